@@ -13,8 +13,9 @@ namespace kw {
 class ByteView {
  public:
   constexpr ByteView() = default;
-  constexpr ByteView(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
-  constexpr ByteView(std::span<const uint8_t> bytes) : ByteView(bytes.data(), bytes.size()) {}
+  ByteView(const void* data, size_t size)
+      : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+  constexpr ByteView(std::span<const uint8_t> bytes) : data_(bytes.data()), size_(bytes.data() ? bytes.size() : 0) {}
 
   constexpr const uint8_t* data() const { return data_; }
   constexpr size_t size() const { return size_; }
