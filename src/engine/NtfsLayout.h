@@ -28,7 +28,8 @@ inline constexpr size_t UsaCount = 0x06;     // 2 bytes: entries of the array (t
 inline constexpr size_t FirstAttr = 0x14;    // 2 bytes: offset of the first attribute
 inline constexpr size_t Flags = 0x16;        // 2 bytes: InUse, IsDirectory
 inline constexpr size_t BaseRecord = 0x20;   // 8 bytes: base record reference; 0 in a base record
-inline constexpr size_t HeaderSize = 0x30;   // the header with the record number (NTFS 3.1)
+inline constexpr size_t RecordNumber = 0x2C; // 4 bytes: this record's number (NTFS 3.1 headers)
+inline constexpr size_t HeaderSize = 0x30;   // a header that holds RecordNumber
 inline constexpr uint16_t InUse = 0x0001;
 inline constexpr uint16_t IsDirectory = 0x0002;
 inline constexpr uint32_t FileMagic = 0x454C4946;  // "FILE"
@@ -45,6 +46,7 @@ inline constexpr size_t NameOffset = 0x0A;   // 2 bytes
 inline constexpr size_t Flags = 0x0C;        // 2 bytes: Compressed, Encrypted, Sparse
 inline constexpr size_t Id = 0x0E;           // 2 bytes: attribute id, unique in its record
 inline constexpr size_t MinLength = 0x10;    // the common header
+inline constexpr size_t ResidentMin = 0x18;  // the resident header
 // resident
 inline constexpr size_t ValueLength = 0x10;  // 4 bytes
 inline constexpr size_t ValueOffset = 0x14;  // 2 bytes
@@ -53,7 +55,7 @@ inline constexpr size_t StartVcn = 0x10;         // 8 bytes: first VCN of this e
 inline constexpr size_t RunsOffset = 0x20;       // 2 bytes: offset of the mapping pairs
 inline constexpr size_t CompressionUnit = 0x22;  // 1 byte: log2 of clusters per compression unit
 inline constexpr size_t DataSize = 0x30;         // 8 bytes: the stream's size in bytes
-inline constexpr size_t NonResidentMin = 0x38;   // a non-resident header up to DataSize
+inline constexpr size_t NonResidentMin = 0x40;   // the non-resident header
 
 inline constexpr uint32_t EndMarker = 0xFFFFFFFF;
 inline constexpr uint16_t IsCompressed = 0x0001;
