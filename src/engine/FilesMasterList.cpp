@@ -38,8 +38,9 @@ bool DateBetween(TDateTime Value, TDateTime From, TDateTime To) {
 }  // namespace
 
 std::recursive_mutex& EngineLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  // Never destroyed: engine objects freed late at exit still take it.
+  static auto* const lock = new std::recursive_mutex;
+  return *lock;
 }
 
 // ---- free routines ----
