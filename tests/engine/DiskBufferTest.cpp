@@ -77,7 +77,8 @@ TEST_F(DiskBufferImage, AReadAcrossTheSlotEndRefillsAndContinues) {
   MakeImage(4 * 65536);
   TDiskBuffer disk(GetDevicePath(ImageLetter));
   const uint64_t start = DeviceReads();
-  EXPECT_EQ(ReadAt(disk, 512 + 65500, 100), 100u);  // 36 bytes from one window, 64 from the next
+  EXPECT_EQ(ReadAt(disk, 512, 1), 1u);               // the slot now starts at 512
+  EXPECT_EQ(ReadAt(disk, 512 + 65500, 100), 100u);  // 36 bytes from it, 64 from the refill
   EXPECT_EQ(DeviceReads() - start, 2u);
   EXPECT_EQ(ReadAt(disk, 300, 3 * 65536), 3u * 65536) << "a read longer than a slot";
 }

@@ -192,7 +192,6 @@ TEST(FilesMasterList, ReadersAndAWriterShareTheListUnderTheEngineLock) {
     }
     done = true;
   });
-  size_t seen = 0;
   while (!done) {
     {
       TEngineGuard guard(EngineLock());
@@ -200,14 +199,14 @@ TEST(FilesMasterList, ReadersAndAWriterShareTheListUnderTheEngineLock) {
       if (rows > 0) {
         PFileInfo last = list.ListFilter().GetRow(rows - 1);
         EXPECT_EQ(*list.GetData<int>(last, DATA_FAT_FILE), std::stoi(last->Name));
-        seen += GetEntryFullPath(last).size();
+        EXPECT_EQ(GetEntryFullPath(last), "C:\\" + last->Name);
       }
     }
     std::this_thread::yield();
   }
   writer.join();
-  EXPECT_EQ(list.ListFilter().Count(), 2000);
-  EXPECT_GT(seen, 0u);
+  ASSERT_EQ(list.ListFilter().Count(), 2000);
+  for (int32_t i = 0; i < 2000; ++i) EXPECT_EQ(*list.GetData<int>(list.ListFilter().GetRow(i), DATA_FAT_FILE), i);
 }
 
 }  // namespace
