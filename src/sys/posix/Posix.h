@@ -1,0 +1,22 @@
+// Helpers shared by the POSIX side of the seam.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace kw::sys {
+
+// The Win32 error code closest to an errno value.
+std::uint32_t ErrorFromErrno(int error);
+// Sets LastError() from errno and returns false.
+bool FailWithErrno();
+
+// A Windows path as the POSIX file system reads it: "\" becomes "/".
+std::string NativePath(const std::string& path);
+
+// The image file a volume device path ("\\.\E:") maps to; "" when path is no such device
+// or its letter is not mapped.
+std::string DeviceImagePath(const std::string& path);
+
+}  // namespace kw::sys
