@@ -28,13 +28,18 @@ std::vector<uint8_t> Expected(int64_t Offset, uint32_t Count) {
 // An image of Size pattern bytes mapped to ImageLetter for the test's lifetime.
 class DiskBufferImage : public ::testing::Test {
  protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "drive letters are the system's here; the device test below reads a real one";
+#endif
+  }
   void MakeImage(int64_t Size) {
     // ctest runs each test in a process of its own, at the same time as the others.
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     Path = (std::filesystem::temp_directory_path() / ("kw_diskbuffer_" + test + ".img")).string();
     std::vector<uint8_t> bytes = Expected(0, static_cast<uint32_t>(Size));
     std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), Size);
-    if (!sys::MapDriveImage(ImageLetter, Path)) GTEST_SKIP() << "drive letters are the system's here";
+    ASSERT_TRUE(sys::MapDriveImage(ImageLetter, Path));
     TakeEngineError();
   }
   void TearDown() override {
