@@ -101,7 +101,7 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare) {
   }
   const int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
   const int fd = ::open(device ? image.c_str() : NativePath(path).c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return FailWithErrno();
+  if (fd < 0) return FailForPath(path);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -116,7 +116,7 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare) {
 bool OsFile::Create(const std::string& path, FileShare) {
   Close();
   const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FailWithErrno();
+  if (fd < 0) return FailForPath(path);
   handle_ = fd;
   device_ = false;
   return Succeed();
@@ -223,7 +223,7 @@ bool OsFile::SetTimes(const TFileTime*, const TFileTime* lastAccess, const TFile
 std::uint32_t FileAttrs(const std::string& path) {
   struct stat st;
   if (::stat(NativePath(path).c_str(), &st) != 0) {
-    FailWithErrno();
+    FailForPath(path);
     return kNoFileAttributes;
   }
   Succeed();
@@ -233,7 +233,7 @@ std::uint32_t FileAttrs(const std::string& path) {
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
   const std::string native = NativePath(path);
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0) return FailWithErrno();
+  if (::stat(native.c_str(), &st) != 0) return FailForPath(path);
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & 0x01) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
   if (::chmod(native.c_str(), mode) != 0) return FailWithErrno();
@@ -247,17 +247,17 @@ bool RemoveFile(const std::string& path) {
     SetLastError(kErrorAccessDenied);
     return false;
   }
-  if (::unlink(native.c_str()) != 0) return FailWithErrno();
+  if (::unlink(native.c_str()) != 0) return FailForPath(path);
   return Succeed();
 }
 
 bool MakeDir(const std::string& path) {
-  if (::mkdir(NativePath(path).c_str(), 0777) != 0) return FailWithErrno();
+  if (::mkdir(NativePath(path).c_str(), 0777) != 0) return FailForPath(path);
   return Succeed();
 }
 
 bool RemoveDir(const std::string& path) {
-  if (::rmdir(NativePath(path).c_str()) != 0) return FailWithErrno();
+  if (::rmdir(NativePath(path).c_str()) != 0) return FailForPath(path);
   return Succeed();
 }
 

@@ -11,6 +11,9 @@ namespace kw::sys {
 std::uint32_t ErrorFromErrno(int error);
 // Sets LastError() from errno and returns false.
 bool FailWithErrno();
+// The same for a call on path: a missing folder on the way is kErrorPathNotFound, as Windows
+// reports it, and only a missing last part is kErrorFileNotFound.
+bool FailForPath(const std::string& path);
 
 // A Windows path as the POSIX file system reads it: "\" becomes "/".
 std::string NativePath(const std::string& path);
