@@ -19,14 +19,18 @@ TFatTable::TFatTable(TDiskBuffer& Disk, const TFatGeometry& Geometry)
 
 bool TFatTable::LoadSector(uint64_t Sector) {
   if (Sector == CachedSector_) return true;
-  CachedSector_ = UINT64_MAX;
-  Disk_.Seek(int64_t(Sector * Geometry_.BytesPerSector));
-  if (Disk_.Read(Sector_.data(), Geometry_.BytesPerSector) < Geometry_.BytesPerSector) {
-    SetEngineError(ERR_COULD_NOT_READ_DISK);
-    return false;
+  if (Sector != FailedSector_) {
+    CachedSector_ = UINT64_MAX;
+    Disk_.Seek(int64_t(Sector * Geometry_.BytesPerSector));
+    if (Disk_.Read(Sector_.data(), Geometry_.BytesPerSector) == Geometry_.BytesPerSector) {
+      CachedSector_ = Sector;
+      return true;
+    }
+    FailedSector_ = Sector;
   }
-  CachedSector_ = Sector;
-  return true;
+  LastReadFailed_ = true;
+  SetEngineError(ERR_COULD_NOT_READ_DISK);
+  return false;
 }
 
 uint32_t TFatTable::ReadFatEntry(uint32_t Cluster) {
@@ -36,6 +40,7 @@ uint32_t TFatTable::ReadFatEntry(uint32_t Cluster) {
   const size_t InSector = Offset % SectorBytes;
   const size_t Width = Geometry_.FatEntryBytes();
   uint8_t Bytes[4] = {};
+  LastReadFailed_ = false;
   if (!LoadSector(Sector)) return Geometry_.BadMark;
   const size_t Here = std::min(Width, SectorBytes - InSector);
   std::memcpy(Bytes, Sector_.data() + InSector, Here);
@@ -229,6 +234,9 @@ int32_t TFatScanner::GetCondition(const TFatRecord* Record, uint32_t Size) {
   uint64_t Free = 0;
   for (uint64_t Cluster = Record->FirstCluster; Cluster <= Last && !Stopped; ++Cluster) {
     if (Table_->IsClusterFree(uint32_t(Cluster))) ++Free;
+    // Past an unreadable table sector the rest counts as taken: a truncated volume would
+    // otherwise be asked for every sector it does not have.
+    if (Table_->LastReadFailed()) break;
   }
   return int32_t(Free * 100 / Count);
 }

@@ -38,6 +38,8 @@ class TFatTable {
   // The table value of Cluster; the bad-cluster mark when the table cannot be read there.
   uint32_t ReadFatEntry(uint32_t Cluster);
   bool IsClusterFree(uint32_t Cluster) { return ReadFatEntry(Cluster) == 0; }
+  // Whether the last ReadFatEntry found its table sector unreadable.
+  bool LastReadFailed() const { return LastReadFailed_; }
 
  private:
   bool LoadSector(uint64_t Sector);
@@ -46,6 +48,8 @@ class TFatTable {
   const TFatGeometry& Geometry_;
   std::vector<uint8_t> Sector_;
   uint64_t CachedSector_ = UINT64_MAX;
+  uint64_t FailedSector_ = UINT64_MAX;  // not asked of the device again
+  bool LastReadFailed_ = false;
 };
 
 // The clusters of an entry. A live entry follows the table from its first cluster; a deleted
