@@ -92,15 +92,19 @@ namespace {
 // Hidden, system and folder entries show only when asked for; the rest always do.
 bool Wanted(std::uint32_t entryAttributes, std::uint32_t excluded) { return (entryAttributes & excluded) == 0; }
 
+void Fill(TSearchRec& rec, const sys::FindData& data) {
+  rec.Name = data.Name;
+  rec.Attr = data.Attributes;
+  rec.Size = static_cast<std::int64_t>(data.Size);
+  rec.LastWriteTime = data.LastWriteTime;
+}
+
 int FindMatching(TSearchRec& rec) {
   auto* search = static_cast<sys::DirSearch*>(rec.FindHandle.get());
   sys::FindData data;
   while (search->Next(data)) {
     if (!Wanted(data.Attributes, rec.ExcludeAttr)) continue;
-    rec.Name = data.Name;
-    rec.Attr = data.Attributes;
-    rec.Size = static_cast<std::int64_t>(data.Size);
-    rec.LastWriteTime = data.LastWriteTime;
+    Fill(rec, data);
     return 0;
   }
   return static_cast<int>(sys::LastError());
@@ -118,10 +122,7 @@ int FindFirst(const std::string& path, std::uint32_t attr, TSearchRec& rec) {
   }
   rec.FindHandle = search;
   if (Wanted(data.Attributes, rec.ExcludeAttr)) {
-    rec.Name = data.Name;
-    rec.Attr = data.Attributes;
-    rec.Size = static_cast<std::int64_t>(data.Size);
-    rec.LastWriteTime = data.LastWriteTime;
+    Fill(rec, data);
     return 0;
   }
   const int result = FindMatching(rec);

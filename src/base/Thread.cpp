@@ -39,7 +39,12 @@ SyncState& Sync() {
   return state;
 }
 
-void Enqueue(const std::shared_ptr<SyncRequest>& request) {
+// Queues a call for the main thread and wakes it.
+std::shared_ptr<SyncRequest> Enqueue(TThread* thread, const TThreadMethod& method, bool synchronous) {
+  auto request = std::make_shared<SyncRequest>();
+  request->thread = thread;
+  request->method = method;
+  request->synchronous = synchronous;
   SyncState& sync = Sync();
   {
     std::lock_guard lock(sync.lock);
@@ -52,6 +57,7 @@ void Enqueue(const std::shared_ptr<SyncRequest>& request) {
     wake = sync.wake;
   }
   if (wake) wake();
+  return request;
 }
 
 }  // namespace
@@ -140,11 +146,7 @@ void TThread::Synchronize(TThread* thread, const TThreadMethod& method) {
     method();
     return;
   }
-  auto request = std::make_shared<SyncRequest>();
-  request->thread = thread;
-  request->method = method;
-  request->synchronous = true;
-  Enqueue(request);
+  const auto request = Enqueue(thread, method, true);
   std::exception_ptr error;
   {
     std::unique_lock lock(Sync().lock);
@@ -159,10 +161,7 @@ void TThread::Queue(TThread* thread, const TThreadMethod& method) {
     method();
     return;
   }
-  auto request = std::make_shared<SyncRequest>();
-  request->thread = thread;
-  request->method = method;
-  Enqueue(request);
+  Enqueue(thread, method, false);
 }
 
 void TThread::RemoveQueuedEvents(TThread* thread) {

@@ -8,15 +8,12 @@
 #include "base/Exceptions.h"
 #include "base/List.h"
 #include "base/StringList.h"
+#include "support/StringLines.h"
 
 namespace kw {
 namespace {
 
-std::vector<std::string> Lines(const TStrings& list) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
-}
+using test::Lines;
 
 TEST(TList, KeepsPointersInOrderAndChecksIndexes) {
   int a = 1, b = 2, c = 3;

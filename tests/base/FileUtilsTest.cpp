@@ -9,6 +9,10 @@
 #include "base/FileUtils.h"
 #include "support/TempDir.h"
 
+#ifdef _WIN32
+#include <windows.h>  // after base/FileUtils.h: DeleteFile is a macro again from here on
+#endif
+
 namespace kw {
 namespace {
 

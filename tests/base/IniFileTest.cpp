@@ -6,16 +6,13 @@
 
 #include "base/IniFile.h"
 #include "base/StringList.h"
+#include "support/StringLines.h"
 #include "support/TempDir.h"
 
 namespace kw {
 namespace {
 
-std::vector<std::string> Lines(const TStrings& list) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
-}
+using test::Lines;
 
 TMemIniFile FromText(const char* text) {
   TStringList lines;

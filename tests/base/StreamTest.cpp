@@ -1,6 +1,10 @@
 // Streams over memory and files: positions, short counts, and the errors of missing files.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>  // before base/FileUtils.h, which must still give kw::DeleteFile its name
+#endif
+
 #include <cstring>
 #include <string>
 
@@ -109,6 +113,8 @@ TEST(TStringList, SavesAndLoadsFiles) {
   TStringList in;
   in.LoadFromFile(name);
   EXPECT_EQ(in.Text(), "first\r\nsecond\r\n");
+  EXPECT_TRUE(DeleteFile(name));
+  EXPECT_FALSE(FileExists(name));
 }
 
 }  // namespace

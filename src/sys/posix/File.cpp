@@ -15,9 +15,6 @@ namespace kw::sys {
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10000000;
-constexpr std::int64_t kEpochDifference = 11644473600;  // seconds from 1601 to 1970
-
 std::atomic<std::uint64_t> deviceReads{0};
 
 bool Succeed() {
@@ -75,20 +72,6 @@ std::string NativePath(const std::string& path) {
   for (char& c : native)
     if (c == '\\') c = '/';
   return native;
-}
-
-OsFile::~OsFile() { Close(); }
-
-OsFile::OsFile(OsFile&& other) noexcept : handle_(other.handle_), device_(other.device_) { other.handle_ = kClosed; }
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    device_ = other.device_;
-    other.handle_ = kClosed;
-  }
-  return *this;
 }
 
 bool OsFile::Open(const std::string& path, FileAccess access, FileShare) {

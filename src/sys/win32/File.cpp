@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "sys/LastError.h"
+#include "sys/win32/Win32.h"
 
 namespace kw::sys {
 
@@ -19,15 +20,6 @@ bool Succeed() {
   return true;
 }
 
-FILETIME ToFileTime(TFileTime value) {
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(value);
-  ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
-  return ft;
-}
-
-TFileTime FromFileTime(const FILETIME& ft) { return (static_cast<TFileTime>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
-
 DWORD ShareBits(FileShare share) {
   return (static_cast<unsigned>(share) & 1 ? FILE_SHARE_READ : 0) | (static_cast<unsigned>(share) & 2 ? FILE_SHARE_WRITE : 0);
 }
@@ -35,20 +27,6 @@ DWORD ShareBits(FileShare share) {
 bool IsDevicePath(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0; }
 
 }  // namespace
-
-OsFile::~OsFile() { Close(); }
-
-OsFile::OsFile(OsFile&& other) noexcept : handle_(other.handle_), device_(other.device_) { other.handle_ = kClosed; }
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    device_ = other.device_;
-    other.handle_ = kClosed;
-  }
-  return *this;
-}
 
 bool OsFile::Open(const std::string& path, FileAccess access, FileShare share) {
   Close();
