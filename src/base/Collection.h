@@ -61,7 +61,6 @@ class TCollection : public TPersistent {
 
  private:
   friend class TCollectionItem;
-  void Unlink(TCollectionItem* item);
   void MoveItem(TCollectionItem* item, int index);
 
   ItemFactory makeItem_;

@@ -13,6 +13,8 @@ constexpr std::int64_t kTicksPerMs = 10000;
 constexpr std::int64_t kMsPerDay = 86400000;
 // 1601-01-01 as a count of days from 0001-01-01.
 constexpr std::int64_t kFileTimeEpochDays = 584388;
+// 30 December 1899 (date-time value 0) as a count of days from 0001-01-01.
+constexpr std::int64_t kDateTimeEpochDays = DateDelta - 1;
 // The last file time Win32 converts: 30827-12-31 23:59:59.999.
 constexpr TFileTime kMaxFileTime = 0x7FFFFFFFFFFFFFFFull;
 
@@ -120,7 +122,7 @@ bool LocalFileTimeToFileTime(TFileTime local, TFileTime& utc) { return sys::Loca
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
   if (!ValidDate(year, month, day)) return false;
-  value = static_cast<double>(DaysFromCivil(year, month, day) - DateDelta);
+  value = static_cast<double>(DaysFromCivil(year, month, day) - kDateTimeEpochDays);
   return true;
 }
 
@@ -148,7 +150,7 @@ namespace {
 // negative value is a time of day after its (earlier) whole day, as the class library reads it.
 void Split(TDateTime value, std::int64_t& days, std::int64_t& msOfDay) {
   const auto ms = static_cast<std::int64_t>(std::llround(value * MSecsPerDay));
-  days = ms / kMsPerDay + DateDelta;
+  days = ms / kMsPerDay + kDateTimeEpochDays;
   msOfDay = (ms < 0 ? -ms : ms) % kMsPerDay;
 }
 

@@ -25,7 +25,7 @@ struct TSystemTime {
 };
 
 inline constexpr double MSecsPerDay = 86400000.0;
-// Days from 1 January 0001 to 30 December 1899.
+// 30 December 1899 counted in days from 1 January 0001 as day 1.
 inline constexpr int DateDelta = 693594;
 
 bool IsLeapYear(int year);

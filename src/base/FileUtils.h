@@ -1,9 +1,9 @@
 // Paths, files and folders. Paths are Windows paths; "\", "/" and the drive colon all end a
 // folder part. On POSIX, "\" is read as "/" when the file system is asked.
 //
-// DeleteFile and CreateDirectory-style names are macros once <windows.h> is included; this
-// header undefines DeleteFile so kw::DeleteFile keeps its name in every translation unit
-// (Win32 code that wants the API calls ::DeleteFileA by its explicit name).
+// DeleteFile is a macro (DeleteFileA) once <windows.h> is included: this header undefines it, and
+// kw::DeleteFileA forwards to kw::DeleteFile, so kw::DeleteFile works whichever header comes
+// first. Win32 code that wants the API calls ::DeleteFileA by its explicit name.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,7 @@ std::string ExcludeTrailingBackslash(std::string_view path);
 bool FileExists(const std::string& fileName);       // an existing file, not a folder
 bool DirectoryExists(const std::string& directory);  // an existing folder
 bool DeleteFile(const std::string& fileName);
+inline bool DeleteFileA(const std::string& fileName) { return DeleteFile(fileName); }
 bool CreateDir(const std::string& directory);
 // Creates the folder and every missing folder above it. Raises EInOutError for an empty path;
 // false when a folder cannot be created.

@@ -43,8 +43,9 @@ class TMemIniFile {
 
  private:
   struct Entry {
-    std::string key;
+    std::string key;  // the whole line when it has no "="
     std::string value;
+    bool hasValue = true;
   };
   struct Section {
     std::string name;

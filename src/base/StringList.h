@@ -67,7 +67,7 @@ class TStrings : public TPersistent {
 
  protected:
   virtual void SetUpdateState(bool updating) {}
-  // Text comparison used by IndexOf and IndexOfName (byte-exact unless overridden).
+  // Text comparison of IndexOf and IndexOfName: the locale order ignoring case (AnsiCompareText).
   virtual int CompareStrings(const std::string& a, const std::string& b) const;
   [[noreturn]] static void IndexError(int index);
 

@@ -31,9 +31,10 @@ using TThreadMethod = std::function<void()>;
 
 class TThread {
  public:
-  // A thread created suspended starts when Start is called; otherwise it starts at once
-  // (a subclass whose members Execute needs should create suspended and Start when built).
-  explicit TThread(bool createSuspended);
+  // A new thread is created suspended: it runs once Start is called (a thread may not start
+  // inside its base's constructor, before its subclass exists). CreateStarted makes and starts
+  // one in one step.
+  TThread() = default;
   // A started thread is terminated and waited for. Subclasses whose Execute uses their own
   // members must do that in their own destructor (Terminate(); WaitFor();) before the
   // members go.
@@ -69,13 +70,21 @@ class TThread {
   // Drops the queued (not yet run) asynchronous calls of thread.
   static void RemoveQueuedEvents(TThread* thread);
 
-  // Makes a T (a TThread subclass created suspended), marks it free-on-terminate and starts it.
+  // Makes a T and starts it: the class library's "created running" thread.
+  template <class T, class... Args>
+  static std::unique_ptr<T> CreateStarted(Args&&... args) {
+    auto thread = std::make_unique<T>(std::forward<Args>(args)...);
+    thread->Start();
+    return thread;
+  }
+  // Makes a T, marks it free-on-terminate and starts it; the thread deletes itself when
+  // Execute returns, so the pointer is only good until then.
   template <class T, class... Args>
   static T* StartFreeOnTerminate(Args&&... args) {
     auto thread = std::make_unique<T>(std::forward<Args>(args)...);
     thread->SetFreeOnTerminate(true);
     thread->Start();
-    return thread.release();  // deletes itself when Execute returns
+    return thread.release();
   }
 
  protected:

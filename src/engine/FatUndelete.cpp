@@ -21,8 +21,8 @@ bool TFatTable::LoadSector(uint64_t Sector) {
   if (Sector == CachedSector_) return true;
   if (Sector != FailedSector_) {
     CachedSector_ = UINT64_MAX;
-    Disk_.Seek(int64_t(Sector * Geometry_.BytesPerSector));
-    if (Disk_.Read(Sector_.data(), Geometry_.BytesPerSector) == Geometry_.BytesPerSector) {
+    if (Disk_.ReadAt(int64_t(Sector * Geometry_.BytesPerSector), Sector_.data(), Geometry_.BytesPerSector) ==
+        Geometry_.BytesPerSector) {
       CachedSector_ = Sector;
       return true;
     }
@@ -115,8 +115,7 @@ class TFatScanner::TDirWalk {
     WindowIndex_ = SIZE_MAX;
     if (Index >= Chain_.size()) return false;
     const uint32_t Want = uint32_t(std::min<uint64_t>(ClusterBytes_, Length_ - uint64_t(Index) * ClusterBytes_));
-    Disk_.Seek(Chain_[Index]);
-    if (Disk_.Read(Window_.data(), Want) < Want) return false;
+    if (Disk_.ReadAt(Chain_[Index], Window_.data(), Want) < Want) return false;
     WindowIndex_ = Index;
     WindowLength_ = Want;
     return true;
@@ -191,8 +190,7 @@ int32_t TFatScanner::InitVolume() {
   Disk_.reset();  // the previous reader goes before the volume is opened again
   Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()));
   uint8_t Boot[90];
-  Disk_->Seek(0);
-  if (Disk_->Read(Boot, sizeof Boot) < sizeof Boot) return SetEngineError(ERR_COULD_NOT_READ_DISK);
+  if (Disk_->ReadAt(0, Boot, sizeof Boot) < sizeof Boot) return SetEngineError(ERR_COULD_NOT_READ_DISK);
   Geometry_ = MakeFatGeometry(ParseFatBootSector(ByteView(Boot, sizeof Boot)).value());
   if (!Geometry_) return SetEngineError(ERR_INITIALIZATION_ERROR);
   FsType_ = Geometry_->FatType;
@@ -449,8 +447,7 @@ std::int32_t TFatRecoveryStream::Read(void* Buffer, std::int32_t Count) {
     if (Index >= int64_t(Chain_.size())) break;
     if (Index != CurrentCluster_) {
       CurrentCluster_ = -1;
-      Disk_.Seek(Chain_[size_t(Index)]);
-      BufferLength_ = Disk_.Read(Buffer_.data(), ClusterBytes);
+      BufferLength_ = Disk_.ReadAt(Chain_[size_t(Index)], Buffer_.data(), ClusterBytes);
       if (BufferLength_ < ClusterBytes) break;  // the reader has set its error
       CurrentCluster_ = Index;
     }

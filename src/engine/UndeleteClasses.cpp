@@ -193,8 +193,7 @@ uint8_t DetectFileSystem(char Letter) {
   TDiskBuffer Disk(GetDevicePath(Letter));
   if (!Disk.IsOpen()) return FS_UNKNOWN;
   uint8_t Boot[512];
-  Disk.Seek(0);
-  if (Disk.Read(Boot, sizeof Boot) < sizeof Boot) {
+  if (Disk.ReadAt(0, Boot, sizeof Boot) < sizeof Boot) {
     if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't read disk [-%s-] at offset $%.16x", std::string(1, Letter), 0);
     SetEngineError(ERR_COULD_NOT_READ_DISK);
     return FS_UNKNOWN;

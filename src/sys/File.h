@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/DateTime.h"
@@ -80,7 +81,7 @@ struct FindData {
 // last part only), "." and ".." included as the system gives them.
 class DirSearch {
  public:
-  DirSearch() = default;
+  DirSearch();
   ~DirSearch();
   DirSearch(const DirSearch&) = delete;
   DirSearch& operator=(const DirSearch&) = delete;
@@ -93,7 +94,7 @@ class DirSearch {
 
  private:
   struct State;
-  State* state_ = nullptr;  // owned; freed by Close()
+  std::unique_ptr<State> state_;
 };
 
 // Reads served from volume devices since the process started (tests count cache misses).

@@ -4,12 +4,11 @@
 
 #include <cstdio>
 
+#include "sys/posix/Posix.h"
+
 namespace kw::sys {
 
 namespace {
-
-constexpr std::int64_t kTicksPerSecond = 10000000;
-constexpr std::int64_t kEpochDifference = 11644473600;  // seconds from 1601 to 1970
 
 // The local zone's offset from UTC, in seconds, at a UTC moment.
 long OffsetAt(std::int64_t unixSeconds) {

@@ -2,6 +2,8 @@
 
 #include "sys/posix/Posix.h"
 
+#include <sys/stat.h>
+
 namespace kw::sys {
 
 namespace {
@@ -65,6 +67,21 @@ std::uint32_t ErrorFromErrno(int error) {
 
 bool FailWithErrno() {
   SetLastError(ErrorFromErrno(errno));
+  return false;
+}
+
+bool FailForPath(const std::string& path) {
+  const int error = errno;
+  if (error == ENOENT) {
+    const std::string native = NativePath(path);
+    const size_t slash = native.find_last_of('/');
+    struct stat st;
+    const bool folderThere = slash == std::string::npos || slash == 0 ||
+                             (::stat(native.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    SetLastError(folderThere ? kErrorFileNotFound : kErrorPathNotFound);
+    return false;
+  }
+  SetLastError(ErrorFromErrno(error));
   return false;
 }
 

@@ -2,18 +2,11 @@
 
 #include <windows.h>
 
+#include "sys/win32/Win32.h"
+
 namespace kw::sys {
 
 namespace {
-
-FILETIME ToFileTime(TFileTime value) {
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(value);
-  ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
-  return ft;
-}
-
-TFileTime FromFileTime(const FILETIME& ft) { return (static_cast<TFileTime>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
 SYSTEMTIME ToSystemTime(const TSystemTime& t) {
   SYSTEMTIME st;
