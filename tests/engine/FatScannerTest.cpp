@@ -291,7 +291,9 @@ TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
   USE_IMAGE(image);
   TStringList roots;
   roots.Add("k:\\docs\\");
-  ASSERT_EQ(host_.RunPass(*scanner_, TScanMask{.Folders = &roots}), ERR_NO_ERROR);
+  TScanMask mask;
+  mask.Folders = &roots;
+  ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
   EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\DOCS\\", "K:\\DOCS\\$INE.TXT"}));
 }
 

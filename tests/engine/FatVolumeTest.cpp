@@ -77,38 +77,45 @@ class FatVolumeTest : public ::testing::TestWithParam<ToolVolume> {
   std::unique_ptr<TFatScanner> scanner_;
 };
 
-TEST_P(FatVolumeTest, FindsEveryDeletedFileAndReadsItBack) {
-  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(scanner_->FsType(), GetParam().fatBits == 12 ? FS_FAT12 : GetParam().fatBits == 16 ? FS_FAT16 : FS_FAT32);
-
+// Scans the cases volume behind K: (or another letter) and checks every entry against the
+// originals in the folder `originals`.
+void CheckCasesVolume(TFatScanner& scanner, test::TestScanHost& host, const std::filesystem::path& originals) {
+  ASSERT_EQ(host.RunPass(scanner), ERR_NO_ERROR);
   std::map<std::string, PFileInfo> files;
   std::set<std::string> folders;
-  for (int32_t i = 0; i < host_.List.Count(); ++i) {
-    const PFileInfo entry = host_.List.GetEntry(i);
-    if (entry->IsFolder) folders.insert(GetEntryFullPath(entry));
-    else files[GetEntryFullPath(entry)] = entry;
+  for (int32_t i = 0; i < host.List.Count(); ++i) {
+    const PFileInfo entry = host.List.GetEntry(i);
+    // The table's paths are written for K:.
+    const std::string path = "K" + GetEntryFullPath(entry).substr(1);
+    if (entry->IsFolder) folders.insert(path);
+    else files[path] = entry;
   }
   // The live folder with nothing deleted under it is pruned; the others lead to deleted files.
   EXPECT_EQ(folders, (std::set<std::string>{"K:", "K:\\Documents", "K:\\Documents\\Old Letters", "K:\\$rash",
                                             "K:\\$rash\\$EEPER"}));
-  std::set<std::string> expectedPaths;
-  for (const Expected& e : kExpected) expectedPaths.insert(e.path);
-  EXPECT_EQ(std::set<std::string>(host_.Found.begin(), host_.Found.end()), expectedPaths);
+  EXPECT_EQ(host.Found.size(), std::size(kExpected));
   ASSERT_EQ(files.size(), std::size(kExpected));
 
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(e.path);
+    ASSERT_TRUE(files.count(e.path));
     const PFileInfo entry = files.at(e.path);
-    const std::vector<uint8_t> original = FileBytes(dir_ / "files" / e.contents);
+    const std::vector<uint8_t> original = FileBytes(originals / e.contents);
+    ASSERT_FALSE(original.empty() && e.contents != std::string("empty")) << "no original in " << originals;
     EXPECT_EQ(entry->Size, int64_t(original.size()));
     EXPECT_EQ(entry->Condition, e.condition);
-    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry);
+    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(scanner, entry);
     std::vector<uint8_t> recovered, block(65536);
     for (int32_t got; (got = stream->Read(block.data(), int32_t(block.size()))) > 0;) {
       recovered.insert(recovered.end(), block.begin(), block.begin() + got);
     }
     EXPECT_TRUE(recovered == original) << "recovered " << recovered.size() << " bytes";
   }
+}
+
+TEST_P(FatVolumeTest, FindsEveryDeletedFileAndReadsItBack) {
+  CheckCasesVolume(*scanner_, host_, dir_ / "files");
+  EXPECT_EQ(scanner_->FsType(), GetParam().fatBits == 12 ? FS_FAT12 : GetParam().fatBits == 16 ? FS_FAT16 : FS_FAT32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, FatVolumeTest,
@@ -118,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(Tools, FatVolumeTest,
                                            ToolVolume{"Fat32Clusters512", 32, 34816, "-s 1"},
                                            ToolVolume{"Fat32Clusters4K", 32, 270336, "-s 8"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The test session maps I: to the cases volume that make-test-volumes made (FAT16, 2 KiB
+// clusters): the same scan and recovery through a real device path.
+TEST(FatSessionVolume, FindsEveryDeletedFileAndReadsItBack) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the session's drive letters exist under Wine";
+#else
+  test::TestScanHost host;
+  TFatScanner scanner('I', host);
+  CheckCasesVolume(scanner, host, std::filesystem::path(KW_BINARY_DIR) / "volumes" / "fatcases.orig");
+  EXPECT_EQ(scanner.FsType(), FS_FAT16);
+#endif
+}
 
 }  // namespace
 }  // namespace kw

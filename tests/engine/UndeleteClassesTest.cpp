@@ -35,7 +35,9 @@ TEST(DetectFileSystem, FromTheBootSector) {
     const std::string path = (test::ScratchDir("detect") / "boot.img").string();
     image.Save(path);
     test::MappedImage mapping('K', path);
-    if (mapping.Mapped()) EXPECT_EQ(DetectFileSystem('K'), c.type) << c.what;
+    if (mapping.Mapped()) {
+      EXPECT_EQ(DetectFileSystem('K'), c.type) << c.what;
+    }
   }
 }
 
