@@ -279,6 +279,47 @@ TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\F0\\", "K:\\F0\\$ONE.TXT"}));
 }
 
+TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  DeletedFile(image, root, "GONE    TXT", 100, 10);
+  USE_IMAGE(image);
+  host_.StopAll = true;
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_TRUE(host_.Found.empty());
+  EXPECT_EQ(host_.Finished, 1);
+}
+
+TEST_F(FatScannerTest, KillJoinsTheWorkerWithoutHandingOver) {
+  FatImageWriter image({.FatBits = 16, .RootEntries = 512, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  for (uint32_t i = 0; i < 400; ++i) {
+    root.Entry({.Name83 = "F" + std::to_string(1000 + i) + "      ", .Attributes = 0x10, .FirstCluster = 10 + i});
+    FatImageWriter::Dir dir = image.Folder({10 + i});
+    DeletedFile(image, dir, "GONE    TXT", 1000 + i, 10);
+  }
+  USE_IMAGE(image);
+  ASSERT_EQ(scanner_->Start({}, OP_SCAN), ERR_NO_ERROR);
+  scanner_->Kill();  // serves the worker's marshalled calls while it waits
+  EXPECT_TRUE(scanner_->Stopped);
+  EXPECT_EQ(host_.Finished, 0);
+  EXPECT_LT(host_.Found.size(), 400u);
+}
+
+TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  image.Root().Entry({.Name83 = "HALF       ", .Attributes = 0x10, .FirstCluster = 999});
+  image.Chain({999, 10});  // its first cluster lies past the end of the shortened image
+  FatImageWriter::Dir readable = image.Folder({10});
+  DeletedFile(image, readable, "FOUND   TXT", 100, 10);
+  USE_IMAGE(image);
+  std::filesystem::resize_file(std::filesystem::path(KW_BINARY_DIR) / "test-scratch" /
+                                   "fat-UnreadableFolderClusterIsSkipped" / "volume.img",
+                               image.ClusterOffset(900));
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\HALF\\$OUND.TXT"}));
+}
+
 TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
   FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
   FatImageWriter::Dir root = image.Root();
