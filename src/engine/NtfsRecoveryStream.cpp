@@ -117,8 +117,7 @@ uint32_t TNtfsRecoveryStream::LoadUnit(int64_t Pos, const uint8_t*& Data) {
 }
 
 uint32_t TNtfsRecoveryStream::ReadClusters(int64_t Lcn, uint64_t Count, uint8_t* Out) {
-  if (Disk_.Seek(Lcn * ClusterSize_) != 0) return 0;
-  return Disk_.Read(Out, static_cast<uint32_t>(Count * ClusterSize_));
+  return Disk_.ReadAt(Lcn * ClusterSize_, Out, static_cast<uint32_t>(Count * ClusterSize_));
 }
 
 uint32_t TNtfsRecoveryStream::CopyClusters(int64_t FirstVcn) {
