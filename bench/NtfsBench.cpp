@@ -1,7 +1,6 @@
 // The NTFS engine at the scale of a busy volume: a scan over 50,000 MFT records (deleted files
 // in deleted folders, with conditions from $Bitmap), reading every file found back, and LZNT1
 // expansion of compressed units.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -11,16 +10,9 @@
 #include "support/Lznt1Writer.h"
 #include "support/NtfsImageBuilder.h"
 #include "support/NtfsScanFixture.h"
+#include "Timing.h"
 
 namespace {
-
-template <class F>
-void Time(const char* What, F&& Work) {
-  const auto start = std::chrono::steady_clock::now();
-  Work();
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  std::printf("%-44s %10.1f ms\n", What, took.count());
-}
 
 std::u16string Name(const char* prefix, int n) {
   const std::string text = prefix + std::to_string(n);
@@ -31,6 +23,7 @@ std::u16string Name(const char* prefix, int n) {
 
 int main() {
   using namespace kw;
+  using bench::Time;
   using test::MftRecordBuilder;
   constexpr uint32_t Records = 50000, Folders = 2000;
   test::NtfsImageBuilder volume(4096, 40000, 1024, Records);
