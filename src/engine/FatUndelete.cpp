@@ -175,7 +175,7 @@ void TFatScanner::Reset() {
   RootEntry_ = nullptr;
   List().RemoveScannerEntries(this);
   Folders_.clear();
-  FolderSlot_.clear();
+  FolderStates_.clear();
   FolderLimitReached_ = false;
   Table_.reset();
   Window_ = {};
@@ -254,7 +254,8 @@ int32_t TFatScanner::Scan() {
     const PFileInfo Added = List().AddEntry(Root);
     if (Added == ENTRY_ADD_FAILED) return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     RootEntry_ = Added;
-    List().AddData(RootEntry_, DATA_FAT_FOLDER, std::move(Record));
+    FolderStates_[Added].Record = Record.get();
+    if (List().AddData(RootEntry_, DATA_FAT_FOLDER, std::move(Record)) != ERR_NO_ERROR) FolderStates_.erase(Added);
   }
   ScanFolder(RootEntry_);
   uint32_t LastReport = sys::TickCount();
@@ -270,12 +271,16 @@ int32_t TFatScanner::Scan() {
   return SetEngineError(ERR_NO_ERROR);
 }
 
+TFatRecord* TFatScanner::FolderRecord(PFileInfo Folder) const {
+  const auto State = FolderStates_.find(Folder);
+  return State == FolderStates_.end() ? nullptr : State->second.Record;
+}
+
 void TFatScanner::ScanFolder(PFileInfo Folder) {
   TFatRecord FolderRecord;
   {
     TEngineGuard Guard(EngineLock());
-    if (!List().CheckEntry(Folder)) return;
-    const TFatRecord* Record = List().GetData<TFatRecord>(Folder, DATA_FAT_FOLDER);
+    const TFatRecord* Record = this->FolderRecord(Folder);
     if (!Record) return;
     FolderRecord = *Record;
   }
@@ -358,7 +363,7 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
 bool TFatScanner::IsAncestorCluster(PFileInfo Folder, uint32_t Cluster) {
   TEngineGuard Guard(EngineLock());
   for (PFileInfo At = Folder; At; At = At->Parent) {
-    const TFatRecord* Record = List().GetData<TFatRecord>(At, DATA_FAT_FOLDER);
+    const TFatRecord* Record = FolderRecord(At);
     if (Record && Record->FirstCluster == Cluster) return true;
   }
   return false;
@@ -367,13 +372,11 @@ bool TFatScanner::IsAncestorCluster(PFileInfo Folder, uint32_t Cluster) {
 void TFatScanner::ReleasePending(PFileInfo Folder) {
   TEngineGuard Guard(EngineLock());
   for (PFileInfo At = Folder; At; At = At->Parent) {
-    TFatRecord* Record = List().GetData<TFatRecord>(At, DATA_FAT_FOLDER);
-    if (!Record || !Record->Pending) return;
-    Record->Pending = false;
-    if (auto Slot = FolderSlot_.find(At); Slot != FolderSlot_.end()) {
-      Folders_[Slot->second] = nullptr;
-      FolderSlot_.erase(Slot);
-    }
+    const auto State = FolderStates_.find(At);
+    if (State == FolderStates_.end() || !State->second.Record->Pending) return;
+    State->second.Record->Pending = false;
+    if (State->second.Slot != SIZE_MAX) Folders_[State->second.Slot] = nullptr;
+    State->second.Slot = SIZE_MAX;
   }
 }
 
@@ -385,9 +388,13 @@ void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record)
   TEngineGuard Guard(EngineLock());
   const PFileInfo Added = List().AddEntry(Info);
   if (Added == ENTRY_ADD_FAILED) return;
-  FolderSlot_[Added] = Folders_.size();
+  TFatRecord* Kept = Record.get();
+  if (List().AddData(Added, DATA_FAT_FOLDER, std::move(Record)) != ERR_NO_ERROR) {
+    List().RemoveEntry(Added);  // a folder without its record could not be walked
+    return;
+  }
+  FolderStates_[Added] = {Kept, Folders_.size()};
   Folders_.push_back(Added);
-  List().AddData(Added, DATA_FAT_FOLDER, std::move(Record));
 }
 
 void TFatScanner::AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record) {
@@ -410,7 +417,7 @@ void TFatScanner::PruneFolders() {
     if (Folder) Left.push_back(Folder);
   }
   Folders_.clear();
-  FolderSlot_.clear();
+  FolderStates_.clear();
   List().RemoveEntries(Left);
 }
 

@@ -95,6 +95,7 @@ class TFatScanner : public TScanner {
   void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName);
   bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
   void ReleasePending(PFileInfo Folder);
+  TFatRecord* FolderRecord(PFileInfo Folder) const;
   void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void PruneFolders();
@@ -107,7 +108,14 @@ class TFatScanner : public TScanner {
   // The breadth-first queue; a folder's slot is cleared once a deleted file was found under
   // it, so what is left at the end is what gets pruned.
   std::vector<PFileInfo> Folders_;
-  std::unordered_map<PFileInfo, size_t> FolderSlot_;
+  // The folders of this walk with their records (owned by the master list) and queue slots.
+  // The walk looks records up here: the list's data table is sorted on demand, and a lookup
+  // after every addition would sort it again each time.
+  struct TFolderState {
+    TFatRecord* Record = nullptr;
+    size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
+  };
+  std::unordered_map<PFileInfo, TFolderState> FolderStates_;
   bool FolderLimitReached_ = false;
 };
 

@@ -54,7 +54,7 @@ void TMftParser::Clear() { MftRuns_.clear(); }
 bool TMftParser::ReadBootSector() {
   namespace b = ntfs::boot;
   std::vector<uint8_t> sector(b::ReadSize);
-  if (Disk_.Seek(0) != 0 || Disk_.Read(sector.data(), b::ReadSize) < b::ReadSize) return false;
+  if (Disk_.ReadAt(0, sector.data(), b::ReadSize) < b::ReadSize) return false;
   const ByteView boot(sector);
   if (std::memcmp(sector.data() + b::OemId, b::OemText, 8) != 0) return false;
   const uint32_t bytesPerSector = *boot.u16at(b::BytesPerSector);
@@ -115,8 +115,8 @@ int64_t TMftParser::RecordOffset(uint64_t n) const {
 
 std::vector<uint8_t> TMftParser::ReadRecord(int64_t Offset) {
   std::vector<uint8_t> record(RecordSize_, 0);
-  if (RecordSize_ == 0 || Offset < 0 || Disk_.Seek(Offset) != 0) return {};
-  if (Disk_.Read(record.data(), RecordSize_) < RecordSize_ || !ApplyFixups(record)) return {};
+  if (RecordSize_ == 0 || Offset < 0) return {};
+  if (Disk_.ReadAt(Offset, record.data(), RecordSize_) < RecordSize_ || !ApplyFixups(record)) return {};
   return record;
 }
 
@@ -177,11 +177,7 @@ void TMftParser::LoadList(TNtfsAttrLookupContext& Context) {
     const uint64_t want = std::min<uint64_t>(run.Length * ClusterSize_, size - buffer.size());
     const size_t at = buffer.size();
     buffer.resize(at + want);
-    if (Disk_.Seek(run.LCN * ClusterSize_) != 0) {
-      buffer.resize(at);
-      break;
-    }
-    const uint32_t got = Disk_.Read(buffer.data() + at, static_cast<uint32_t>(want));
+    const uint32_t got = Disk_.ReadAt(run.LCN * ClusterSize_, buffer.data() + at, static_cast<uint32_t>(want));
     buffer.resize(at + got);
     if (got < want) break;
   }

@@ -5,6 +5,7 @@
 #include "engine/FatLayout.h"
 #include "engine/FatUndelete.h"
 #include "engine/FilesMasterList.h"
+#include "engine/NtfsUndelete.h"
 #include "engine/UndeleteErr.h"
 #include "engine/UndeleteCore.h"
 #include "sys/Drives.h"
@@ -206,6 +207,7 @@ TScannerClass GetScannerClass(char Letter) {
     case FS_FAT12:
     case FS_FAT16:
     case FS_FAT32: return &TFatScanner::Create;
+    case FS_NTFS: return &TNtfsScanner::Create;
     default: return nullptr;
   }
 }
@@ -216,6 +218,7 @@ TStreamClass GetStreamClass(PFileInfo Entry) {
     case FS_FAT12:
     case FS_FAT16:
     case FS_FAT32: return &TFatRecoveryStream::Create;
+    case FS_NTFS: return &TNtfsRecoveryStream::Create;
     default: SetEngineError(ERR_INVALID_PARAMETER); return nullptr;
   }
 }

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "engine/UndeleteErr.h"
+#include "support/MappedImage.h"
 #include "support/NtfsImageBuilder.h"
 #include "support/TempDir.h"
-#include "sys/Drives.h"
 
 namespace kw {
 namespace {
@@ -24,21 +24,16 @@ constexpr char kLetter = 'N';
 // A hand-made image behind drive N:, with a parser over it.
 class ParsedImage {
  public:
-  ParsedImage(const std::vector<uint8_t>& image) {
+  explicit ParsedImage(const std::vector<uint8_t>& image) {
     const std::string path = dir_.Path("volume.img");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                 static_cast<std::streamsize>(image.size()));
-    mapped_ = sys::MapDriveImage(kLetter, path);
+    mapped_ = std::make_unique<test::MappedImage>(kLetter, path);
     disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(kLetter));
     TakeEngineError();
     parser_ = std::make_unique<TMftParser>(*disk_);
   }
-  ~ParsedImage() {
-    parser_.reset();
-    disk_.reset();
-    if (mapped_) sys::UnmapDrive(kLetter);
-  }
-  bool Mapped() const { return mapped_; }
+  bool Mapped() const { return mapped_->Mapped(); }
   TMftParser& Parser() { return *parser_; }
   std::unique_ptr<TNtfsFileInfo> Record(uint64_t n) {
     bool valid = false;
@@ -47,7 +42,7 @@ class ParsedImage {
 
  private:
   test::TempDir dir_;
-  bool mapped_ = false;
+  std::unique_ptr<test::MappedImage> mapped_;
   std::unique_ptr<TDiskBuffer> disk_;
   std::unique_ptr<TMftParser> parser_;
 };
