@@ -8,6 +8,11 @@ namespace kw::pictures {
 // The program's icon, 16 x 16 and 32 x 32.
 inline constexpr const char* kProgramIcon = "MAINICON";
 
+// The icons the shell falls back to, from the program's own resources, when a path has none
+// of its own (as for drives and folders under Wine): ids 6 (a folder) and 2 (a page).
+inline constexpr int kDirectoryIconId = 6;
+inline constexpr int kDocumentIconId = 2;
+
 // Button glyphs, 16 x 16 but the two that sit above their caption (32 x 32).
 inline constexpr const char* kGlyphStartScan = "GLYPH_START_SCAN";          // "Start Scan": a magnifier
 inline constexpr const char* kGlyphAbort = "GLYPH_ABORT";                  // "Abort", 32 x 32: a stop sign

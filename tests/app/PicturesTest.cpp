@@ -89,18 +89,22 @@ TEST(Pictures, TickImagesAreUntickedAtZeroAndTickedAtTwo) {
   EXPECT_EQ(states.at(8, 8), 0xFFFFFFu) << "an unticked box is white inside";
 }
 
-TEST(Pictures, ProgramIconAndBannerAreThere) {
-  for (int size : {16, 32}) {
-    HICON icon = static_cast<HICON>(LoadImageA(Module(), pictures::kProgramIcon, IMAGE_ICON, size, size, 0));
-    ASSERT_NE(icon, nullptr) << size;
-    ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAP mask{};
-    GetObjectA(info.hbmMask, sizeof mask, &mask);
-    EXPECT_EQ(mask.bmWidth, size);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    DestroyIcon(icon);
+TEST(Pictures, IconsAndBannerAreThere) {
+  const char* const icons[] = {pictures::kProgramIcon, MAKEINTRESOURCEA(pictures::kDirectoryIconId),
+                               MAKEINTRESOURCEA(pictures::kDocumentIconId)};
+  for (const char* name : icons) {
+    for (int size : {16, 32}) {
+      HICON icon = static_cast<HICON>(LoadImageA(Module(), name, IMAGE_ICON, size, size, 0));
+      ASSERT_NE(icon, nullptr) << size;
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(icon, &info));
+      BITMAP mask{};
+      GetObjectA(info.hbmMask, sizeof mask, &mask);
+      EXPECT_EQ(mask.bmWidth, size);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      DeleteObject(info.hbmMask);
+      DestroyIcon(icon);
+    }
   }
 
   HRSRC found = FindResourceA(Module(), pictures::kBanner, RT_RCDATA);
