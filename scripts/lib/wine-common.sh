@@ -29,22 +29,36 @@ kw_wine_template() {
   flock -u 9
 }
 
-# kw_map_drive X IMAGE: drive X: of $WINEPREFIX shows IMAGE as a volume. The image must sit in the
-# drive's own folder for Wine to report its file system, so the folder holds a link to it.
+# kw_map_drive X IMAGE: drive X: of $WINEPREFIX shows IMAGE (a volume image or a block device)
+# as a volume. Wine reports an image's file system and label only when the image lies inside
+# the drive's own folder, so that folder holds a hard link to it (never a copy: images can be large).
 kw_map_drive() {
   local letter image dir
   letter=$(printf '%s' "$1" | tr 'A-Z' 'a-z')
+  case "$letter" in [abd-y]) ;; *) echo "cannot map '$1': use a drive letter from D to Y (C: holds Windows, Z: the Linux root)" >&2; return 1 ;; esac
   image=$(realpath -e "$2" 2>/dev/null) || { echo "cannot map $1: no such image or device: $2" >&2; return 1; }
-  [ -r "$image" ] || { echo "cannot map $1: $image is not readable" >&2; return 1; }
-  dir="$WINEPREFIX/kw-drives/$letter"
-  mkdir -p "$dir"
+  [ -r "$image" ] || { echo "cannot map $1: $image is not readable (try as root?)" >&2; return 1; }
+  rm -f "$WINEPREFIX/dosdevices/$letter:" "$WINEPREFIX/dosdevices/$letter::"
   if [ -b "$image" ]; then
-    ln -sfn "$image" "$WINEPREFIX/dosdevices/$letter::"
+    dir="$WINEPREFIX/kw-drives/$letter"
+    mkdir -p "$dir"
   else
-    rm -f "$dir/volume.img"
-    ln "$image" "$dir/volume.img" 2>/dev/null || cp "$image" "$dir/volume.img"
-    ln -sfn "$dir/volume.img" "$WINEPREFIX/dosdevices/$letter::"
+    [ -f "$image" ] || { echo "cannot map $1: $image is neither a file nor a block device" >&2; return 1; }
+    dir="$WINEPREFIX/kw-drives/$letter"
+    mkdir -p "$dir"; rm -f "$dir/volume.img"
+    if ! ln "$image" "$dir/volume.img" 2>/dev/null; then
+      # Another file system: the drive's folder goes beside the image instead.
+      dir="$(dirname "$image")/.kestrowin-drive-$letter"
+      mkdir -p "$dir" 2>/dev/null && rm -f "$dir/volume.img" && ln "$image" "$dir/volume.img" 2>/dev/null || {
+        echo "warning: $1: cannot link $image into a drive folder; its file system will show as NTFS" >&2
+        ln -sfn "$image" "$WINEPREFIX/dosdevices/$letter::"
+        ln -sfn "$(dirname "$image")" "$WINEPREFIX/dosdevices/$letter:"
+        return 0
+      }
+    fi
+    image="$dir/volume.img"
   fi
+  ln -sfn "$image" "$WINEPREFIX/dosdevices/$letter::"
   ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
 }
 
