@@ -1,0 +1,105 @@
+#include "base/IniFile.h"
+
+#include "base/FileUtils.h"
+#include "base/StringList.h"
+#include "base/TextUtils.h"
+
+namespace kw {
+
+TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName) {
+  if (!FileExists(fileName)) return;
+  TStringList lines;
+  lines.LoadFromFile(fileName);
+  Parse(lines);
+}
+
+void TMemIniFile::SetStrings(const TStrings& lines) {
+  Clear();
+  Parse(lines);
+}
+
+void TMemIniFile::Clear() { sections_.clear(); }
+
+void TMemIniFile::Parse(const TStrings& lines) {
+  Section* current = nullptr;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = Trim(lines.Get(i));
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+      sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+      current = &sections_.back();
+      continue;
+    }
+    if (!current) continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+      current->entries.push_back(Entry{line, {}, false});
+    else
+      current->entries.push_back(Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+  }
+}
+
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+  for (const Section& section : sections_)
+    if (AnsiSameText(section.name, name)) return &section;
+  return nullptr;
+}
+
+const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {
+  const Section* found = FindSection(section);
+  if (!found) return nullptr;
+  for (const Entry& entry : found->entries)
+    if (entry.hasValue && AnsiSameText(entry.key, key)) return &entry;
+  return nullptr;
+}
+
+bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
+bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  return FindEntry(section, key) != nullptr;
+}
+
+void TMemIniFile::ReadSections(TStrings& sections) const {
+  sections.BeginUpdate();
+  sections.Clear();
+  for (const Section& section : sections_) sections.Add(section.name);
+  sections.EndUpdate();
+}
+
+void TMemIniFile::ReadSection(std::string_view section, TStrings& keys) const {
+  keys.BeginUpdate();
+  keys.Clear();
+  if (const Section* found = FindSection(section))
+    for (const Entry& entry : found->entries)
+      if (entry.hasValue) keys.Add(entry.key);
+  keys.EndUpdate();
+}
+
+void TMemIniFile::ReadSectionValues(std::string_view section, TStrings& values) const {
+  values.BeginUpdate();
+  values.Clear();
+  if (const Section* found = FindSection(section))
+    for (const Entry& entry : found->entries) values.Add(entry.hasValue ? entry.key + "=" + entry.value : entry.key);
+  values.EndUpdate();
+}
+
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view key, const std::string& fallback) const {
+  const Entry* entry = FindEntry(section, key);
+  return entry ? entry->value : fallback;
+}
+
+int TMemIniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
+  const Entry* entry = FindEntry(section, key);
+  return entry ? StrToIntDef(entry->value, fallback) : fallback;
+}
+
+double TMemIniFile::ReadFloat(std::string_view section, std::string_view key, double fallback) const {
+  const Entry* entry = FindEntry(section, key);
+  return entry ? StrToFloatDef(entry->value, fallback) : fallback;
+}
+
+bool TMemIniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+}  // namespace kw

@@ -1,0 +1,62 @@
+// TMemIniFile: an INI text read whole into memory.
+// Lines are "[section]", "key=value", comments (";" first) and blanks; blanks around names and
+// values are dropped. Section and key names compare ignoring case. As in the class library:
+// lines before the first section are ignored; a line without "=" stays in its section (it is
+// listed by ReadSectionValues) but names no key; when a section name appears twice, reading
+// finds the first one, while ReadSections lists both; the first of two equal keys wins.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kw {
+
+class TStrings;
+
+class TMemIniFile {
+ public:
+  // Reads the file when it exists (a missing file gives an empty INI). Raises EFOpenError
+  // when it exists but cannot be read.
+  explicit TMemIniFile(const std::string& fileName);
+  TMemIniFile() = default;
+
+  void SetStrings(const TStrings& lines);
+  void Clear();
+  const std::string& FileName() const { return fileName_; }
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  // Names in file order, as written.
+  void ReadSections(TStrings& sections) const;
+  void ReadSection(std::string_view section, TStrings& keys) const;
+  // "key=value" lines of a section.
+  void ReadSectionValues(std::string_view section, TStrings& values) const;
+
+  std::string ReadString(std::string_view section, std::string_view key, const std::string& fallback) const;
+  // Integers as StrToIntDef reads them ("0x" and "$" hex included).
+  int ReadInteger(std::string_view section, std::string_view key, int fallback) const;
+  // Locale-free ("." separator).
+  double ReadFloat(std::string_view section, std::string_view key, double fallback) const;
+  // A number: 0 is false, anything else true; text that is no number gives the fallback.
+  bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+
+ private:
+  struct Entry {
+    std::string key;  // the whole line when it has no "="
+    std::string value;
+    bool hasValue = true;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+  void Parse(const TStrings& lines);
+  const Section* FindSection(std::string_view name) const;
+  const Entry* FindEntry(std::string_view section, std::string_view key) const;
+
+  std::string fileName_;
+  std::vector<Section> sections_;
+};
+
+}  // namespace kw

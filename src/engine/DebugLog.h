@@ -1,0 +1,16 @@
+// The "debug.log" path in the program's folder. Nothing writes the file; a copy left by an
+// earlier run is deleted at start-up.
+#pragma once
+
+#include <string>
+
+namespace kw {
+
+// Builds the path and deletes an existing file of that name. The program entry calls it once,
+// before the engine is used.
+void InitDebugLog();
+// Clears the path.
+void DoneDebugLog();
+std::string DebugLogPath();
+
+}  // namespace kw

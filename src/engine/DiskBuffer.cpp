@@ -1,0 +1,95 @@
+#include "engine/DiskBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/UndeleteErr.h"
+#include "sys/Drives.h"
+#include "sys/LastError.h"
+
+namespace kw {
+
+std::string GetDevicePath(char Letter) { return std::string("\\\\.\\") + Letter + ":"; }
+
+std::string GetDriveRoot(char Letter) { return std::string(1, Letter) + ":\\"; }
+
+uint32_t GetVolumeSerial(char Letter) {
+  sys::VolumeInfo info;
+  if (!sys::QueryVolume(GetDriveRoot(Letter), info)) return SetEngineError(ERR_DISK_NOT_ACCESSIBLE);
+  return info.Serial;
+}
+
+TDiskBuffer::TDiskBuffer(std::string DevicePath) : DevicePath_(std::move(DevicePath)) { Open(); }
+
+void TDiskBuffer::Open() {
+  Device_.Close();
+  if (!Device_.Open(DevicePath_, sys::FileAccess::Read, sys::FileShare::ReadWrite))
+    SetEngineError(ERR_COULD_NOT_OPEN_DISK);
+}
+
+int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
+  const int64_t moved = Device_.Seek(Offset, Origin);
+  if (moved < 0) {
+    Positioned_ = false;
+    return ERR_COULD_NOT_SEEK;
+  }
+  Position_ = moved;
+  Positioned_ = true;
+  return ERR_NO_ERROR;
+}
+
+// Refills slot A with one device read at Offset; false when nothing came.
+bool TDiskBuffer::Fill(int64_t Offset) {
+  A_.Offset = Offset;
+  A_.Length = 0;
+  if (Seek(Offset) != ERR_NO_ERROR) return false;
+  uint32_t done = 0;
+  if (!Device_.Read(A_.Data.get(), SlotSize, done)) done = 0;
+  A_.Length = done;
+  return done > 0;
+}
+
+uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
+  if (!Device_.IsOpen()) {
+    SetEngineError(ERR_INVALID_HANDLE);
+    return 0;
+  }
+  if (!Positioned_) {
+    SetEngineError(ERR_COULD_NOT_READ_DISK);
+    return 0;
+  }
+  const int64_t p = Position_;
+  if (!A_.Holds(p)) {
+    if (B_.Holds(p)) {
+      std::swap(A_, B_);
+    } else {
+      std::swap(A_, B_);  // the old A becomes B; the old B's buffer is refilled
+      if (!Fill(p - p % SectorSize)) {
+        // A failing device gets a fresh handle for the next call; the end of the volume does not.
+        if (sys::LastError() != sys::kErrorSuccess) Open();
+        return 0;
+      }
+    }
+  }
+  if (p - A_.Offset >= A_.Length) {  // the volume ends before the wanted offset
+    SetEngineError(ERR_COULD_NOT_READ_DISK);
+    return 0;
+  }
+  auto* out = static_cast<uint8_t*>(Buffer);
+  const uint32_t start = static_cast<uint32_t>(p - A_.Offset);
+  uint32_t copied = std::min(A_.Length - start, Count);
+  std::memcpy(out, A_.Data.get() + start, copied);
+  while (copied < Count) {
+    if (!Fill(A_.Offset + A_.Length)) {
+      SetEngineError(ERR_COULD_NOT_READ_DISK);
+      return copied;
+    }
+    const uint32_t take = std::min(A_.Length, Count - copied);
+    std::memcpy(out + copied, A_.Data.get(), take);
+    copied += take;
+  }
+  return Count;
+}
+
+}  // namespace kw

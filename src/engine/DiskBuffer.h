@@ -1,0 +1,61 @@
+// Reads a whole volume as a flat run of bytes through its device path, with a cache of two
+// 64 KiB slots so the scanners' many small reads cost few device reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sys/File.h"
+
+namespace kw {
+
+// "\\.\" + Letter + ":"
+std::string GetDevicePath(char Letter);
+// Letter + ":\"
+std::string GetDriveRoot(char Letter);
+// The volume serial number of the drive; ERR_DISK_NOT_ACCESSIBLE (also returned) when the
+// volume cannot be queried.
+uint32_t GetVolumeSerial(char Letter);
+
+class TDiskBuffer {
+ public:
+  static constexpr uint32_t SectorSize = 512;  // slot fills start at a multiple of it
+  static constexpr uint32_t SlotSize = 65536;  // every device read asks for this much
+
+  // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
+  explicit TDiskBuffer(std::string DevicePath);
+  TDiskBuffer(const TDiskBuffer&) = delete;
+  TDiskBuffer& operator=(const TDiskBuffer&) = delete;
+
+  void Open();
+  // Moves to Offset; ERR_COULD_NOT_SEEK when the device refuses (not stored as the last error),
+  // and the next read then fails.
+  int32_t Seek(int64_t Offset, sys::SeekOrigin Origin = sys::SeekOrigin::Begin);
+  // Copies Count bytes from the volume at the position into Buffer; returns the count copied.
+  // Callers seek before every read: a read does not advance the position by what it returned.
+  uint32_t Read(void* Buffer, uint32_t Count);
+
+  bool IsOpen() const { return Device_.IsOpen(); }
+  const std::string& DevicePath() const { return DevicePath_; }
+  int64_t Position() const { return Position_; }
+
+ private:
+  struct TSlot {
+    std::unique_ptr<uint8_t[]> Data = std::make_unique<uint8_t[]>(SlotSize);
+    int64_t Offset = -2147483647;  // no position can hit an empty slot
+    uint32_t Length = 0;
+    bool Holds(int64_t Position) const { return Offset <= Position && Position < Offset + Length; }
+  };
+
+  bool Fill(int64_t Offset);
+
+  std::string DevicePath_;
+  sys::OsFile Device_;
+  int64_t Position_ = 0;
+  bool Positioned_ = true;  // false after a failed seek
+  TSlot A_;                 // the most recently filled or used slot
+  TSlot B_;                 // the one before it
+};
+
+}  // namespace kw

@@ -1,0 +1,403 @@
+#include "engine/FilesMasterList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "base/TextUtils.h"
+#include "engine/UndeleteErr.h"
+
+namespace kw {
+
+namespace {
+
+constexpr int32_t MaxPathDepth = 4096;
+
+// Grows a vector that is full to twice its capacity plus one; false when memory runs out.
+template <class T>
+bool GrowWhenFull(std::vector<T>& Items) {
+  if (Items.size() < Items.capacity()) return true;
+  try {
+    Items.reserve(2 * Items.capacity() + 1);
+    return true;
+  } catch (const std::bad_alloc&) {
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    return false;
+  }
+}
+
+bool EntryOrder(PFileInfo A, PFileInfo B) { return std::less<PFileInfo>()(A, B); }
+
+bool WithinMs(TDateTime A, TDateTime B) { return std::fabs(A - B) * MSecsPerDay < 1.0; }
+
+// From <= Value <= To, each comparison equal within one millisecond.
+bool DateBetween(TDateTime Value, TDateTime From, TDateTime To) {
+  return (From <= Value || WithinMs(From, Value)) && (Value <= To || WithinMs(Value, To));
+}
+
+}  // namespace
+
+std::recursive_mutex& EngineLock() {
+  // Never destroyed: engine objects freed late at exit still take it.
+  static auto* const lock = new std::recursive_mutex;
+  return *lock;
+}
+
+// ---- free routines ----
+
+bool FileTimeToLocalDateTime(TFileTime FileTime, TDateTime& Value) {
+  TFileTime local = 0;
+  return FileTimeToLocalFileTime(FileTime, local) && FileTimeToDateTime(local, Value);
+}
+
+std::string FileTimeToText(TFileTime FileTime) {
+  TDateTime value = 0;
+  if (!FileTimeToLocalDateTime(FileTime, value)) return {};
+  return DateTimeToStr(value);
+}
+
+std::string GetEntryFullPath(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  if (!Entry) return {};
+  std::vector<PFileInfo> chain{Entry};
+  std::unordered_set<PFileInfo> seen{Entry};
+  for (PFileInfo parent = Entry->Parent; parent && chain.size() < MaxPathDepth; parent = parent->Parent) {
+    if (!seen.insert(parent).second) break;
+    chain.push_back(parent);
+  }
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '\\';
+    path += (*it)->Name;
+  }
+  return path;
+}
+
+bool FilterSizeTest(const TFileFilter& Filter, int64_t Size) {
+  bool passes = true;
+  if (Filter.Flags & FILTER_SIZE_EQUAL)
+    passes = Size == Filter.SizeFrom;
+  else if (Filter.Flags & FILTER_SIZE_ABOVE)
+    passes = Size > Filter.SizeFrom;
+  else if (Filter.Flags & FILTER_SIZE_BELOW)
+    passes = Size < Filter.SizeFrom;
+  else if (Filter.Flags & FILTER_SIZE_BETWEEN)
+    passes = Filter.SizeFrom <= Size && Size <= Filter.SizeTo;
+  return (Filter.Flags & FILTER_SIZE_NOT) ? !passes : passes;
+}
+
+bool FilterAttributesTest(const TFileFilter& Filter, uint32_t Attributes) {
+  return (Attributes & Filter.Attributes) == Filter.Attributes;
+}
+
+// ---- the filtered view ----
+
+TFileFilter TListFilter::Filter() const {
+  TEngineGuard guard(EngineLock());
+  return Filter_;
+}
+
+void TListFilter::SetFilter(const TFileFilter& Filter) {
+  TEngineGuard guard(EngineLock());
+  if (Filter == Filter_) return;
+  ClearRows();
+  Filter_ = Filter;
+  Regex_.Masks.Clear();
+  const std::string& masks = Filter_.Masks;
+  size_t start = 0;
+  while (start <= masks.size()) {
+    size_t end = masks.find(';', start);
+    if (end == std::string::npos) end = masks.size();
+    std::string piece = Trim(std::string_view(masks).substr(start, end - start));
+    if (!piece.empty()) Regex_.Masks.Add(piece);
+    start = end + 1;
+  }
+  Regex_.IgnoreCase = true;
+  for (int32_t i = 0; i < Owner_.Count(); ++i) AddIfMatches(Owner_.GetEntry(i));
+}
+
+bool TListFilter::Matches(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  if (!Entry || Entry->IsFolder) return false;
+  const uint32_t flags = Filter_.Flags;
+  if ((flags & FILTER_FOLDER) && Entry->Parent != Filter_.Folder) return false;
+  if ((flags & FILTER_CONDITION) && Entry->Condition < Filter_.MinCondition) return false;
+  if ((flags & FILTER_ATTRIBUTES) && !FilterAttributesTest(Filter_, Entry->Attributes)) return false;
+  if ((flags & FILTER_SIZE) && !FilterSizeTest(Filter_, Entry->Size)) return false;
+  if (flags & FILTER_DATE) {
+    auto passes = [&](TFileTime Time) {
+      TDateTime value = Filter_.DateFrom;
+      FileTimeToLocalDateTime(Time, value);
+      return DateBetween(value, Filter_.DateFrom, Filter_.DateTo);
+    };
+    if (!passes(Entry->CreationTime) && !passes(Entry->LastWriteTime)) return false;
+  }
+  if ((flags & FILTER_NAME) && !Regex_.MatchAny(Entry->Name)) return false;
+  return true;
+}
+
+bool TListFilter::Append(PFileInfo Entry) {
+  if (!GrowWhenFull(Rows_)) return false;
+  Rows_.push_back(Entry);
+  return true;
+}
+
+bool TListFilter::AddIfMatches(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  if (!Matches(Entry)) return false;
+  Append(Entry);
+  return true;
+}
+
+PFileInfo TListFilter::GetRow(int32_t Index) const {
+  TEngineGuard guard(EngineLock());
+  if (Index < 0 || static_cast<size_t>(Index) >= Rows_.size()) return nullptr;
+  return Rows_[Index];
+}
+
+int32_t TListFilter::Count() const {
+  TEngineGuard guard(EngineLock());
+  return static_cast<int32_t>(Rows_.size());
+}
+
+int32_t TListFilter::Capacity() const {
+  TEngineGuard guard(EngineLock());
+  return static_cast<int32_t>(Rows_.capacity());
+}
+
+void TListFilter::DeleteRow(int32_t Index) {
+  TEngineGuard guard(EngineLock());
+  if (Index < 0 || static_cast<size_t>(Index) >= Rows_.size()) return;
+  Rows_.erase(Rows_.begin() + Index);
+}
+
+void TListFilter::DeleteScannerRows(const TScanner* Scanner) {
+  TEngineGuard guard(EngineLock());
+  std::erase_if(Rows_, [&](PFileInfo Row) { return Row->Scanner == Scanner; });
+}
+
+void TListFilter::DropRows(const std::unordered_set<PFileInfo>& Entries) {
+  std::erase_if(Rows_, [&](PFileInfo Row) { return Entries.contains(Row); });
+}
+
+void TListFilter::ClearRows() {
+  TEngineGuard guard(EngineLock());
+  std::vector<PFileInfo>().swap(Rows_);
+}
+
+void TListFilter::SetColumns(TCustiomDataFormat Columns) {
+  TEngineGuard guard(EngineLock());
+  Columns_ = std::move(Columns);
+}
+
+TCustiomDataFormat TListFilter::Columns() const {
+  TEngineGuard guard(EngineLock());
+  return Columns_;
+}
+
+void TListFilter::GetRowTexts(int32_t Index, TStrings& Texts) {
+  TEngineGuard guard(EngineLock());
+  if (PFileInfo entry = GetRow(Index)) GetEntryTexts(entry, &Texts);
+}
+
+void TListFilter::GetEntryTexts(PFileInfo Entry, TStrings* Texts) {
+  if (!Entry || !Texts) {
+    SetEngineError(ERR_INVALID_PARAMETER);
+    return;
+  }
+  TEngineGuard guard(EngineLock());
+  for (TCdfItem column : Columns_) {
+    switch (column) {
+      case dffFileName:
+        Texts->Add(Entry->Name);
+        break;
+      case dffFileSize:
+        Texts->Add(IntToStr(Entry->Size));
+        break;
+      case dffFileType: {
+        const size_t dot = Entry->Name.rfind('.');
+        Texts->Add(dot == std::string::npos ? std::string() : UpperCase(Entry->Name.substr(dot)));
+        break;
+      }
+      case dffCondition:
+        Texts->Add(IntToStr(Entry->Condition));
+        break;
+      case dffCreationTime:
+        Texts->Add(FileTimeToText(Entry->CreationTime));
+        break;
+      case dffLastWriteTime:
+        Texts->Add(FileTimeToText(Entry->LastWriteTime));
+        break;
+      case dffFilePath: {
+        const std::string path = GetEntryFullPath(Entry);
+        const size_t end = path.find_last_of("\\:");
+        Texts->Add(end == std::string::npos ? std::string() : path.substr(0, end + 1));
+        break;
+      }
+    }
+  }
+}
+
+// ---- the master list ----
+
+TFilesMasterList::TDataRecord& TFilesMasterList::TDataRecord::operator=(TDataRecord&& Other) noexcept {
+  if (this != &Other) {
+    if (Release) Release(Data);
+    Entry = Other.Entry;
+    Kind = Other.Kind;
+    Data = Other.Data;
+    Type = Other.Type;
+    Release = Other.Release;
+    Other.Release = nullptr;
+  }
+  return *this;
+}
+
+TFilesMasterList::TDataRecord::~TDataRecord() {
+  if (Release) Release(Data);
+}
+
+TFilesMasterList::TFilesMasterList() : ListFilter_(*this) {}
+
+TFilesMasterList::~TFilesMasterList() {
+  TEngineGuard guard(EngineLock());
+  ListFilter_.ClearRows();
+  Data_.clear();
+  Live_.clear();
+  Entries_.clear();
+}
+
+PFileInfo TFilesMasterList::AddEntry(const TFileInfo& Info) {
+  TEngineGuard guard(EngineLock());
+  if (!GrowWhenFull(Entries_)) return ENTRY_ADD_FAILED;
+  try {
+    auto block = std::make_unique<TFileInfo>(Info);
+    Live_.insert(block.get());
+    Entries_.push_back(std::move(block));
+  } catch (const std::bad_alloc&) {
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    return ENTRY_ADD_FAILED;
+  }
+  PFileInfo entry = Entries_.back().get();
+  if (!entry->IsFolder) ++FileCount_;
+  return entry;
+}
+
+int32_t TFilesMasterList::AppendRecord(TDataRecord Record) {
+  TEngineGuard guard(EngineLock());
+  if (!CheckEntry(Record.Entry)) return SetEngineError(ERR_INVALID_PARAMETER);
+  if (!GrowWhenFull(Data_)) return TakeEngineError();
+  Data_.push_back(std::move(Record));
+  DataSorted_ = false;
+  return ERR_NO_ERROR;
+}
+
+void TFilesMasterList::SortData() {
+  if (DataSorted_) return;
+  std::sort(Data_.begin(), Data_.end(),
+            [](const TDataRecord& A, const TDataRecord& B) { return EntryOrder(A.Entry, B.Entry); });
+  DataSorted_ = true;
+}
+
+int32_t TFilesMasterList::IndexOfData(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  SortData();
+  auto first = std::lower_bound(Data_.begin(), Data_.end(), Entry,
+                                [](const TDataRecord& R, PFileInfo E) { return EntryOrder(R.Entry, E); });
+  if (first == Data_.end() || first->Entry != Entry) return -1;
+  return static_cast<int32_t>(first - Data_.begin());
+}
+
+void* TFilesMasterList::FindData(PFileInfo Entry, uint32_t Kind, const std::type_info& Type) {
+  TEngineGuard guard(EngineLock());
+  const int32_t first = IndexOfData(Entry);
+  if (first < 0) return nullptr;
+  for (size_t i = first; i < Data_.size() && Data_[i].Entry == Entry; ++i) {
+    if (Data_[i].Kind == Kind) return *Data_[i].Type == Type ? Data_[i].Data : nullptr;
+  }
+  return nullptr;
+}
+
+PFileInfo TFilesMasterList::GetEntry(int32_t Index) const {
+  TEngineGuard guard(EngineLock());
+  if (Index < 0 || static_cast<size_t>(Index) >= Entries_.size()) return nullptr;
+  return Entries_[Index].get();
+}
+
+PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
+  TEngineGuard guard(EngineLock());
+  return Live_.contains(Entry) ? Entry : nullptr;
+}
+
+void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<const PFileInfo>(&Entry, 1)); }
+
+void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
+  TEngineGuard guard(EngineLock());
+  std::unordered_set<PFileInfo> gone;
+  for (PFileInfo entry : Entries)
+    if (Live_.contains(entry)) gone.insert(entry);
+  RemoveWhere(gone);
+}
+
+void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
+  TEngineGuard guard(EngineLock());
+  std::unordered_set<PFileInfo> gone;
+  for (const auto& entry : Entries_)
+    if (entry->Scanner == Scanner) gone.insert(entry.get());
+  RemoveWhere(gone);
+}
+
+void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
+  if (Gone.empty()) return;
+  ListFilter_.DropRows(Gone);
+  std::erase_if(Data_, [&](const TDataRecord& R) { return Gone.contains(R.Entry); });
+  for (const auto& entry : Entries_) {
+    if (Gone.contains(entry.get())) {
+      if (!entry->IsFolder && FileCount_ > 0) --FileCount_;
+      continue;
+    }
+    // Climb past removed parents; the bound guards against a cycle among them.
+    PFileInfo parent = entry->Parent;
+    for (size_t steps = 0; parent && Gone.contains(parent) && steps <= Gone.size(); ++steps) parent = parent->Parent;
+    entry->Parent = Gone.contains(parent) ? nullptr : parent;
+  }
+  for (PFileInfo entry : Gone) Live_.erase(entry);
+  std::erase_if(Entries_, [&](const std::unique_ptr<TFileInfo>& E) { return Gone.contains(E.get()); });
+}
+
+int32_t TFilesMasterList::Count() const {
+  TEngineGuard guard(EngineLock());
+  return static_cast<int32_t>(Entries_.size());
+}
+
+int32_t TFilesMasterList::Capacity() const {
+  TEngineGuard guard(EngineLock());
+  return static_cast<int32_t>(Entries_.capacity());
+}
+
+int32_t TFilesMasterList::DataCount() const {
+  TEngineGuard guard(EngineLock());
+  return static_cast<int32_t>(Data_.size());
+}
+
+int32_t TFilesMasterList::DataCapacity() const {
+  TEngineGuard guard(EngineLock());
+  return static_cast<int32_t>(Data_.capacity());
+}
+
+bool TFilesMasterList::DataSorted() const {
+  TEngineGuard guard(EngineLock());
+  return DataSorted_;
+}
+
+int32_t TFilesMasterList::FileCount() const {
+  TEngineGuard guard(EngineLock());
+  return FileCount_;
+}
+
+void TFilesMasterList::ResetFileCount() {
+  TEngineGuard guard(EngineLock());
+  FileCount_ = 0;
+}
+
+}  // namespace kw

@@ -1,0 +1,179 @@
+// The found-files master list: every deleted file and every folder the scanners found, in the
+// order found, with typed data records that scanners and the window attach to entries, and the
+// filtered view the found-files list shows.
+//
+// The scanner threads and the GUI thread share all of it: every operation below takes the
+// engine lock itself. Code that reads an entry's fields, or walks rows or entries, while a scan
+// may run holds the lock around the whole walk (TEngineGuard). The lock is recursive; it is
+// never held across a marshalled call or a user event.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <typeinfo>
+#include <unordered_set>
+#include <vector>
+
+#include "base/StringList.h"
+#include "engine/RegEx.h"
+#include "engine/UndeleteTypes.h"
+
+namespace kw {
+
+// Kinds of data records.
+enum : uint32_t {
+  DATA_FAT_FOLDER = 256,  // a FAT folder entry's record
+  DATA_FAT_FILE = 272,    // a FAT file entry's record
+  DATA_NTFS_FILE = 512,   // an NTFS entry's record
+  DATA_TREE_NODE = 4096,  // the window's folder-tree node (kept: the tree owns it)
+};
+
+// The one engine lock over the master list, its data table and the filtered view.
+std::recursive_mutex& EngineLock();
+using TEngineGuard = std::lock_guard<std::recursive_mutex>;
+
+class TFilesMasterList;
+
+// The view of the master list that the found-files list shows: the non-folder entries that pass
+// the current filter, in master-list order, and their column texts.
+class TListFilter {
+ public:
+  explicit TListFilter(TFilesMasterList& Owner) : Owner_(Owner) {}
+  TListFilter(const TListFilter&) = delete;
+  TListFilter& operator=(const TListFilter&) = delete;
+
+  // Rebuilds the rows when Filter differs from the current one.
+  void SetFilter(const TFileFilter& Filter);
+  TFileFilter Filter() const;
+  bool Matches(PFileInfo Entry);
+  bool AddIfMatches(PFileInfo Entry);
+
+  PFileInfo GetRow(int32_t Index) const;
+  int32_t Count() const;
+  int32_t Capacity() const;
+  void DeleteRow(int32_t Index);
+  // Deletes every row whose entry the scanner found.
+  void DeleteScannerRows(const TScanner* Scanner);
+  void ClearRows();
+
+  void SetColumns(TCustiomDataFormat Columns);
+  TCustiomDataFormat Columns() const;
+  // Appends one text per column to Texts; nothing for an index out of range.
+  void GetRowTexts(int32_t Index, TStrings& Texts);
+  // Appends one text per column; ERR_INVALID_PARAMETER for a nil entry or nil Texts.
+  void GetEntryTexts(PFileInfo Entry, TStrings* Texts);
+
+ private:
+  friend class TFilesMasterList;
+  bool Append(PFileInfo Entry);
+  void DropRows(const std::unordered_set<PFileInfo>& Entries);
+
+  TFilesMasterList& Owner_;
+  std::vector<PFileInfo> Rows_;
+  TCustiomDataFormat Columns_;
+  TRegExCalc Regex_;
+  TFileFilter Filter_;
+};
+
+class TFilesMasterList {
+ public:
+  TFilesMasterList();
+  ~TFilesMasterList();
+  TFilesMasterList(const TFilesMasterList&) = delete;
+  TFilesMasterList& operator=(const TFilesMasterList&) = delete;
+
+  // Copies Info into a new block and appends it; ENTRY_ADD_FAILED (and error 1) when the list
+  // cannot grow.
+  PFileInfo AddEntry(const TFileInfo& Info);
+
+  // Attaches Data to Entry; the list frees it with the entry. 0, or 1 when the table cannot
+  // grow, or 12 when Entry is not in the list (Data is freed then).
+  template <class T>
+  int32_t AddData(PFileInfo Entry, uint32_t Kind, std::unique_ptr<T> Data) {
+    return AppendRecord(TDataRecord(Entry, Kind, Data.release(), typeid(T), &DeleteData<T>));
+  }
+  // Attaches Data that somebody else owns (the record is kept when the entry goes).
+  template <class T>
+  int32_t AddData(PFileInfo Entry, uint32_t Kind, T* Data) {
+    return AppendRecord(TDataRecord(Entry, Kind, Data, typeid(T), nullptr));
+  }
+  // The Data of Entry's record of that kind, nil when there is none or it holds another type.
+  template <class T>
+  T* GetData(PFileInfo Entry, uint32_t Kind) {
+    return static_cast<T*>(FindData(Entry, Kind, typeid(T)));
+  }
+  // Index of Entry's first record in the table (sorted by entry on demand), or -1.
+  int32_t IndexOfData(PFileInfo Entry);
+
+  PFileInfo GetEntry(int32_t Index) const;
+  // Entry when it is a live entry of this list, else nil.
+  PFileInfo CheckEntry(PFileInfo Entry) const;
+
+  // Removing an entry removes its data records and its row in the view. An entry whose parent
+  // goes is moved up to the nearest ancestor that stays.
+  void RemoveEntry(PFileInfo Entry);
+  // Removes a batch of entries in one pass.
+  void RemoveEntries(std::span<const PFileInfo> Entries);
+  void RemoveScannerEntries(const TScanner* Scanner);
+
+  int32_t Count() const;
+  int32_t Capacity() const;
+  int32_t DataCount() const;
+  int32_t DataCapacity() const;
+  bool DataSorted() const;
+  // Non-folder entries added since the count was last reset (a new scan resets it).
+  int32_t FileCount() const;
+  void ResetFileCount();
+
+  TListFilter& ListFilter() { return ListFilter_; }
+
+ private:
+  struct TDataRecord {
+    using TRelease = void (*)(void*);
+    TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, const std::type_info& Type, TRelease Release)
+        : Entry(Entry), Kind(Kind), Data(Data), Type(&Type), Release(Release) {}
+    TDataRecord(TDataRecord&& Other) noexcept { *this = std::move(Other); }
+    TDataRecord& operator=(TDataRecord&& Other) noexcept;
+    ~TDataRecord();
+
+    PFileInfo Entry = nullptr;
+    uint32_t Kind = 0;
+    void* Data = nullptr;
+    const std::type_info* Type = nullptr;
+    TRelease Release = nullptr;  // nil: kept, somebody else owns Data
+  };
+
+  template <class T>
+  static void DeleteData(void* Data) {
+    delete static_cast<T*>(Data);
+  }
+  int32_t AppendRecord(TDataRecord Record);
+  void* FindData(PFileInfo Entry, uint32_t Kind, const std::type_info& Type);
+  void SortData();
+  void RemoveWhere(const std::unordered_set<PFileInfo>& Gone);
+
+  TListFilter ListFilter_;
+  int32_t FileCount_ = 0;
+  std::vector<std::unique_ptr<TFileInfo>> Entries_;
+  std::unordered_set<PFileInfo> Live_;
+  std::vector<TDataRecord> Data_;
+  bool DataSorted_ = true;
+};
+
+// The entry's name preceded by its parents' names, root first, joined by "\"
+// ("C:\docs\a.txt"). A cycle or a chain deeper than 4096 ends the walk.
+std::string GetEntryFullPath(PFileInfo Entry);
+
+// The UTC file time as local date-time text; empty when it cannot be converted.
+std::string FileTimeToText(TFileTime FileTime);
+// The UTC file time as a local date-time value; false when it cannot be converted.
+bool FileTimeToLocalDateTime(TFileTime FileTime, TDateTime& Value);
+
+// The size and attribute tests of a filter, shared by the list filter and the scan filter.
+bool FilterSizeTest(const TFileFilter& Filter, int64_t Size);
+bool FilterAttributesTest(const TFileFilter& Filter, uint32_t Attributes);
+
+}  // namespace kw

@@ -1,0 +1,394 @@
+#include "engine/RegEx.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sys/Text.h"
+
+namespace kw {
+
+namespace {
+
+unsigned char Byte(char C) { return static_cast<unsigned char>(C); }
+
+bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+
+TCharSet AllChars() { return TCharSet().set(); }
+
+void AddRange(TCharSet& Set, unsigned char From, unsigned char To) {
+  if (From > To) std::swap(From, To);
+  for (unsigned c = From; c <= To; ++c) Set.set(c);
+}
+
+// Reads a run of decimal digits at Text[I], saturating at the largest 32-bit value.
+int32_t ReadCount(const std::string& Text, size_t& I) {
+  int64_t value = 0;
+  while (I < Text.size() && IsDigitChar(Text[I])) {
+    value = std::min<int64_t>(value * 10 + (Text[I] - '0'), REGEX_ONE_OR_MORE);
+    ++I;
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+const TRegExCharSets& RegExCharSets() {
+  static const TRegExCharSets sets = [] {
+    TRegExCharSets s;
+    for (unsigned c = 0; c < 256; ++c) {
+      if (sys::IsAlphaNumericAnsi(static_cast<char>(c))) s.Word.set(c);
+      if (c >= '0' && c <= '9') s.Digit.set(c);
+    }
+    s.Blank.set(' ');
+    s.NonWord = ~s.Word;
+    s.NonDigit = ~s.Digit;
+    s.NonBlank = ~s.Blank;
+    return s;
+  }();
+  return sets;
+}
+
+// ---- compiling ----
+
+void TRegExCalc::AddLiteral(std::string Literal, int32_t Mode) {
+  TRegExItem item;
+  item.Literal = std::move(Literal);
+  item.Mode = Mode;
+  Items_.push_back(std::move(item));
+}
+
+void TRegExCalc::AddSet(const TCharSet& Chars, TRegExMatcher Matcher) {
+  TRegExItem item;
+  item.Chars = Chars;
+  item.Matcher = Matcher;
+  Items_.push_back(std::move(item));
+}
+
+void TRegExCalc::Flush(std::string& Run) {
+  if (Run.empty()) return;
+  AddLiteral(std::move(Run));
+  Run.clear();
+}
+
+void TRegExCalc::SetLastMode(int32_t Mode) {
+  if (!Items_.empty()) Items_.back().Mode = Mode;
+}
+
+// "+" and "{" apply to the single character before them: the pending run without that character
+// is flushed and the character becomes an item of its own. With no character pending they apply
+// to the last item; the result is that item, or nil when there is none.
+TRegExItem* TRegExCalc::SplitLastChar(std::string& Run) {
+  if (!Run.empty()) {
+    std::string last(1, Run.back());
+    Run.pop_back();
+    Flush(Run);
+    AddLiteral(std::move(last));
+  }
+  return Items_.empty() ? nullptr : &Items_.back();
+}
+
+TCharSet TRegExCalc::CompileClass(std::string Body) const {
+  const TRegExCharSets& sets = RegExCharSets();
+  TCharSet chars;
+  // Escapes first; what is left holds plain characters and ranges only.
+  std::string rest;
+  for (size_t i = 0; i < Body.size(); ++i) {
+    if (Body[i] != '\\') {
+      rest += Body[i];
+      continue;
+    }
+    if (i + 1 == Body.size()) {
+      chars.set('\\');
+      break;
+    }
+    char escaped = Body[++i];
+    switch (escaped) {
+      case 'd': chars |= sets.Digit; break;
+      case 'D': chars |= sets.NonDigit; break;
+      case 'w': chars |= sets.Word; break;
+      case 'W': chars |= sets.NonWord; break;
+      case 'S': chars |= sets.NonBlank; break;
+      case 's': chars.set(' '); break;
+      case '-': chars.set('-'); break;
+      default:
+        chars.set('\\');
+        chars.set(Byte(escaped));
+    }
+  }
+  auto addChar = [&](char c) {
+    if (IgnoreCase) {
+      chars.set(Byte(sys::LowerAnsi(c)));
+      chars.set(Byte(sys::UpperAnsi(c)));
+    } else {
+      chars.set(Byte(c));
+    }
+  };
+  for (size_t i = 0; i < rest.size(); ++i) {
+    bool range = i + 2 < rest.size() && rest[i + 1] == '-';
+    if (!range) {
+      addChar(rest[i]);
+      continue;
+    }
+    char from = rest[i], to = rest[i + 2];
+    if (IgnoreCase) {
+      AddRange(chars, Byte(sys::LowerAnsi(from)), Byte(sys::LowerAnsi(to)));
+      AddRange(chars, Byte(sys::UpperAnsi(from)), Byte(sys::UpperAnsi(to)));
+    } else {
+      AddRange(chars, Byte(from), Byte(to));
+    }
+    i += 2;
+  }
+  return chars;
+}
+
+void TRegExCalc::Compile(const std::string& Pattern) {
+  const TRegExCharSets& sets = RegExCharSets();
+  Items_.clear();
+  Pattern_ = Pattern;
+  std::string run;
+  const size_t n = Pattern.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = Pattern[i];
+    switch (c) {
+      case '.':
+        Flush(run);
+        AddSet(AllChars(), TRegExMatcher::InSet);
+        ++i;
+        break;
+      case '*':
+      case '?':
+        Flush(run);
+        SetLastMode(c == '*' ? REGEX_ZERO_OR_MORE : REGEX_OPTIONAL);
+        ++i;
+        break;
+      case '+':
+        if (TRegExItem* item = SplitLastChar(run)) item->Mode = REGEX_ONE_OR_MORE;
+        ++i;
+        break;
+      case '{': {
+        const size_t close = Pattern.find('}', i + 1);
+        if (close == std::string::npos || close == i + 1 || !IsDigitChar(Pattern[i + 1])) {
+          run += c;
+          ++i;
+          break;
+        }
+        const std::string body = Pattern.substr(i + 1, close - i - 1);
+        size_t k = 0;
+        const int32_t min = ReadCount(body, k);
+        if (k < body.size()) ++k;  // one separator of any kind
+        int32_t max = -1;
+        if (k < body.size() && IsDigitChar(body[k]))
+          max = ReadCount(body, k);
+        else if (k < body.size() && body[k] == '-')
+          max = REGEX_ONE_OR_MORE;
+        if (TRegExItem* item = SplitLastChar(run)) {
+          item->Mode = min;
+          item->Max = max;
+        }
+        i = close + 1;
+        break;
+      }
+      case '[': {
+        const size_t close = Pattern.find(']', i + 1);
+        if (close == std::string::npos) {
+          run += c;
+          ++i;
+          break;
+        }
+        Flush(run);
+        std::string body = Pattern.substr(i + 1, close - i - 1);
+        const bool negated = !body.empty() && body[0] == '^';
+        if (negated) body.erase(0, 1);
+        AddSet(CompileClass(body), negated ? TRegExMatcher::NotInSet : TRegExMatcher::InSet);
+        i = close + 1;
+        break;
+      }
+      case '\\': {
+        Flush(run);
+        if (i + 1 == n) {
+          AddLiteral("\\");
+          ++i;
+          break;
+        }
+        switch (Pattern[i + 1]) {
+          case 's': AddSet(sets.Blank, TRegExMatcher::InSet); break;
+          case 'w': AddSet(sets.Word, TRegExMatcher::InSet); break;
+          case 'd': AddSet(sets.Digit, TRegExMatcher::InSet); break;
+          case 'S': AddSet(sets.Blank, TRegExMatcher::NotInSet); break;
+          case 'W': AddSet(sets.Word, TRegExMatcher::NotInSet); break;
+          case 'D': AddSet(sets.Digit, TRegExMatcher::NotInSet); break;
+          default: break;  // an escape of any other character compiles to nothing
+        }
+        i += 2;
+        break;
+      }
+      default:
+        run += c;
+        ++i;
+    }
+  }
+  Flush(run);
+}
+
+// ---- matching ----
+
+void TRegExCalc::MatchLiteral(const std::string& Literal) {
+  if (Pos_ > Len_) return;
+  const std::string piece = Subject_.substr(Pos_ - 1, Literal.size());
+  Pos_ += static_cast<int32_t>(Literal.size());
+  Success_ = sys::CompareAnsi(piece, Literal, IgnoreCase) == 0;
+}
+
+void TRegExCalc::MatchSet(const TCharSet& Chars, bool Wanted) {
+  if (Pos_ > Len_) return;
+  const unsigned char c = Byte(Subject_[Pos_ - 1]);
+  ++Pos_;
+  Success_ = Chars.test(c) == Wanted;
+}
+
+void TRegExCalc::TryItem(const TRegExItem& Item) {
+  Success_ = false;
+  switch (Item.Matcher) {
+    case TRegExMatcher::Literal: MatchLiteral(Item.Literal); break;
+    case TRegExMatcher::InSet: MatchSet(Item.Chars, true); break;
+    case TRegExMatcher::NotInSet: MatchSet(Item.Chars, false); break;
+  }
+}
+
+bool TRegExCalc::Match(const std::string& Subject) {
+  Subject_ = Subject;
+  Pos_ = 1;
+  Len_ = static_cast<int32_t>(std::min<size_t>(Subject.size(), REGEX_ONE_OR_MORE - 1));
+  Success_ = true;
+  if (Len_ == 0) return false;
+  const size_t count = Items_.size();
+  size_t i = 0;
+  while (Success_ && i < count) {
+    const TRegExItem& item = Items_[i];
+    const bool last = i + 1 == count;
+    const int32_t saved = Pos_;
+    TryItem(item);
+    switch (item.Mode) {
+      case REGEX_ZERO_OR_MORE: {
+        if (!Success_) {
+          Pos_ = saved;
+          Success_ = true;
+          ++i;
+          break;
+        }
+        if (last) return true;
+        // Lazy: after every repetition the next item is tried first.
+        const int32_t before = Pos_;
+        TryItem(Items_[i + 1]);
+        if (Success_) {
+          i += 2;
+        } else {
+          Pos_ = before;
+          Success_ = true;
+        }
+        break;
+      }
+      case REGEX_OPTIONAL:
+        if (!Success_) {
+          Pos_ = saved;
+          Success_ = true;
+        }
+        ++i;
+        break;
+      case REGEX_ONE_OR_MORE: {
+        if (!Success_) return false;
+        if (last) return true;
+        for (;;) {
+          const int32_t before = Pos_;
+          TryItem(Items_[i + 1]);
+          if (Success_) {
+            i += 2;
+            break;
+          }
+          Pos_ = before;
+          TryItem(item);
+          if (!Success_) {
+            Pos_ = before;
+            Success_ = true;
+            ++i;
+            break;
+          }
+        }
+        break;
+      }
+      default: {
+        if (!Success_) {
+          const TRegExItem* previous = i > 0 ? &Items_[i - 1] : nullptr;
+          const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
+                                                previous->Mode == REGEX_ZERO_OR_MORE ||
+                                                previous->Max > previous->Mode);
+          if (!canStepBack) return false;
+          Pos_ = saved - 1;
+          if (Pos_ < 1) return false;
+          Success_ = true;  // and item i is tried again one character earlier
+          break;
+        }
+        int32_t tries = 1;
+        while (Success_ && tries < item.Mode) {
+          TryItem(item);
+          ++tries;
+        }
+        if (!Success_) return false;
+        while (Success_ && tries < item.Max) {
+          TryItem(item);
+          ++tries;
+        }
+        Success_ = true;
+        ++i;
+      }
+    }
+  }
+  return Success_;
+}
+
+bool TRegExCalc::MatchAny(const std::string& Subject) {
+  if (Masks.Count() == 0) return false;
+  const std::string previous = Pattern_;
+  bool matched = false;
+  for (int32_t k = 0; k < Masks.Count() && !matched; ++k) {
+    Compile(Masks[k]);
+    matched = Match(Subject);
+  }
+  if (!previous.empty()) Compile(previous);
+  return matched;
+}
+
+// ---- wildcards ----
+
+void WildcardToRegEx(std::string& Mask) {
+  size_t i = 0;
+  while (i < Mask.size()) {
+    switch (Mask[i]) {
+      case '*':
+      case '?':
+        Mask.insert(i, 1, '.');
+        i += 2;
+        break;
+      case '.':
+        Mask.replace(i, 1, "[.]");
+        i += 3;
+        break;
+      case ' ': {
+        size_t runStart = i;
+        while (runStart > 0 && Mask[runStart - 1] == ' ') --runStart;
+        if (runStart > 0 && Mask[runStart - 1] == ';') {
+          ++i;
+        } else {
+          Mask.replace(i, 1, "\\s");
+          i += 2;
+        }
+        break;
+      }
+      default:
+        ++i;
+    }
+  }
+}
+
+}  // namespace kw

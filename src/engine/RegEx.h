@@ -1,0 +1,83 @@
+// The small pattern matcher behind the found-files name filter and the scan's name masks.
+// A pattern compiles to a flat list of items; matching runs from the subject's first character,
+// item by item, greedily with a one-character step back instead of general backtracking. The
+// rest of the subject after the last item is not looked at: a pattern matches every subject
+// that begins with something it matches.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/StringList.h"
+
+namespace kw {
+
+using TCharSet = std::bitset<256>;
+
+// Repetition codes of an item: any other positive value n means "at least n times".
+enum : int32_t {
+  REGEX_ONCE = 1,
+  REGEX_OPTIONAL = 0,
+  REGEX_ZERO_OR_MORE = -1,
+  REGEX_ONE_OR_MORE = 2147483647,
+};
+
+enum class TRegExMatcher : uint8_t { Literal, InSet, NotInSet };
+
+struct TRegExItem {
+  std::string Literal;
+  TCharSet Chars;
+  TRegExMatcher Matcher = TRegExMatcher::Literal;
+  int32_t Mode = REGEX_ONCE;
+  int32_t Max = -1;  // upper bound of a counted item; -1 or 0 when none
+};
+
+// The predefined sets, built once over the single-byte characters of the user's code page.
+struct TRegExCharSets {
+  TCharSet Word, NonWord, Digit, NonDigit, Blank, NonBlank;
+};
+const TRegExCharSets& RegExCharSets();
+
+class TRegExCalc {
+ public:
+  TRegExCalc() = default;
+
+  void Compile(const std::string& Pattern);
+  // True when the compiled items match at the start of Subject; an empty subject never matches.
+  bool Match(const std::string& Subject);
+  // True when one of Masks matches; the pattern compiled before the call stays compiled.
+  bool MatchAny(const std::string& Subject);
+
+  bool IgnoreCase = false;
+  TStringList Masks;  // patterns for MatchAny
+
+  const std::vector<TRegExItem>& Items() const { return Items_; }
+  const std::string& Pattern() const { return Pattern_; }
+
+ private:
+  void TryItem(const TRegExItem& Item);
+  void MatchLiteral(const std::string& Literal);
+  void MatchSet(const TCharSet& Chars, bool Wanted);
+
+  void Flush(std::string& Run);
+  void AddLiteral(std::string Literal, int32_t Mode = REGEX_ONCE);
+  void AddSet(const TCharSet& Chars, TRegExMatcher Matcher);
+  void SetLastMode(int32_t Mode);
+  TRegExItem* SplitLastChar(std::string& Run);
+  TCharSet CompileClass(std::string Body) const;
+
+  std::vector<TRegExItem> Items_;
+  std::string Pattern_;
+  bool Success_ = false;
+  std::string Subject_;
+  int32_t Pos_ = 1;  // 1-based index of the next subject character
+  int32_t Len_ = 0;
+};
+
+// Rewrites a wildcard mask in place into a pattern: "*" and "?" become ".*" and ".?", a dot
+// becomes "[.]", a blank becomes "\s" unless it follows a ";" (after other blanks).
+void WildcardToRegEx(std::string& Mask);
+
+}  // namespace kw

@@ -1,0 +1,98 @@
+// Records passed between the engine and the window: found entries, filters and column kinds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/DateTime.h"
+
+namespace kw {
+
+class TScanner;  // the per-volume scanner that found an entry (UndeleteClasses)
+
+// One found file or folder. The master list owns the block; it does not move until removed.
+struct TFileInfo {
+  std::string Name;           // a volume's root entry: the drive letter and ":"
+  int64_t Size = 0;           // a FAT root entry: the volume's total size
+  bool IsFolder = false;
+  uint32_t Attributes = 0;    // file attribute bits as stored on the volume
+  TFileTime CreationTime = 0;   // UTC
+  TFileTime LastWriteTime = 0;  // UTC
+  int32_t Condition = 0;      // expected condition, percent
+  TFileInfo* Parent = nullptr;
+  TScanner* Scanner = nullptr;
+  uint8_t Tick = 0;           // the window's tick flag; the engine never reads it
+};
+using PFileInfo = TFileInfo*;
+
+// The value an entry add returns when it failed.
+inline const PFileInfo ENTRY_ADD_FAILED = reinterpret_cast<PFileInfo>(static_cast<intptr_t>(-1));
+
+// The name masks of a filter. A filter counts as changed whenever masks are assigned, even the
+// same text again; copying a filter record keeps them the same.
+class TFilterMasks {
+ public:
+  TFilterMasks() = default;
+  TFilterMasks(std::string Text) { Assign(std::move(Text)); }
+  TFilterMasks& operator=(std::string Text) {
+    Assign(std::move(Text));
+    return *this;
+  }
+  const std::string& Text() const { return Text_; }
+  operator const std::string&() const { return Text_; }
+  bool SameAssignment(const TFilterMasks& Other) const { return Generation_ == Other.Generation_; }
+
+ private:
+  void Assign(std::string Text);
+  std::string Text_;
+  uint64_t Generation_ = 0;  // 0 until masks are first assigned
+};
+
+// Filter flag bits.
+enum : uint32_t {
+  FILTER_NAME = 1,
+  FILTER_DATE = 2,
+  FILTER_SIZE = 4,
+  FILTER_ATTRIBUTES = 8,
+  FILTER_CONDITION = 16,
+  FILTER_FOLDER = 32,
+  FILTER_SIZE_EQUAL = 64,
+  FILTER_SIZE_ABOVE = 128,
+  FILTER_SIZE_BELOW = 256,
+  FILTER_SIZE_BETWEEN = 512,
+  FILTER_SIZE_NOT = 1024,
+  FILTER_DATE_BETWEEN = 2048,
+  FILTER_DATE_BEFORE = 4096,
+  FILTER_DATE_AFTER = 8192,
+};
+
+// A filter over found entries: the list filter's and (read differently) the scan filter's.
+struct TFileFilter {
+  TFilterMasks Masks;     // name patterns separated by ";"
+  int64_t SizeFrom = 0;
+  int64_t SizeTo = 0;
+  TDateTime DateFrom = 0;  // local time
+  TDateTime DateTo = 0;
+  uint32_t Attributes = 0;
+  int32_t MinCondition = 0;
+  uint32_t Flags = 0;
+  PFileInfo Folder = nullptr;
+
+  bool operator==(const TFileFilter& Other) const;
+};
+
+// Column kinds of the found-files list.
+enum TCdfItem : uint8_t {
+  dffFileName = 0,
+  dffFileSize = 1,
+  dffFileType = 2,
+  dffCondition = 3,
+  dffCreationTime = 4,
+  dffLastWriteTime = 5,
+  dffFilePath = 6,
+};
+// One column kind per list column, in column order.
+using TCustiomDataFormat = std::vector<TCdfItem>;
+
+}  // namespace kw

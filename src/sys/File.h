@@ -1,0 +1,103 @@
+// Files, folders and raw volume devices.
+// On Windows these are the kernel's file calls. On POSIX a path may use "\" as its separator
+// (it is read as "/"), and a volume device path "\\.\X:" opens the image file that the drive
+// table (sys/Drives.h) maps to X.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/DateTime.h"
+
+namespace kw::sys {
+
+enum class FileAccess : std::uint8_t { Read, Write, ReadWrite };
+// Which access other openers keep while this handle is open (Win32's FILE_SHARE_* bits).
+enum class FileShare : std::uint8_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
+enum class SeekOrigin : std::uint8_t { Begin = 0, Current = 1, End = 2 };
+
+// An open file or device; closes itself. Failures return false (or -1) and set LastError().
+class OsFile {
+ public:
+  OsFile() = default;
+  ~OsFile();
+  OsFile(OsFile&& other) noexcept;
+  OsFile& operator=(OsFile&& other) noexcept;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+
+  // Opens an existing file, or a volume device ("\\.\X:").
+  bool Open(const std::string& path, FileAccess access, FileShare share);
+  // Creates a file for reading and writing; an existing file is truncated.
+  bool Create(const std::string& path, FileShare share = FileShare::None);
+  bool IsOpen() const { return handle_ != kClosed; }
+  void Close();
+
+  // Reads up to count bytes; done is the number read (0 at the end of the file, with success).
+  bool Read(void* buffer, std::uint32_t count, std::uint32_t& done);
+  bool Write(const void* buffer, std::uint32_t count, std::uint32_t& done);
+  // Moves the file pointer and returns the new position, or -1 (LastError() set).
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
+  // The file's size in bytes, or -1.
+  std::int64_t Size();
+  // Cuts or extends the file at the current position.
+  bool SetEndOfFile();
+  // Sets the times that are given (nullptr leaves one as it is). POSIX has no creation time
+  // to set: it is ignored there.
+  bool SetTimes(const TFileTime* creation, const TFileTime* lastAccess, const TFileTime* lastWrite);
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;
+  bool device_ = false;
+};
+
+// Attribute bits are Win32's (read-only 0x01, hidden 0x02, system 0x04, directory 0x10,
+// archive 0x20, normal 0x80). kNoFileAttributes means the path does not exist.
+inline constexpr std::uint32_t kNoFileAttributes = 0xFFFFFFFF;
+std::uint32_t FileAttrs(const std::string& path);
+// POSIX keeps only the read-only bit (as the owner's write permission).
+bool SetFileAttrs(const std::string& path, std::uint32_t attributes);
+
+bool RemoveFile(const std::string& path);
+bool MakeDir(const std::string& path);
+bool RemoveDir(const std::string& path);
+
+// The program's own executable path.
+std::string ModulePath();
+
+// One entry of a folder listing.
+struct FindData {
+  std::string Name;
+  std::uint32_t Attributes = 0;
+  std::uint64_t Size = 0;
+  TFileTime CreationTime = 0;
+  TFileTime LastAccessTime = 0;
+  TFileTime LastWriteTime = 0;
+};
+
+// Lists the entries of a folder that match a pattern ("C:\dir\*.txt"; "*" and "?" in the
+// last part only), "." and ".." included as the system gives them.
+class DirSearch {
+ public:
+  DirSearch();
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  // False (LastError() kErrorFileNotFound / kErrorPathNotFound ...) when nothing matches.
+  bool First(const std::string& pattern, FindData& found);
+  // False with kErrorNoMoreFiles at the end.
+  bool Next(FindData& found);
+  void Close();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Reads served from volume devices since the process started (tests count cache misses).
+std::uint64_t DeviceReadCount();
+
+}  // namespace kw::sys

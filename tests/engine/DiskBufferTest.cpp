@@ -1,0 +1,201 @@
+// The raw volume reader over image files mapped to a drive letter, counting device reads
+// through the seam; and once through a real device path of the Wine session.
+#include "engine/DiskBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/UndeleteErr.h"
+#include "sys/Drives.h"
+
+namespace kw {
+namespace {
+
+constexpr char ImageLetter = 'Q';
+
+uint8_t PatternByte(int64_t Offset) { return static_cast<uint8_t>(Offset * 131 + (Offset >> 9) * 7); }
+
+std::vector<uint8_t> Expected(int64_t Offset, uint32_t Count) {
+  std::vector<uint8_t> bytes(Count);
+  for (uint32_t i = 0; i < Count; ++i) bytes[i] = PatternByte(Offset + i);
+  return bytes;
+}
+
+// An image of Size pattern bytes mapped to ImageLetter for the test's lifetime.
+class DiskBufferImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "drive letters are the system's here; the device test below reads a real one";
+#endif
+  }
+  void MakeImage(int64_t Size) {
+    // ctest runs each test in a process of its own, at the same time as the others.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    Path = (std::filesystem::temp_directory_path() / ("kw_diskbuffer_" + test + ".img")).string();
+    std::vector<uint8_t> bytes = Expected(0, static_cast<uint32_t>(Size));
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), Size);
+    ASSERT_TRUE(sys::MapDriveImage(ImageLetter, Path));
+    TakeEngineError();
+  }
+  void TearDown() override {
+    sys::UnmapDrive(ImageLetter);
+    if (!Path.empty()) std::filesystem::remove(Path);
+  }
+  // Reads Count bytes at Offset; checks them against the pattern for what came back.
+  uint32_t ReadAt(TDiskBuffer& Disk, int64_t Offset, uint32_t Count) {
+    EXPECT_EQ(Disk.Seek(Offset), ERR_NO_ERROR);
+    std::vector<uint8_t> buffer(Count, 0xEE);
+    const uint32_t got = Disk.Read(buffer.data(), Count);
+    buffer.resize(got);
+    EXPECT_EQ(buffer, Expected(Offset, got)) << "at " << Offset;
+    return got;
+  }
+  uint64_t DeviceReads() const { return sys::DeviceReadCount(); }
+
+  std::string Path;
+};
+
+TEST_F(DiskBufferImage, FillsWholeSlotsFromTheSectorBelow) {
+  MakeImage(4 * 65536);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  ASSERT_TRUE(disk.IsOpen());
+  const uint64_t start = DeviceReads();
+
+  EXPECT_EQ(ReadAt(disk, 1000, 10), 10u);
+  EXPECT_EQ(DeviceReads() - start, 1u) << "the first read always misses";
+  EXPECT_EQ(disk.Position(), 512) << "a miss leaves the position at the filled slot";
+
+  EXPECT_EQ(ReadAt(disk, 512, 1), 1u);
+  EXPECT_EQ(ReadAt(disk, 512 + 65535, 1), 1u);
+  EXPECT_EQ(DeviceReads() - start, 1u) << "the slot holds 512 .. 512 + 65536";
+
+  EXPECT_EQ(ReadAt(disk, 511, 1), 1u);
+  EXPECT_EQ(DeviceReads() - start, 2u);
+}
+
+TEST_F(DiskBufferImage, AReadAcrossTheSlotEndRefillsAndContinues) {
+  MakeImage(4 * 65536);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  const uint64_t start = DeviceReads();
+  EXPECT_EQ(ReadAt(disk, 512, 1), 1u);               // the slot now starts at 512
+  EXPECT_EQ(ReadAt(disk, 512 + 65500, 100), 100u);  // 36 bytes from it, 64 from the refill
+  EXPECT_EQ(DeviceReads() - start, 2u);
+  EXPECT_EQ(ReadAt(disk, 300, 3 * 65536), 3u * 65536) << "a read longer than a slot";
+}
+
+TEST_F(DiskBufferImage, AlternatingBetweenTwoFarOffsetsCostsTwoDeviceReads) {
+  MakeImage(4 * 65536);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  const uint64_t start = DeviceReads();
+  for (int round = 0; round < 5; ++round) {
+    ReadAt(disk, 4096, 512);
+    ReadAt(disk, 3 * 65536 + 100, 512);
+  }
+  EXPECT_EQ(DeviceReads() - start, 2u);
+}
+
+TEST_F(DiskBufferImage, ReadsNearTheEndGiveShortCountsWithError6) {
+  // 1000 bytes: the last sector is cut short.
+  MakeImage(1000);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  struct Case {
+    int64_t Offset;
+    uint32_t Count, Got;
+    int32_t Error;
+  } cases[] = {
+      {0, 1000, 1000, ERR_NO_ERROR},
+      {990, 20, 10, ERR_COULD_NOT_READ_DISK},  // the continuation finds nothing
+      {600, 1000, 400, ERR_COULD_NOT_READ_DISK},
+      {1010, 4, 0, ERR_COULD_NOT_READ_DISK},   // inside the last sector, past the data
+      {4096, 4, 0, ERR_NO_ERROR},              // a whole empty fill: the end of the volume
+  };
+  for (const Case& c : cases) {
+    TakeEngineError();
+    TDiskBuffer fresh(GetDevicePath(ImageLetter));
+    EXPECT_EQ(ReadAt(fresh, c.Offset, c.Count), c.Got) << c.Offset;
+    EXPECT_EQ(TakeEngineError(), c.Error) << c.Offset;
+    // The same through a reader whose slots already hold the start of the volume.
+    EXPECT_EQ(ReadAt(disk, c.Offset, c.Count), c.Got) << c.Offset;
+    EXPECT_EQ(TakeEngineError(), c.Error) << c.Offset;
+  }
+}
+
+TEST_F(DiskBufferImage, AFailedSeekLeavesTheReaderUnpositioned) {
+  MakeImage(65536);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  EXPECT_EQ(ReadAt(disk, 100, 4), 4u);
+
+  EXPECT_EQ(disk.Seek(-512), ERR_COULD_NOT_SEEK);
+  EXPECT_EQ(TakeEngineError(), ERR_NO_ERROR) << "a seek does not store its failure";
+  uint8_t buffer[4];
+  EXPECT_EQ(disk.Read(buffer, 4), 0u) << "no data from the old position";
+  EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_READ_DISK);
+
+  EXPECT_EQ(ReadAt(disk, 200, 4), 4u) << "a good seek positions it again";
+}
+
+TEST(DiskBuffer, AFailedOpenGivesError4AndEveryReadError7) {
+  sys::UnmapDrive(ImageLetter);
+  TakeEngineError();
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  EXPECT_FALSE(disk.IsOpen());
+  EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_OPEN_DISK);
+  uint8_t buffer[16];
+  for (int i = 0; i < 2; ++i) {
+    disk.Seek(0);
+    EXPECT_EQ(disk.Read(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(TakeEngineError(), ERR_INVALID_HANDLE);
+  }
+}
+
+TEST(DiskBuffer, NamesDevicesAndRoots) {
+  EXPECT_EQ(GetDevicePath('E'), "\\\\.\\E:");
+  EXPECT_EQ(GetDriveRoot('e'), "e:\\");
+}
+
+TEST(DiskBuffer, TheSerialOfAMissingDriveIsError8) {
+  sys::UnmapDrive(ImageLetter);
+  TakeEngineError();
+  EXPECT_EQ(GetVolumeSerial(ImageLetter), static_cast<uint32_t>(ERR_DISK_NOT_ACCESSIBLE));
+  EXPECT_EQ(TakeEngineError(), ERR_DISK_NOT_ACCESSIBLE);
+}
+
+#ifdef _WIN32
+// The Wine session maps E: to a FAT16 image.
+TEST(DiskBufferDevice, ReadsTheMappedFatVolumeRaw) {
+  TakeEngineError();
+  TDiskBuffer disk(GetDevicePath('E'));
+  ASSERT_TRUE(disk.IsOpen()) << "E: is not mapped";
+  uint8_t boot[512] = {};
+  ASSERT_EQ(disk.Seek(0), ERR_NO_ERROR);
+  ASSERT_EQ(disk.Read(boot, sizeof boot), 512u);
+  EXPECT_EQ(boot[510], 0x55);
+  EXPECT_EQ(boot[511], 0xAA);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(boot) + 0x36, 8), "FAT16   ");
+
+  // An unaligned read across a slot boundary matches two aligned reads.
+  std::vector<uint8_t> across(200), first(512), second(512);
+  ASSERT_EQ(disk.Seek(65536 - 100), ERR_NO_ERROR);
+  ASSERT_EQ(disk.Read(across.data(), 200), 200u);
+  TDiskBuffer other(GetDevicePath('E'));
+  ASSERT_EQ(other.Seek(65536 - 512), ERR_NO_ERROR);
+  ASSERT_EQ(other.Read(first.data(), 512), 512u);
+  ASSERT_EQ(other.Seek(65536), ERR_NO_ERROR);
+  ASSERT_EQ(other.Read(second.data(), 512), 512u);
+  EXPECT_TRUE(std::equal(across.begin(), across.begin() + 100, first.begin() + 412));
+  EXPECT_TRUE(std::equal(across.begin() + 100, across.end(), second.begin()));
+
+  // The serial number matches the boot sector's (offset 39 on FAT12/16).
+  const uint32_t bootSerial = boot[39] | boot[40] << 8 | boot[41] << 16 | static_cast<uint32_t>(boot[42]) << 24;
+  EXPECT_EQ(GetVolumeSerial('E'), bootSerial);
+  EXPECT_EQ(TakeEngineError(), ERR_NO_ERROR);
+}
+#endif
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,213 @@
+// The master list: growth, typed data records, membership checks, removals and full paths.
+#include "engine/FilesMasterList.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/UndeleteErr.h"
+
+namespace kw {
+namespace {
+
+// Scanners are only compared by address here.
+alignas(8) char ScannerTags[2];
+TScanner* const ScannerA = reinterpret_cast<TScanner*>(&ScannerTags[0]);
+TScanner* const ScannerB = reinterpret_cast<TScanner*>(&ScannerTags[1]);
+
+TFileInfo Info(const std::string& Name, PFileInfo Parent = nullptr, bool IsFolder = false,
+               TScanner* Scanner = ScannerA) {
+  TFileInfo info;
+  info.Name = Name;
+  info.Parent = Parent;
+  info.IsFolder = IsFolder;
+  info.Scanner = Scanner;
+  return info;
+}
+
+// A data record that counts its own destruction.
+struct Counted {
+  explicit Counted(int& Destroyed, int Tag = 0) : Destroyed(Destroyed), Tag(Tag) {}
+  ~Counted() { ++Destroyed; }
+  int& Destroyed;
+  int Tag;
+};
+
+TEST(FilesMasterList, GrowsToTwiceTheCapacityPlusOne) {
+  TFilesMasterList list;
+  std::vector<int32_t> capacities;
+  for (int i = 0; i < 8; ++i) {
+    list.AddEntry(Info("f" + std::to_string(i)));
+    capacities.push_back(list.Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{1, 3, 3, 7, 7, 7, 7, 15}));
+  EXPECT_EQ(list.Count(), 8);
+}
+
+TEST(FilesMasterList, FindsRecordsByKindAndTypeAfterRemovals) {
+  TFilesMasterList list;
+  PFileInfo a = list.AddEntry(Info("a"));
+  PFileInfo b = list.AddEntry(Info("b"));
+  int destroyed = 0;
+  int treeNode = 42;
+  // Interleaved, so the table is out of entry order until a lookup sorts it.
+  EXPECT_EQ(list.AddData(a, DATA_FAT_FILE, std::make_unique<Counted>(destroyed, 1)), 0);
+  EXPECT_EQ(list.AddData(b, DATA_NTFS_FILE, std::make_unique<Counted>(destroyed, 2)), 0);
+  EXPECT_EQ(list.AddData(a, DATA_FAT_FOLDER, std::make_unique<Counted>(destroyed, 3)), 0);
+  EXPECT_EQ(list.AddData(b, DATA_TREE_NODE, &treeNode), 0);
+  EXPECT_EQ(list.AddData(a, DATA_TREE_NODE, &treeNode), 0);
+  EXPECT_FALSE(list.DataSorted());
+
+  EXPECT_EQ(list.GetData<Counted>(a, DATA_FAT_FOLDER)->Tag, 3);
+  EXPECT_TRUE(list.DataSorted());
+  EXPECT_EQ(list.GetData<Counted>(b, DATA_FAT_FILE), nullptr) << "no such kind";
+  EXPECT_EQ(list.GetData<Counted>(b, DATA_TREE_NODE), nullptr) << "another type";
+  EXPECT_EQ(list.IndexOfData(nullptr), -1);
+
+  list.RemoveEntry(a);
+  EXPECT_EQ(destroyed, 2) << "a's own records are freed, the kept one is not";
+  EXPECT_EQ(list.DataCount(), 2);
+  EXPECT_EQ(list.GetData<Counted>(b, DATA_NTFS_FILE)->Tag, 2);
+  EXPECT_EQ(list.GetData<int>(b, DATA_TREE_NODE), &treeNode);
+  EXPECT_EQ(list.IndexOfData(b), 0);
+}
+
+TEST(FilesMasterList, RefusesRecordsForEntriesItDoesNotHold) {
+  TFilesMasterList list, other;
+  PFileInfo foreign = other.AddEntry(Info("x"));
+  int destroyed = 0;
+  TakeEngineError();
+  EXPECT_EQ(list.AddData(foreign, DATA_FAT_FILE, std::make_unique<Counted>(destroyed)), ERR_INVALID_PARAMETER);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(list.DataCount(), 0);
+}
+
+TEST(FilesMasterList, ChecksEntriesByMembership) {
+  TFilesMasterList list, other;
+  PFileInfo live = list.AddEntry(Info("live"));
+  PFileInfo gone = list.AddEntry(Info("gone"));
+  list.RemoveEntry(gone);
+  PFileInfo foreign = other.AddEntry(Info("foreign"));
+
+  EXPECT_EQ(list.CheckEntry(live), live);
+  for (PFileInfo bad : {static_cast<PFileInfo>(nullptr), ENTRY_ADD_FAILED, gone, foreign})
+    EXPECT_EQ(list.CheckEntry(bad), nullptr);
+  EXPECT_EQ(list.GetEntry(0), live);
+  EXPECT_EQ(list.GetEntry(1), nullptr);
+  EXPECT_EQ(list.GetEntry(-1), nullptr);
+}
+
+TEST(FilesMasterList, CountsFilesButNotFoldersAndNeverBelowZero) {
+  TFilesMasterList list;
+  PFileInfo root = list.AddEntry(Info("C:", nullptr, true));
+  PFileInfo a = list.AddEntry(Info("a.txt", root));
+  list.AddEntry(Info("b.txt", root, false, ScannerB));
+  EXPECT_EQ(list.FileCount(), 2);
+
+  list.ResetFileCount();  // a new scan: the other volume's entries stay
+  EXPECT_EQ(list.Count(), 3);
+  PFileInfo c = list.AddEntry(Info("c.txt", root));
+  EXPECT_EQ(list.FileCount(), 1);
+  list.RemoveEntry(c);
+  list.RemoveEntry(a);
+  list.RemoveEntry(root);
+  EXPECT_EQ(list.FileCount(), 0);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(FilesMasterList, RemovesAScannersEntriesWithTheirRowsAndRecords) {
+  TFilesMasterList list;
+  int destroyed = 0;
+  PFileInfo rootA = list.AddEntry(Info("C:", nullptr, true, ScannerA));
+  PFileInfo rootB = list.AddEntry(Info("D:", nullptr, true, ScannerB));
+  for (int i = 0; i < 1000; ++i) {
+    const bool onA = i % 2 == 0;
+    PFileInfo entry = list.AddEntry(Info(std::to_string(i), onA ? rootA : rootB, false, onA ? ScannerA : ScannerB));
+    list.AddData(entry, DATA_FAT_FILE, std::make_unique<Counted>(destroyed, i));
+    list.ListFilter().AddIfMatches(entry);
+  }
+  list.RemoveScannerEntries(ScannerA);
+
+  EXPECT_EQ(list.Count(), 501);
+  EXPECT_EQ(list.DataCount(), 500);
+  EXPECT_EQ(destroyed, 500);
+  EXPECT_EQ(list.FileCount(), 500);
+  ASSERT_EQ(list.ListFilter().Count(), 500);
+  for (int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list.GetEntry(i)->Scanner, ScannerB);
+  EXPECT_EQ(list.ListFilter().GetRow(0)->Name, "1");
+  EXPECT_EQ(list.GetData<Counted>(list.GetEntry(1), DATA_FAT_FILE)->Tag, 1);
+}
+
+TEST(FilesMasterList, AnEntryWhoseFolderGoesMovesUpToTheNearestAncestor) {
+  TFilesMasterList list;
+  PFileInfo root = list.AddEntry(Info("C:", nullptr, true));
+  PFileInfo docs = list.AddEntry(Info("docs", root, true));
+  PFileInfo old = list.AddEntry(Info("old", docs, true));
+  PFileInfo file = list.AddEntry(Info("a.txt", old));
+  const PFileInfo gone[] = {docs, old};
+  list.RemoveEntries(gone);
+  EXPECT_EQ(file->Parent, root);
+  EXPECT_EQ(GetEntryFullPath(file), "C:\\a.txt");
+}
+
+TEST(GetEntryFullPath, JoinsTheNamesFromTheRootDown) {
+  TFilesMasterList list;
+  PFileInfo root = list.AddEntry(Info("C:", nullptr, true));
+  PFileInfo docs = list.AddEntry(Info("docs", root, true));
+  PFileInfo file = list.AddEntry(Info("a.txt", docs));
+  EXPECT_EQ(GetEntryFullPath(root), "C:");
+  EXPECT_EQ(GetEntryFullPath(file), "C:\\docs\\a.txt");
+  EXPECT_EQ(GetEntryFullPath(nullptr), "");
+}
+
+TEST(GetEntryFullPath, EndsAtACycleOrAfter4096Levels) {
+  TFileInfo x = Info("x"), y = Info("y");
+  x.Parent = &y;
+  y.Parent = &x;
+  EXPECT_EQ(GetEntryFullPath(&x), "y\\x");
+
+  std::vector<TFileInfo> chain(5000, Info("d"));
+  for (size_t i = 1; i < chain.size(); ++i) chain[i].Parent = &chain[i - 1];
+  const std::string path = GetEntryFullPath(&chain.back());
+  EXPECT_EQ(std::count(path.begin(), path.end(), '\\'), 4095);
+}
+
+TEST(FileTimeToText, IsEmptyForATimeThatCannotBeConverted) {
+  EXPECT_EQ(FileTimeToText(0xFFFFFFFFFFFFFFFFull), "");
+  TDateTime value = 0;
+  ASSERT_TRUE(FileTimeToLocalDateTime(133000000000000000ull, value));
+  EXPECT_EQ(FileTimeToText(133000000000000000ull), DateTimeToStr(value));
+}
+
+// A scanner thread adds entries and records while the GUI thread reads rows, records and paths.
+TEST(FilesMasterList, ReadersAndAWriterShareTheListUnderTheEngineLock) {
+  TFilesMasterList list;
+  PFileInfo root = list.AddEntry(Info("C:", nullptr, true));
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 2000; ++i) {
+      PFileInfo entry = list.AddEntry(Info(std::to_string(i), root));
+      list.AddData(entry, DATA_FAT_FILE, std::make_unique<int>(i));
+      list.ListFilter().AddIfMatches(entry);
+    }
+    done = true;
+  });
+  while (!done) {
+    {
+      TEngineGuard guard(EngineLock());
+      const int32_t rows = list.ListFilter().Count();
+      if (rows > 0) {
+        PFileInfo last = list.ListFilter().GetRow(rows - 1);
+        EXPECT_EQ(*list.GetData<int>(last, DATA_FAT_FILE), std::stoi(last->Name));
+        EXPECT_EQ(GetEntryFullPath(last), "C:\\" + last->Name);
+      }
+    }
+    std::this_thread::yield();
+  }
+  writer.join();
+  ASSERT_EQ(list.ListFilter().Count(), 2000);
+  for (int32_t i = 0; i < 2000; ++i) EXPECT_EQ(*list.GetData<int>(list.ListFilter().GetRow(i), DATA_FAT_FILE), i);
+}
+
+}  // namespace
+}  // namespace kw

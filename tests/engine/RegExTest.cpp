@@ -1,0 +1,171 @@
+// The name matcher: patterns against subjects, anchored at the start only; and the wildcard
+// rewrite the filters use.
+#include "engine/RegEx.h"
+
+#include <gtest/gtest.h>
+
+namespace kw {
+namespace {
+
+struct MatchCase {
+  const char* Pattern;
+  const char* Subject;
+  bool Matches;
+  bool IgnoreCase = false;
+};
+
+const MatchCase MatchCases[] = {
+    // Prefix matching: what follows the last item is not looked at.
+    {".*[.]txt", "a.txt", true},
+    {".*[.]txt", "a.txt.bak", true},
+    {".*[.]txt", "a.txtx", true},
+    {".*[.]txt", "atxt", false},
+    {"abc", "", false},
+    // "*" repeats the whole pending run, "+" only the character before it.
+    {"ab*c", "ababc", true},
+    {"ab*c", "c", true},
+    {"ab*c", "abbc", false},
+    {"ab+c", "abbbc", true},
+    {"ab+c", "ababc", false},
+    {"ab+c", "ac", false},
+    {"\\d+x", "123x", true},
+    {"\\d+x", "x", false},
+    // An optional item lets the next one step back a character.
+    {"a?ab", "ab", true},
+    {"a?b", "b", true},
+    {"a.c", "abc", true},
+    {"a.c", "ac", false},
+    // Escapes: known classes, other characters vanish, a trailing backslash is literal.
+    {"a\\.b", "ab", true},
+    {"a\\.b", "a.b", false},
+    {"\\s\\S", " x", true},
+    {"\\s\\S", "  ", false},
+    {"\\w\\W\\d\\D", "a-1b", true},
+    {"\\w\\W\\d\\D", "a-bb", false},
+    {"a\\", "a\\", true},
+    {"a\\", "ab", false},
+    // Classes: negation, ranges (also given backwards), escapes, "-" at either end.
+    {"[^a-c]x", "dx", true},
+    {"[^a-c]x", "ax", false},
+    {"[c-a]", "b", true},
+    {"[a-c]", "B", false},
+    {"[a-c]", "B", true, true},
+    {"[A-C]", "b", true, true},
+    {"[xyz]", "Y", true, true},
+    {"[\\d]", "7", true},
+    {"[\\-]", "-", true},
+    {"[a-]", "-", true},
+    {"[-a]", "-", true},
+    {"[\\q]", "\\", true},
+    {"[\\q]", "q", true},
+    {"[.]", "x", false},
+    {"a[b", "a[b", true},
+    // Literals compare ignoring case only when asked.
+    {"abc", "ABC", false},
+    {"abc", "ABC", true, true},
+    // Counted items: exactly n, n to m, n or more; the failed extra try steps back.
+    {"ab{2}c", "abbc", true},
+    {"ab{2}c", "abc", false},
+    {"ab{2}c", "abbbc", false},
+    {"ab{2,3}c", "abbbc", true},
+    {"ab{2,3}c", "abbc", true},
+    {"ab{2,3}c", "abbbbc", false},
+    {"ab{2,-}c", "abbbbbc", true},
+    {"ab{0}c", "ac", true},
+    // Braces that open no count are ordinary characters.
+    {"a{", "a{x", true},
+    {"a{", "ab", false},
+    {"a{x}", "a{x}", true},
+    {"a{}", "a{}", true},
+    {"a}", "a}", true},
+};
+
+TEST(RegExCalc, MatchesPatternsFromTheStartOfTheSubject) {
+  TRegExCalc regex;
+  for (const MatchCase& c : MatchCases) {
+    regex.IgnoreCase = c.IgnoreCase;
+    regex.Compile(c.Pattern);
+    EXPECT_EQ(regex.Match(c.Subject), c.Matches)
+        << "pattern \"" << c.Pattern << "\" subject \"" << c.Subject << "\" ignore case " << c.IgnoreCase;
+  }
+}
+
+TEST(RegExCalc, CompilesBraceCountsIntoModeAndMax) {
+  struct Case {
+    const char* Pattern;
+    int32_t Mode, Max;
+  } cases[] = {
+      {"b{3}", 3, -1}, {"b{2,5}", 2, 5}, {"b{2,-}", 2, REGEX_ONE_OR_MORE}, {"b{2-}", 2, -1}, {"b{4x}", 4, -1},
+  };
+  TRegExCalc regex;
+  for (const Case& c : cases) {
+    regex.Compile(c.Pattern);
+    ASSERT_EQ(regex.Items().size(), 1u) << c.Pattern;
+    EXPECT_EQ(regex.Items()[0].Literal, "b");
+    EXPECT_EQ(regex.Items()[0].Mode, c.Mode) << c.Pattern;
+    EXPECT_EQ(regex.Items()[0].Max, c.Max) << c.Pattern;
+  }
+}
+
+TEST(RegExCalc, MatchAnyTriesEveryMaskAndKeepsTheCompiledPattern) {
+  TRegExCalc regex;
+  EXPECT_FALSE(regex.MatchAny("anything")) << "no masks";
+
+  regex.Compile("abc");
+  regex.Masks.Add("x.*");
+  regex.Masks.Add(".*[.]doc");
+  EXPECT_TRUE(regex.MatchAny("xyz"));
+  EXPECT_TRUE(regex.MatchAny("report.doc"));
+  EXPECT_FALSE(regex.MatchAny("report.txt"));
+  EXPECT_EQ(regex.Pattern(), "abc");
+  EXPECT_TRUE(regex.Match("abcd"));
+}
+
+TEST(WildcardToRegEx, RewritesWildcardsDotsAndBlanks) {
+  struct Case {
+    const char* Mask;
+    const char* Pattern;
+  } cases[] = {
+      {"*.txt", ".*[.]txt"},
+      {"*.*", ".*[.].*"},
+      {"file.*", "file[.].*"},
+      {"a?b", "a.?b"},
+      {"a ;b", "a\\s;b"},
+      {"a; b", "a; b"},
+      {"a;  b", "a;  b"},
+      {"my  file", "my\\s\\sfile"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string mask = c.Mask;
+    WildcardToRegEx(mask);
+    EXPECT_EQ(mask, c.Pattern) << c.Mask;
+  }
+}
+
+TEST(WildcardToRegEx, RewrittenMasksMatchAsAUserExpects) {
+  struct Case {
+    const char* Mask;
+    const char* Name;
+    bool Matches;
+  } cases[] = {
+      {"file.*", "file.doc", true},
+      {"file.*", "filename.doc", false},
+      {"*.txt", "notes.txt", true},
+      {"*.txt", "notes.doc", false},
+      {"*.*", "README", false},
+      {"my file*", "my file.txt", true},
+      {"my file*", "myfile.txt", false},
+  };
+  TRegExCalc regex;
+  regex.IgnoreCase = true;
+  for (const Case& c : cases) {
+    std::string pattern = c.Mask;
+    WildcardToRegEx(pattern);
+    regex.Compile(pattern);
+    EXPECT_EQ(regex.Match(c.Name), c.Matches) << c.Mask << " on " << c.Name;
+  }
+}
+
+}  // namespace
+}  // namespace kw

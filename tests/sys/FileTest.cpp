@@ -1,0 +1,116 @@
+// Files through the seam: the same results and the same Win32 error codes on both sides.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sys/File.h"
+#include "sys/LastError.h"
+#include "support/TempDir.h"
+
+namespace kw::sys {
+namespace {
+
+TEST(OsFile, CreateWriteSeekReadAndSize) {
+  test::TempDir dir;
+  OsFile file;
+  ASSERT_TRUE(file.Create(dir.Path("out.bin")));
+  std::uint32_t done = 0;
+  ASSERT_TRUE(file.Write("abcdefgh", 8, done));
+  EXPECT_EQ(done, 8u);
+  EXPECT_EQ(file.Size(), 8);
+  EXPECT_EQ(file.Seek(-3, SeekOrigin::End), 5);
+  char buffer[8] = {};
+  ASSERT_TRUE(file.Read(buffer, 8, done));
+  EXPECT_EQ(std::string(buffer, done), "fgh");
+  ASSERT_TRUE(file.Read(buffer, 8, done));  // at the end: success with nothing read
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(file.Seek(-1, SeekOrigin::Begin), -1);
+  EXPECT_EQ(LastError(), kErrorNegativeSeek);
+  EXPECT_EQ(file.Seek(2, SeekOrigin::Begin), 2);
+  EXPECT_EQ(file.Seek(1, SeekOrigin::Current), 3);
+  ASSERT_TRUE(file.SetEndOfFile());
+  EXPECT_EQ(file.Size(), 3);
+  EXPECT_EQ(file.Seek(10, SeekOrigin::Begin), 10);  // past the end, then extend
+  ASSERT_TRUE(file.SetEndOfFile());
+  EXPECT_EQ(file.Size(), 10);
+
+  OsFile moved(std::move(file));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(moved.IsOpen());
+  moved.Close();
+  EXPECT_FALSE(moved.Read(buffer, 1, done));
+  EXPECT_EQ(LastError(), kErrorInvalidHandle);
+}
+
+TEST(OsFile, OpenFailuresSetTheLastError) {
+  test::TempDir dir;
+  OsFile file;
+  EXPECT_FALSE(file.Open(dir.Path("missing.txt"), FileAccess::Read, FileShare::ReadWrite));
+  EXPECT_EQ(LastError(), kErrorFileNotFound);
+  EXPECT_FALSE(file.Open(dir.Path("no-folder") + "\\x.txt", FileAccess::Read, FileShare::ReadWrite));
+  EXPECT_EQ(LastError(), kErrorPathNotFound);
+  EXPECT_FALSE(file.Create(dir.Path("no-folder") + "\\x.txt"));
+  EXPECT_EQ(LastError(), kErrorPathNotFound);
+  EXPECT_FALSE(file.Open(dir.Path(""), FileAccess::Read, FileShare::ReadWrite));
+  EXPECT_FALSE(file.Open("\\\\.\\Q:", FileAccess::Read, FileShare::ReadWrite));  // no such drive
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(SysErrorMessage(kErrorFileNotFound).empty());
+}
+
+TEST(OsFile, TimesAndAttributesOfAWrittenFile) {
+  test::TempDir dir;
+  const std::string name = dir.Path("target.txt");
+  const TFileTime written = 132000000000000000ull;  // 2019-04-14 UTC, whole seconds
+  const TFileTime created = 131000000000000000ull;
+  {
+    OsFile file;
+    ASSERT_TRUE(file.Create(name));
+    std::uint32_t done = 0;
+    ASSERT_TRUE(file.Write("x", 1, done));
+    ASSERT_TRUE(file.SetTimes(&created, nullptr, &written));
+  }
+  DirSearch search;
+  FindData found;
+  ASSERT_TRUE(search.First(name, found));
+  EXPECT_EQ(found.Name, "target.txt");
+  EXPECT_EQ(found.Size, 1u);
+  EXPECT_EQ(found.LastWriteTime, written);
+  // The creation time is set where the file system keeps one: not on POSIX, nor under Wine,
+  // whose files live on a Unix file system.
+  EXPECT_FALSE(search.Next(found));
+  EXPECT_EQ(LastError(), kErrorNoMoreFiles);
+
+  EXPECT_EQ(FileAttrs(name) & 0x10, 0u);
+  ASSERT_TRUE(SetFileAttrs(name, 0x01));
+  EXPECT_EQ(FileAttrs(name) & 0x01, 0x01u);
+  ASSERT_TRUE(SetFileAttrs(name, 0x20));
+  EXPECT_EQ(FileAttrs(name) & 0x01, 0u);
+  EXPECT_EQ(FileAttrs(dir.Path("")) & 0x10, 0x10u);
+  EXPECT_EQ(FileAttrs(dir.Path("missing")), kNoFileAttributes);
+  EXPECT_EQ(LastError(), kErrorFileNotFound);
+}
+
+TEST(Folders, MakeRemoveAndList) {
+  test::TempDir dir;
+  const std::string folder = dir.Path("made");
+  ASSERT_TRUE(MakeDir(folder));
+  EXPECT_FALSE(MakeDir(folder));
+  EXPECT_EQ(LastError(), kErrorAlreadyExists);
+  EXPECT_FALSE(RemoveFile(folder));
+  EXPECT_EQ(LastError(), kErrorAccessDenied);
+  ASSERT_TRUE(RemoveDir(folder));
+  EXPECT_FALSE(RemoveDir(folder));
+  EXPECT_FALSE(RemoveFile(dir.Path("missing")));
+  EXPECT_EQ(LastError(), kErrorFileNotFound);
+
+  DirSearch search;
+  FindData found;
+  EXPECT_FALSE(search.First(dir.Path("") + "*.none", found));
+  EXPECT_EQ(LastError(), kErrorFileNotFound);
+  EXPECT_FALSE(search.First(dir.Path("missing") + "\\*", found));
+  EXPECT_EQ(LastError(), kErrorPathNotFound);
+  EXPECT_FALSE(ModulePath().empty());
+}
+
+}  // namespace
+}  // namespace kw::sys
