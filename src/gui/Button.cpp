@@ -1,6 +1,6 @@
 #include "gui/Button.h"
 
-#include "gui/Forms.h"
+#include "gui/Form.h"
 
 namespace kw {
 

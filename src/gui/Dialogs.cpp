@@ -89,7 +89,10 @@ std::string BrowseForFolder(HWND owner, const std::string& title) {
   BROWSEINFOA info{};
   info.hwndOwner = owner;
   info.lpszTitle = title.c_str();
-  std::unique_ptr<ITEMIDLIST, void (*)(void*)> chosen(SHBrowseForFolderA(&info), CoTaskMemFree);
+  struct TaskMemFree {
+    void operator()(void* p) const { CoTaskMemFree(p); }
+  };
+  std::unique_ptr<ITEMIDLIST, TaskMemFree> chosen(SHBrowseForFolderA(&info));
   if (!chosen) return {};
   char path[MAX_PATH] = {};
   if (!SHGetPathFromIDListA(chosen.get(), path)) return {};

@@ -38,7 +38,7 @@ void TCustomGroupBox::Dispatch(TMessage& message) {
 
 void TCustomGroupBox::Paint() {
   TCanvas* canvas = Canvas();
-  canvas->SetFont(Font());
+  canvas->SetFont(*Font());
   HDC dc = canvas->Handle();
   const int text_height = CaptionHeight();
   RECT all = ClientRect();

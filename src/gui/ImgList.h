@@ -8,7 +8,9 @@
 
 #include "gui/Colors.h"
 #include "gui/Component.h"
-#include "gui/Graphics.h"
+#include "gui/Bitmap.h"
+#include "gui/Canvas.h"
+#include "gui/Icon.h"
 
 namespace kw {
 

@@ -69,7 +69,7 @@ void TCustomLabel::DoDrawText(RECT& rect, UINT flags) {
   if (!show_accel_char_) flags |= DT_NOPREFIX;
   flags = DrawTextBiDiModeFlags(flags);
   TCanvas* canvas = Canvas();
-  canvas->SetFont(Font());
+  canvas->SetFont(*Font());
   canvas->Brush()->SetStyle(bsClear);
   HDC dc = canvas->Handle();
   if (Enabled() || (flags & DT_CALCRECT)) {

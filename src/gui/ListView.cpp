@@ -704,7 +704,7 @@ LRESULT TCustomListView::DoCustomDraw(NMLVCUSTOMDRAW* draw) {
   const bool sub_item_handlers = static_cast<bool>(OnAdvancedCustomDrawSubItem);
   LRESULT result = CDRF_DODEFAULT;
   canvas_.PaintOn(draw->nmcd.hdc, [&] {
-    canvas_.SetFont(Font());
+    canvas_.SetFont(*Font());
     canvas_.Brush()->SetColor(Color());
     canvas_.Brush()->SetStyle(bsSolid);
     if (!(stage_bits & CDDS_ITEM)) {

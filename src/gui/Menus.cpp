@@ -40,7 +40,11 @@ constexpr KeyName kKeyNames[] = {
 
 std::string KeyText(WORD key) {
   if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
-  if (key >= VK_F1 && key <= VK_F24) return "F" + std::to_string(key - VK_F1 + 1);
+  if (key >= VK_F1 && key <= VK_F24) {
+    std::string name(1, 'F');
+    name += std::to_string(key - VK_F1 + 1);
+    return name;
+  }
   for (const KeyName& k : kKeyNames)
     if (k.key == key) return k.name;
   return {};
@@ -374,7 +378,7 @@ void TMenuItem::DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState 
 // ---- TMenu -------------------------------------------------------------------------------------
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner) {
-  items_ = CreateOwned<TMenuItem>().release();
+  items_ = CreateOwned<TMenuItem>(nullptr).release();
   items_->menu_ = this;
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "gui/Component.h"
-#include "gui/Graphics.h"
+#include "gui/Bitmap.h"
+#include "gui/Canvas.h"
+#include "gui/Icon.h"
 #include "gui/Set.h"
 
 namespace kw {

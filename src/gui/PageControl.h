@@ -111,6 +111,7 @@ class TTabSheet : public TWinControl {
   virtual void DoHide();
 
  private:
+  friend class TPageControl;
   TPageControl* page_control_ = nullptr;
   bool tab_visible_ = true;
   int image_index_ = -1;

@@ -94,7 +94,7 @@ void TCustomPanel::Paint() {
   canvas->FillRect(rect);
   const std::string caption = Caption();
   if (caption.empty()) return;
-  canvas->SetFont(Font());
+  canvas->SetFont(*Font());
   canvas->Brush()->SetStyle(bsClear);
   dc = canvas->Handle();
   SetBkMode(dc, TRANSPARENT);

@@ -1,6 +1,7 @@
 #include "gui/TreeView.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gui/ImgList.h"
 
@@ -131,7 +132,8 @@ void TTreeNode::MakeVisible() {
 RECT TTreeNode::DisplayRect(bool text_only) const {
   RECT r{};
   if (!item_) return r;
-  *reinterpret_cast<HTREEITEM*>(&r) = item_;
+  // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+  std::memcpy(&r, &item_, sizeof item_);
   SendMessageA(TreeView()->Handle(), TVM_GETITEMRECT, text_only, reinterpret_cast<LPARAM>(&r));
   return r;
 }
@@ -495,7 +497,7 @@ void TCustomTreeView::CNNotify(TMessage& message) {
     case TVN_ITEMEXPANDINGW: {
       auto* node = reinterpret_cast<TTreeNode*>(info->itemNew.lParam);
       if (!node || quiet_) return;
-      const bool expanding = (info->action & TVE_ACTIONMASK) == TVE_EXPAND;
+      const bool expanding = (info->action & (TVE_EXPAND | TVE_COLLAPSE | TVE_TOGGLE)) == TVE_EXPAND;
       message.Result = expanding ? !CanExpand(node) : !CanCollapse(node);
       return;
     }
@@ -503,7 +505,7 @@ void TCustomTreeView::CNNotify(TMessage& message) {
     case TVN_ITEMEXPANDEDW: {
       auto* node = reinterpret_cast<TTreeNode*>(info->itemNew.lParam);
       if (!node) return;
-      node->expanded_ = (info->action & TVE_ACTIONMASK) == TVE_EXPAND;
+      node->expanded_ = (info->action & (TVE_EXPAND | TVE_COLLAPSE | TVE_TOGGLE)) == TVE_EXPAND;
       if (!quiet_) Fire(node->expanded_ ? OnExpanded : OnCollapsed, this, node);
       return;
     }

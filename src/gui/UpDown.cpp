@@ -76,7 +76,7 @@ void TCustomUpDown::SetIncrement(int value) {
 void TCustomUpDown::SetOrientation(TUDOrientation orientation) {
   if (orientation_ == orientation) return;
   orientation_ = orientation;
-  if (orientation == udHorizontal != (Width() > Height())) SetBounds(Left(), Top(), Height(), Width());
+  if ((orientation == udHorizontal) != (Width() > Height())) SetBounds(Left(), Top(), Height(), Width());
   RecreateWnd();
 }
 
