@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "gui/Canvas.h"
+#include "gui/Form.h"
 #include "gui/GdiHandle.h"
 #include "gui/ImgList.h"
 #include "gui/UtilityWindow.h"
@@ -482,11 +483,43 @@ bool TMenu::DispatchMenuMessage(TMessage& message) {
 
 HMENU TMainMenu::CreateNativeMenu() { return CreateMenu(); }
 
-void TMainMenu::SetWindowHandle(HWND wnd) { window_ = wnd; }
+TMainMenu::~TMainMenu() { SetForm(nullptr); }
+
+void TMainMenu::SetForm(TCustomForm* form) {
+  if (form_ == form) return;
+  Unhook();
+  form_ = form;
+  if (!form_) return;
+  form_->FreeNotification(this);
+  saved_wnd_proc_ = form_->WindowProc;
+  form_->WindowProc = TWndMethod(this, &TMainMenu::FormWndProc);
+  if (form_->HandleAllocated()) SetMenu(form_->Handle(), Handle());
+}
+
+void TMainMenu::Unhook() {
+  if (!form_) return;
+  // Put back only our own hook: whoever hooked the form after us keeps theirs.
+  if (form_->WindowProc == TWndMethod(this, &TMainMenu::FormWndProc)) form_->WindowProc = saved_wnd_proc_;
+  if (form_->HandleAllocated() && GetMenu(form_->Handle()) == handle_) SetMenu(form_->Handle(), nullptr);
+  form_->RemoveFreeNotification(this);
+  form_ = nullptr;
+}
+
+void TMainMenu::Notification(TComponent* component, TOperation operation) {
+  TMenu::Notification(component, operation);
+  if (operation == opRemove && component == form_) form_ = nullptr;
+}
+
+void TMainMenu::FormWndProc(TMessage& message) {
+  if (DispatchMenuMessage(message)) return;
+  saved_wnd_proc_(message);
+  // A form whose window is made again gets its menu bar again.
+  if (message.Msg == WM_CREATE && form_ && form_->HandleAllocated()) SetMenu(form_->Handle(), Handle());
+}
 
 void TMainMenu::MenuChanged() {
   TMenu::MenuChanged();
-  if (window_ && handle_ && GetMenu(window_) == handle_) DrawMenuBar(window_);
+  if (form_ && form_->HandleAllocated() && handle_ && GetMenu(form_->Handle()) == handle_) DrawMenuBar(form_->Handle());
 }
 
 // ---- TPopupMenu --------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 namespace kw {
 
 class TMenu;
+class TCustomForm;
 class TCustomImageList;
 
 // A key with its shift keys, as menus and actions show it: the virtual key in the low byte.
@@ -188,20 +189,28 @@ class TMenu : public TComponent {
   bool stale_ = false;
 };
 
-// The menu bar of a form (the form shows it when its Menu is set).
+// The menu bar of a form. Shown on a form, it hooks the form's WindowProc for the menu's
+// messages and puts the saved procedure back when it goes.
 class TMainMenu : public TMenu {
  public:
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
-  // The window that shows this menu, set by the form.
-  void SetWindowHandle(HWND wnd);
-  HWND WindowHandle() const { return window_; }
+  ~TMainMenu() override;
+
+  // Shows the menu bar on `form` (nullptr takes it off).
+  void SetForm(TCustomForm* form);
+  TCustomForm* Form() const { return form_; }
 
  protected:
   void MenuChanged() override;
   HMENU CreateNativeMenu() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  HWND window_ = nullptr;
+  void FormWndProc(TMessage& message);
+  void Unhook();
+
+  TCustomForm* form_ = nullptr;
+  TWndMethod saved_wnd_proc_;
 };
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };
