@@ -163,7 +163,8 @@ void TListItem::SetChecked(bool checked) {
   checked_ = checked;
   if (!list->HandleAllocated()) return;
   if (list->owner_data_) {
-    Update();
+    // OnData filling the row is only telling; a program's change shows at once.
+    if (!owner_->fetching_) Update();
     return;
   }
   LVITEMA state{};
@@ -300,7 +301,14 @@ TListItem* TListItems::Item(int index) {
   if (!owner_->owner_data_) return items_[index].get();
   if (!temp_) temp_ = std::make_unique<TListItem>(this, index);
   temp_->Reset(index);
-  owner_->OwnerDataFetch(temp_.get());
+  ++fetching_;
+  try {
+    owner_->OwnerDataFetch(temp_.get());
+  } catch (...) {
+    --fetching_;
+    throw;
+  }
+  --fetching_;
   return temp_.get();
 }
 
@@ -368,6 +376,8 @@ void TCustomListView::CreateWnd() {
   if (state_images_) ApplyImageList(state_images_, LVSIL_STATE);
   for (auto& column : columns_.columns_) column->Apply(true);
   if (owner_data_) {
+    // The rows' check state lives in the program's data: the window asks for it every time.
+    SendMessageA(Handle(), LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     SendMessageA(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(items_.virtual_count_), 0);
   } else {
     for (auto& item : items_.items_) InsertNativeItem(item.get());

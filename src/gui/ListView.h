@@ -186,6 +186,7 @@ class TListItems {
   std::vector<std::unique_ptr<TListItem>> items_;
   int virtual_count_ = 0;
   std::unique_ptr<TListItem> temp_;  // the row an owner-data list is serving now
+  int fetching_ = 0;                 // inside OnData
   int update_count_ = 0;
 };
 
