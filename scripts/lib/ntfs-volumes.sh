@@ -50,16 +50,16 @@ kw_ntfs_umount() {
 # them deleted; a copy of each deleted file (and of each of its named streams, as
 # "name;stream") stays under ORIGINALS with the same path, for byte-exact comparison.
 kw_ntfs_fill_demo() {
-  local image=$1 originals=$2 mnt compress=yes
+  local image=$1 originals=$2 mnt cluster
   mnt=$(mktemp -d)
-  # Volumes with clusters over 4 KiB cannot hold compressed files.
-  [ "$(kw_ntfs_cluster_size "$image")" -le 4096 ] || compress=no
+  cluster=$(kw_ntfs_cluster_size "$image")
   rm -rf "$originals"
   mkdir -p "$originals"
   kw_ntfs_mount "$image" "$mnt" || { rmdir "$mnt"; return 1; }
-  if ! python3 - "$mnt" "$originals" "$compress" <<'PY'
+  if ! python3 - "$mnt" "$originals" "$cluster" <<'PY'
 import os, random, shutil, subprocess, sys
-root, originals, compress = sys.argv[1], sys.argv[2], sys.argv[3] == "yes"
+root, originals, cluster = sys.argv[1], sys.argv[2], int(sys.argv[3])
+compress = cluster <= 4096  # larger clusters cannot hold compressed files
 rng = random.Random(2026)
 
 def data(size):
@@ -128,13 +128,29 @@ with open(os.path.join(root, "sparse.bin"), "wb") as f:
 keep("sparse.bin")
 deleted.append("sparse.bin")
 
-# An attribute list: hard links with long names overflow the base record. A few links give a
-# list inside the record; many give a list in clusters of its own.
+# Files with attribute lists. ntfs-3g wipes a file's extension records when it deletes it, so
+# these are deleted afterwards, the way Windows deletes (kw_ntfs_delete_raw): so many fragments
+# that the runs overflow into extension records, a few long-named hard links (a list inside the
+# record), and so many of them that the list itself needs clusters.
+piece = max(cluster, 4096)
+scattered = os.path.join(root, "scattered.bin")
+for i in range(200):
+    with open(scattered, "ab") as f:
+        f.write(data(piece))
+    write("fillers/s%03d" % i, data(piece))
+keep("scattered.bin")
 os.makedirs(os.path.join(root, "links"))
-for path, links in (("few links.bin", 3), ("many links.bin", 40)):
-    make(path, data(50000))
+for path, links in (("listed.bin", 3), ("many links.bin", 40)):
+    write(path, data(50000))
+    keep(path)
     for i in range(links):
         os.link(os.path.join(root, path), os.path.join(root, "links", path[:4] + "%02d_" % i + "x" * 200))
+# A few hard links, deleted by ntfs-3g: the record keeps the name it was deleted under last.
+make("few links.bin", data(50000))
+for i in range(3):
+    os.link(os.path.join(root, "few links.bin"), os.path.join(root, "links", "few%02d_" % i + "x" * 200))
+for i in range(3):
+    os.remove(os.path.join(root, "links", "few%02d_" % i + "x" * 200))
 
 if compress:
     os.makedirs(os.path.join(root, "comp"))
@@ -145,9 +161,7 @@ if compress:
     make("comp/mixed.bin", data(6000) + bytes(100000) + text(50000) + data(3))
     make("comp/small.txt", text(5000))
 
-# Deleted at the end, so that no cluster of a deleted file is written again. The extra links go
-# first: a record keeps the name it was deleted under last.
-shutil.rmtree(os.path.join(root, "links"))
+# Deleted at the end, so that no cluster of a deleted file is written again.
 for path in deleted:
     os.remove(os.path.join(root, path))
 shutil.rmtree(os.path.join(root, "Docs"))
@@ -157,7 +171,93 @@ PY
     rmdir "$mnt"
     return 1
   fi
-  kw_ntfs_umount "$mnt" "$image" && rmdir "$mnt"
+  kw_ntfs_umount "$mnt" "$image" && rmdir "$mnt" && kw_ntfs_delete_raw "$image" "scattered.bin" "listed.bin" "many links.bin"
+}
+
+# kw_ntfs_delete_raw IMAGE NAME...: deletes files of the root folder the way Windows does, in
+# the image itself: their base and extension records are marked free, their clusters free in
+# $Bitmap, and everything else stays (the folder's index still names them).
+kw_ntfs_delete_raw() {
+  python3 - "$@" <<'PY'
+import struct, sys
+image, names = sys.argv[1], set(sys.argv[2:])
+f = open(image, "r+b")
+vol = bytearray(f.read())
+bps, spc = struct.unpack_from("<HB", vol, 11)
+cluster = bps * (spc if spc <= 0x80 else 1 << (256 - spc))
+cpr = struct.unpack_from("<b", vol, 0x40)[0]
+rsize = 1 << -cpr if cpr < 0 else cpr * cluster
+mft = struct.unpack_from("<Q", vol, 0x30)[0] * cluster
+
+def fixed(n):
+    r = bytearray(vol[mft + n * rsize: mft + (n + 1) * rsize])
+    usa, count = struct.unpack_from("<HH", r, 4)
+    for i in range(1, count):
+        r[i * 512 - 2: i * 512] = r[usa + 2 * i: usa + 2 * i + 2]
+    return r
+
+def attributes(r):
+    at = struct.unpack_from("<H", r, 0x14)[0]
+    while at + 8 <= len(r):
+        kind, length = struct.unpack_from("<II", r, at)
+        if kind == 0xFFFFFFFF or length < 16:
+            return
+        yield kind, r[at: at + length]
+        at += length
+
+def runs(a):
+    at, lcn = struct.unpack_from("<H", a, 0x20)[0], 0
+    while at < len(a) and a[at]:
+        lw, ow = a[at] & 15, a[at] >> 4
+        length = int.from_bytes(a[at + 1: at + 1 + lw], "little")
+        if ow:
+            lcn += int.from_bytes(a[at + 1 + lw: at + 1 + lw + ow], "little", signed=True)
+            yield lcn, length
+        at += 1 + lw + ow
+
+records = mft_records = struct.unpack_from("<Q", [a for k, a in attributes(fixed(0)) if k == 0x80][0], 0x30)[0] // rsize
+bitmap_runs = [list(runs(a)) for k, a in attributes(fixed(6)) if k == 0x80][0]
+targets = set()
+for n in range(records):
+    r = fixed(n)
+    if r[:4] != b"FILE" or not struct.unpack_from("<H", r, 0x16)[0] & 1:
+        continue
+    for kind, a in attributes(r):
+        if kind == 0x30 and a[8] == 0:
+            value = a[struct.unpack_from("<H", a, 0x14)[0]:]
+            name = value[0x42: 0x42 + 2 * value[0x40]].decode("utf-16-le")
+            parent = struct.unpack_from("<Q", value, 0)[0] & 0xFFFFFFFFFFFF
+            if name in names and parent == 5:
+                base = struct.unpack_from("<Q", r, 0x20)[0] & 0xFFFFFFFFFFFF
+                targets.add(base or n)
+if len(targets) != len(names):
+    sys.exit("kw_ntfs_delete_raw: found %d of %d files" % (len(targets), len(names)))
+
+def free_cluster(lcn):
+    byte, bit = lcn // 8, lcn % 8
+    for blcn, length in bitmap_runs:
+        if byte < length * cluster:
+            vol[blcn * cluster + byte] &= ~(1 << bit) & 0xFF
+            return
+        byte -= length * cluster
+
+for n in range(records):
+    r = fixed(n)
+    if r[:4] != b"FILE":
+        continue
+    base = struct.unpack_from("<Q", r, 0x20)[0] & 0xFFFFFFFFFFFF
+    if n in targets or (base and base in targets):
+        for kind, a in attributes(r):
+            if a[8]:
+                for lcn, length in runs(a):
+                    for c in range(lcn, lcn + length):
+                        free_cluster(c)
+        at = mft + n * rsize + 0x16
+        vol[at] &= 0xFE
+f.seek(0)
+f.write(vol)
+f.close()
+PY
 }
 
 # kw_ntfs_cluster_size IMAGE: bytes per cluster from the boot sector.

@@ -41,3 +41,54 @@ kw_fill_demo() {
   mdel -i "$image" "::/Pictures from the holiday/beach at sunset.jpg" "::/README.TXT" "::/empty file.txt"
   rm -rf "$tmp"
 }
+
+# kw_fat_forget_next_free IMAGE: on FAT32, marks the FSInfo "next free cluster" hint unknown,
+# so the next file written takes the lowest free clusters (mtools otherwise allocates after
+# the last cluster it handed out, and never reuses a deleted file's clusters).
+kw_fat_forget_next_free() {
+  local image=$1
+  [ "$(dd if="$image" bs=1 skip=512 count=4 2>/dev/null | tr -d '\0')" = "RRaA" ] || return 0
+  printf '\xff\xff\xff\xff' | dd of="$image" bs=1 seek=$((512 + 0x1EC)) conv=notrunc 2>/dev/null
+}
+
+# kw_fill_fat_cases IMAGE DIR: the FAT scanner's cases. The original contents of every file
+# deleted here stay in DIR under the short names below, for byte-exact comparison.
+#   root: long names (one with non-ASCII letters), a short 8.3 name, a zero-byte file, a file
+#     whose clusters another file took after its deletion (reused -> filler), live files;
+#   Documents/Old Letters: a deleted file two live folders down;
+#   Nothing deleted here: a live folder with only live files (pruned from the results);
+#   Trash (deleted with mdeltree): a deleted file and a deleted folder holding a deleted file.
+kw_fill_fat_cases() {
+  local image=$1 out=$2
+  mkdir -p "$out"
+  kw_data "$out/report" 70000 report
+  kw_data "$out/menu" 1200 menu
+  kw_data "$out/readme" 3000 readme
+  : > "$out/empty"
+  kw_data "$out/letter" 10 letter
+  kw_data "$out/inner" 5000 inner
+  kw_data "$out/deep" 777 deep
+  kw_data "$out/reused" 8192 reused
+  kw_data "$out/filler" 8192 filler
+  kw_data "$out/kept" 4000 kept
+  mmd -i "$image" ::/Documents "::/Documents/Old Letters" "::/Nothing deleted here" ::/Trash ::/Trash/deeper
+  LC_ALL=C.UTF-8 mcopy -i "$image" "$out/menu" "::/Café menü long name.txt"
+  mcopy -i "$image" "$out/report" "::/Quarterly report 2026.doc"
+  mcopy -i "$image" "$out/readme" ::/README.TXT
+  mcopy -i "$image" "$out/empty" "::/empty file.txt"
+  mcopy -i "$image" "$out/kept" ::/kept.bin
+  mcopy -i "$image" "$out/letter" "::/Documents/Old Letters/letter to Anna.txt"
+  mcopy -i "$image" "$out/kept" "::/Nothing deleted here/kept too.bin"
+  mcopy -i "$image" "$out/inner" "::/Trash/inner file.bin"
+  mcopy -i "$image" "$out/deep" ::/Trash/deeper/deep.txt
+  mcopy -i "$image" "$out/reused" ::/reused.bin
+  mcopy -i "$image" "$out/kept" ::/after.bin
+  # Deleted first and written over while its clusters are the only free ones below the rest.
+  mdel -i "$image" ::/reused.bin
+  kw_fat_forget_next_free "$image"
+  mcopy -i "$image" "$out/filler" ::/Documents/filler.bin
+  LC_ALL=C.UTF-8 mdel -i "$image" "::/Café menü long name.txt"
+  mdel -i "$image" "::/Quarterly report 2026.doc" ::/README.TXT "::/empty file.txt" \
+    "::/Documents/Old Letters/letter to Anna.txt"
+  mdeltree -i "$image" ::/Trash
+}

@@ -92,4 +92,9 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
   return Count;
 }
 
+uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {
+  Seek(Offset);  // a failed seek makes the read fail
+  return Read(Buffer, Count);
+}
+
 }  // namespace kw

@@ -35,6 +35,8 @@ class TDiskBuffer {
   // Copies Count bytes from the volume at the position into Buffer; returns the count copied.
   // Callers seek before every read: a read does not advance the position by what it returned.
   uint32_t Read(void* Buffer, uint32_t Count);
+  // Seek to Offset from the volume's start, then Read.
+  uint32_t ReadAt(int64_t Offset, void* Buffer, uint32_t Count);
 
   bool IsOpen() const { return Device_.IsOpen(); }
   const std::string& DevicePath() const { return DevicePath_; }

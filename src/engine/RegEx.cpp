@@ -264,6 +264,29 @@ bool TRegExCalc::Match(const std::string& Subject) {
   if (Len_ == 0) return false;
   const size_t count = Items_.size();
   size_t i = 0;
+  // A repeated item hands over to the next item as soon as that one matches. When the match
+  // fails further on, the most recent such hand-over is taken back and the repeated item gets one
+  // more repetition: "*.txt" must find the ".txt" of "a.b.txt", not stop at its first dot.
+  struct {
+    bool Set = false;
+    size_t Item = 0;
+    int32_t Pos = 0;
+  } handOver;
+  auto retry = [&] {
+    if (!handOver.Set) return false;
+    handOver.Set = false;
+    i = handOver.Item;
+    Pos_ = handOver.Pos;
+    Success_ = true;
+    return true;
+  };
+  auto tryNext = [&](int32_t Before) {
+    TryItem(Items_[i + 1]);
+    if (!Success_) return false;
+    handOver = {true, i, Before};
+    i += 2;
+    return true;
+  };
   while (Success_ && i < count) {
     const TRegExItem& item = Items_[i];
     const bool last = i + 1 == count;
@@ -280,10 +303,7 @@ bool TRegExCalc::Match(const std::string& Subject) {
         if (last) return true;
         // Lazy: after every repetition the next item is tried first.
         const int32_t before = Pos_;
-        TryItem(Items_[i + 1]);
-        if (Success_) {
-          i += 2;
-        } else {
+        if (!tryNext(before)) {
           Pos_ = before;
           Success_ = true;
         }
@@ -297,15 +317,14 @@ bool TRegExCalc::Match(const std::string& Subject) {
         ++i;
         break;
       case REGEX_ONE_OR_MORE: {
-        if (!Success_) return false;
+        if (!Success_) {
+          if (!retry()) return false;
+          break;
+        }
         if (last) return true;
         for (;;) {
           const int32_t before = Pos_;
-          TryItem(Items_[i + 1]);
-          if (Success_) {
-            i += 2;
-            break;
-          }
+          if (tryNext(before)) break;
           Pos_ = before;
           TryItem(item);
           if (!Success_) {
@@ -323,9 +342,11 @@ bool TRegExCalc::Match(const std::string& Subject) {
           const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
                                                 previous->Mode == REGEX_ZERO_OR_MORE ||
                                                 previous->Max > previous->Mode);
-          if (!canStepBack) return false;
           Pos_ = saved - 1;
-          if (Pos_ < 1) return false;
+          if (!canStepBack || Pos_ < 1) {
+            if (!retry()) return false;
+            break;
+          }
           Success_ = true;  // and item i is tried again one character earlier
           break;
         }
@@ -334,7 +355,10 @@ bool TRegExCalc::Match(const std::string& Subject) {
           TryItem(item);
           ++tries;
         }
-        if (!Success_) return false;
+        if (!Success_) {
+          if (!retry()) return false;
+          break;
+        }
         while (Success_ && tries < item.Max) {
           TryItem(item);
           ++tries;

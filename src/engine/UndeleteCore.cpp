@@ -57,4 +57,6 @@ int32_t TLogJournal::LineCount() const {
   return static_cast<int32_t>(Lines_.size());
 }
 
+TLogJournal* LogJournal = nullptr;
+
 }  // namespace kw

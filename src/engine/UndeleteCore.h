@@ -57,4 +57,7 @@ class TLogJournal {
   std::vector<TLogProc> Listeners_;
 };
 
+// The engine's journal; nil while the engine is not created.
+extern TLogJournal* LogJournal;
+
 }  // namespace kw

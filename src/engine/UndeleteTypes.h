@@ -10,6 +10,7 @@
 namespace kw {
 
 class TScanner;  // the per-volume scanner that found an entry (UndeleteClasses)
+class TStrings;  // a scan request's roots (base/StringList)
 
 // One found file or folder. The master list owns the block; it does not move until removed.
 struct TFileInfo {
@@ -80,6 +81,13 @@ struct TFileFilter {
   PFileInfo Folder = nullptr;
 
   bool operator==(const TFileFilter& Other) const;
+};
+
+// A scan request: the scan filter and the roots to scan (drive roots "c:\" and folders
+// "c:\docs\"). Without a folder list the request is refused.
+struct TScanMask {
+  TFileFilter Filter;
+  TStrings* Folders = nullptr;  // not owned
 };
 
 // Column kinds of the found-files list.

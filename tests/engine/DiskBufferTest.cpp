@@ -137,6 +137,10 @@ TEST_F(DiskBufferImage, AFailedSeekLeavesTheReaderUnpositioned) {
   EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_READ_DISK);
 
   EXPECT_EQ(ReadAt(disk, 200, 4), 4u) << "a good seek positions it again";
+  EXPECT_EQ(disk.ReadAt(-1, buffer, 4), 0u);
+  EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_READ_DISK);
+  EXPECT_EQ(disk.ReadAt(300, buffer, 4), 4u);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4), Expected(300, 4));
 }
 
 TEST(DiskBuffer, AFailedOpenGivesError4AndEveryReadError7) {

@@ -37,7 +37,7 @@ TEST(FilesMasterList, GrowsToTwiceTheCapacityPlusOne) {
   TFilesMasterList list;
   std::vector<int32_t> capacities;
   for (int i = 0; i < 8; ++i) {
-    list.AddEntry(Info("f" + std::to_string(i)));
+    list.AddEntry(Info(std::to_string(i)));
     capacities.push_back(list.Capacity());
   }
   EXPECT_EQ(capacities, (std::vector<int32_t>{1, 3, 3, 7, 7, 7, 7, 15}));

@@ -20,6 +20,11 @@ const MatchCase MatchCases[] = {
     {".*[.]txt", "a.txt.bak", true},
     {".*[.]txt", "a.txtx", true},
     {".*[.]txt", "atxt", false},
+    // A repeated item takes another repetition when the rest fails after a first hand-over.
+    {".*[.]txt", "a.b.txt", true},
+    {".*[.]js", "jquery.min.js", true},
+    {".*[.]txt", "a.b.doc", false},
+    {"a.+[.]c", "ab.b.c", true},
     {"abc", "", false},
     // "*" repeats the whole pending run, "+" only the character before it.
     {"ab*c", "ababc", true},
@@ -153,6 +158,8 @@ TEST(WildcardToRegEx, RewrittenMasksMatchAsAUserExpects) {
       {"file.*", "filename.doc", false},
       {"*.txt", "notes.txt", true},
       {"*.txt", "notes.doc", false},
+      {"*.txt", "my.notes.txt", true},
+      {"*.tar.gz", "a.b.tar.gz", true},
       {"*.*", "README", false},
       {"my file*", "my file.txt", true},
       {"my file*", "myfile.txt", false},

@@ -20,6 +20,8 @@ struct RunSpec {
 std::vector<uint8_t> EncodeRuns(std::span<const RunSpec> runs);
 
 struct ListEntrySpec {
+  ListEntrySpec(uint32_t type, uint64_t record, uint16_t attrId, std::u16string name = u"", uint64_t startVcn = 0)
+      : Type(type), Record(record), AttrId(attrId), Name(std::move(name)), StartVcn(startVcn) {}
   uint32_t Type = 0;
   uint64_t Record = 0;  // record holding the attribute
   uint16_t AttrId = 0;

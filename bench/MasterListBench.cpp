@@ -1,0 +1,47 @@
+// The master list at the scale of a large volume: adding entries with their records, looking
+// records up, filtering the view, and removing one volume's entries.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/FilesMasterList.h"
+#include "Timing.h"
+
+int main() {
+  using namespace kw;
+  using bench::Time;
+  constexpr int Entries = 400000;
+  alignas(8) static char tags[2];
+  auto* scannerA = reinterpret_cast<TScanner*>(&tags[0]);
+  auto* scannerB = reinterpret_cast<TScanner*>(&tags[1]);
+  TFilesMasterList list;
+  std::vector<PFileInfo> added;
+  added.reserve(Entries);
+
+  Time("add entries with a record each", [&] {
+    for (int i = 0; i < Entries; ++i) {
+      TFileInfo info;
+      info.Name = "file" + std::to_string(i) + (i % 3 ? ".txt" : ".doc");
+      info.Size = i;
+      info.Scanner = i % 2 ? scannerA : scannerB;
+      PFileInfo entry = list.AddEntry(info);
+      list.AddData(entry, DATA_FAT_FILE, std::make_unique<int>(i));
+      list.ListFilter().AddIfMatches(entry);
+      added.push_back(entry);
+    }
+  });
+  Time("look up every record", [&] {
+    long sum = 0;
+    for (PFileInfo entry : added) sum += *list.GetData<int>(entry, DATA_FAT_FILE);
+    if (sum == 0) std::printf("?\n");
+  });
+  Time("filter the view by a name mask", [&] {
+    TFileFilter filter;
+    filter.Flags = FILTER_NAME;
+    filter.Masks = ".*[.]doc";
+    list.ListFilter().SetFilter(filter);
+  });
+  Time("remove one volume's entries", [&] { list.RemoveScannerEntries(scannerA); });
+  std::printf("%d entries left, %d rows\n", list.Count(), list.ListFilter().Count());
+  return 0;
+}

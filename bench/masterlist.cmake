@@ -1,0 +1,2 @@
+add_executable(engine_masterlist_bench ${CMAKE_CURRENT_SOURCE_DIR}/MasterListBench.cpp)
+target_link_libraries(engine_masterlist_bench PRIVATE kw_engine)

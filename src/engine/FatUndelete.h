@@ -1,0 +1,140 @@
+// The FAT scanner and the FAT recovery stream. The scanner reads the boot sector, walks the
+// directory tree breadth-first from the root, and records every deleted file that passes the
+// scan filter with its expected condition (the share of its clusters the allocation table shows
+// as free), and the folders on the way to one. The stream reads a found file back from the
+// clusters its entry points to.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/FatLayout.h"
+#include "engine/UndeleteClasses.h"
+#include "engine/UndeleteErr.h"
+
+namespace kw {
+
+// The volume byte offsets of a file's or folder's clusters, in file order.
+using TClusChain = std::vector<int64_t>;
+
+// What the scanner keeps per found FAT entry (the Data of its DATA_FAT_FOLDER or DATA_FAT_FILE
+// record in the master list).
+struct TFatRecord {
+  bool IsFolder = false;
+  bool Deleted = false;
+  bool Pending = false;  // a folder under which no deleted file was recorded yet
+  uint32_t FirstCluster = 0;
+  PFileInfo Parent = nullptr;
+};
+
+// One allocation table read through a volume reader, with one table sector cached.
+class TFatTable {
+ public:
+  TFatTable(TDiskBuffer& Disk, const TFatGeometry& Geometry);
+  // The table value of Cluster; the bad-cluster mark when the table cannot be read there.
+  uint32_t ReadFatEntry(uint32_t Cluster);
+  bool IsClusterFree(uint32_t Cluster) { return ReadFatEntry(Cluster) == 0; }
+  // Whether the last ReadFatEntry found its table sector unreadable.
+  bool LastReadFailed() const { return LastReadFailed_; }
+
+ private:
+  bool LoadSector(uint64_t Sector);
+
+  TDiskBuffer& Disk_;
+  const TFatGeometry& Geometry_;
+  std::vector<uint8_t> Sector_;
+  uint64_t CachedSector_ = UINT64_MAX;
+  uint64_t FailedSector_ = UINT64_MAX;  // not asked of the device again
+  bool LastReadFailed_ = false;
+};
+
+// The clusters of an entry. A live entry follows the table from its first cluster; a deleted
+// one is taken as contiguous, Size bytes long (at least one cluster), cut at the volume's end.
+// Every walk ends at a value that is no data cluster, and after ClusterCount clusters.
+void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
+                   uint32_t Size);
+// The root directory: the FAT12/16 root region in cluster-sized steps, or the FAT32 root chain.
+void BuildFatRootChain(const TFatGeometry& Geometry, TFatTable& Table, TClusChain& Chain);
+
+class TFatScanner : public TScanner {
+ public:
+  TFatScanner(char DriveLetter, TScannerHost& Host);
+  ~TFatScanner() override;
+  static std::unique_ptr<TScanner> Create(char DriveLetter, TScannerHost& Host);
+
+  int32_t Scan() override;
+  int32_t SecondPass() override { return ERR_NO_ERROR; }
+  void FreeEntry(PFileInfo Entry) override {}
+  void Reset() override;
+  // Reads and validates the boot sector, then the volume facts; returns the boot sector's code.
+  int32_t OpenVolume() override;
+  // ERR_COULD_NOT_READ_DISK when the boot sector cannot be read, ERR_INITIALIZATION_ERROR
+  // when its geometry is not one a FAT volume can have.
+  int32_t InitVolume();
+
+  uint32_t ReadFatEntry(uint32_t Cluster);
+  bool IsClusterFree(uint32_t Cluster);
+  void BuildChain(const TFatRecord& Record, TClusChain& Chain, uint32_t Size);
+  void BuildRootChain(TClusChain& Chain);
+  // The percentage of the clusters a deleted file of Size bytes would take from its first
+  // cluster on that are free; clusters past the volume's end count as taken.
+  int32_t GetCondition(const TFatRecord* Record, uint32_t Size);
+
+  // The geometry of the open volume; nil before a successful InitVolume.
+  const TFatGeometry* Geometry() const { return Geometry_ ? &*Geometry_ : nullptr; }
+  PFileInfo RootEntry() const { return RootEntry_; }
+
+ private:
+  class TDirWalk;
+
+  void ScanFolder(PFileInfo Folder);
+  void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName);
+  bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
+  void ReleasePending(PFileInfo Folder);
+  TFatRecord* FolderRecord(PFileInfo Folder) const;
+  void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
+  void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
+  void PruneFolders();
+
+  std::unique_ptr<TDiskBuffer> Disk_;
+  std::optional<TFatGeometry> Geometry_;
+  std::unique_ptr<TFatTable> Table_;
+  std::vector<uint8_t> Window_;  // the directory cluster being read
+  PFileInfo RootEntry_ = nullptr;
+  // The breadth-first queue; a folder's slot is cleared once a deleted file was found under
+  // it, so what is left at the end is what gets pruned.
+  std::vector<PFileInfo> Folders_;
+  // The folders of this walk with their records (owned by the master list) and queue slots.
+  // The walk looks records up here: the list's data table is sorted on demand, and a lookup
+  // after every addition would sort it again each time.
+  struct TFolderState {
+    TFatRecord* Record = nullptr;
+    size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
+  };
+  std::unordered_map<PFileInfo, TFolderState> FolderStates_;
+  bool FolderLimitReached_ = false;
+};
+
+class TFatRecoveryStream : public TRecoveryStream {
+ public:
+  TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry);
+  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry);
+
+  std::int32_t Read(void* Buffer, std::int32_t Count) override;
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+
+ private:
+  int64_t CurrentCluster_ = -1;  // index into Chain_ of the cluster in Buffer_
+  std::vector<uint8_t> Buffer_;
+  uint32_t BufferLength_ = 0;
+  TFatGeometry Geometry_;
+  TFatRecord FatRecord_;
+  int64_t Position_ = 0;
+  TClusChain Chain_;
+};
+
+}  // namespace kw

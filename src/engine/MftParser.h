@@ -1,0 +1,125 @@
+// Reads an NTFS volume's master file table through the volume's disk buffer: the boot sector,
+// where each record lies, single records with their fix-up, and an entry's attributes (also
+// those spread over extension records through an $ATTRIBUTE_LIST), names, times, sizes, data
+// runs and streams. It keeps no record cache: every call reads the disk again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/DiskBuffer.h"
+#include "engine/MftRecord.h"
+#include "engine/UndeleteTypes.h"
+
+namespace kw {
+
+// One data stream of an entry: its name (empty for the unnamed stream) and size.
+struct TNtfsDataStreamInfo {
+  std::string Name;
+  int64_t Size = 0;
+};
+using TNtfsDataStreamInfoArr = std::vector<TNtfsDataStreamInfo>;
+
+// The state of a walk over all attributes of one type (TMftParser::FirstAttr / NextAttr).
+// An attribute it hands out stays valid until the next call on the context, or, when it points
+// into the info's record, while the info lives.
+class TNtfsAttrLookupContext {
+ private:
+  friend class TMftParser;
+  const TNtfsFileInfo* Info = nullptr;
+  uint32_t Type = 0;
+  int32_t Id = AnyId;
+  size_t Index = 0;  // next index into the type's slot (no attribute list)
+  // The attribute-list walk.
+  bool ThroughList = false;
+  bool ListLoaded = false;
+  std::vector<uint8_t> ListBuffer;  // a non-resident list's value, read from its runs
+  ByteView List;
+  size_t Entry = 0;            // offset of the next list entry
+  std::vector<uint8_t> Copy;   // the attribute fetched last through the list
+};
+
+class TMftParser {
+ public:
+  // Largest non-resident attribute list read (a bigger stated size is cut here).
+  static constexpr uint64_t MaxAttributeList = 16u << 20;
+
+  // Reads and checks the boot sector, then the runs of $MFT (Init). Disk is not owned.
+  explicit TMftParser(TDiskBuffer& Disk);
+  virtual ~TMftParser();
+  TMftParser(const TMftParser&) = delete;
+  TMftParser& operator=(const TMftParser&) = delete;
+
+  // Drops MftRuns.
+  virtual void Clear();
+
+  // False when the boot sector was unreadable or is no usable NTFS boot sector
+  // (ERR_COULD_NOT_READ_DISK was set); every size is 0 then.
+  bool IsValid() const { return Valid_; }
+
+  // Volume byte offset of record n; -1 when it cannot lie on the volume (a sparse part of
+  // $MFT, an overflow). Records beyond the runs are placed as if $MFT went on contiguously.
+  int64_t RecordOffset(uint64_t n) const;
+  // The record at that offset, fixed up; empty when it cannot be read in full, lacks "FILE" or
+  // fails the fix-up.
+  std::vector<uint8_t> ReadRecord(int64_t Offset);
+  // The record at that offset parsed (ParseOnlyDeletedBase: deleted base records only). Valid
+  // tells whether a readable record stood there, also when the flags refused it.
+  std::unique_ptr<TNtfsFileInfo> ParseRecord(uint32_t Flags, bool& Valid, int64_t Offset);
+  // The runs of a non-resident attribute, clipped to the volume.
+  TRunList ParseRuns(const TAttribute& Attr) const;
+
+  // Every attribute of the type (AnyType: every one) with the id (AnyId: any), in lookup
+  // order: the record's own, or those its attribute list names. Nothing when there is none.
+  std::optional<TAttribute> FirstAttr(const TNtfsFileInfo& Info, uint32_t Type, TNtfsAttrLookupContext& Context,
+                                      int32_t Id = AnyId);
+  std::optional<TAttribute> NextAttr(TNtfsAttrLookupContext& Context);
+  void DoneLookup(TNtfsAttrLookupContext& Context);
+
+  // The first Win32 or POSIX name (8.3 names are passed over) in the code page; sets
+  // Info.Parent. Empty when there is none; an 8.3 name still gives the parent then.
+  std::string GetFileName(TNtfsFileInfo& Info);
+  // The size of the unnamed stream; sets Info.CompressionUnit (0 unless the stream is
+  // non-resident and compressed).
+  int64_t GetDataSize(TNtfsFileInfo& Info);
+  TRunList GetDataRuns(const TNtfsFileInfo& Info);
+  // Attributes and times into Entry; sets Info's Compressed and Encrypted flags. False when
+  // the record has no $STANDARD_INFORMATION.
+  bool GetStdInfo(TNtfsFileInfo& Info, TFileInfo& Entry);
+  // The entry's data streams, each name once (compared ignoring case), in lookup order.
+  TNtfsDataStreamInfoArr GetStreams(const TNtfsFileInfo& Info);
+  // A copy of the first attribute of the stream (Name empty: the unnamed stream), and in Runs
+  // the runs of all its non-resident extents in order. Nothing when there is no such stream.
+  std::optional<std::vector<uint8_t>> GetStreamAttr(const TNtfsFileInfo& Info, const std::string& Name,
+                                                    TRunList& Runs);
+
+  uint32_t BytesPerSector() const { return BytesPerSector_; }
+  uint32_t RecordSize() const { return RecordSize_; }
+  uint32_t ClusterSize() const { return ClusterSize_; }
+  uint64_t ClusterCount() const { return ClusterCount_; }
+  int64_t MftSize() const { return MftSize_; }
+  const TRunList& MftRuns() const { return MftRuns_; }
+  TDiskBuffer& Disk() const { return Disk_; }
+
+ private:
+  void Init();
+  bool ReadBootSector();
+  std::optional<TAttribute> ListNextAttr(TNtfsAttrLookupContext& Context);
+  void LoadList(TNtfsAttrLookupContext& Context);
+
+  TDiskBuffer& Disk_;
+  bool Valid_ = false;
+  std::vector<uint8_t> Boot_;  // the first 92 bytes of the boot sector
+  uint32_t BytesPerSector_ = 0;
+  uint32_t ClusterSize_ = 0;
+  uint32_t RecordSize_ = 0;
+  uint64_t ClusterCount_ = 0;
+  uint64_t MftCluster_ = 0;
+  int64_t MftSize_ = 0;
+  TRunList MftRuns_;
+};
+
+}  // namespace kw

@@ -1,0 +1,78 @@
+// The scanner of NTFS volumes: walks every record of the master file table in disk order,
+// turns each deleted file record into a found entry with its expected condition, and recreates
+// the chain of folders the file was deleted from, up to the volume's root.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/MftParser.h"
+#include "engine/NtfsRecoveryStream.h"
+#include "engine/UndeleteClasses.h"
+
+namespace kw {
+
+class TNtfsScanner : public TScanner {
+ public:
+  // Deepest folder chain followed up to the root; deeper chains hang under the root.
+  static constexpr size_t MaxFolderDepth = 4096;
+
+  TNtfsScanner(char DriveLetter, TScannerHost& Host);
+  ~TNtfsScanner() override;
+  // The scanner kind of NTFS volumes (GetScannerClass).
+  static std::unique_ptr<TScanner> Create(char DriveLetter, TScannerHost& Host);
+
+  // Every record of $MFT up to its size; ERR_NO_ERROR, or ERR_USER_ABORT after a stop.
+  int32_t Scan() override;
+  // Nothing to do on NTFS.
+  int32_t SecondPass() override;
+  // The entry's NTFS record goes with the entry itself; nothing else is kept per entry.
+  void FreeEntry(PFileInfo Entry) override;
+  // Drops this scanner's entries, the parser and the disk buffer.
+  void Reset() override;
+  // Reads the volume facts and opens the parser; ERR_COULD_NOT_READ_DISK (fatal) when the
+  // volume holds no usable NTFS boot sector.
+  int32_t OpenVolume() override;
+
+  // The folder entry of record n, made with its parent chain when not yet known; nil when the
+  // record cannot be read. A record no longer a folder becomes "_Folder_#n" under the root; a
+  // parent cycle, or a chain deeper than MaxFolderDepth, hangs under the root.
+  PFileInfo GetFolderEntry(uint64_t n);
+  // The expected condition of a file: the percentage of its allocated clusters that $Bitmap
+  // shows free; 100 for resident data; 0 without data or after a stop.
+  int32_t Condition(const TNtfsFileInfo& Info);
+  // True when the cluster's bit in $Bitmap is 0; false without the bitmap or past its end.
+  bool IsClusterFree(uint64_t Lcn);
+
+  // For the recovery of an entry this scanner found: its data streams (the unnamed one first),
+  // and whether its record marks it encrypted. Nothing and false for an entry not of this
+  // scanner or without an NTFS record.
+  TNtfsDataStreamInfoArr GetStreams(PFileInfo Entry);
+  bool IsEncrypted(PFileInfo Entry);
+
+  // The parser over the volume, alive from OpenVolume to the next Reset; nil before.
+  TMftParser* Parser() const { return Parser_.get(); }
+
+ private:
+  void OpenBitmap();
+  void CloseBitmap();
+  void ScanRecord(std::unique_ptr<TNtfsFileInfo> Info);
+  // Free clusters among Count clusters from Lcn; nothing when a stop came meanwhile.
+  std::optional<uint64_t> CountFreeClusters(uint64_t Lcn, uint64_t Count);
+  void AddFile(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info);
+  PFileInfo AddFolder(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info, uint64_t n);
+  PFileInfo FindFolder(uint64_t n) const;
+  // The NTFS record of an entry of this scanner, nil when there is none.
+  const TNtfsFileInfo* EntryInfo(PFileInfo Entry);
+
+  std::unique_ptr<TNtfsRecoveryStream> BitmapStream_;
+  PFileInfo BitmapEntry_ = nullptr;
+  std::unique_ptr<TDiskBuffer> Disk_;  // before the parser, which reads through it
+  std::unique_ptr<TMftParser> Parser_;
+  // Folders made during this scan by record number, in order of it.
+  std::vector<std::pair<uint64_t, PFileInfo>> FolderMap_;
+};
+
+}  // namespace kw

@@ -1,0 +1,170 @@
+// The bases of the per-volume scanners and of the read-only streams that read a found entry's
+// data back, and the file-system detection that picks the scanner kind for a volume.
+//
+// A scanner owns one volume. Start opens it and runs the scan on a worker thread the scanner
+// owns; the worker adds what it finds to the master list and reports through its host (the
+// undelete master). Stops are cooperative: loops test Stopped, Kill also sets Killed, and the
+// worker is always joined.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/Stream.h"
+#include "base/StringList.h"
+#include "engine/ByteView.h"
+#include "engine/DiskBuffer.h"
+#include "engine/UndeleteTypes.h"
+
+namespace kw {
+
+class TFilesMasterList;
+class TScanner;
+class TScannerThread;
+
+// File-system types, stored as a byte.
+enum : uint8_t { FS_UNKNOWN = 0, FS_FAT12 = 1, FS_FAT16 = 2, FS_FAT32 = 3, FS_NTFS = 4 };
+// "Unknown", "Fat12", "Fat16", "Fat32", "Ntfs", indexed by the type.
+extern const char* const FileSystemNames[5];
+
+// The operation a scanner's worker runs.
+enum : uint8_t { OP_NONE = 0, OP_SCAN = 1, OP_SECOND_PASS = 2, OP_SCAN_AND_SECOND_PASS = 3 };
+
+// What a scanner needs of the engine around it. The undelete master implements it; tests give
+// a small one of their own.
+class TScannerHost {
+ public:
+  // The list found entries go into.
+  virtual TFilesMasterList& ScanList() = 0;
+  // Whether the scan request's filter accepts a found file.
+  virtual bool ScanFilterTest(const TFileInfo& Entry) = 0;
+  // A scanner's pass has ended (called on its worker thread): start the next volume.
+  virtual void ScanNextDisk(TScanner* Scanner) = 0;
+  // Scan progress; raised on the worker thread.
+  virtual void DoScanProgress(int64_t Done, int64_t Total) = 0;
+  // A scan of this scanner's volume starts; runs on the GUI thread.
+  virtual void ScanStarted(TScanner& Scanner) = 0;
+  // A found file passed into the view; runs on the GUI thread.
+  virtual void FileFound(const std::string& FullPath, PFileInfo Entry) = 0;
+  // True once the user asked to stop the whole scan session; a pass that is about to start
+  // then starts stopped, so a stop between two volumes is not lost.
+  virtual bool ScanStopRequested() = 0;
+
+ protected:
+  ~TScannerHost() = default;
+};
+
+using TScannerClass = std::unique_ptr<TScanner> (*)(char DriveLetter, TScannerHost& Host);
+
+class TScanner {
+ public:
+  TScanner(char DriveLetter, TScannerHost& Host);
+  // Kills and joins the worker. A derived scanner kills and resets in its own destructor, while
+  // its members are still there.
+  virtual ~TScanner();
+  TScanner(const TScanner&) = delete;
+  TScanner& operator=(const TScanner&) = delete;
+
+  // The first pass; returns an engine code.
+  virtual int32_t Scan() = 0;
+  // The second pass; returns an engine code.
+  virtual int32_t SecondPass() = 0;
+  // Releases what the scanner keeps for an entry.
+  virtual void FreeEntry(PFileInfo Entry);
+  // Forgets the previous scan: its entries leave the master list.
+  virtual void Reset();
+  // Prepares the volume for a scan; returns an engine code.
+  virtual int32_t OpenVolume();
+
+  // Starts a pass on the worker thread: reports the scan start, drops the previous scan's rows
+  // and entries, opens the volume. A fatal open code is returned and no thread starts.
+  int32_t Start(const TScanMask& Mask, uint8_t Op);
+  // Stops the worker and waits for it. On the GUI thread the wait serves the worker's marshalled
+  // calls, so a worker inside one cannot deadlock it.
+  void Kill();
+
+  // Reads the volume label, serial and total size from the drive root; 0, or
+  // ERR_DISK_NOT_ACCESSIBLE (8) when the volume cannot be queried.
+  int32_t ReadVolumeInfo();
+  // The scan filter, and the scan roots when the request names folders.
+  bool PassesFilter(const TFileInfo& Entry);
+
+  char DriveLetter() const { return DriveLetter_; }
+  uint8_t FsType() const { return FsType_; }
+  int64_t TotalSize() const { return TotalSize_; }
+  const std::string& VolumeLabel() const { return VolumeLabel_; }
+  uint32_t VolumeSerial() const { return VolumeSerial_; }
+  int32_t LastError() const { return LastError_; }
+  uint8_t Op() const { return Op_; }
+  TScannerHost& Host() const { return Host_; }
+  TFilesMasterList& List() const { return Host_.ScanList(); }
+
+  // Set while no pass runs and when a stop is asked; scan loops test it between steps.
+  std::atomic<bool> Stopped{true};
+  // Set by Kill: the scanner is going away, so its worker hands nothing over.
+  std::atomic<bool> Killed{false};
+
+ protected:
+  // After a file entry was added (Value is what the add returned): puts it into the view and
+  // reports it, on the GUI thread, while this worker waits.
+  void MarshalFileFound(PFileInfo Value);
+
+  uint8_t FsType_ = FS_UNKNOWN;
+  int64_t TotalSize_ = 0;
+  std::string VolumeLabel_;
+  uint32_t VolumeSerial_ = 0;
+  TFileFilter MaskFilter_;
+  std::unique_ptr<TStringList> MaskFolders_;  // nil when the request names no folders
+
+ private:
+  friend class TScannerThread;
+  void RunPasses();
+  void NotifyScanStart();
+  void NotifyFileFound(PFileInfo Entry, PFileInfo Value);
+  void JoinWorker();
+
+  const char DriveLetter_;
+  TScannerHost& Host_;
+  std::atomic<int32_t> LastError_{0};
+  std::atomic<uint8_t> Op_{OP_NONE};
+  std::unique_ptr<TScannerThread> Worker_;
+  std::unique_ptr<TScannerThread> Retired_;  // a worker that started its own scanner's next pass
+};
+
+// A read-only stream of one found entry's data, read through a volume reader of its own.
+class TRecoveryStream : public TStream {
+ public:
+  // Entry passes the list's entry check first; an unknown entry leaves the stream empty.
+  TRecoveryStream(TScanner& Scanner, PFileInfo Entry);
+
+  std::int32_t Write(const void* Buffer, std::int32_t Count) override;  // ERR_NOT_IMPLEMENTED
+  void SetSize(std::int64_t Size) override;                             // ERR_NOT_IMPLEMENTED
+
+  PFileInfo Entry() const { return Entry_; }
+
+ protected:
+  std::int64_t GetSize() override { return EntrySize_; }
+
+  TScanner& Scanner_;
+  PFileInfo Entry_ = nullptr;
+  int64_t EntrySize_ = 0;
+  TDiskBuffer Disk_;
+};
+
+using TStreamClass = std::unique_ptr<TRecoveryStream> (*)(TScanner& Scanner, PFileInfo Entry);
+
+// The file-system type a boot sector shows. All-zero FAT count, root-entry count and 16-bit
+// table size mean NTFS; otherwise the FAT type follows the cluster count, and a boot sector
+// that gives no count (zero sizes, no room for data) is of no known type.
+uint8_t DetectFileSystemType(ByteView BootSector);
+// The file-system type of a drive's volume; 0 when it cannot be opened or read.
+uint8_t DetectFileSystem(char Letter);
+// The scanner kind for a drive, nil when its file system is not known.
+TScannerClass GetScannerClass(char Letter);
+// The stream kind for a found entry, from its scanner's file-system type; nil (and
+// ERR_INVALID_PARAMETER) when there is none.
+TStreamClass GetStreamClass(PFileInfo Entry);
+
+}  // namespace kw

@@ -1,0 +1,387 @@
+// The FAT scanner and recovery stream on hand-made volumes: the damaged and unusual layouts
+// that mkfs.fat and mtools never write.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/FatUndelete.h"
+#include "engine/FilesMasterList.h"
+#include "engine/UndeleteCore.h"
+#include "engine/UndeleteErr.h"
+#include "support/FatImageWriter.h"
+#include "support/MappedImage.h"
+#include "support/TestScanHost.h"
+
+namespace kw {
+namespace {
+
+using test::FatEntrySpec;
+using test::FatImageSpec;
+using test::FatImageWriter;
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 251);
+  return bytes;
+}
+
+// A deleted file of Size bytes at Cluster, its data written there.
+void DeletedFile(FatImageWriter& image, FatImageWriter::Dir& dir, const std::string& name83, uint32_t cluster,
+                 uint32_t size, uint8_t seed = 1) {
+  dir.Entry({.Name83 = name83, .FirstCluster = cluster, .Size = size, .Deleted = true});
+  image.WriteData(cluster, Pattern(size, seed));
+}
+
+class FatScannerTest : public ::testing::Test {
+ protected:
+  // Saves the image, maps it to K: and makes a scanner for it; false where images cannot be
+  // mapped (under Windows).
+  bool Use(const FatImageWriter& image) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    scanner_.reset();  // the old scanner and mapping go before the letter is mapped again
+    mapping_.reset();
+    const std::string path = (test::ScratchDir(std::string("fat-") + info->name()) / "volume.img").string();
+    image.Save(path);
+    mapping_ = std::make_unique<test::MappedImage>('K', path);
+    if (!mapping_->Mapped()) return false;
+    scanner_ = std::make_unique<TFatScanner>('K', host_);
+    return true;
+  }
+
+  std::set<std::string> Found() const { return {host_.Found.begin(), host_.Found.end()}; }
+
+  // Full paths of every entry in the list, folders marked with a trailing "\".
+  std::set<std::string> Entries() {
+    std::set<std::string> paths;
+    for (int32_t i = 0; i < host_.List.Count(); ++i) {
+      const PFileInfo entry = host_.List.GetEntry(i);
+      paths.insert(GetEntryFullPath(entry) + (entry->IsFolder ? "\\" : ""));
+    }
+    return paths;
+  }
+
+  PFileInfo Entry(const std::string& path) {
+    for (int32_t i = 0; i < host_.List.Count(); ++i) {
+      if (GetEntryFullPath(host_.List.GetEntry(i)) == path) return host_.List.GetEntry(i);
+    }
+    return nullptr;
+  }
+
+  std::vector<uint8_t> Recover(PFileInfo entry) {
+    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry);
+    std::vector<uint8_t> data, block(65536);
+    for (int32_t got; (got = stream->Read(block.data(), int32_t(block.size()))) > 0;) {
+      data.insert(data.end(), block.begin(), block.begin() + got);
+    }
+    return data;
+  }
+
+  test::TestScanHost host_;
+  std::unique_ptr<test::MappedImage> mapping_;
+  std::unique_ptr<TFatScanner> scanner_;
+};
+
+#define USE_IMAGE(image) \
+  if (!Use(image)) GTEST_SKIP() << "volume images are mapped to letters natively only"
+
+TEST_F(FatScannerTest, ReadsAFat12EntryAcrossTwoTableSectors) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  image.SetFat(340, 0xABC);
+  image.SetFat(341, 0x345);  // bytes 511 and 512 of the table
+  image.SetFat(342, 0x123);
+  USE_IMAGE(image);
+  ASSERT_EQ(scanner_->OpenVolume(), ERR_NO_ERROR);
+  EXPECT_EQ(scanner_->FsType(), FS_FAT12);
+  EXPECT_EQ(scanner_->ReadFatEntry(340), 0xABCu);
+  EXPECT_EQ(scanner_->ReadFatEntry(341), 0x345u);
+  EXPECT_EQ(scanner_->ReadFatEntry(342), 0x123u);
+}
+
+TEST_F(FatScannerTest, EveryFolderChainEnds) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "LOOP       ", .Attributes = 0x10, .FirstCluster = 5});
+  root.Entry({.Name83 = "OUT        ", .Attributes = 0x10, .FirstCluster = 7});
+  root.Entry({.Name83 = "END        ", .Attributes = 0x10, .FirstCluster = 9});
+  image.SetFat(5, 6);
+  image.SetFat(6, 5);      // a cycle
+  image.SetFat(7, 5000);   // past the last cluster
+  image.SetFat(9, 0xFF9);  // a FAT12 end mark other than 0xFFF
+  FatImageWriter::Dir loop1 = image.Folder({5}), loop2 = image.Folder({6}), out = image.Folder({7}),
+                      end = image.Folder({9}), after = image.Folder({10});
+  DeletedFile(image, loop1, "ALPHA   TXT", 100, 10);
+  DeletedFile(image, loop2, "BETA    TXT", 101, 10);
+  DeletedFile(image, out, "GAMMA   TXT", 102, 10);
+  DeletedFile(image, end, "DELTA   TXT", 103, 10);
+  DeletedFile(image, after, "EPSILON TXT", 104, 10);
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\LOOP\\$LPHA.TXT", "K:\\LOOP\\$ETA.TXT", "K:\\OUT\\$AMMA.TXT",
+                                             "K:\\END\\$ELTA.TXT"}));
+  EXPECT_EQ(host_.Found.size(), 4u);
+}
+
+TEST_F(FatScannerTest, DeletedFolderIsWalkedThroughItsFirstClusterOnly) {
+  FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "OLD        ", .Attributes = 0x10, .FirstCluster = 20, .Deleted = true});
+  FatImageWriter::Dir first = image.Folder({20}), next = image.Folder({21});
+  DeletedFile(image, first, "FIRST   TXT", 300, 10);
+  first.Entry({.Name83 = "SELF       ", .Attributes = 0x10, .FirstCluster = 20, .Deleted = true});  // loops to itself
+  first.Entry({.Name83 = "UP         ", .Attributes = 0x10, .FirstCluster = 0, .Deleted = true});   // the root
+  DeletedFile(image, next, "SECOND  TXT", 301, 10);
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\$LD\\", "K:\\$LD\\$IRST.TXT"}));
+}
+
+TEST_F(FatScannerTest, Fat16RootEndsAtItsLastEntryNotAtTheClusterEnd) {
+  // 16 root entries fill 512 bytes; a 2048-byte cluster window would run into cluster 2.
+  FatImageWriter image({.FatBits = 16, .SectorsPerCluster = 4, .RootEntries = 16, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  for (int i = 0; i < 15; ++i) root.Entry({.Name83 = "LIVE" + std::to_string(10 + i) + "  TXT"});
+  DeletedFile(image, root, "LASTROOTTXT", 30, 10);
+  FatImageWriter::Dir data = image.Folder({2});
+  DeletedFile(image, data, "BEYOND  TXT", 31, 10);
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\$ASTROOT.TXT"}));
+}
+
+TEST_F(FatScannerTest, LongNameGroupAcrossTwoClustersOfAFolder) {
+  FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+  image.Root().Entry({.Name83 = "SPAN       ", .Attributes = 0x10, .FirstCluster = 30});
+  image.Chain({30, 40});
+  FatImageWriter::Dir span = image.Folder({30, 40});
+  for (int i = 0; i < 14; ++i) span.Entry({.Name83 = "LIVE" + std::to_string(10 + i) + "  TXT"});
+  const std::u16string name = u"A long name across two clusters.txt";  // 3 parts: 2 slots here, 1 there
+  span.File(name, {.Name83 = "ALONGN~1TXT", .FirstCluster = 50, .Size = 100, .Deleted = true});
+  image.WriteData(50, Pattern(100, 3));
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\SPAN\\$ long name across two clusters.txt"}));
+}
+
+TEST_F(FatScannerTest, EscapedE5FirstByteIsALiveName) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "\x05" "LIVE   TXT", .FirstCluster = 40, .Size = 10});
+  root.Entry({.Name83 = "\x05" "DIR       ", .Attributes = 0x10, .FirstCluster = 41});
+  FatImageWriter::Dir dir = image.Folder({41});
+  DeletedFile(image, dir, "GONE    TXT", 42, 10);
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\\xE5" "DIR\\$ONE.TXT"}));
+}
+
+TEST_F(FatScannerTest, TimesOfInvalidDosDatesStayZero) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "GOOD    TXT", .FirstCluster = 40, .Size = 1, .Deleted = true});
+  root.Entry({.Name83 = "MONTH13 TXT", .FirstCluster = 41, .Size = 1, .Deleted = true, .Date = 0x5DA1});
+  root.Entry({.Name83 = "ZERO    TXT", .FirstCluster = 42, .Size = 1, .Deleted = true, .Time = 0, .Date = 0});
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_NE(Entry("K:\\$OOD.TXT")->CreationTime, 0);
+  EXPECT_NE(Entry("K:\\$OOD.TXT")->LastWriteTime, 0);
+  EXPECT_EQ(Entry("K:\\$ONTH13.TXT")->CreationTime, 0);
+  EXPECT_EQ(Entry("K:\\$ERO.TXT")->LastWriteTime, 0);
+}
+
+TEST_F(FatScannerTest, BadGeometryStartsNoScan) {
+  struct Case { const char* what; size_t offset; uint16_t value; int32_t code; };
+  for (const Case& c : {Case{"sector size", 11, 1000, ERR_INITIALIZATION_ERROR},
+                        {"no table", 16, 0, ERR_INITIALIZATION_ERROR},
+                        {"table too small", 22, 1, ERR_INITIALIZATION_ERROR}}) {
+    FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+    if (c.offset == 16) image.Put8(c.offset, uint8_t(c.value));
+    else image.Put16(c.offset, c.value);
+    USE_IMAGE(image);
+    EXPECT_EQ(host_.RunPass(*scanner_), c.code) << c.what;
+    EXPECT_EQ(host_.Finished, 0) << c.what;
+    EXPECT_EQ(host_.List.Count(), 0) << c.what;
+  }
+}
+
+TEST_F(FatScannerTest, UnreadableBootSector) {
+  const std::string path = (test::ScratchDir("fat-unreadable") / "short.img").string();
+  FatImageWriter({.FatBits = 12, .ClusterCount = 10}).Save(path);
+  std::filesystem::resize_file(path, 60);
+  test::MappedImage mapping('L', path);
+  if (!mapping.Mapped()) GTEST_SKIP() << "volume images are mapped to letters natively only";
+  TFatScanner scanner('L', host_);
+  EXPECT_EQ(host_.RunPass(scanner), ERR_COULD_NOT_READ_DISK);
+  EXPECT_EQ(scanner.FsType(), FS_UNKNOWN);
+  EXPECT_EQ(host_.Finished, 0);
+}
+
+TEST_F(FatScannerTest, DeletedChainIsCutAtTheVolumeEnd) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  FatImageWriter::Dir root = image.Root();
+  // Clusters 100 and 101 are the last two; three more would lie past the volume.
+  root.Entry({.Name83 = "TAIL    BIN", .FirstCluster = 100, .Size = 5 * 512, .Deleted = true});
+  image.WriteData(100, Pattern(1024, 9));
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  const PFileInfo tail = Entry("K:\\$AIL.BIN");
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->Condition, 40);  // 2 free of 5
+  EXPECT_EQ(Recover(tail), Pattern(1024, 9));
+}
+
+TEST_F(FatScannerTest, Fat32ConditionReadsTheActiveTable) {
+  struct Case { uint16_t flags; int32_t condition; };
+  for (const Case& c : {Case{0x0000, 0}, {0x0081, 100}}) {
+    FatImageWriter image({.FatBits = 32, .ReservedSectors = 32, .ClusterCount = 70000});
+    image.Put16(40, c.flags);
+    image.Root().Entry({.Name83 = "ACTIVE  BIN", .FirstCluster = 50, .Size = 1024, .Deleted = true});
+    image.SetFatIn(0, 50, 0x0FFFFFFF);  // taken in table 0, free in table 1
+    image.SetFatIn(0, 51, 0x0FFFFFFF);
+    USE_IMAGE(image);
+    ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+    ASSERT_TRUE(Entry("K:\\$CTIVE.BIN")) << c.flags;
+    EXPECT_EQ(Entry("K:\\$CTIVE.BIN")->Condition, c.condition) << c.flags;
+  }
+}
+
+TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
+  TLogJournal journal;
+  LogJournal = &journal;
+  // Every level holds two folders that both point to the next level: 2^n folders to walk.
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 64});
+  for (uint32_t level = 0; level < 20; ++level) {
+    FatImageWriter::Dir dir = level == 0 ? image.Root() : image.Folder({9 + level});
+    dir.Entry({.Name83 = "LEFT       ", .Attributes = 0x10, .FirstCluster = 10 + level});
+    dir.Entry({.Name83 = "RIGHT      ", .Attributes = 0x10, .FirstCluster = 10 + level});
+  }
+  const bool used = Use(image);
+  if (used) {
+    EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\"}));
+    ASSERT_GE(journal.LineCount(), 1);
+    EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
+  }
+  LogJournal = nullptr;
+  if (!used) GTEST_SKIP() << "volume images are mapped to letters natively only";
+}
+
+TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  for (uint32_t i = 0; i < 5; ++i) {
+    root.Entry({.Name83 = "F" + std::to_string(i) + "         ", .Attributes = 0x10, .FirstCluster = 10 + i});
+    FatImageWriter::Dir dir = image.Folder({10 + i});
+    DeletedFile(image, dir, "GONE    TXT", 100 + i, 10);
+  }
+  USE_IMAGE(image);
+  host_.OnFound = [this](const std::string&) { scanner_->Stopped = true; };
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\F0\\", "K:\\F0\\$ONE.TXT"}));
+}
+
+TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  DeletedFile(image, root, "GONE    TXT", 100, 10);
+  USE_IMAGE(image);
+  host_.StopAll = true;
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_TRUE(host_.Found.empty());
+  EXPECT_EQ(host_.Finished, 1);
+}
+
+TEST_F(FatScannerTest, KillJoinsTheWorkerWithoutHandingOver) {
+  FatImageWriter image({.FatBits = 16, .RootEntries = 512, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  for (uint32_t i = 0; i < 400; ++i) {
+    root.Entry({.Name83 = "F" + std::to_string(1000 + i) + "      ", .Attributes = 0x10, .FirstCluster = 10 + i});
+    FatImageWriter::Dir dir = image.Folder({10 + i});
+    DeletedFile(image, dir, "GONE    TXT", 1000 + i, 10);
+  }
+  USE_IMAGE(image);
+  ASSERT_EQ(scanner_->Start({}, OP_SCAN), ERR_NO_ERROR);
+  scanner_->Kill();  // serves the worker's marshalled calls while it waits
+  EXPECT_TRUE(scanner_->Stopped);
+  EXPECT_EQ(host_.Finished, 0);
+  EXPECT_LT(host_.Found.size(), 400u);
+}
+
+TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  image.Root().Entry({.Name83 = "HALF       ", .Attributes = 0x10, .FirstCluster = 999});
+  image.Chain({999, 10});  // its first cluster lies past the end of the shortened image
+  FatImageWriter::Dir readable = image.Folder({10});
+  DeletedFile(image, readable, "FOUND   TXT", 100, 10);
+  USE_IMAGE(image);
+  std::filesystem::resize_file(std::filesystem::path(KW_BINARY_DIR) / "test-scratch" /
+                                   "fat-UnreadableFolderClusterIsSkipped" / "volume.img",
+                               image.ClusterOffset(900));
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\HALF\\$OUND.TXT"}));
+}
+
+TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
+  root.Entry({.Name83 = "OTHER      ", .Attributes = 0x10, .FirstCluster = 11});
+  DeletedFile(image, root, "ROOT    TXT", 100, 10);
+  FatImageWriter::Dir docs = image.Folder({10}), other = image.Folder({11});
+  DeletedFile(image, docs, "MINE    TXT", 101, 10);
+  DeletedFile(image, other, "THEIRS  TXT", 102, 10);
+  USE_IMAGE(image);
+  TStringList roots;
+  roots.Add("k:\\docs\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\DOCS\\", "K:\\DOCS\\$INE.TXT"}));
+}
+
+TEST_F(FatScannerTest, FoldersAreNeitherShownNorReported) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  image.Root().Entry({.Name83 = "OLD        ", .Attributes = 0x10, .FirstCluster = 10, .Deleted = true});
+  FatImageWriter::Dir old = image.Folder({10});
+  DeletedFile(image, old, "GONE    TXT", 100, 10);
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(host_.Found, (std::vector<std::string>{"K:\\$LD\\$ONE.TXT"}));
+  ASSERT_EQ(host_.List.ListFilter().Count(), 1);
+  EXPECT_EQ(host_.List.ListFilter().GetRow(0)->Name, "$ONE.TXT");
+  EXPECT_EQ(host_.Started.size(), 1u);
+}
+
+TEST_F(FatScannerTest, RecoveryStreamReadsAndSeeksWithinTheFileSize) {
+  FatImageWriter image({.FatBits = 16, .SectorsPerCluster = 8, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  DeletedFile(image, root, "FIVEK   BIN", 10, 5000, 5);
+  root.Entry({.Name83 = "NOTHING BIN", .Deleted = true});  // size 0, no cluster
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  const PFileInfo file = Entry("K:\\$IVEK.BIN");
+  ASSERT_TRUE(file);
+  TFatRecoveryStream stream(*scanner_, file);
+  EXPECT_EQ(stream.Size(), 5000);
+  std::vector<uint8_t> buffer(10000);
+  EXPECT_EQ(stream.Read(buffer.data(), 10000), 5000);  // 4096 from the first cluster, 904 from the next
+  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 5000), Pattern(5000, 5));
+  EXPECT_EQ(stream.Read(buffer.data(), 10000), 0);
+  EXPECT_EQ(stream.Seek(4, soEnd), 4996);
+  EXPECT_EQ(stream.Read(buffer.data(), 10), 4);
+  EXPECT_EQ(stream.Seek(0, soEnd), 5000);
+  EXPECT_EQ(stream.Seek(-5, soBeginning), 0);
+  EXPECT_EQ(stream.Seek(6000, soBeginning), 5000);
+  EXPECT_EQ(stream.Seek(-100, soCurrent), 4900);
+  EXPECT_EQ(stream.Write(buffer.data(), 1), 0);
+  EXPECT_EQ(TakeEngineError(), ERR_NOT_IMPLEMENTED);
+
+  TFatRecoveryStream empty(*scanner_, Entry("K:\\$OTHING.BIN"));
+  EXPECT_EQ(empty.Read(buffer.data(), 10), 0);
+  TFatRecoveryStream unknown(*scanner_, reinterpret_cast<PFileInfo>(&buffer));
+  EXPECT_EQ(unknown.Size(), 0);
+  EXPECT_EQ(unknown.Read(buffer.data(), 10), 0);
+  EXPECT_EQ(unknown.Seek(10, soBeginning), 0);
+}
+
+}  // namespace
+}  // namespace kw
