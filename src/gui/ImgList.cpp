@@ -6,22 +6,6 @@
 
 namespace kw {
 
-namespace {
-
-// A device-dependent copy of what a bitmap shows, free to hand to the image list (a bitmap that
-// is selected into its canvas cannot be read by the image list directly).
-TBitmapHandle CopyPixels(TBitmap* source, bool monochrome) {
-  const int w = source->Width(), h = source->Height();
-  TWindowDC screen(nullptr);
-  TBitmapHandle copy(monochrome ? CreateBitmap(w, h, 1, 1, nullptr) : CreateCompatibleBitmap(screen.Get(), w, h));
-  TMemoryDC dc(screen.Get());
-  TSelectedObject selected(dc.Get(), copy.Get());
-  BitBlt(dc.Get(), 0, 0, w, h, source->Canvas()->Handle(), 0, 0, SRCCOPY);
-  return copy;
-}
-
-}  // namespace
-
 TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {}
 
 TCustomImageList::~TCustomImageList() { DestroyHandle(); }
@@ -64,23 +48,16 @@ HIMAGELIST TCustomImageList::Handle() {
 
 int TCustomImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_) : 0; }
 
-int TCustomImageList::AddHandles(HBITMAP image, HBITMAP mask) {
+int TCustomImageList::Add(HBITMAP image, HBITMAP mask) {
+  if (!image) return -1;
   const int index = ImageList_Add(Handle(), image, mask);
   if (index >= 0) Change();
   return index;
 }
 
-int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
-  if (!image || image->Empty()) return -1;
-  TBitmapHandle pixels = CopyPixels(image, false);
-  TBitmapHandle bits = mask && !mask->Empty() ? CopyPixels(mask, true) : TBitmapHandle();
-  return AddHandles(pixels.Get(), bits.Get());
-}
-
-int TCustomImageList::AddMasked(TBitmap* image, TColor mask_color) {
-  if (!image || image->Empty()) return -1;
-  TBitmapHandle pixels = CopyPixels(image, false);
-  const int index = ImageList_AddMasked(Handle(), pixels.Get(), ColorToRGB(mask_color));
+int TCustomImageList::AddMasked(HBITMAP image, TColor mask_color) {
+  if (!image) return -1;
+  const int index = ImageList_AddMasked(Handle(), image, ColorToRGB(mask_color));
   if (index >= 0) Change();
   return index;
 }
@@ -120,11 +97,7 @@ void TCustomImageList::Draw(HDC dc, int x, int y, int index, bool enabled) {
              DST_ICON | DSS_DISABLED);
 }
 
-void TCustomImageList::GetBitmap(int index, TBitmap* image) {
-  if (!image) return;
-  image->SetWidth(width_);
-  image->SetHeight(height_);
-  HDC dc = image->Canvas()->Handle();
+void TCustomImageList::GetBitmap(int index, HDC dc) {
   RECT all{0, 0, width_, height_};
   TBrushHandle back(CreateSolidBrush(ColorToRGB(bk_color_ == clNone ? clBtnFace : bk_color_)));
   FillRect(dc, &all, back.Get());

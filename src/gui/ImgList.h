@@ -8,7 +8,6 @@
 
 #include "gui/Colors.h"
 #include "gui/Component.h"
-#include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
 
@@ -44,11 +43,12 @@ class TCustomImageList : public TComponent {
   bool HandleAllocated() const { return handle_ != nullptr; }
   int Count() const;
 
-  // Adds a picture (several when it is a multiple of Width wide) with an optional mask whose
-  // set bits mark the transparent pixels; returns the index of the first, or -1.
-  int Add(TBitmap* image, TBitmap* mask);
-  // Adds a picture whose pixels of `mask_color` are transparent.
-  int AddMasked(TBitmap* image, TColor mask_color);
+  // Adds a bitmap (several pictures when it is a multiple of Width wide) with an optional mask
+  // whose set bits mark the transparent pixels; the list copies both. Returns the index of the
+  // first picture, or -1.
+  int Add(HBITMAP image, HBITMAP mask);
+  // Adds a bitmap whose pixels of `mask_color` are transparent.
+  int AddMasked(HBITMAP image, TColor mask_color);
   // Adds a copy of an icon; an icon without a handle adds nothing and gives -1.
   int AddIcon(TIcon* icon);
   void Delete(int index);
@@ -57,8 +57,8 @@ class TCustomImageList : public TComponent {
   // Draws picture `index` with its top-left corner at (x, y), greyed when not enabled.
   void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
   void Draw(HDC dc, int x, int y, int index, bool enabled = true);
-  // The picture as a bitmap of Width x Height over BkColor (clBtnFace when it is clNone).
-  void GetBitmap(int index, TBitmap* image);
+  // Draws the picture over BkColor (clBtnFace when it is clNone) into a DC at (0, 0).
+  void GetBitmap(int index, HDC dc);
   // The picture as a new icon owned by `icon`.
   void GetIcon(int index, TIcon* icon);
 
@@ -71,7 +71,6 @@ class TCustomImageList : public TComponent {
 
  private:
   void DestroyHandle();
-  int AddHandles(HBITMAP image, HBITMAP mask);
 
   int width_ = 16;
   int height_ = 16;

@@ -175,13 +175,6 @@ void TMenuItem::SetImageIndex(int index) {
   MenuChanged(false);
 }
 
-TBitmap* TMenuItem::Bitmap() {
-  if (!bitmap_) bitmap_ = CreateOwned<TBitmap>();
-  return bitmap_.get();
-}
-
-bool TMenuItem::HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
-
 void TMenuItem::TurnSiblingsOff() {
   if (!parent_) return;
   for (TMenuItem* sibling : parent_->items_)

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "gui/Component.h"
-#include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
 #include "gui/Set.h"
@@ -79,9 +78,6 @@ class TMenuItem : public TComponent {
   void SetHint(const std::string& hint) { hint_ = hint; }
   int ImageIndex() const { return image_index_; }
   void SetImageIndex(int index);
-  // The item's own picture; made on first use, owned by the item.
-  TBitmap* Bitmap();
-  bool HasBitmap() const;
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_.at(index); }
@@ -141,7 +137,6 @@ class TMenuItem : public TComponent {
   TMenuBreak break_ = mbNone;
   TShortCut shortcut_ = scNone;
   int image_index_ = -1;
-  TOwned<TBitmap> bitmap_;
   UINT command_ = 0;
   HMENU handle_ = nullptr;  // this item's popup, when it has children
   TMenu* menu_ = nullptr;   // set on the root item of a menu
