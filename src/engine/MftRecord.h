@@ -57,6 +57,7 @@ class TAttribute {
   uint64_t StreamSize() const;
   // Non-resident only; 0 otherwise.
   int64_t StartVcn() const;
+  uint64_t AllocatedSize() const;
   uint8_t CompressionUnit() const;
 
  private:
