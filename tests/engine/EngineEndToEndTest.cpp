@@ -1,8 +1,9 @@
 // The engine as the window drives it: CreateEngine, RefreshDisks, scans of a queue of volumes,
 // recoveries with the target-name queries, stops, FreeEngine. The volumes are made by mkfs.fat
-// and mtools (scripts/lib/volumes.sh): I: holds the FAT scanner's cases (FAT16, 2 KiB
-// clusters, the originals of its deleted files beside it), F: the demo tree (FAT32). Natively
-// the letters are mapped to images made here; the Wine test session maps the same volumes.
+// and mtools, and by mkntfs and ntfs-3g (scripts/make-test-volumes): I: holds the FAT scanner's
+// cases (FAT16, 2 KiB clusters, the originals of its deleted files beside it), F: the demo tree
+// (FAT32), H: the NTFS test tree. The Wine test session maps these letters; natively the tests
+// map them to the same images.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include "engine/UndeleteErr.h"
 #include "engine/MftRecord.h"
 #include "support/MappedImage.h"
-#include "support/NtfsTestVolume.h"
 #include "sys/File.h"
 
 namespace kw {
@@ -53,20 +53,19 @@ class EngineEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
 #ifdef _WIN32
-    originals_ = fs::path(KW_BINARY_DIR) / "volumes" / "fatcases.orig";
+    volumes_ = fs::path(KW_BINARY_DIR) / "volumes";
 #else
-    const fs::path dir = test::ScratchDir("engine-volumes");
-    originals_ = dir / "cases.orig";
-    const std::string command = "bash -c 'set -e; source \"" KW_SOURCE_DIR "/scripts/lib/volumes.sh\"; "
-                                "kw_fat_volume \"" + (dir / "cases.img").string() + "\" 16 16384 KWCASES -s 4; "
-                                "kw_fill_fat_cases \"" + (dir / "cases.img").string() + "\" \"" + originals_.string() + "\"; "
-                                "kw_fat_volume \"" + (dir / "demo.img").string() + "\" 32 65536 KWFAT32; "
-                                "kw_fill_demo \"" + (dir / "demo.img").string() + "\"' >/dev/null 2>&1";
+    // The Wine session's volumes, made once for every test process (they run in parallel).
+    volumes_ = fs::path(KW_BINARY_DIR) / "test-volumes" / "session";
+    fs::create_directories(volumes_);
+    const std::string command = "flock \"" + volumes_.string() + ".lock\" \"" KW_SOURCE_DIR
+                                "/scripts/make-test-volumes\" \"" + volumes_.string() + "\" >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    cases_ = std::make_unique<test::MappedImage>('I', (dir / "cases.img").string());
-    demo_ = std::make_unique<test::MappedImage>('F', (dir / "demo.img").string());
-    casesImage_ = (dir / "cases.img").string();
+    cases_ = std::make_unique<test::MappedImage>('I', (volumes_ / "fatcases.img").string());
+    demo_ = std::make_unique<test::MappedImage>('F', (volumes_ / "fat32.img").string());
+    casesImage_ = (volumes_ / "fatcases.img").string();
 #endif
+    originals_ = volumes_ / "fatcases.orig";
   }
   static void TearDownTestSuite() {
     cases_.reset();
@@ -156,7 +155,7 @@ class EngineEndToEnd : public ::testing::Test {
     return false;
   }
 
-  static inline fs::path originals_;
+  static inline fs::path volumes_, originals_;
   static inline std::string casesImage_;
   static inline std::unique_ptr<test::MappedImage> cases_, demo_;
 
@@ -405,22 +404,15 @@ TEST_F(EngineEndToEnd, FreeEngineStopsARunningScanAndRecovery) {
   FreeEngine();
 }
 
-// NTFS: the test tree made by mkntfs and ntfs-3g (scripts/make-ntfs-test-volume) at H:.
+// NTFS: the test tree made by mkntfs and ntfs-3g (scripts/lib/ntfs-volumes.sh) at H:.
 class NtfsEndToEnd : public EngineEndToEnd {
  protected:
   void SetUp() override {
-#ifdef _WIN32
-    if ((sys::LogicalDrives() >> ('H' - 'A') & 1) == 0) GTEST_SKIP() << "no NTFS test volume at H:";
-    ntfsOriginals_ = fs::path(KW_BINARY_DIR) / "volumes" / "ntfs.orig";
-#else
-    std::string why;
-    const fs::path dir = test::MakeNtfsTestVolume("c4096", why);
-    if (dir.empty()) {
-      if (why.starts_with("failed")) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-    ntfsOriginals_ = dir / "c4096.orig";
-    mapping_ = std::make_unique<test::MappedImage>('H', (dir / "c4096.img").string());
+    // H: is there only where ntfs-3g could mount when the volumes were made.
+    if (!fs::exists(volumes_ / "ntfs.img")) GTEST_SKIP() << "no NTFS test volume (no FUSE mount for ntfs-3g)";
+    ntfsOriginals_ = volumes_ / "ntfs.orig";
+#ifndef _WIN32
+    mapping_ = std::make_unique<test::MappedImage>('H', (volumes_ / "ntfs.img").string());
     ASSERT_TRUE(mapping_->Mapped());
 #endif
     EngineEndToEnd::SetUp();
