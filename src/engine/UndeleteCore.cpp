@@ -275,10 +275,8 @@ void TUndeleteMaster::CompileScanMasks(const std::string& Masks) {
     if (piece.find_first_of("*?") == std::string::npos) piece = "*" + piece + "*";
     const size_t dot = piece.rfind('.');
     if (dot != std::string::npos) {
-      std::string name = piece.substr(0, dot);
-      std::string extension = piece.substr(dot + 1);
-      if (name.empty()) name = "*";
-      if (extension.empty()) extension = "*";
+      std::string name = dot > 0 ? piece.substr(0, dot) : std::string(1, '*');
+      std::string extension = dot + 1 < piece.size() ? piece.substr(dot + 1) : std::string(1, '*');
       WildcardToRegEx(name);
       WildcardToRegEx(extension);
       piece = name + "[.]" + extension;
