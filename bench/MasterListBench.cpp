@@ -1,26 +1,15 @@
 // The master list at the scale of a large volume: adding entries with their records, looking
 // records up, filtering the view, and removing one volume's entries.
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/FilesMasterList.h"
-
-namespace {
-
-template <class F>
-void Time(const char* What, F&& Work) {
-  const auto start = std::chrono::steady_clock::now();
-  Work();
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  std::printf("%-40s %10.1f ms\n", What, took.count());
-}
-
-}  // namespace
+#include "Timing.h"
 
 int main() {
   using namespace kw;
+  using bench::Time;
   constexpr int Entries = 400000;
   alignas(8) static char tags[2];
   auto* scannerA = reinterpret_cast<TScanner*>(&tags[0]);

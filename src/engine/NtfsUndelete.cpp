@@ -83,7 +83,7 @@ int32_t TNtfsScanner::Scan() {
     if (run.LCN == SparseLcn || code != ERR_NO_ERROR || done >= total) continue;
     const int64_t end = (run.LCN + static_cast<int64_t>(run.Length)) * clusterSize;
     for (int64_t pos = run.LCN * clusterSize; pos < end && done < total; pos += recordSize, done += recordSize) {
-      if (Stopped) {
+      if (Stopped || Killed) {
         code = ERR_USER_ABORT;
         break;
       }
@@ -111,7 +111,7 @@ void TNtfsScanner::ScanRecord(std::unique_ptr<TNtfsFileInfo> Info) {
   if (!Parser_->GetStdInfo(*Info, entry)) return;
   entry.Parent = GetFolderEntry(Info->Parent);
   entry.Condition = Condition(*Info);
-  if (Stopped) return;  // the condition was cut short
+  if (Stopped || Killed) return;  // the condition was cut short
   entry.Scanner = this;
   if (PassesFilter(entry)) AddFile(entry, std::move(Info));
 }
@@ -239,6 +239,23 @@ std::optional<uint64_t> TNtfsScanner::CountFreeClusters(uint64_t Lcn, uint64_t C
     if (got < lastByte - firstByte + 1) break;  // past the bitmap: counted as in use
   }
   return free;
+}
+
+const TNtfsFileInfo* TNtfsScanner::EntryInfo(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  const PFileInfo entry = List().CheckEntry(Entry);
+  if (entry == nullptr || entry->Scanner != this) return nullptr;
+  return List().GetData<TNtfsFileInfo>(entry, DATA_NTFS_FILE);
+}
+
+TNtfsDataStreamInfoArr TNtfsScanner::GetStreams(PFileInfo Entry) {
+  const TNtfsFileInfo* info = EntryInfo(Entry);
+  return info != nullptr && Parser_ ? Parser_->GetStreams(*info) : TNtfsDataStreamInfoArr();
+}
+
+bool TNtfsScanner::IsEncrypted(PFileInfo Entry) {
+  const TNtfsFileInfo* info = EntryInfo(Entry);
+  return info != nullptr && info->Encrypted;
 }
 
 std::unique_ptr<TScanner> TNtfsScanner::Create(char DriveLetter, TScannerHost& Host) {

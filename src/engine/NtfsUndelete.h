@@ -46,6 +46,12 @@ class TNtfsScanner : public TScanner {
   // True when the cluster's bit in $Bitmap is 0; false without the bitmap or past its end.
   bool IsClusterFree(uint64_t Lcn);
 
+  // For the recovery of an entry this scanner found: its data streams (the unnamed one first),
+  // and whether its record marks it encrypted. Nothing and false for an entry not of this
+  // scanner or without an NTFS record.
+  TNtfsDataStreamInfoArr GetStreams(PFileInfo Entry);
+  bool IsEncrypted(PFileInfo Entry);
+
   // The parser over the volume, alive from OpenVolume to the next Reset; nil before.
   TMftParser* Parser() const { return Parser_.get(); }
 
@@ -58,6 +64,8 @@ class TNtfsScanner : public TScanner {
   void AddFile(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info);
   PFileInfo AddFolder(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info, uint64_t n);
   PFileInfo FindFolder(uint64_t n) const;
+  // The NTFS record of an entry of this scanner, nil when there is none.
+  const TNtfsFileInfo* EntryInfo(PFileInfo Entry);
 
   std::unique_ptr<TNtfsRecoveryStream> BitmapStream_;
   PFileInfo BitmapEntry_ = nullptr;

@@ -380,10 +380,12 @@ TEST(NtfsRecoveryStream, LeavesTheSharedRecordAsItIs) {
   const PFileInfo entry = scan->Find("N:\\secret.efs");
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->Attributes & 0x4000u, 0x4000u);
-  ASSERT_TRUE(scan->Info(entry)->Encrypted);
+  ASSERT_TRUE(scan->Scanner().IsEncrypted(entry));
   EXPECT_EQ(scan->Recover(entry), Bytes("ciphertext"));
   EXPECT_EQ(scan->Recover(entry), Bytes("ciphertext"));
-  EXPECT_TRUE(scan->Info(entry)->Encrypted);
+  EXPECT_TRUE(scan->Scanner().IsEncrypted(entry));
+  EXPECT_FALSE(scan->Scanner().IsEncrypted(scan->Find("N:")));
+  EXPECT_FALSE(scan->Scanner().IsEncrypted(nullptr));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_P(NtfsVolume, FindsEveryDeletedFileAndRecoversItByteForByte) {
     const auto bytes = test::ReadWholeFile(original.File);
     EXPECT_EQ(entry->Size, static_cast<int64_t>(bytes.size()));
     EXPECT_TRUE(scan_->Recover(entry) == bytes);
-    const auto streams = parser.GetStreams(*scan_->Info(entry));
+    const auto streams = scan_->Scanner().GetStreams(entry);
     ASSERT_EQ(streams.size(), original.Streams.size() + 1);
     for (const auto& [name, file] : original.Streams) {
       const auto stream = test::ReadWholeFile(file);

@@ -158,6 +158,9 @@ TEST_F(MappedVolumes, DamagedOrMissingVolumesFail) {
   truncatedFat.bytes.resize(1024);  // the table ends early: what is missing is not free
   ASSERT_TRUE(MapDriveImage('N', Write(dir_, "cut.img", truncatedFat)));
   ASSERT_TRUE(MapDriveImage('P', dir_.Path("not-there.img")));
+  Image hugeFat = Fat(32, 1, 32, 0, 0xFFFFFFF0u, 4, 1, "X", 0);
+  hugeFat.Put32(0x24, 0x3FFFFFFF);  // a table of 512 GiB on a 18 KiB image
+  ASSERT_TRUE(MapDriveImage('Q', Write(dir_, "huge-fat.img", hugeFat)));
 
   VolumeInfo info;
   ClusterGeometry geometry;
@@ -168,6 +171,8 @@ TEST_F(MappedVolumes, DamagedOrMissingVolumesFail) {
   EXPECT_FALSE(QueryClusters("M:\\", geometry));
   ASSERT_TRUE(QueryClusters("N:\\", geometry));
   EXPECT_EQ(geometry.FreeClusters, 512u / 2 - 2);
+  ASSERT_TRUE(QueryClusters("Q:\\", geometry));  // reads only what the image holds
+  EXPECT_EQ(geometry.FreeClusters, 2048u / 4 - 2);
   EXPECT_FALSE(QueryVolume("P:\\", info));
   EXPECT_FALSE(QueryVolume("Z:\\", info));
   EXPECT_EQ(LastError(), kErrorPathNotFound);

@@ -2,6 +2,7 @@
 // image's boot sector (and, for FAT, its allocation table).
 #include "sys/Drives.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -35,10 +36,14 @@ std::optional<MappedDrive> Lookup(char letter) {
   return found->second;
 }
 
-// Reads count bytes at offset (fewer at the end of the image).
+// Reads count bytes at offset (fewer at the end of the image). The buffer never grows past
+// what the image holds, whatever a damaged boot sector asks for.
 bool ReadImage(const std::string& image, std::uint64_t offset, std::size_t count, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(image, std::ios::binary);
+  std::ifstream in(image, std::ios::binary | std::ios::ate);
   if (!in) return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
+  const std::uint64_t available = offset < size ? size - offset : 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
   in.seekg(static_cast<std::streamoff>(offset));
   bytes.resize(count);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
@@ -146,8 +151,10 @@ std::optional<Volume> ReadVolume(const std::string& root) {
 // NTFS keeps its free space in the $Bitmap file, which this table does not read: 0.
 std::uint32_t FreeClusters(const std::string& image, const Volume& v) {
   if (v.fatBits == 0) return 0;
+  // Only the entries of the volume's clusters are read, not all that the table's size claims.
+  const std::uint64_t needed = ((std::uint64_t{v.totalClusters} + 2) * v.fatBits + 7) / 8 + 1;
   std::vector<std::uint8_t> fat;
-  if (!ReadImage(image, v.fatOffset, static_cast<std::size_t>(v.fatBytes), fat)) return 0;
+  if (!ReadImage(image, v.fatOffset, static_cast<std::size_t>(std::min(v.fatBytes, needed)), fat)) return 0;
   const ByteView table(fat.data(), fat.size());
   std::uint32_t free = 0;
   for (std::uint64_t cluster = 2; cluster < std::uint64_t{v.totalClusters} + 2; ++cluster) {

@@ -1,0 +1,209 @@
+#include "gui/Application.h"
+
+#include <cstdio>
+
+#include "base/Thread.h"
+#include "gui/ExceptionGuard.h"
+#include "gui/Screen.h"
+#include "gui/UtilityWindow.h"
+
+namespace kw {
+
+template <>
+TApplication* TGlobalInstance<TApplication>::Get() const {
+  static bool ended = false;
+  static struct Holder {
+    TOwned<TApplication> application{CreateOwned<TApplication>(nullptr)};
+    ~Holder() {
+      ended = true;
+      application.reset();
+    }
+  } holder;
+  return ended ? nullptr : holder.application.get();
+}
+
+void HandleCurrentException(TObject* sender) noexcept {
+  try {
+    if (TApplication* app = Application.Get()) {
+      app->HandleException(sender);
+      return;
+    }
+    throw;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "unhandled exception: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "unhandled exception\n");
+  }
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  (void)Screen.Get();  // the screen outlives the application and its forms
+  std::string title = ExeName();
+  if (const auto slash = title.find_last_of("\\/"); slash != std::string::npos) title.erase(0, slash + 1);
+  if (const auto dot = title.rfind('.'); dot != std::string::npos) title.erase(dot);
+  handle_ = AllocateHWnd(TWndMethod(this, &TApplication::WndProc), title.c_str(),
+                         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX);
+  HWND wnd = handle_;
+  SetWakeMainThread([wnd] { PostMessageA(wnd, WM_KW_WAKEUP, 0, 0); });
+}
+
+TApplication::~TApplication() {
+  SetWakeMainThread(nullptr);
+  DestroyComponents();  // the forms go while the window that owns theirs still stands
+  DeallocateHWnd(handle_);
+}
+
+void TApplication::WndProc(TMessage& m) {
+  for (const TWindowHook& hook : std::vector<TWindowHook>(hooks_))
+    if (hook(m)) return;
+  switch (m.Msg) {
+    case WM_KW_WAKEUP:
+      try {
+        CheckSynchronize();
+      } catch (...) {
+        PostMessageA(handle_, WM_KW_WAKEUP, 0, 0);  // the calls after the failed one still wait
+        throw;
+      }
+      return;
+    case WM_CLOSE:
+      if (main_form_) main_form_->Close();
+      return;
+    case WM_QUERYENDSESSION: m.Result = 1; return;
+    default: m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+  }
+}
+
+void TApplication::HookMainWindow(const TWindowHook& hook) { hooks_.push_back(hook); }
+
+void TApplication::UnhookMainWindow(const TWindowHook& hook) {
+  for (auto it = hooks_.begin(); it != hooks_.end(); ++it) {
+    if (*it == hook) {
+      hooks_.erase(it);
+      return;
+    }
+  }
+}
+
+bool TApplication::IsKeyMsg(const MSG& msg) {
+  if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+  TWinControl* control = FindControlOrAncestor(msg.hwnd);
+  if (!control || !control->HandleAllocated()) return false;
+  return SendMessageA(control->Handle(), CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
+}
+
+bool TApplication::ProcessMessage(MSG& msg) {
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  if (!IsKeyMsg(msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+void TApplication::Idle() {
+  bool ran = false;
+  try {
+    ran = CheckSynchronize();
+    Fire(OnIdle, this);
+  } catch (...) {
+    HandleException(this);
+  }
+  if (!ran) WaitMessage();
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) Idle();
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+  try {
+    CheckSynchronize();
+  } catch (...) {
+    HandleException(this);
+  }
+}
+
+void TApplication::Run() {
+  if (main_form_ && show_main_form_) {
+    if (main_form_->WindowState() == wsMinimized)
+      Minimize();
+    else
+      main_form_->Show();
+  }
+  while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::Minimize() {
+  if (main_form_) main_form_->SetWindowState(wsMinimized);
+}
+
+void TApplication::Restore() {
+  if (main_form_) main_form_->SetWindowState(wsNormal);
+}
+
+std::string TApplication::Title() const {
+  char text[512] = {};
+  GetWindowTextA(handle_, text, sizeof text);
+  return text;
+}
+
+void TApplication::SetTitle(const std::string& title) { SetWindowTextA(handle_, title.c_str()); }
+
+std::string TApplication::ExeName() const {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  return path;
+}
+
+void TApplication::HandleException(TObject* sender) {
+  auto report = [&](const Exception& e) {
+    if (OnException)
+      OnException(sender, e);
+    else
+      ShowException(e);
+  };
+  try {
+    throw;
+  } catch (const Exception& e) {
+    report(e);
+  } catch (const std::exception& e) {
+    report(Exception(e.what()));
+  } catch (...) {
+    report(Exception("Unknown exception"));
+  }
+}
+
+void TApplication::ShowException(const Exception& e) {
+  std::string text = e.Message();
+  if (!text.empty() && text.back() != '.') text += '.';
+  MessageBox(text, Title(), MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  if (MessageBoxHook) return MessageBoxHook(text, caption, flags);
+  HWND owner = nullptr;
+  if (TCustomForm* form = Screen->ActiveForm(); form && form->HandleAllocated() && IsWindowVisible(form->Handle()))
+    owner = form->Handle();
+  else if (main_form_ && main_form_->HandleAllocated() && IsWindowVisible(main_form_->Handle()))
+    owner = main_form_->Handle();
+  return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+}
+
+void TApplication::FormDestroyed(TCustomForm* form) {
+  if (main_form_ == form) main_form_ = nullptr;
+}
+
+}  // namespace kw

@@ -1,0 +1,106 @@
+#pragma once
+// TApplication: the program's hidden application window, its forms and its message loop.
+// Every loop of the layer (Run, ProcessMessages, HandleMessage, modal forms) and the modal loops
+// of system dialogs and menus run the calls other threads queue for the GUI thread: a queued
+// call posts a message to the application window, which runs them.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "base/Exceptions.h"
+#include "gui/Component.h"
+#include "gui/Form.h"
+#include "gui/GlobalInstance.h"
+#include "gui/Icon.h"
+
+namespace kw {
+
+using TExceptionEvent = TDelegate<void(TObject* Sender, const Exception& E)>;
+// A hook of the application window: true when it handled the message.
+using TWindowHook = TDelegate<bool(TMessage& Message)>;
+// Stands in for the system's message box (tests answer through it).
+using TMessageBoxHook = TDelegate<int(const std::string& Text, const std::string& Caption, UINT Flags)>;
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+
+  HWND Handle() const { return handle_; }
+  void Initialize() {}
+  // Creates a form owned by the application; the first one becomes the main form.
+  template <class T>
+  T* CreateForm() {
+    T* form = Create<T>(this);
+    if (!main_form_) main_form_ = form;
+    return form;
+  }
+  TCustomForm* MainForm() const { return main_form_; }
+  void SetMainForm(TCustomForm* form) { main_form_ = form; }
+  bool ShowMainForm() const { return show_main_form_; }
+  void SetShowMainForm(bool value) { show_main_form_ = value; }
+
+  // Shows the main form and runs the message loop until Terminate (or the main form closes).
+  void Run();
+  // Handles every message waiting now, then the queued calls of other threads.
+  void ProcessMessages();
+  // Handles one message, or waits for one when none is waiting.
+  void HandleMessage();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Lets a later Run or modal loop run again after Terminate (tests start afresh).
+  void ResetTerminated() { terminated_ = false; }
+  void Minimize();
+  void Restore();
+
+  std::string Title() const;
+  void SetTitle(const std::string& title);
+  std::string ExeName() const;
+  TIcon* Icon() { return &icon_; }
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool value) { show_hint_ = value; }
+  TBiDiMode BiDiMode() const { return bidi_mode_; }
+  void SetBiDiMode(TBiDiMode mode) { bidi_mode_ = mode; }
+
+  void HookMainWindow(const TWindowHook& hook);
+  void UnhookMainWindow(const TWindowHook& hook);
+
+  // Reports the exception being handled (call inside a catch block): OnException when assigned,
+  // else a message box.
+  void HandleException(TObject* sender);
+  void ShowException(const Exception& e);
+  // A message box owned by the active form; MessageBoxHook answers instead when set.
+  int MessageBox(const std::string& text, const std::string& caption, UINT flags = MB_OK);
+
+  TExceptionEvent OnException;
+  TMessageBoxHook MessageBoxHook;
+  TNotifyEvent OnIdle;
+
+  // A form is going away: the application forgets it.
+  void FormDestroyed(TCustomForm* form);
+
+ private:
+  void WndProc(TMessage& message);
+  bool ProcessMessage(MSG& msg);
+  // Offers key messages to the control (CN_KEYDOWN ...) before the window gets them.
+  bool IsKeyMsg(const MSG& msg);
+  void Idle();
+
+  HWND handle_ = nullptr;
+  TCustomForm* main_form_ = nullptr;
+  bool show_main_form_ = true;
+  bool terminated_ = false;
+  bool show_hint_ = true;
+  TBiDiMode bidi_mode_ = bdLeftToRight;
+  TIcon icon_;
+  std::vector<TWindowHook> hooks_;
+};
+
+// The program's application object.
+template <>
+TApplication* TGlobalInstance<TApplication>::Get() const;
+inline constexpr TGlobalInstance<TApplication> Application;
+
+}  // namespace kw

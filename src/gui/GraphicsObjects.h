@@ -1,0 +1,126 @@
+#pragma once
+// The drawing tools a canvas and a control carry: font, brush and pen. Each makes its GDI handle
+// on demand, drops it when a property changes and tells its owner through OnChange.
+#include <windows.h>
+
+#include <string>
+
+#include "gui/Colors.h"
+#include "base/Object.h"
+#include "gui/Delegate.h"
+#include "gui/GdiHandle.h"
+#include "gui/Set.h"
+
+namespace kw {
+
+class TGraphicsObject : public TPersistent {
+ public:
+  // OnChanging fires before the GDI handle is dropped (a canvas deselects it then), OnChange after.
+  TNotifyEvent OnChanging;
+  TNotifyEvent OnChange;
+
+ protected:
+  void Changing();
+  void Changed();
+};
+
+enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>;
+using enum TFontStyle;
+enum class TFontPitch { fpDefault, fpVariable, fpFixed };
+using enum TFontPitch;
+using TFontCharset = BYTE;
+
+// The screen's logical pixels per inch, used to turn point sizes into pixel heights.
+int ScreenPixelsPerInch();
+
+class TFont : public TGraphicsObject {
+ public:
+  TFont();
+
+  void Assign(const TPersistent& source) override;
+  // Takes over the description of an existing font handle (not its ownership).
+  void AssignLogFont(const LOGFONTA& font);
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name);
+  // Negative heights are character heights in pixels, as LOGFONT has them.
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  int Size() const;
+  void SetSize(int points);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  TFontCharset Charset() const { return charset_; }
+  void SetCharset(TFontCharset charset);
+  TFontPitch Pitch() const { return pitch_; }
+  void SetPitch(TFontPitch pitch);
+
+  HFONT Handle();
+  bool operator==(const TFont& other) const;
+
+ private:
+  void Modified();
+  std::string name_ = "MS Sans Serif";
+  int height_ = -11;
+  TColor color_ = clWindowText;
+  TFontStyles style_;
+  TFontCharset charset_ = DEFAULT_CHARSET;
+  TFontPitch pitch_ = fpDefault;
+  TFontHandle handle_;
+};
+
+enum class TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+using enum TBrushStyle;
+
+class TBrush : public TGraphicsObject {
+ public:
+  void Assign(const TPersistent& source) override;
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle style);
+  HBRUSH Handle();
+
+ private:
+  void Modified();
+  TColor color_ = clWhite;
+  TBrushStyle style_ = bsSolid;
+  TBrushHandle handle_;
+};
+
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+using enum TPenStyle;
+enum class TPenMode {
+  pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+  pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+};
+using enum TPenMode;
+
+class TPen : public TGraphicsObject {
+ public:
+  void Assign(const TPersistent& source) override;
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  int Width() const { return width_; }
+  void SetWidth(int width);
+  TPenStyle Style() const { return style_; }
+  void SetStyle(TPenStyle style);
+  TPenMode Mode() const { return mode_; }
+  void SetMode(TPenMode mode);
+  // The raster operation (R2_*) the mode stands for.
+  int Rop2() const;
+  HPEN Handle();
+
+ private:
+  void Modified();
+  TColor color_ = clBlack;
+  int width_ = 1;
+  TPenStyle style_ = psSolid;
+  TPenMode mode_ = pmCopy;
+  TPenHandle handle_;
+};
+
+}  // namespace kw

@@ -1,0 +1,183 @@
+#pragma once
+// TWinControl: a control with a window. The window is made on demand from CreateParams, in a
+// class of the control's own that superclasses the standard class it wraps, so WindowProc sees
+// the window's first message. It holds child controls, aligns them, routes mouse messages to its
+// graphic children, paints them, reflects notifications back to the child that sent them
+// (WM_COMMAND -> CN_COMMAND ...), and takes part in focus and keyboard navigation.
+#include <windows.h>
+
+#include <vector>
+
+#include "base/Exceptions.h"
+#include "gui/Control.h"
+#include "gui/WindowClass.h"
+
+namespace kw {
+
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+  void BeforeDestruction() override;
+
+  // The window, made when first asked for.
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  void HandleNeeded() { Handle(); }
+  // The window a parentless control lives in (a control placed on a foreign window).
+  HWND ParentWindow() const { return parent_window_; }
+  void SetParentWindow(HWND wnd);
+  // Destroys and makes the window again, keeping the text (through CM_RECREATEWND).
+  void RecreateWnd();
+  // Whether the window is shown (its own Visible and that of every parent).
+  bool Showing() const { return showing_; }
+  // The procedure of the superclassed standard class (DefWindowProcA for own classes).
+  WNDPROC DefWndProc() const { return def_wnd_proc_; }
+  void SetDefWndProc(WNDPROC proc) { def_wnd_proc_ = proc; }
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(index); }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  bool ContainsControl(TControl* control) const;
+  // The visible child at a client point, topmost first; graphic children only unless asked.
+  TControl* ControlAtPos(POINT p, bool allowDisabled, bool allowWinControls = false);
+  // Passes a message to each child until one answers with a non-zero Result.
+  void Broadcast(TMessage& message);
+  // Performs a message on every child with this control's state (parent colour, font ...).
+  void NotifyControls(UINT msg);
+
+  bool TabStop() const { return tab_stop_; }
+  void SetTabStop(bool value);
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  void GetTabOrderList(std::vector<TWinControl*>& list);
+  bool Focused();
+  virtual bool CanFocus();
+  virtual void SetFocus();
+  // Moves the focus to the next (or previous) control in tab order after `current`.
+  void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
+  TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop, bool checkParent);
+
+  void DisableAlign() { ++align_level_; }
+  void EnableAlign();
+  // Aligns all children now (unless alignment is disabled or the control is loading).
+  void Realign();
+  bool Aligning() const { return align_level_ > 0; }
+  // A child's alignment or bounds changed.
+  void AlignControl(TControl* control);
+  int BorderWidth() const { return border_width_; }
+  void SetBorderWidth(int width);
+  bool ParentBackground() const { return ControlStyle().Contains(csParentBackground); }
+  void SetParentBackground(bool value);
+
+  TBrush* Brush() { return &brush_; }
+  // Paints the control and its children into a DC at (x, y), as WM_PRINT does.
+  void PaintTo(HDC dc, int x, int y);
+
+  void SetBounds(int left, int top, int width, int height) override;
+  RECT ClientRect() override;
+  POINT ClientOrigin() override;
+  void Invalidate() override;
+  void Update() override;
+  void Repaint() override;
+  void SetEnabled(bool enabled) override;
+
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
+  void Loaded() override;
+
+  virtual void CreateParams(TCreateParams& params);
+  virtual void CreateWnd();
+  virtual void CreateWindowHandle(const TCreateParams& params);
+  virtual void DestroyWnd();
+  virtual void DestroyWindowHandle();
+  void CreateHandle();
+  void DestroyHandle();
+  // Creates the windows of a showing control and shows or hides it (CM_SHOWINGCHANGED).
+  void UpdateShowing();
+  void UpdateControlState();
+  // Reads the window's position back after the system moved or sized it.
+  void UpdateBounds();
+
+  virtual void AlignControls(TControl* control, RECT& rect);
+  virtual void AdjustClientRect(RECT& rect);
+  virtual void PaintWindow(HDC dc);
+  void PaintHandler(TMessage& message);
+  void PaintControls(HDC dc, TControl* first);
+
+  virtual void KeyDown(WORD& key, TShiftState shift);
+  virtual void KeyUp(WORD& key, TShiftState shift);
+  virtual void KeyPress(char& key);
+  virtual void DoEnter();
+  virtual void DoExit();
+
+  // Handlers; each ends in TWinControl's or TControl's Dispatch where it passes the message on.
+  void WMPaint(TMessage& m);
+  void WMEraseBkgnd(TMessage& m);
+  void WMSize(TMessage& m);
+  void WMMove(TMessage& m);
+  void WMSetFocus(TMessage& m);
+  void WMKillFocus(TMessage& m);
+  void WMSetCursor(TMessage& m);
+  void WMKey(TMessage& m);
+  void WMChar(TMessage& m);
+  void WMMouseWheel(TMessage& m);
+  void WMMouseLeave(TMessage& m);
+  void WMPrintClient(TMessage& m);
+  // Sends WM_COMMAND, WM_NOTIFY, WM_DRAWITEM ... back to the child window they came from.
+  void ReflectToChild(TMessage& m, HWND child);
+  void CNKeyDown(TMessage& m);
+  void CNChar(TMessage& m);
+  void CNCtlColor(TMessage& m);
+  void CMShowingChanged(TMessage& m);
+  void CMVisibleChanged(TMessage& m);
+  void CMEnabledChanged(TMessage& m);
+  void CMColorChanged(TMessage& m);
+  void CMFontChanged(TMessage& m);
+  void CMRecreateWnd(TMessage& m);
+  void CMFocusChanged(TMessage& m);
+  void CMDialogKeyOrChar(TMessage& m);
+  void CMEnterExit(TMessage& m);
+
+ private:
+  friend LRESULT CALLBACK ControlWindowProcedure(HWND, UINT, WPARAM, LPARAM);
+  void AttachHandle(HWND wnd);
+  void DetachHandle();
+  // Routes a mouse message to the graphic child under it (or holding the capture).
+  bool IsControlMouseMsg(TMessage& m);
+  void TrackMouse(TMessage& m);
+  bool CanCreateHandle() const;
+
+  HWND handle_ = nullptr;
+  HWND parent_window_ = nullptr;
+  WNDPROC def_wnd_proc_ = DefWindowProcA;
+  bool showing_ = false;
+  bool tracking_leave_ = false;
+  std::vector<TControl*> controls_;
+  std::vector<TWinControl*> tab_list_;
+  bool tab_stop_ = false;
+  int align_level_ = 0;
+  int border_width_ = 0;
+  TBrush brush_;
+};
+
+// The control that owns a window of the layer, or nullptr.
+TWinControl* FindControl(HWND wnd);
+// The control that owns the window or the nearest of its parents.
+TWinControl* FindControlOrAncestor(HWND wnd);
+
+}  // namespace kw

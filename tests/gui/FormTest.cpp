@@ -1,0 +1,222 @@
+// A test form with windowed and graphic children: alignment, loading, focus, exceptions, painting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestControls.h"
+#include "gui/Application.h"
+#include "gui/Form.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using kwtest::Dot;
+using kwtest::PaintedBox;
+using kwtest::StandardControl;
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kw::Application->ResetTerminated(); }
+  kw::TOwned<kw::TForm> form = kw::CreateOwned<kw::TForm>(nullptr);
+};
+
+TEST_F(FormTest, AlignsChildrenAndFollowsAnchorsWhenResized) {
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  auto add = [&](kw::TAlign align, RECT bounds) {
+    auto* box = kw::Create<PaintedBox>(form.get());
+    box->SetBoundsRect(bounds);
+    box->SetParent(form.get());
+    box->SetAlign(align);
+    return box;
+  };
+  auto* top = add(kw::alTop, {0, 0, 10, 40});
+  auto* bottom = add(kw::alBottom, {0, 0, 10, 30});
+  auto* left = add(kw::alLeft, {0, 0, 50, 10});
+  auto* client = add(kw::alClient, {0, 0, 1, 1});
+  auto* corner = add(kw::alNone, {250, 150, 290, 160});
+  corner->SetAnchors({kw::akRight, kw::akBottom});
+
+  EXPECT_TRUE(SameRect(top->BoundsRect(), {0, 0, 300, 40}));
+  EXPECT_TRUE(SameRect(bottom->BoundsRect(), {0, 170, 300, 200}));
+  EXPECT_TRUE(SameRect(left->BoundsRect(), {0, 40, 50, 170}));
+  EXPECT_TRUE(SameRect(client->BoundsRect(), {50, 40, 300, 170}));
+
+  form->SetClientWidth(400);
+  form->SetClientHeight(260);
+  EXPECT_TRUE(SameRect(bottom->BoundsRect(), {0, 230, 400, 260}));
+  EXPECT_TRUE(SameRect(client->BoundsRect(), {50, 40, 400, 230}));
+  EXPECT_TRUE(SameRect(corner->BoundsRect(), {350, 210, 390, 220}));
+}
+
+TEST_F(FormTest, LoadingDefersAlignmentUntilLoaded) {
+  form->SetClientWidth(200);
+  form->SetClientHeight(100);
+  form->BeginLoading();
+  auto* panel = kw::Create<PaintedBox>(form.get());
+  panel->SetBounds(0, 0, 20, 30);
+  panel->SetParent(form.get());
+  panel->SetAlign(kw::alTop);
+  EXPECT_EQ(panel->Width(), 20) << "nothing is aligned while the form loads";
+  EXPECT_TRUE(panel->ControlState().Contains(kw::csReadingState));
+  form->EndLoading();
+  EXPECT_EQ(panel->Width(), 200);
+  EXPECT_FALSE(panel->IsLoading());
+}
+
+TEST_F(FormTest, FocusMovesWithEnterExitAndTheFocusChangedBroadcast) {
+  struct Observer : PaintedBox {
+    using PaintedBox::PaintedBox;
+    std::vector<kw::TControl*> told;
+    void WndProc(kw::TMessage& m) override {
+      if (m.Msg == kw::CM_FOCUSCHANGED) told.push_back(reinterpret_cast<kw::TControl*>(m.LParam));
+      PaintedBox::WndProc(m);
+    }
+  };
+  auto* panel = kw::Create<PaintedBox>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 200, 100);
+  auto* observer = kw::Create<Observer>(form.get());
+  observer->SetParent(panel);
+  auto* first = kw::Create<StandardControl>(form.get(), "EDIT", WS_BORDER);
+  auto* second = kw::Create<StandardControl>(form.get(), "EDIT", WS_BORDER);
+  for (auto* edit : {first, second}) {
+    edit->SetParent(form.get());
+    edit->SetTabStop(true);
+  }
+  first->SetBounds(10, 110, 80, 22);
+  second->SetBounds(100, 110, 80, 22);
+  form->Show();
+  ASSERT_TRUE(kwtest::PumpUntil([&] { return first->Focused(); })) << "the form focuses its first tab stop";
+  first->received.clear();
+
+  second->SetFocus();
+  EXPECT_TRUE(second->Focused());
+  EXPECT_EQ(kwtest::Only(first->received, {kw::CM_ENTER, kw::CM_EXIT}), (kwtest::MessageLog{kw::CM_EXIT}));
+  EXPECT_EQ(kwtest::Only(second->received, {kw::CM_ENTER, kw::CM_EXIT}), (kwtest::MessageLog{kw::CM_ENTER}));
+  ASSERT_FALSE(observer->told.empty());
+  EXPECT_EQ(observer->told.back(), second) << "CM_FOCUSCHANGED reaches nested controls with the new one";
+  EXPECT_EQ(form->ActiveControl(), second);
+
+  // Tab is a dialog key: the message loop offers it to the control first, and the form moves on.
+  PostMessageA(second->Handle(), WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return first->Focused(); }));
+}
+
+TEST_F(FormTest, ExceptionsInHandlersReachOnException) {
+  struct Raised {
+    kw::TObject* sender = nullptr;
+    std::string message;
+  } raised;
+  kw::Application->OnException = kw::TExceptionEvent([&](kw::TObject* s, const kw::Exception& e) {
+    raised = {s, e.Message()};
+  });
+  auto* box = kw::Create<PaintedBox>(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(0, 0, 50, 50);
+  struct Case {
+    std::function<void()> raise;
+    const char* expected;
+  } cases[] = {
+      {[] { throw kw::EConvertError("not a number"); }, "not a number"},
+      {[] { throw std::runtime_error("plain error"); }, "plain error"},
+      {[] { throw 7; }, "Unknown exception"},
+  };
+  for (const Case& c : cases) {
+    raised = {};
+    box->OnMouseDown = kw::TMouseEvent([&](kw::TObject*, kw::TMouseButton, kw::TShiftState, int, int) { c.raise(); });
+    SendMessageA(box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(raised.message, c.expected);
+    EXPECT_EQ(raised.sender, box);
+  }
+  kw::Application->OnException = nullptr;
+}
+
+TEST_F(FormTest, ShowsWindowedAndGraphicChildrenAsAUserSeesThem) {
+  form->SetCaption("Core controls");
+  form->SetBounds(80, 80, 0, 0);
+  form->SetClientWidth(360);
+  form->SetClientHeight(200);
+  auto* header = kw::Create<PaintedBox>(form.get());
+  header->SetParent(form.get());
+  header->SetHeight(36);
+  header->SetAlign(kw::alTop);
+  header->SetColor(kw::clSkyBlue);
+  header->SetCaption("A custom-painted header");
+  auto* side = kw::Create<PaintedBox>(form.get());
+  side->SetParent(form.get());
+  side->SetWidth(90);
+  side->SetAlign(kw::alLeft);
+  side->SetColor(kw::clCream);
+  auto* button = kw::Create<StandardControl>(form.get(), "BUTTON", BS_PUSHBUTTON);
+  button->SetParent(form.get());
+  button->SetCaption("Button");
+  button->SetBounds(110, 60, 90, 26);
+  auto* edit = kw::Create<StandardControl>(form.get(), "EDIT", WS_BORDER);
+  edit->SetParent(form.get());
+  edit->SetCaption("An edit");
+  edit->SetBounds(110, 100, 140, 22);
+  auto* dot = kw::Create<Dot>(form.get());
+  dot->SetParent(form.get());
+  dot->SetColor(kw::clRed);
+  dot->SetBounds(280, 60, 50, 50);
+  auto* inner = kw::Create<Dot>(form.get());
+  inner->SetParent(side);
+  inner->SetColor(kw::clLime);
+  inner->SetBounds(20, 30, 40, 40);
+
+  form->Show();
+  kwtest::PumpUntil([&] { return header->paints > 0; });
+  form->Update();
+  kwtest::PumpMessages(100);
+
+  EXPECT_EQ(button->Text(), "Button");
+  EXPECT_EQ(edit->Text(), "An edit");
+  HDC dc = GetDC(form->Handle());
+  EXPECT_EQ(GetPixel(dc, 305, 85), kw::ColorToRGB(kw::clRed)) << "the graphic child is painted by its parent";
+  EXPECT_EQ(GetPixel(dc, 5, 36 + 50), kw::ColorToRGB(kw::clCream)) << "the left panel fills its colour";
+  ReleaseDC(form->Handle(), dc);
+  HDC sideDc = GetDC(side->Handle());
+  EXPECT_EQ(GetPixel(sideDc, 40, 50), kw::ColorToRGB(kw::clLime)) << "a graphic child of a windowed child";
+  ReleaseDC(side->Handle(), sideDc);
+  EXPECT_FALSE(kwtest::SaveScreenshot(form->Handle(), "gui-core-form").empty());
+}
+
+TEST_F(FormTest, CloseRunsCloseQueryThenOnCloseAndHides) {
+  struct Case {
+    bool canClose;
+    kw::TCloseAction action;
+    bool visibleAfter;
+  } cases[] = {{false, kw::caHide, true}, {true, kw::caNone, true}, {true, kw::caHide, false}};
+  for (const Case& c : cases) {
+    form->Show();
+    int closes = 0;
+    form->OnCloseQuery = kw::TCloseQueryEvent([&](kw::TObject*, bool& can) { can = c.canClose; });
+    form->OnClose = kw::TCloseEvent([&](kw::TObject*, kw::TCloseAction& a) {
+      ++closes;
+      a = c.action;
+    });
+    SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(closes, c.canClose ? 1 : 0);
+    EXPECT_EQ(form->Visible(), c.visibleAfter);
+    EXPECT_EQ(IsWindowVisible(form->Handle()) != FALSE, c.visibleAfter);
+  }
+}
+
+TEST_F(FormTest, ShowModalEndsWithTheModalResultAndHides) {
+  form->OnShow = kw::TNotifyEvent([&](kw::TObject*) {
+    PostMessageA(form->Handle(), WM_NULL, 0, 0);
+    form->SetModalResult(kw::mrOk);
+  });
+  EXPECT_EQ(form->ShowModal(), kw::mrOk);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(form->FormState().Contains(kw::fsModal));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// What the control tests share: a shown test form, input as a user makes it (SendInput), a
+// message loop that runs until something happened, and closers for modal dialogs and menus.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "gui/Application.h"
+#include "gui/Form.h"
+
+namespace kwtest {
+
+// Runs the application's message loop until `done` holds or `ms` milliseconds passed.
+template <class F>
+bool RunUntil(F&& done, unsigned ms = 3000) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done()) {
+    if (static_cast<int>(end - GetTickCount()) <= 0) return false;
+    kw::Application->ProcessMessages();
+    Sleep(5);
+  }
+  return true;
+}
+// Runs the message loop for a while, so late or doubled events would arrive.
+void Settle(unsigned ms = 150);
+
+// A left click (or double click) at a point of the screen.
+void ClickAt(POINT screen, bool twice = false);
+// A click at a client point of a control.
+void ClickOn(kw::TControl* control, POINT client);
+void ClickCenter(kw::TControl* control);
+// A key pressed and released.
+void PressKey(WORD vk);
+
+// Answers the next dialog window of this process (class "#32770", or any when `cls` is empty)
+// with WM_COMMAND `command`, from another thread, after optionally running `prepare` on it.
+class DialogAnswer {
+ public:
+  explicit DialogAnswer(WPARAM command, void (*prepare)(HWND) = nullptr);
+  ~DialogAnswer();
+  HWND Seen() const { return seen_; }
+
+ private:
+  static DWORD WINAPI Run(void* self);
+  WPARAM command_;
+  void (*prepare_)(HWND);
+  HWND seen_ = nullptr;
+  HANDLE thread_ = nullptr;
+};
+
+// A form shown on the screen for a test, freed after it.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override { form.reset(); }
+  kw::TOwned<kw::TForm> form = kw::CreateOwned<kw::TForm>(nullptr);
+};
+
+}  // namespace kwtest

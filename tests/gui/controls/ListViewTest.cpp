@@ -1,0 +1,207 @@
+// List views in report view: items and columns as the window shows them, check boxes, an
+// owner-data list of 100 000 rows, and custom-draw colours reaching the screen.
+#include <string>
+#include <vector>
+
+#include "ControlsTestSupport.h"
+#include "gui/ListView.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using kwtest::FormTest;
+
+std::string CellText(kw::TCustomListView* list, int row, int column) {
+  char text[128] = {};
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessageA(list->Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+bool ShownChecked(kw::TCustomListView* list, int row) {
+  const auto state = SendMessageA(list->Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+  return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+// The check box of a row: at the left of the row, as wide as the row is high.
+POINT CheckBoxPoint(kw::TListItem* item) {
+  const RECT r = item->DisplayRect(kw::drBounds);
+  return {r.left + (r.bottom - r.top) / 2, (r.top + r.bottom) / 2};
+}
+
+class ListViews : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    list->SetParent(form.get());
+    list->SetAlign(kw::alClient);
+    list->SetViewStyle(kw::vsReport);
+    list->SetCheckboxes(true);
+    list->SetRowSelect(true);
+    list->SetReadOnly(true);
+    const std::pair<const char*, int> columns[] = {{"Disk or Folder", 170}, {"File System", 100}, {"Free Space", 70}};
+    for (auto [caption, width] : columns) {
+      kw::TListColumn* column = list->Columns()->Add();
+      column->SetCaption(caption);
+      column->SetWidth(width);
+    }
+  }
+  kw::TListView* list = kw::Create<kw::TListView>(form.get());
+};
+
+TEST_F(ListViews, ItemsShowTheirCaptionsAndSubItems) {
+  int data = 7;
+  for (const char* drive : {"C: (system)", "E: (DEMO)", "F: ()"}) {
+    kw::TListItem* item = list->Items()->Add();
+    item->SetCaption(drive);
+    item->SubItems()->Add("FAT32");
+    item->SubItems()->Add("12 MB");
+    item->SetData(&data);
+  }
+  form->Show();
+  kwtest::Settle(50);
+  EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(CellText(list, 1, 0), "E: (DEMO)");
+  EXPECT_EQ(CellText(list, 1, 1), "FAT32");
+  EXPECT_EQ(CellText(list, 2, 2), "12 MB");
+  EXPECT_EQ(list->Items()->Item(2)->Data(), &data);
+
+  list->Items()->Item(1)->SubItems()->Put(0, "NTFS - Not Supported!");
+  EXPECT_EQ(CellText(list, 1, 1), "NTFS - Not Supported!");
+  list->Items()->Delete(0);
+  EXPECT_EQ(CellText(list, 0, 0), "E: (DEMO)");
+  EXPECT_EQ(list->Items()->Item(0)->Index(), 0);
+
+  const RECT r = list->Items()->Item(1)->DisplayRect(kw::drBounds);
+  EXPECT_EQ(list->GetItemAt(r.left + 200, (r.top + r.bottom) / 2), list->Items()->Item(1)) << "a sub-item is the row";
+  list->Items()->Clear();
+  EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(ListViews, AClickOnTheCheckBoxTogglesOnceAndOnChangeMayUndoIt) {
+  for (const char* drive : {"E: (DEMO)", "G: () NTFS"}) list->Items()->Add()->SetCaption(drive);
+  std::vector<int> changed;
+  list->OnChange = kw::TLVChangeEvent([&](kw::TObject*, kw::TListItem* item, kw::TItemChange change) {
+    if (change != kw::ctState) return;
+    changed.push_back(item->Index());
+    // A row that cannot be scanned unticks itself at once.
+    if (item->Index() == 1 && item->Checked()) item->SetChecked(false);
+  });
+  form->Show();
+  kwtest::Settle(50);
+
+  kwtest::ClickOn(list, CheckBoxPoint(list->Items()->Item(0)));
+  kwtest::RunUntil([&] { return !changed.empty(); });
+  kwtest::Settle();
+  EXPECT_EQ(changed, (std::vector<int>{0}));
+  EXPECT_TRUE(list->Items()->Item(0)->Checked());
+  EXPECT_TRUE(ShownChecked(list, 0));
+
+  changed.clear();
+  kwtest::ClickOn(list, CheckBoxPoint(list->Items()->Item(1)));
+  kwtest::RunUntil([&] { return changed.size() >= 2; });
+  kwtest::Settle();
+  EXPECT_EQ(changed, (std::vector<int>{1, 1}));
+  EXPECT_FALSE(list->Items()->Item(1)->Checked());
+  EXPECT_FALSE(ShownChecked(list, 1));
+}
+
+// An owner-data list over the program's own rows, ticked by the program's handlers.
+class OwnerDataList : public ListViews {
+ protected:
+  void SetUp() override {
+    ListViews::SetUp();
+    list->SetOwnerData(true);
+    list->SetGridLines(true);
+    ticks.assign(100000, false);
+    list->OnData = kw::TLVOwnerDataEvent([this](kw::TObject*, kw::TListItem* item) {
+      ++served;
+      item->SetCaption("file" + std::to_string(item->Index()) + ".txt");
+      item->SubItems()->Add(std::to_string(item->Index() % 100) + "%");
+      item->SetChecked(ticks[item->Index()]);
+    });
+    // As the program does: a left click in the tick square, or a space, flips the row's tick.
+    list->OnMouseDown = kw::TMouseEvent([this](kw::TObject*, kw::TMouseButton button, kw::TShiftState, int x, int y) {
+      kw::TListItem* item = list->GetItemAt(x, y);
+      if (button != kw::mbLeft || !item) return;
+      const RECT r = item->DisplayRect(kw::drBounds);
+      if (x < r.left + (r.bottom - r.top)) Flip(item->Index());
+    });
+    list->OnKeyPress = kw::TKeyPressEvent([this](kw::TObject*, char& key) {
+      if (key == ' ' && list->Selected()) Flip(list->Selected()->Index());
+    });
+    list->Items()->SetCount(100000);
+    form->Show();
+    kwtest::Settle(50);
+  }
+  void Flip(int row) {
+    ticks[row] = !ticks[row];
+    ++flips;
+    list->UpdateItems(row, row);
+  }
+  std::vector<bool> ticks;
+  int served = 0;
+  int flips = 0;
+};
+
+TEST_F(OwnerDataList, RowsComeFromOnDataOnDemand) {
+  EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 100000);
+  EXPECT_LT(served, 1000) << "only the rows on the screen were asked for";
+  EXPECT_EQ(CellText(list, 99999, 0), "file99999.txt");
+  EXPECT_EQ(CellText(list, 99999, 1), "99%");
+  EXPECT_EQ(list->Items()->Item(4242)->Caption(), "file4242.txt");
+  ticks[5] = true;
+  EXPECT_TRUE(ShownChecked(list, 5));
+  EXPECT_FALSE(ShownChecked(list, 6));
+}
+
+TEST_F(OwnerDataList, EachClickOrSpaceTicksExactlyOnce) {
+  const RECT r = list->Items()->Item(2)->DisplayRect(kw::drBounds);
+  kwtest::ClickOn(list, {r.left + 150, (r.top + r.bottom) / 2});
+  kwtest::RunUntil([&] { return list->Selected() != nullptr; });
+  kwtest::Settle();
+  EXPECT_EQ(flips, 0) << "a click right of the tick square only selects";
+  ASSERT_NE(list->Selected(), nullptr);
+  EXPECT_EQ(list->Selected()->Index(), 2);
+
+  kwtest::PressKey(VK_SPACE);
+  kwtest::RunUntil([&] { return flips > 0; });
+  kwtest::Settle();
+  EXPECT_EQ(flips, 1);
+  EXPECT_TRUE(ticks[2]);
+  EXPECT_TRUE(ShownChecked(list, 2));
+
+  kwtest::ClickOn(list, CheckBoxPoint(list->Items()->Item(2)));
+  kwtest::RunUntil([&] { return flips > 1; });
+  kwtest::Settle();
+  EXPECT_EQ(flips, 2);
+  EXPECT_FALSE(ticks[2]);
+  EXPECT_FALSE(ShownChecked(list, 2));
+}
+
+TEST_F(OwnerDataList, CustomDrawColoursReachTheRows) {
+  constexpr kw::TColor kOdd = kw::RGBColor(0xFE, 0xFE, 0xFF), kEven = kw::RGBColor(0xDF, 0xEE, 0xF9);
+  list->OnAdvancedCustomDrawSubItem = kw::TLVAdvancedCustomDrawSubItemEvent(
+      [](kw::TCustomListView* sender, kw::TListItem* item, int, kw::TCustomDrawState, kw::TCustomDrawStage,
+         bool&) {
+        sender->Canvas()->Brush()->SetColor(item->Index() % 2 ? kOdd : kEven);
+        sender->Canvas()->Font()->SetColor(kw::clBlue);
+      });
+  list->Invalidate();
+  list->Update();
+  kwtest::Settle(50);
+  HDC dc = GetDC(list->Handle());
+  for (int row : {4, 5}) {
+    const RECT r = list->Items()->Item(row)->DisplayRect(kw::drBounds);
+    // Inside the last column, right of its text.
+    const COLORREF pixel = GetPixel(dc, 170 + 100 + 60, (r.top + r.bottom) / 2);
+    EXPECT_EQ(pixel, kw::ColorToRGB(row % 2 ? kOdd : kEven)) << "row " << row;
+  }
+  ReleaseDC(list->Handle(), dc);
+  kwtest::SaveScreenshot(form->Handle(), "owner_data_list");
+}
+
+}  // namespace

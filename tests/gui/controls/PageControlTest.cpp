@@ -1,0 +1,114 @@
+// Page controls: pages changed from code and by the user, the events each way, OnShow order.
+#include <string>
+#include <vector>
+
+#include "ControlsTestSupport.h"
+#include "gui/PageControl.h"
+
+namespace {
+
+using kwtest::FormTest;
+
+class Pages : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    pages->SetParent(form.get());
+    pages->SetAlign(kw::alClient);
+    const char* captions[] = {"1. Select scan source", "2. Scan", "3. Recover"};
+    for (int i = 0; i < 3; ++i) {
+      sheets[i] = kw::Create<kw::TTabSheet>(form.get());
+      sheets[i]->SetPageControl(pages);
+      sheets[i]->SetCaption(captions[i]);
+      sheets[i]->OnShow = kw::TNotifyEvent([this, i](kw::TObject*) { log.push_back("show " + std::to_string(i)); });
+      sheets[i]->OnHide = kw::TNotifyEvent([this, i](kw::TObject*) { log.push_back("hide " + std::to_string(i)); });
+    }
+    pages->OnChanging = kw::TTabChangingEvent([this](kw::TObject*, bool& allow) {
+      log.push_back("changing");
+      allow = allow_change;
+    });
+    pages->OnChange = kw::TNotifyEvent([this](kw::TObject*) { log.push_back("change"); });
+  }
+  void ClickTab(int tab) {
+    const RECT r = pages->TabRect(tab);
+    kwtest::ClickOn(pages, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  kw::TPageControl* pages = kw::Create<kw::TPageControl>(form.get());
+  kw::TTabSheet* sheets[3] = {};
+  std::vector<std::string> log;
+  bool allow_change = true;
+};
+
+TEST_F(Pages, FirstShowingShowsThePageAndCodeChangesAreQuiet) {
+  pages->SetActivePageIndex(0);
+  EXPECT_TRUE(log.empty()) << "nothing shows before the form does";
+  form->Show();
+  kwtest::Settle(50);
+  EXPECT_EQ(log, (std::vector<std::string>{"show 0"}));
+
+  log.clear();
+  pages->SetActivePageIndex(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"show 2", "hide 0"})) << "no OnChanging or OnChange from code";
+  EXPECT_EQ(pages->TabIndex(), 2);
+  EXPECT_TRUE(IsWindowVisible(sheets[2]->Handle()));
+  EXPECT_FALSE(IsWindowVisible(sheets[0]->Handle()));
+}
+
+TEST_F(Pages, AUsersTabClickAsksThenChangesThenReports) {
+  form->Show();
+  kwtest::Settle(50);
+  log.clear();
+  ClickTab(1);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return log.size() >= 4; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"changing", "show 1", "hide 0", "change"}));
+  EXPECT_EQ(pages->ActivePage(), sheets[1]);
+
+  log.clear();
+  allow_change = false;
+  ClickTab(2);
+  kwtest::RunUntil([&] { return !log.empty(); });
+  kwtest::Settle();
+  EXPECT_EQ(log, (std::vector<std::string>{"changing"}));
+  EXPECT_EQ(pages->ActivePage(), sheets[1]);
+  EXPECT_EQ(pages->TabIndex(), 1);
+}
+
+TEST_F(Pages, OnChangeMayPutThePageBack) {
+  // The wizard keeps its page: whatever tab the user clicks, the step's page comes back.
+  pages->OnChange = kw::TNotifyEvent([this](kw::TObject*) { pages->SetActivePageIndex(0); });
+  form->Show();
+  kwtest::Settle(50);
+  ClickTab(2);
+  kwtest::RunUntil([&] { return log.size() >= 3; });
+  kwtest::Settle();
+  EXPECT_EQ(pages->ActivePage(), sheets[0]);
+  EXPECT_EQ(pages->TabIndex(), 0);
+  EXPECT_TRUE(IsWindowVisible(sheets[0]->Handle()));
+}
+
+TEST_F(Pages, HiddenTabsLeaveTheStripAndTheSheetsFillTheDisplayArea) {
+  form->Show();
+  kwtest::Settle(50);
+  sheets[1]->SetTabVisible(false);
+  EXPECT_EQ(SendMessageA(pages->Handle(), TCM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(sheets[2]->TabIndex(), 1);
+  EXPECT_EQ(sheets[1]->TabIndex(), -1);
+  sheets[1]->SetTabVisible(true);
+  EXPECT_EQ(SendMessageA(pages->Handle(), TCM_GETITEMCOUNT, 0, 0), 3);
+  char text[64] = {};
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessageA(pages->Handle(), TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+  EXPECT_STREQ(text, "2. Scan");
+
+  const RECT display = pages->DisplayRect();
+  const RECT sheet = sheets[0]->BoundsRect();
+  EXPECT_EQ(sheet.left, display.left);
+  EXPECT_EQ(sheet.top, display.top);
+  EXPECT_EQ(sheet.right, display.right);
+  EXPECT_EQ(sheet.bottom, display.bottom);
+}
+
+}  // namespace
