@@ -90,6 +90,11 @@ uint8_t TAttribute::CompressionUnit() const {
   return NonResident() ? bytes_.u8at(ntfs::attr::CompressionUnit).value_or(0) : 0;
 }
 
+bool TAttribute::IsCompressed() const {
+  const uint8_t unit = CompressionUnit();
+  return NonResident() && (Flags() & ntfs::attr::IsCompressed) != 0 && unit >= 1 && unit <= 8;
+}
+
 TAttrCursor::TAttrCursor(ByteView record)
     : record_(record), next_(record.u16at(ntfs::record::FirstAttr).value_or(record.size())) {}
 

@@ -64,7 +64,6 @@ TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::strin
   auto attr = Parser_->GetStreamAttr(*info, StreamName, Runs_);
   if (!attr) return;
   Attr_ = std::move(*attr);
-  HasAttr_ = true;
   const TAttribute stream{ByteView(Attr_)};
   Size_ = static_cast<int64_t>(std::min<uint64_t>(stream.StreamSize(), std::numeric_limits<int64_t>::max()));
   if (named) Bound_ = Size_;
@@ -76,8 +75,7 @@ TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::strin
   }
   std::stable_sort(Runs_.begin(), Runs_.end(), [](const TRun& a, const TRun& b) { return a.VCN < b.VCN; });
   const uint8_t exponent = stream.CompressionUnit();
-  Compressed_ = (stream.Flags() & ntfs::attr::IsCompressed) != 0 && exponent >= 1 && exponent <= 8 &&
-                (uint64_t{ClusterSize_} << exponent) <= kMaxUnitBytes;
+  Compressed_ = stream.IsCompressed() && (uint64_t{ClusterSize_} << exponent) <= kMaxUnitBytes;
   UnitClusters_ = Compressed_ ? 1u << exponent : std::clamp<uint32_t>(kMaxUnitBytes / ClusterSize_, 1, 16);
   UnitBuffer_.resize(size_t{UnitClusters_} * ClusterSize_);
 }

@@ -62,7 +62,6 @@ class TNtfsRecoveryStream : public TRecoveryStream {
   uint32_t ClusterSize_ = 0;
   TRunList Runs_;
   std::vector<uint8_t> Attr_;  // the stream's first attribute
-  bool HasAttr_ = false;
   bool Resident_ = false;
   bool Compressed_ = false;
   int64_t Position_ = 0;
