@@ -40,7 +40,7 @@ std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateNamed(TNtfsScann
 
 std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry) {
   auto stream = CreateNamed(Scanner, std::string(), Entry);
-  if (stream->HasAttr_ && !stream->Resident_) {
+  if (!stream->Attr_.empty() && !stream->Resident_) {
     const TAttribute attr{ByteView(stream->Attr_)};
     const uint64_t blocks = (static_cast<uint64_t>(stream->Size_) + 511) / 512 * 512;
     const uint64_t bound = std::min<uint64_t>(blocks, attr.AllocatedSize());
