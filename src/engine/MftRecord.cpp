@@ -78,6 +78,10 @@ uint64_t TAttribute::StreamSize() const {
   return bytes_.u32at(ntfs::attr::ValueLength).value_or(0);
 }
 
+uint64_t TAttribute::AllocatedSize() const {
+  return NonResident() ? bytes_.u64at(ntfs::attr::AllocatedSize).value_or(0) : 0;
+}
+
 int64_t TAttribute::StartVcn() const {
   return NonResident() ? static_cast<int64_t>(bytes_.u64at(ntfs::attr::StartVcn).value_or(0)) : 0;
 }

@@ -38,6 +38,17 @@ std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateNamed(TNtfsScann
   return std::unique_ptr<TNtfsRecoveryStream>(new TNtfsRecoveryStream(Scanner, StreamName, Entry));
 }
 
+std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry) {
+  auto stream = CreateNamed(Scanner, std::string(), Entry);
+  if (!stream->Attr_.empty() && !stream->Resident_) {
+    const TAttribute attr{ByteView(stream->Attr_)};
+    const uint64_t blocks = (static_cast<uint64_t>(stream->Size_) + 511) / 512 * 512;
+    const uint64_t bound = std::min<uint64_t>(blocks, attr.AllocatedSize());
+    stream->Bound_ = static_cast<int64_t>(std::max<uint64_t>(bound, static_cast<uint64_t>(stream->Bound_)));
+  }
+  return stream;
+}
+
 TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::string& StreamName, PFileInfo Entry)
     : TRecoveryStream(Scanner, Entry), Parser_(Scanner.Parser()) {
   const TNtfsFileInfo* info = nullptr;
