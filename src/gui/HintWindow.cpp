@@ -34,6 +34,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP | WS_BORDER;
   params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
   params.WndParent = Application->Handle();
+  params.Menu = nullptr;  // a top-level window has no child id
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
