@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Application.h"
+#include "gui/GdiHandle.h"
 #include "gui/Timer.h"
 
 namespace kw {
@@ -88,8 +89,8 @@ void THintWindow::Paint() {
   canvas->Brush()->SetColor(Color());
   canvas->Brush()->SetStyle(bsSolid);
   canvas->FillRect(r);
-  canvas->SetFont(*Font());
   HDC dc = canvas->Handle();
+  TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(Font()->Color()));
   r.left += 2;
