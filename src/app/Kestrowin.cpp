@@ -1,16 +1,13 @@
 // Program entry.
 #include <windows.h>
 
-#include "app/MainWindowStub.h"
+#include "app/Startup.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  HWND main = kw::CreateMainWindowStub(instance);
-  if (!main) return 1;
-  ShowWindow(main, show);
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // An exception that reaches this far ends the run without showing anything.
+  try {
+    return kw::RunProgram();
+  } catch (...) {
+    return 1;
   }
-  return 0;
 }

@@ -52,6 +52,11 @@ void TCustomLabel::SetFocusControl(TWinControl* control) {
   if (focus_control_) focus_control_->FreeNotification(this);
 }
 
+void TCustomLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustSize();
+}
+
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {
   TGraphicControl::Notification(component, operation);
   if (operation == opRemove && component == focus_control_) focus_control_ = nullptr;

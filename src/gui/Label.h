@@ -31,6 +31,8 @@ class TCustomLabel : public TGraphicControl {
 
  protected:
   void Dispatch(TMessage& message) override;
+  // A label made while its form loads sizes itself to its text once the loading ends.
+  void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   void Paint() override;
   virtual std::string GetLabelText() { return Caption(); }

@@ -20,6 +20,9 @@ void PumpMessages(unsigned ms) {
 std::string SaveScreenshot(HWND wnd, const std::string& name) {
   RECT r{};
   GetWindowRect(wnd, &r);
+  // A maximised window's frame lies off the screen: only what is on it can be copied.
+  const RECT screenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  IntersectRect(&r, &r, &screenRect);
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return {};
   HDC screen = GetDC(nullptr);

@@ -96,4 +96,16 @@ TEST_F(EditAndLabel, LabelSizesToItsTextAndItsAcceleratorFocusesItsControl) {
   EXPECT_TRUE(kwtest::RunUntil([&] { return edit->Focused(); }));
 }
 
+TEST(LabelLoading, ALabelMadeWhileItsFormLoadsSizesItselfOnceLoaded) {
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->BeginLoading();
+  auto* label = kw::Create<kw::TLabel>(form.get());
+  label->SetParent(form.get());
+  label->SetBounds(10, 10, 0, 0);
+  label->SetCaption("Select a disk(s) or folder(s) you wish to scan:");
+  form->EndLoading();
+  EXPECT_GT(label->Width(), 150);
+  EXPECT_GT(label->Height(), 8);
+}
+
 }  // namespace

@@ -1,0 +1,237 @@
+#include "app/skMainForm.h"
+
+#include <windows.h>
+
+#include "app/DiskUtils.h"
+#include "app/IconList.h"
+#include "app/Startup.h"
+#include "base/TextUtils.h"
+#include "base/Thread.h"
+#include "engine/FilesMasterList.h"
+#include "gui/Application.h"
+
+namespace kw {
+
+TfrmMainFormSk* frmMainFormSk = nullptr;
+
+namespace {
+
+constexpr const char* kNotSupported = " - Not Supported!";
+constexpr TColor kSupportedRowColor = clBlack;
+constexpr TColor kUnsupportedRowColor = 0xC0C0C0;  // silver
+// The longest the window waits for the engine's threads to end before it frees the engine
+// anyway (freeing still joins them; this only bounds the wait that serves their calls).
+constexpr DWORD kEngineStopWaitMs = 10000;
+
+}  // namespace
+
+std::string DiskFileSystemText(const std::string& fileSystemName) {
+  if (SameText(fileSystemName, "FAT") || SameText(fileSystemName, "FAT32")) return fileSystemName;
+  return fileSystemName + kNotSupported;
+}
+
+bool IsNotSupportedRow(const std::string& fileSystemText) {
+  return LowerCase(fileSystemText).find(LowerCase(kNotSupported)) != std::string::npos;
+}
+
+TfrmMainFormSk::TfrmMainFormSk(TComponent* owner) : TForm(owner) {
+  // The client size is the design's: the frame around it is the system's.
+  SetClientWidth(635);
+  SetClientHeight(514);
+  BeginLoading();
+  CreateComponents();
+  EndLoading();
+}
+
+TfrmMainFormSk::~TfrmMainFormSk() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Creation, destruction, steps
+
+void TfrmMainFormSk::FormCreate(TObject*) {
+  SetCaption(kProgramTitle);
+  Application->OnException = TExceptionEvent(this, &TfrmMainFormSk::AppException);
+  Icons = std::make_unique<TFileIcons>(ilFileIcons);
+  EngineMustInit = true;
+  pcMainView->SetActivePageIndex(0);
+
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const DWORD drives = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(drives & (1u << i))) continue;
+    const char letter = static_cast<char>('a' + i);
+    AddDiskRow(std::string(1, letter) + ": (" + GetVolumeLabel(letter) + ")", letter, std::string(1, letter) + ":\\");
+  }
+  SetErrorMode(oldMode);
+}
+
+void TfrmMainFormSk::FormDestroy(TObject*) {
+  ReleaseEngine();
+  Icons.reset();
+  if (Application->OnException == TExceptionEvent(this, &TfrmMainFormSk::AppException))
+    Application->OnException = nullptr;
+}
+
+void TfrmMainFormSk::FormClose(TObject*, TCloseAction&) { ReleaseEngine(); }
+
+void TfrmMainFormSk::sTabSheet1Show(TObject*) {
+  if (!EngineMustInit) return;
+  InitEngine();
+  EngineMustInit = false;
+}
+
+void TfrmMainFormSk::sTabSheet2Resize(TObject*) { tvDirs->SetWidth(Width() / 5); }
+
+void TfrmMainFormSk::pcMainViewChange(TObject*) { pcMainView->SetActivePageIndex(Step); }
+
+void TfrmMainFormSk::ShowStep(int step, TWindowState state) {
+  Step = step;
+  pcMainView->SetActivePageIndex(step);
+  SetWindowState(state);
+}
+
+void TfrmMainFormSk::btnRecoverClick(TObject*) { ShowStep(2, wsNormal); }
+
+void TfrmMainFormSk::btnGotoStep2Click(TObject*) { ShowStep(1, wsMaximized); }
+
+void TfrmMainFormSk::btnGotoStep1Click(TObject*) {
+  if (UndeleteMaster) {
+    UndeleteMaster->SetOnScanComplete(nullptr);
+    UndeleteMaster->StopScan();
+  }
+  ReleaseEngine();
+  ShowStep(0, wsNormal);
+}
+
+void TfrmMainFormSk::btnGotoStep1_1Click(TObject*) {
+  ReleaseEngine();
+  ShowStep(0, wsNormal);
+}
+
+void TfrmMainFormSk::AppException(TObject*, const Exception&) {}
+
+// ---------------------------------------------------------------------------------------------
+// The engine
+
+void TfrmMainFormSk::InitEngine() {
+  CreateEngine();
+  LogJournal->AddListener([this](TMessageType level, const std::string& line) { JournalLog(level, line); });
+  LogJournal->Log(mtInformation, "Application started");
+  MasterList->ListFilter().SetColumns(
+      {dffFileName, dffCondition, dffFileType, dffFilePath, dffFileSize, dffLastWriteTime});
+  UndeleteMaster->OnFilterApplied = [this] { EngineFilterApplied(); };
+  UndeleteMaster->OnRecoveryQuery = [this](TRecoveryQuery stage, std::string& name) {
+    EngineRecoveryQuery(stage, name);
+  };
+  UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
+  UndeleteMaster->OnFileProgress = [this](int32_t percent) { EngineFileProgress(percent); };
+  UndeleteMaster->OnOverallProgress = [this](int32_t percent) { EngineOverallProgress(percent); };
+  UndeleteMaster->RefreshDisks();
+}
+
+void TfrmMainFormSk::ReleaseEngine() {
+  EngineMustInit = true;
+  if (!UndeleteMaster) return;
+  UndeleteMaster->StopScan();
+  if (UndeleteMaster->Recovering()) UndeleteMaster->StopRecovery();
+  // The scanners and the recovery call into this thread (and wait for it) until they end.
+  const DWORD start = GetTickCount();
+  while (UndeleteMaster->Scanning() || UndeleteMaster->Recovering()) {
+    if (GetTickCount() - start > kEngineStopWaitMs) {
+      LogJournal->Log(mtWarning, "The engine's threads did not end in time; waiting for them while freeing it");
+      break;
+    }
+    CheckSynchronize(10);
+  }
+  FreeEngine();
+}
+
+void TfrmMainFormSk::JournalLog(TMessageType, const std::string&) {}
+
+// ---------------------------------------------------------------------------------------------
+// The disk list
+
+TListItem* TfrmMainFormSk::AddDiskRow(const std::string& caption, char drive, const std::string& iconPath) {
+  TListItem* row = lvDisks->Items()->Add();
+  row->SetCaption(caption);
+  row->SubItems()->Add(DiskFileSystemText(GetFileSystemName(drive)));
+  row->SubItems()->Add(SizeToText(GetDiskFree(drive)));
+  row->SubItems()->Add(SizeToText(GetDiskTotal(drive)));
+  const auto icon = GetPathIcon(iconPath);
+  row->SetImageIndex(ilDiskIcons->AddIcon(icon.get()));
+  return row;
+}
+
+void TfrmMainFormSk::btnAddFolderClick(TObject*) {
+  const std::string path = PickFolder("Select Folder:");
+  if (path.empty()) return;
+  // Ticked once its file system is known, so an unsupported one unticks itself at once.
+  AddDiskRow(path, path[0], path)->SetChecked(true);
+}
+
+std::string TfrmMainFormSk::PickFolder(const std::string& title) {
+  return FolderPickerHook ? FolderPickerHook(Handle(), title) : BrowseForFolder(Handle(), title);
+}
+
+void TfrmMainFormSk::lvDisksChange(TObject*, TListItem* Item, TItemChange Change) {
+  if (Change != ctState || !Item->Checked() || Item->SubItems()->Count() < 1) return;
+  if (IsNotSupportedRow(Item->SubItems()->Strings(0))) Item->SetChecked(false);
+}
+
+void TfrmMainFormSk::lvDisksAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState,
+                                                   TCustomDrawStage, bool&) {
+  const bool unsupported = Item->SubItems()->Count() > 0 && IsNotSupportedRow(Item->SubItems()->Strings(0));
+  Sender->Canvas()->Font()->SetColor(unsupported ? kUnsupportedRowColor : kSupportedRowColor);
+}
+
+void TfrmMainFormSk::lvDisksAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int,
+                                                      TCustomDrawState State, TCustomDrawStage Stage,
+                                                      bool& DefaultDraw) {
+  lvDisksAdvancedCustomDrawItem(Sender, Item, State, Stage, DefaultDraw);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step 2: the scan, the found-files list, the folder tree and the filter
+
+void TfrmMainFormSk::btnStartScanClick(TObject*) {}
+void TfrmMainFormSk::btnAbortScanClick(TObject*) {}
+void TfrmMainFormSk::btnSetFilterClick(TObject*) {}
+void TfrmMainFormSk::edNameFilterKeyDown(TObject*, WORD&, TShiftState) {}
+void TfrmMainFormSk::tvDirsChange(TObject*, TTreeNode*) {}
+void TfrmMainFormSk::acTreeViewExecute(TObject*) {}
+void TfrmMainFormSk::acListViewExecute(TObject*) {}
+void TfrmMainFormSk::acSelectAllExecute(TObject*) {}
+void TfrmMainFormSk::acSelectNoneExecute(TObject*) {}
+void TfrmMainFormSk::acInvertSelExecute(TObject*) {}
+void TfrmMainFormSk::acFilesSelectAllExecute(TObject*) {}
+void TfrmMainFormSk::acFilesSelectNoneExecute(TObject*) {}
+void TfrmMainFormSk::acFilesInvertSelExecute(TObject*) {}
+void TfrmMainFormSk::lvFilesData(TObject*, TListItem*) {}
+void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView*, TListItem*, TCustomDrawState, TCustomDrawStage,
+                                                   bool&) {}
+void TfrmMainFormSk::lvFilesAdvancedCustomDrawSubItem(TCustomListView*, TListItem*, int, TCustomDrawState,
+                                                      TCustomDrawStage, bool&) {}
+void TfrmMainFormSk::lvFilesKeyPress(TObject*, char&) {}
+void TfrmMainFormSk::lvFilesMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
+void TfrmMainFormSk::EngineFileFound(const std::string&, PFileInfo) {}
+void TfrmMainFormSk::EngineScanProgress(int32_t) {}
+void TfrmMainFormSk::EngineScanComplete(int32_t) {}
+void TfrmMainFormSk::EngineFilterApplied() {}
+
+// ---------------------------------------------------------------------------------------------
+// Step 3: the recovery
+
+void TfrmMainFormSk::btnBrowseClick(TObject*) {}
+void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {}
+void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {}
+void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery, std::string&) {}
+void TfrmMainFormSk::EngineFileProgress(int32_t) {}
+void TfrmMainFormSk::EngineOverallProgress(int32_t) {}
+void TfrmMainFormSk::EngineRecoveryDone() {}
+
+// ---------------------------------------------------------------------------------------------
+// The banner
+
+void TfrmMainFormSk::Timer1Timer(TObject*) {}
+
+}  // namespace kw

@@ -1,0 +1,226 @@
+// The program's main window: a three-step wizard on a page control.
+//   Step 1 lists the drives (and added folders) to scan, step 2 scans and shows what was found,
+//   step 3 recovers the ticked entries.
+// The window owns the icon cache; it creates the engine when step 1 shows and frees it whenever
+// the user goes back to step 1 (and when the window goes), after the engine's threads have ended.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/UndeleteCore.h"
+#include "engine/UndeleteTypes.h"
+#include "gui/ActnMan.h"
+#include "gui/Dialogs.h"
+#include "gui/Form.h"
+#include "gui/ImgList.h"
+#include "gui/Timer.h"
+#include "skin/controls/acProgressBar.h"
+#include "skin/controls/sBevel.h"
+#include "skin/controls/sBitBtn.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sCheckBox.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
+#include "skin/controls/sListView.h"
+#include "skin/controls/sPageControl.h"
+#include "skin/controls/sPanel.h"
+#include "skin/controls/sRadioButton.h"
+#include "skin/controls/sSplitter.h"
+#include "skin/controls/sTreeView.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
+
+namespace kw {
+
+class TFileIcons;
+
+// The folder picker the window shows; tests answer in its place. Empty: the shell's browser.
+using TFolderPickerHook = std::function<std::string(HWND Owner, const std::string& Title)>;
+
+class TfrmMainFormSk : public TForm {
+ public:
+  explicit TfrmMainFormSk(TComponent* owner);
+  ~TfrmMainFormSk() override;
+
+  // The banner strip.
+  TsPanel* sPanel3;
+  // The wizard and its step 1.
+  TsPageControl* pcMainView;
+  TsTabSheet* sTabSheet1;
+  TsPanel* sPanel1;
+  TsLabel* sLabel3;
+  TsListView* lvDisks;
+  TsButton* btnAddFolder;
+  TsBevel* sBevel1;
+  TsBitBtn* btnStartScan;
+  // Step 2.
+  TsTabSheet* sTabSheet2;
+  TsPanel* sPanel2;
+  TActionMainMenuBar* ActionMainMenuBar2;
+  TsBitBtn* btnAbortScan;
+  TsBitBtn* btnRecover;
+  TsEdit* edNameFilter;
+  TsBitBtn* btnSetFilter;
+  TsBitBtn* btnGotoStep1;
+  TsTreeView* tvDirs;
+  TsSplitter* sSplitter1;
+  TsPanel* sPanel4;
+  TActionMainMenuBar* ActionMainMenuBar1;
+  TsListView* lvFiles;
+  TsPanel* sPanel6;
+  TsLabel* sLabel1;
+  TsLabel* lblSelectedFiles;
+  TsLabel* lblSelectedFiles1;
+  TsProgressBar* pbScanProgress;
+  TsLabel* lblScanPercent;
+  // Step 3.
+  TsTabSheet* sTabSheet3;
+  TsPanel* sPanel5;
+  TsEdit* edDestFolder;
+  TsBitBtn* btnBrowse;
+  TsCheckBox* cbxCreateFolders;
+  TsLabel* sLabel4;
+  TsRadioButton* rbRename;
+  TsRadioButton* rbOverwrite;
+  TsRadioButton* rbSkip;
+  TsRadioButton* rbPrompt;
+  TsBitBtn* btnGotoStep1_1;
+  TsBitBtn* btnGotoStep2;
+  TsBitBtn* btnStartRecovery;
+  TsGroupBox* sGroupBox2;
+  TsLabel* sLabel5;
+  TsLabel* lblRecoversFile;
+  TsLabel* sLabel6;
+  TsProgressBar* pbFileProgress;
+  TsLabel* sLabel9;
+  TsProgressBar* pbEntireProgress;
+  TsBitBtn* btnStopRecovery;
+  // Components without a look of their own.
+  TsSkinManager* sSkinManager1;
+  TsSkinProvider* sSkinProvider1;
+  TImageList* ilDiskIcons;
+  TImageList* ilFileIcons;
+  TImageList* Folders;
+  TImageList* imgTreeStates;
+  TSaveDialog* SaveDialog;
+  TActionManager* ActionManager1;
+  TStandardColorMap* StandardColorMap1;
+  TTimer* Timer1;
+  TAction* acSelectAll;
+  TAction* acSelectNone;
+  TAction* acInvertSel;
+  TAction* acFilesSelectAll;
+  TAction* acFilesSelectNone;
+  TAction* acFilesInvertSel;
+  TAction* acTreeView;
+  TAction* acListView;
+
+  // The window, its steps and the disk list.
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void sTabSheet1Show(TObject* Sender);
+  void sTabSheet2Resize(TObject* Sender);
+  void pcMainViewChange(TObject* Sender);
+  void btnGotoStep1Click(TObject* Sender);
+  void btnGotoStep1_1Click(TObject* Sender);
+  void btnGotoStep2Click(TObject* Sender);
+  void btnRecoverClick(TObject* Sender);
+  void lvDisksAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
+                                     TCustomDrawStage Stage, bool& DefaultDraw);
+  void lvDisksAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
+                                        TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw);
+  void lvDisksChange(TObject* Sender, TListItem* Item, TItemChange Change);
+  void btnAddFolderClick(TObject* Sender);
+
+  // Step 2: the scan, the found-files list, the folder tree and the filter.
+  void btnStartScanClick(TObject* Sender);
+  void btnAbortScanClick(TObject* Sender);
+  void btnSetFilterClick(TObject* Sender);
+  void edNameFilterKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void tvDirsChange(TObject* Sender, TTreeNode* Node);
+  void acTreeViewExecute(TObject* Sender);
+  void acListViewExecute(TObject* Sender);
+  void acSelectAllExecute(TObject* Sender);
+  void acSelectNoneExecute(TObject* Sender);
+  void acInvertSelExecute(TObject* Sender);
+  void acFilesSelectAllExecute(TObject* Sender);
+  void acFilesSelectNoneExecute(TObject* Sender);
+  void acFilesInvertSelExecute(TObject* Sender);
+  void lvFilesData(TObject* Sender, TListItem* Item);
+  void lvFilesAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
+                                     TCustomDrawStage Stage, bool& DefaultDraw);
+  void lvFilesAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
+                                        TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw);
+  void lvFilesKeyPress(TObject* Sender, char& Key);
+  void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  // Step 3: the recovery.
+  void btnBrowseClick(TObject* Sender);
+  void btnStartRecoveryClick(TObject* Sender);
+  void btnStopRecoveryClick(TObject* Sender);
+
+  // The banner.
+  void Timer1Timer(TObject* Sender);
+
+  // Answers the folder pickers of "Add Folder" and "Browse" when set.
+  TFolderPickerHook FolderPickerHook;
+
+ private:
+  // The window's resource: every component with the properties it is designed with.
+  void CreateComponents();
+  void CreateBanner();
+  void CreateStep1();
+  void CreateStep2();
+  void CreateStep3();
+  void CreateActions();
+  void CreateImageLists();
+
+  // Makes the engine and wires its events to the window.
+  void InitEngine();
+  // Stops what the engine runs, waits (serving its calls into this thread) until its threads
+  // have ended, and frees it. The next showing of step 1 makes a new one.
+  void ReleaseEngine();
+  // Shows step 0, 1 or 2 in the given window state.
+  void ShowStep(int step, TWindowState state);
+  // Adds a row to the disk list: caption, file system (marked when it cannot be scanned),
+  // free and total space of `drive`, and the shell icon of `iconPath`.
+  TListItem* AddDiskRow(const std::string& caption, char drive, const std::string& iconPath);
+  std::string PickFolder(const std::string& title);
+
+  void JournalLog(TMessageType Level, const std::string& Line);
+  void AppException(TObject* Sender, const Exception& E);
+
+  // The engine's events (set by InitEngine and, for the scan, per scan).
+  void EngineFileFound(const std::string& FullPath, PFileInfo Entry);
+  void EngineScanProgress(int32_t Percent);
+  void EngineScanComplete(int32_t FilesFound);
+  void EngineFilterApplied();
+  void EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName);
+  void EngineFileProgress(int32_t Percent);
+  void EngineOverallProgress(int32_t Percent);
+  void EngineRecoveryDone();
+
+  std::string DestFolder;
+  TFileFilter ViewFilter{};
+  int Step = 0;
+  int SelectedCount = 0;
+  std::int64_t SelectedSize = 0;
+  std::unique_ptr<TFileIcons> Icons;
+  bool EngineMustInit = true;
+};
+
+// The main window while the program runs.
+extern TfrmMainFormSk* frmMainFormSk;
+
+// The file-system text of a disk row: the volume's file-system name, marked with
+// " - Not Supported!" unless it is "FAT" or "FAT32" (in any case).
+std::string DiskFileSystemText(const std::string& fileSystemName);
+// Whether a disk row's file-system text marks a volume the program cannot scan.
+bool IsNotSupportedRow(const std::string& fileSystemText);
+
+}  // namespace kw

@@ -1,0 +1,392 @@
+// The main window's resource: every component, where it sits and the properties it is designed
+// with. Positions inside the panels are the window's own design; the panels keep the sizes and
+// places they were designed with.
+#include <windows.h>
+
+#include "app/Pictures.h"
+#include "app/skMainForm.h"
+
+namespace kw {
+
+namespace {
+
+constexpr TColor kBarColor = 0xF9EEDF;  // the menu bars and the selection's pale blue
+// The width of a page of the wizard in the window's designed size.
+constexpr int kDesignedPageWidth = 627;
+
+// A control of the window with its parent and bounds.
+template <class T>
+T* Place(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
+  T* control = Create<T>(owner);
+  control->SetName(name);
+  control->SetParent(parent);
+  control->SetBounds(left, top, width, height);
+  return control;
+}
+
+template <class T>
+T* PlaceAligned(TComponent* owner, TWinControl* parent, const char* name, TAlign align, int size) {
+  T* control = Place<T>(owner, parent, name, 0, 0, size, size);
+  control->SetAlign(align);
+  return control;
+}
+
+TsLabel* PlaceLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int left, int top) {
+  auto* label = Place<TsLabel>(owner, parent, name, left, top, 0, 0);
+  label->SetCaption(caption);
+  return label;
+}
+
+template <class T>
+T* PlaceButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int left, int top,
+               int width, int height, void (TfrmMainFormSk::*click)(TObject*), TfrmMainFormSk* form) {
+  T* button = Place<T>(owner, parent, name, left, top, width, height);
+  button->SetCaption(caption);
+  button->OnClick = TNotifyEvent(form, click);
+  return button;
+}
+
+void UseFont(TControl* control, const char* name, int height) {
+  control->Font()->SetName(name);
+  control->Font()->SetHeight(height);
+}
+
+TListColumn* AddColumn(TCustomListView* list, const char* caption, int width = -1) {
+  TListColumn* column = list->Columns()->Add();
+  column->SetCaption(caption);
+  if (width >= 0) column->SetWidth(width);
+  return column;
+}
+
+// A page of the wizard. The pages keep the window's font: the page control's larger one is its
+// tabs' alone.
+TsTabSheet* PlaceSheet(TCustomForm* form, TsPageControl* pages, const char* name, const char* caption) {
+  auto* sheet = Create<TsTabSheet>(form);
+  sheet->SetName(name);
+  sheet->SetPageControl(pages);
+  sheet->SetCaption(caption);
+  sheet->SetFont(*form->Font());
+  return sheet;
+}
+
+// An image list cut from a strip of 16 x 16 cells in the program's resources.
+void LoadStrip(TImageList* list, const char* resource) {
+  HBITMAP strip = static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!strip) return;
+  list->AddMasked(strip, clFuchsia);
+  DeleteObject(strip);
+}
+
+}  // namespace
+
+void TfrmMainFormSk::CreateComponents() {
+  SetName("frmMainFormSk");
+  SetColor(clBtnFace);
+  UseFont(this, "Tahoma", -11);
+  OnCreate = TNotifyEvent(this, &TfrmMainFormSk::FormCreate);
+  OnDestroy = TNotifyEvent(this, &TfrmMainFormSk::FormDestroy);
+  OnClose = TCloseEvent(this, &TfrmMainFormSk::FormClose);
+
+  sSkinManager1 = Create<TsSkinManager>(this);
+  sSkinManager1->SetName("sSkinManager1");
+  sSkinManager1->SetSkinName("Tavel_Skin (internal)");
+  sSkinManager1->MenuSupport()->SetIcoLineSkin("ICOLINE");
+  sSkinManager1->MenuSupport()->ExtraLineFont()->SetName("Tahoma");
+  sSkinManager1->MenuSupport()->ExtraLineFont()->SetHeight(-11);
+  sSkinProvider1 = Create<TsSkinProvider>(this);
+  sSkinProvider1->SetName("sSkinProvider1");
+  sSkinProvider1->SetMakeSkinMenu(false);
+
+  CreateImageLists();
+  CreateActions();
+  CreateBanner();
+
+  pcMainView = PlaceAligned<TsPageControl>(this, this, "pcMainView", alClient, 0);
+  UseFont(pcMainView, "Arial", -16);
+  pcMainView->OnChange = TNotifyEvent(this, &TfrmMainFormSk::pcMainViewChange);
+  CreateStep1();
+  CreateStep2();
+  CreateStep3();
+
+  SaveDialog = Create<TSaveDialog>(this);
+  SaveDialog->SetName("SaveDialog");
+  Timer1 = Create<TTimer>(this);
+  Timer1->SetName("Timer1");
+  Timer1->SetInterval(30000);
+  Timer1->SetOnTimer(TNotifyEvent(this, &TfrmMainFormSk::Timer1Timer));
+}
+
+void TfrmMainFormSk::CreateBanner() {
+  sPanel3 = PlaceAligned<TsPanel>(this, this, "sPanel3", alTop, 64);
+  sPanel3->SetCaption("");
+  sPanel3->SetBevelOuter(bvNone);
+  sPanel3->SetColor(clWhite);
+}
+
+void TfrmMainFormSk::CreateStep1() {
+  sTabSheet1 = PlaceSheet(this, pcMainView, "sTabSheet1", "1. Select scan source");
+  sTabSheet1->OnShow = TNotifyEvent(this, &TfrmMainFormSk::sTabSheet1Show);
+
+  sPanel1 = Place<TsPanel>(this, sTabSheet1, "sPanel1", 36, 19, 561, 381);
+  sPanel1->SetCaption("");
+  sPanel1->SetAnchors({});
+  sLabel3 = PlaceLabel(this, sPanel1, "sLabel3", "Select a disk(s) or folder(s) you wish to scan:", 12, 10);
+
+  lvDisks = Place<TsListView>(this, sPanel1, "lvDisks", 12, 34, 537, 286);
+  lvDisks->SetViewStyle(vsReport);
+  lvDisks->SetCheckboxes(true);
+  lvDisks->SetReadOnly(true);
+  lvDisks->SetRowSelect(true);
+  lvDisks->SetColor(clWhite);
+  lvDisks->SetSmallImages(ilDiskIcons);
+  lvDisks->SetLargeImages(ilDiskIcons);
+  AddColumn(lvDisks, "Disk or Folder", 170);
+  AddColumn(lvDisks, "File System", 100);
+  AddColumn(lvDisks, "Free Space", 70);
+  AddColumn(lvDisks, "Total Space", 70);
+  lvDisks->OnAdvancedCustomDrawItem =
+      TLVAdvancedCustomDrawItemEvent(this, &TfrmMainFormSk::lvDisksAdvancedCustomDrawItem);
+  lvDisks->OnAdvancedCustomDrawSubItem =
+      TLVAdvancedCustomDrawSubItemEvent(this, &TfrmMainFormSk::lvDisksAdvancedCustomDrawSubItem);
+  lvDisks->OnChange = TLVChangeEvent(this, &TfrmMainFormSk::lvDisksChange);
+
+  sBevel1 = Place<TsBevel>(this, sPanel1, "sBevel1", 12, 330, 537, 2);
+  sBevel1->SetShape(bsTopLine);
+  sBevel1->SetStyle(bsRaised);
+  btnAddFolder = PlaceButton<TsButton>(this, sPanel1, "btnAddFolder", "Add Folder", 12, 340, 120, 30,
+                                       &TfrmMainFormSk::btnAddFolderClick, this);
+  btnStartScan = PlaceButton<TsBitBtn>(this, sPanel1, "btnStartScan", "Start Scan", 409, 340, 140, 30,
+                                       &TfrmMainFormSk::btnStartScanClick, this);
+}
+
+void TfrmMainFormSk::CreateStep2() {
+  sTabSheet2 = PlaceSheet(this, pcMainView, "sTabSheet2", "2. Scan");
+  sTabSheet2->OnResize = TNotifyEvent(this, &TfrmMainFormSk::sTabSheet2Resize);
+
+  sPanel2 = PlaceAligned<TsPanel>(this, sTabSheet2, "sPanel2", alTop, 97);
+  sPanel2->SetCaption("");
+  sPanel2->SetBevelOuter(bvNone);
+  ActionMainMenuBar2 = PlaceAligned<TActionMainMenuBar>(this, sPanel2, "ActionMainMenuBar2", alTop, 24);
+  ActionMainMenuBar2->SetActionManager(ActionManager1);
+  ActionMainMenuBar2->SetColorMap(StandardColorMap1);
+  ActionMainMenuBar2->SetColor(kBarColor);
+  UseFont(ActionMainMenuBar2, "Segoe UI", -12);
+  ActionMainMenuBar2->AddCategory("All Files");
+  ActionMainMenuBar2->AddCategory("View");
+
+  btnAbortScan = PlaceButton<TsBitBtn>(this, sPanel2, "btnAbortScan", "Abort", 4, 28, 66, 66,
+                                       &TfrmMainFormSk::btnAbortScanClick, this);
+  btnAbortScan->SetLayout(blGlyphTop);
+  btnRecover = PlaceButton<TsBitBtn>(this, sPanel2, "btnRecover", "Recover", 74, 28, 66, 66,
+                                     &TfrmMainFormSk::btnRecoverClick, this);
+  btnRecover->SetLayout(blGlyphTop);
+  btnRecover->SetEnabled(false);
+
+  edNameFilter = Place<TsEdit>(this, sPanel2, "edNameFilter", 152, 66, 240, 22);
+  edNameFilter->SetText("*.*");
+  edNameFilter->SetColor(clWhite);
+  edNameFilter->BoundLabel()->SetCaption("Filter by name (leave blank to show all files):");
+  edNameFilter->BoundLabel()->SetLayout(sclTopLeft);
+  edNameFilter->BoundLabel()->SetIndent(4);
+  edNameFilter->BoundLabel()->SetActive(true);
+  edNameFilter->OnKeyDown = TKeyEvent(this, &TfrmMainFormSk::edNameFilterKeyDown);
+  btnSetFilter = PlaceButton<TsBitBtn>(this, sPanel2, "btnSetFilter", "Set Filter", 398, 63, 110, 28,
+                                       &TfrmMainFormSk::btnSetFilterClick, this);
+  // Step 2 shows in the maximised window; this button keeps to the strip's right edge, where the
+  // design puts it for the window's own size.
+  btnGotoStep1 = PlaceButton<TsBitBtn>(this, sPanel2, "btnGotoStep1", "Return back to disks selection",
+                                       kDesignedPageWidth - 8 - 240, 63, 240, 28, &TfrmMainFormSk::btnGotoStep1Click,
+                                       this);
+  btnGotoStep1->SetAnchors({akTop, akRight});
+  btnGotoStep1->SetMargin(0);
+  btnGotoStep1->SetSpacing(7);
+
+  tvDirs = PlaceAligned<TsTreeView>(this, sTabSheet2, "tvDirs", alLeft, 166);
+  tvDirs->SetColor(clWhite);
+  tvDirs->SetImages(Folders);
+  tvDirs->SetIndent(19);
+  tvDirs->OnChange = TTVChangedEvent(this, &TfrmMainFormSk::tvDirsChange);
+  sSplitter1 = PlaceAligned<TsSplitter>(this, sTabSheet2, "sSplitter1", alLeft, 4);
+  sSplitter1->SetLeft(tvDirs->Width());
+
+  sPanel4 = PlaceAligned<TsPanel>(this, sTabSheet2, "sPanel4", alClient, 0);
+  sPanel4->SetCaption("");
+  ActionMainMenuBar1 = PlaceAligned<TActionMainMenuBar>(this, sPanel4, "ActionMainMenuBar1", alTop, 24);
+  ActionMainMenuBar1->SetActionManager(ActionManager1);
+  ActionMainMenuBar1->SetColorMap(StandardColorMap1);
+  ActionMainMenuBar1->SetColor(kBarColor);
+  UseFont(ActionMainMenuBar1, "Segoe UI", -12);
+  ActionMainMenuBar1->AddCategory("Files");
+
+  sPanel6 = PlaceAligned<TsPanel>(this, sPanel4, "sPanel6", alBottom, 19);
+  sPanel6->SetCaption("");
+  sPanel6->SetBevelOuter(bvNone);
+  sLabel1 = PlaceLabel(this, sPanel6, "sLabel1", "    ", 0, 0);
+  sLabel1->SetAlign(alLeft);
+  lblSelectedFiles = PlaceLabel(this, sPanel6, "lblSelectedFiles", "Total 0 bytes in 0 file(s) selected", 8, 0);
+  lblSelectedFiles->SetAlign(alLeft);
+  lblSelectedFiles->SetLayout(tlCenter);
+  lblSelectedFiles1 = PlaceLabel(this, sPanel6, "lblSelectedFiles1", "    ", 300, 0);
+  lblSelectedFiles1->SetAlign(alLeft);
+  lblScanPercent = PlaceLabel(this, sPanel6, "lblScanPercent", "100%", 500, 0);
+  lblScanPercent->SetAlign(alRight);
+  lblScanPercent->SetAlignment(taRightJustify);
+  lblScanPercent->SetLayout(tlCenter);
+  pbScanProgress = PlaceAligned<TsProgressBar>(this, sPanel6, "pbScanProgress", alClient, 0);
+  pbScanProgress->SetSmooth(true);
+
+  lvFiles = PlaceAligned<TsListView>(this, sPanel4, "lvFiles", alClient, 0);
+  lvFiles->SetViewStyle(vsReport);
+  lvFiles->SetCheckboxes(true);
+  lvFiles->SetGridLines(true);
+  lvFiles->SetOwnerData(true);
+  lvFiles->SetReadOnly(true);
+  lvFiles->SetRowSelect(true);
+  lvFiles->SetColor(clWhite);
+  lvFiles->SetSmallImages(ilFileIcons);
+  AddColumn(lvFiles, "Name", 120);
+  AddColumn(lvFiles, "Expected Condition", 80);
+  AddColumn(lvFiles, "Type");
+  AddColumn(lvFiles, "Path", 200);
+  AddColumn(lvFiles, "Size", 110);
+  AddColumn(lvFiles, "Last Access Time", 120);
+  lvFiles->OnAdvancedCustomDrawItem =
+      TLVAdvancedCustomDrawItemEvent(this, &TfrmMainFormSk::lvFilesAdvancedCustomDrawItem);
+  lvFiles->OnAdvancedCustomDrawSubItem =
+      TLVAdvancedCustomDrawSubItemEvent(this, &TfrmMainFormSk::lvFilesAdvancedCustomDrawSubItem);
+  lvFiles->OnData = TLVOwnerDataEvent(this, &TfrmMainFormSk::lvFilesData);
+  lvFiles->OnKeyPress = TKeyPressEvent(this, &TfrmMainFormSk::lvFilesKeyPress);
+  lvFiles->OnMouseDown = TMouseEvent(this, &TfrmMainFormSk::lvFilesMouseDown);
+}
+
+void TfrmMainFormSk::CreateStep3() {
+  sTabSheet3 = PlaceSheet(this, pcMainView, "sTabSheet3", "3. Recover");
+
+  sPanel5 = Place<TsPanel>(this, sTabSheet3, "sPanel5", 35, 51, 558, 334);
+  sPanel5->SetCaption("");
+  sPanel5->SetAnchors({});
+  sPanel5->SetBevelOuter(bvNone);
+
+  edDestFolder = Place<TsEdit>(this, sPanel5, "edDestFolder", 12, 30, 426, 24);
+  UseFont(edDestFolder, "Tahoma", -13);
+  edDestFolder->BoundLabel()->SetCaption("Select Destination Folder:");
+  edDestFolder->BoundLabel()->SetLayout(sclTopLeft);
+  edDestFolder->BoundLabel()->SetActive(true);
+  btnBrowse = PlaceButton<TsBitBtn>(this, sPanel5, "btnBrowse", "Browse", 446, 28, 100, 28,
+                                    &TfrmMainFormSk::btnBrowseClick, this);
+  cbxCreateFolders = Place<TsCheckBox>(this, sPanel5, "cbxCreateFolders", 12, 62, 260, 22);
+  cbxCreateFolders->SetCaption("Keep folders structure");
+  cbxCreateFolders->SetChecked(true);
+  cbxCreateFolders->SetImgChecked(0);
+  cbxCreateFolders->SetImgUnchecked(0);
+
+  sLabel4 = PlaceLabel(this, sPanel5, "sLabel4", "If file already exist:", 12, 92);
+  struct Policy {
+    TsRadioButton*& button;
+    const char* name;
+    const char* caption;
+    int left, width;
+  };
+  const Policy policies[] = {{rbRename, "rbRename", "Rename", 24, 110},
+                             {rbOverwrite, "rbOverwrite", "Overwrite", 138, 120},
+                             {rbSkip, "rbSkip", "Skip", 262, 90},
+                             {rbPrompt, "rbPrompt", "Prompt for action", 356, 190}};
+  for (const Policy& policy : policies) {
+    policy.button = Place<TsRadioButton>(this, sPanel5, policy.name, policy.left, 114, policy.width, 22);
+    policy.button->SetCaption(policy.caption);
+  }
+  rbRename->SetChecked(true);
+
+  sGroupBox2 = Place<TsGroupBox>(this, sPanel5, "sGroupBox2", 12, 146, 534, 134);
+  sGroupBox2->SetCaption("Recovery progress");
+  UseFont(sGroupBox2, "Tahoma", -13);
+  sLabel5 = PlaceLabel(this, sGroupBox2, "sLabel5", "File:", 12, 30);
+  lblRecoversFile = PlaceLabel(this, sGroupBox2, "lblRecoversFile", "", 140, 30);
+  sLabel6 = PlaceLabel(this, sGroupBox2, "sLabel6", "Current File:", 12, 62);
+  pbFileProgress = Place<TsProgressBar>(this, sGroupBox2, "pbFileProgress", 140, 60, 270, 20);
+  sLabel9 = PlaceLabel(this, sGroupBox2, "sLabel9", "Overall progress:", 12, 94);
+  pbEntireProgress = Place<TsProgressBar>(this, sGroupBox2, "pbEntireProgress", 140, 92, 270, 20);
+  for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) {
+    bar->SetSmooth(true);
+    bar->SetProgressSkin("PROGRESSH");
+  }
+  btnStopRecovery = PlaceButton<TsBitBtn>(this, sGroupBox2, "btnStopRecovery", "Stop", 424, 70, 98, 32,
+                                          &TfrmMainFormSk::btnStopRecoveryClick, this);
+  btnStopRecovery->SetEnabled(false);
+
+  btnGotoStep1_1 = PlaceButton<TsBitBtn>(this, sPanel5, "btnGotoStep1_1", "Return back to disks selection", 12, 294,
+                                         232, 32, &TfrmMainFormSk::btnGotoStep1_1Click, this);
+  btnGotoStep1_1->SetMargin(6);
+  btnGotoStep2 = PlaceButton<TsBitBtn>(this, sPanel5, "btnGotoStep2", "Select another files", 250, 294, 160, 32,
+                                       &TfrmMainFormSk::btnGotoStep2Click, this);
+  btnGotoStep2->SetMargin(10);
+  btnStartRecovery = PlaceButton<TsBitBtn>(this, sPanel5, "btnStartRecovery", "Start Recovery!", 416, 294, 130, 32,
+                                           &TfrmMainFormSk::btnStartRecoveryClick, this);
+}
+
+void TfrmMainFormSk::CreateActions() {
+  StandardColorMap1 = Create<TStandardColorMap>(this);
+  StandardColorMap1->SetName("StandardColorMap1");
+  StandardColorMap1->Color = kBarColor;
+  StandardColorMap1->BtnFrameColor = kBarColor;
+  StandardColorMap1->SelectedColor = kBarColor;
+  StandardColorMap1->UnusedColor = 0xFCF9F4;
+  StandardColorMap1->HighlightColor = clWhite;
+  StandardColorMap1->MenuColor = clMenu;
+
+  ActionManager1 = Create<TActionManager>(this);
+  ActionManager1->SetName("ActionManager1");
+  ActionManager1->SetStyle("XP Style");
+  struct Item {
+    TAction*& action;
+    const char* name;
+    const char* category;
+    const char* caption;
+    void (TfrmMainFormSk::*execute)(TObject*);
+  };
+  const Item items[] = {
+      {acSelectAll, "acSelectAll", "Files", "Select All", &TfrmMainFormSk::acSelectAllExecute},
+      {acSelectNone, "acSelectNone", "Files", "Select None", &TfrmMainFormSk::acSelectNoneExecute},
+      {acInvertSel, "acInvertSel", "Files", "Invert Selection", &TfrmMainFormSk::acInvertSelExecute},
+      {acFilesSelectAll, "acFilesSelectAll", "All Files", "Select All", &TfrmMainFormSk::acFilesSelectAllExecute},
+      {acFilesSelectNone, "acFilesSelectNone", "All Files", "Select None",
+       &TfrmMainFormSk::acFilesSelectNoneExecute},
+      {acFilesInvertSel, "acFilesInvertSel", "All Files", "Invert Selection",
+       &TfrmMainFormSk::acFilesInvertSelExecute},
+      {acTreeView, "acTreeView", "View", "Tree View", &TfrmMainFormSk::acTreeViewExecute},
+      {acListView, "acListView", "View", "List View", &TfrmMainFormSk::acListViewExecute},
+  };
+  for (const Item& item : items) {
+    item.action = Create<TAction>(this);
+    item.action->SetName(item.name);
+    item.action->SetCategory(item.category);
+    item.action->SetCaption(item.caption);
+    item.action->OnExecute = TNotifyEvent(this, item.execute);
+    item.action->SetActionList(ActionManager1);
+  }
+  for (TAction* view : {acTreeView, acListView}) {
+    view->SetAutoCheck(true);
+    view->SetGroupIndex(1);
+  }
+  acTreeView->SetChecked(true);
+}
+
+void TfrmMainFormSk::CreateImageLists() {
+  ilDiskIcons = Create<TImageList>(this);
+  ilDiskIcons->SetName("ilDiskIcons");
+  ilDiskIcons->SetSize(32, 32);
+  ilDiskIcons->SetBkColor(clWhite);
+  ilDiskIcons->SetDrawingStyle(dsTransparent);
+  ilFileIcons = Create<TImageList>(this);
+  ilFileIcons->SetName("ilFileIcons");
+  ilFileIcons->SetBkColor(clWhite);
+  Folders = Create<TImageList>(this);
+  Folders->SetName("Folders");
+  LoadStrip(Folders, pictures::kFolders);
+  imgTreeStates = Create<TImageList>(this);
+  imgTreeStates->SetName("imgTreeStates");
+  LoadStrip(imgTreeStates, pictures::kTreeStates);
+}
+
+}  // namespace kw

@@ -1,0 +1,317 @@
+// The main window as a user meets it, in-process on the session's drives (E: FAT16, F: FAT32,
+// G: FAT12, H: NTFS when the session has it): the disk list, the steps and the engine the window
+// makes on step 1 and frees on every return to it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/DiskUtils.h"
+#include "app/skMainForm.h"
+#include "base/StringList.h"
+#include "base/Thread.h"
+#include "engine/FilesMasterList.h"
+#include "engine/UndeleteCore.h"
+#include "gui/Application.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using kw::TfrmMainFormSk;
+
+template <class F>
+bool RunUntil(F&& done, DWORD ms = 5000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    kw::Application->ProcessMessages();
+    Sleep(5);
+  }
+  return true;
+}
+
+bool DriveExists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A')); }
+
+int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+// The text the list window shows in a cell.
+std::string Cell(kw::TCustomListView* list, int row, int column) {
+  char text[256] = {};
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessageA(list->Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int RowOf(kw::TCustomListView* list, const std::string& caption) {
+  const int count = static_cast<int>(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row)
+    if (Cell(list, row, 0) == caption) return row;
+  return -1;
+}
+
+// The row of a drive, whatever label it shows.
+int DriveRow(kw::TCustomListView* list, char letter) {
+  const int count = static_cast<int>(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row)
+    if (Cell(list, row, 0).rfind(std::string(1, letter) + ": (", 0) == 0) return row;
+  return -1;
+}
+
+// Ticks or unticks a row's check box as a click on it does: through the list window's state.
+void SetTick(kw::TCustomListView* list, int row, bool ticked) {
+  ListView_SetCheckState(list->Handle(), row, ticked);
+  kwtest::PumpMessages(20);
+}
+bool Ticked(kw::TCustomListView* list, int row) { return ListView_GetCheckState(list->Handle(), row) != 0; }
+
+// The darkest pixel of a cell's text as drawn on the screen (its channels' maximum, 0 = black).
+int DarkestInCell(kw::TCustomListView* list, int row, int column) {
+  RECT r{};
+  r.top = column;
+  r.left = LVIR_LABEL;
+  SendMessageA(list->Handle(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  HDC dc = GetDC(list->Handle());
+  int darkest = 255;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      darkest = std::min<int>(darkest, std::max({GetRValue(c), GetGValue(c), GetBValue(c)}));
+    }
+  ReleaseDC(list->Handle(), dc);
+  return darkest;
+}
+
+bool JournalHas(const std::string& text) {
+  if (!kw::LogJournal) return false;
+  for (const std::string& line : kw::LogJournal->Lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = kw::CreateOwned<TfrmMainFormSk>(nullptr);
+    form->Show();
+    kwtest::PumpMessages(100);
+  }
+  void TearDown() override {
+    form.reset();
+    kwtest::PumpMessages(20);
+  }
+  void Click(kw::TWinControl* button) {
+    SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+    kwtest::PumpMessages(50);
+  }
+  kw::TOwned<TfrmMainFormSk> form;
+};
+
+TEST_F(MainWindow, ListsTheDrivesWithTheirFileSystemsAndSizes) {
+  ASSERT_TRUE(DriveExists('E') && DriveExists('F')) << "runs in the test session with its volumes";
+  char caption[128] = {};
+  GetWindowTextA(form->Handle(), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Kestrowin 2.5 [FAT Only]");
+  EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  EXPECT_EQ(client.right, 635);
+  EXPECT_EQ(client.bottom, 514);
+
+  kw::TsListView* disks = form->lvDisks;
+  const int rows = static_cast<int>(SendMessageA(disks->Handle(), LVM_GETITEMCOUNT, 0, 0));
+  EXPECT_EQ(rows, __builtin_popcount(GetLogicalDrives()));
+  const int e = RowOf(disks, "e: (KWFAT16)"), f = RowOf(disks, "f: (KWFAT32)");
+  ASSERT_GE(e, 0);
+  ASSERT_GE(f, 0);
+  EXPECT_EQ(Cell(disks, e, 1), "FAT");
+  EXPECT_EQ(Cell(disks, f, 1), "FAT32");
+  // Wine answers the sizes of the folder that stands for the drive.
+  ULARGE_INTEGER freeBytes{}, totalBytes{};
+  ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, &totalBytes, &freeBytes));
+  EXPECT_EQ(Cell(disks, e, 2), kw::SizeToText(static_cast<std::int64_t>(freeBytes.QuadPart)));
+  EXPECT_EQ(Cell(disks, e, 3), kw::SizeToText(static_cast<std::int64_t>(totalBytes.QuadPart)));
+  EXPECT_EQ(RowOf(disks, "q: ()"), -1) << "a letter without a drive has no row";
+  EXPECT_FALSE(Ticked(disks, e)) << "rows come unticked";
+
+  if (DriveExists('H')) {
+    const int h = DriveRow(disks, 'h');
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(Cell(disks, h, 1), "NTFS - Not Supported!");
+    EXPECT_GE(DarkestInCell(disks, h, 1), 0xA0) << "unsupported rows are drawn in silver";
+  }
+  EXPECT_LT(DarkestInCell(disks, e, 1), 0x60) << "supported rows are drawn in black";
+  kwtest::SaveScreenshot(form->Handle(), "main-window-step1");
+}
+
+TEST(DiskRows, OnlyFatVolumesCanBeScanned) {
+  const std::pair<const char*, bool> cases[] = {
+      {"FAT", false}, {"FAT32", false}, {"fat32", false}, {"Fat", false}, {"NTFS - Not Supported!", true},
+      {"Unknown - Not Supported!", true}, {"FAT12 - not supported!", true},
+  };
+  for (auto [text, unsupported] : cases) EXPECT_EQ(kw::IsNotSupportedRow(text), unsupported) << text;
+  EXPECT_EQ(kw::DiskFileSystemText("fat32"), "fat32");
+  EXPECT_EQ(kw::DiskFileSystemText("Fat"), "Fat");
+  EXPECT_EQ(kw::DiskFileSystemText("NTFS"), "NTFS - Not Supported!");
+  EXPECT_EQ(kw::DiskFileSystemText("FAT12"), "FAT12 - Not Supported!");
+}
+
+TEST_F(MainWindow, UnsupportedRowsUntickThemselves) {
+  kw::TsListView* disks = form->lvDisks;
+  const int e = RowOf(disks, "e: (KWFAT16)");
+  ASSERT_GE(e, 0);
+  SetTick(disks, e, true);
+  EXPECT_TRUE(Ticked(disks, e));
+  if (!DriveExists('H')) GTEST_SKIP() << "no NTFS drive in this session";
+  const int h = DriveRow(disks, 'h');
+  ASSERT_GE(h, 0);
+  SetTick(disks, h, true);
+  EXPECT_FALSE(Ticked(disks, h));
+  EXPECT_FALSE(disks->Items()->Item(h)->Checked());
+}
+
+TEST_F(MainWindow, AddedFoldersAreTickedUnlessTheirDriveCannotBeScanned) {
+  std::vector<std::string> titles;
+  struct Case {
+    std::string folder;
+    bool ticked;
+  };
+  std::vector<Case> cases = {{"E:\\", true}, {"F:\\", true}};
+  if (DriveExists('H')) cases.push_back({"H:\\", false});
+  for (const Case& c : cases) {
+    form->FolderPickerHook = [&](HWND owner, const std::string& title) {
+      EXPECT_EQ(owner, form->Handle());
+      titles.push_back(title);
+      return c.folder;
+    };
+    Click(form->btnAddFolder);
+    const int row = RowOf(form->lvDisks, c.folder);
+    ASSERT_GE(row, 0) << c.folder;
+    EXPECT_EQ(Ticked(form->lvDisks, row), c.ticked) << c.folder;
+    EXPECT_EQ(Cell(form->lvDisks, row, 1), c.ticked ? Cell(form->lvDisks, row, 1) : "NTFS - Not Supported!");
+  }
+  EXPECT_EQ(titles, std::vector<std::string>(cases.size(), "Select Folder:"));
+
+  const int rows = static_cast<int>(SendMessageA(form->lvDisks->Handle(), LVM_GETITEMCOUNT, 0, 0));
+  form->FolderPickerHook = [](HWND, const std::string&) { return std::string(); };
+  Click(form->btnAddFolder);
+  EXPECT_EQ(SendMessageA(form->lvDisks->Handle(), LVM_GETITEMCOUNT, 0, 0), rows) << "a cancelled picker adds nothing";
+}
+
+TEST_F(MainWindow, ATabClickStaysOnTheStep) {
+  HWND tabs = form->pcMainView->Handle();
+  RECT tab{};
+  TabCtrl_GetItemRect(tabs, 2, &tab);
+  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(tabs, WM_LBUTTONUP, 0, at);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+  EXPECT_TRUE(IsWindowVisible(form->sTabSheet1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(form->sTabSheet3->Handle()));
+}
+
+TEST_F(MainWindow, EveryReturnToStepOneMakesANewEngineAndKeepsTheDiskRows) {
+  ASSERT_NE(kw::UndeleteMaster, nullptr) << "step 1 shown: the engine is made";
+  EXPECT_TRUE(JournalHas("Application started"));
+  EXPECT_GT(kw::UndeleteMaster->ScannerCount(), 0) << "the engine's disk list is refreshed";
+  const auto columns = kw::MasterList->ListFilter().Columns();
+  EXPECT_EQ(columns, (kw::TCustiomDataFormat{kw::dffFileName, kw::dffCondition, kw::dffFileType, kw::dffFilePath,
+                                             kw::dffFileSize, kw::dffLastWriteTime}));
+  kw::TsListView* disks = form->lvDisks;
+  std::vector<std::string> rowsBefore;
+  for (int row = 0; row < disks->Items()->Count(); ++row) rowsBefore.push_back(Cell(disks, row, 0) + Cell(disks, row, 1));
+
+  // Step 3 and back with its own button, then step 2 and back with its button.
+  struct Trip {
+    void (TfrmMainFormSk::*to)(kw::TObject*);
+    int page;
+    kw::TWindowState state;
+    kw::TsBitBtn* TfrmMainFormSk::*back;
+  };
+  const Trip trips[] = {{&TfrmMainFormSk::btnRecoverClick, 2, kw::wsNormal, &TfrmMainFormSk::btnGotoStep1_1},
+                        {&TfrmMainFormSk::btnGotoStep2Click, 1, kw::wsMaximized, &TfrmMainFormSk::btnGotoStep1}};
+  for (const Trip& trip : trips) {
+    kw::LogJournal->Log(kw::mtInformation, "the engine before the trip");
+    ((*form).*trip.to)(form.get());
+    kwtest::PumpMessages(50);
+    EXPECT_EQ(form->pcMainView->ActivePageIndex(), trip.page);
+    EXPECT_EQ(form->WindowState(), trip.state);
+    Click((*form).*trip.back);
+    EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+    EXPECT_EQ(form->WindowState(), kw::wsNormal);
+    ASSERT_NE(kw::UndeleteMaster, nullptr);
+    EXPECT_TRUE(JournalHas("Application started"));
+    EXPECT_FALSE(JournalHas("the engine before the trip")) << "a new engine";
+    EXPECT_GT(kw::UndeleteMaster->ScannerCount(), 0);
+  }
+  std::vector<std::string> rowsAfter;
+  for (int row = 0; row < disks->Items()->Count(); ++row) rowsAfter.push_back(Cell(disks, row, 0) + Cell(disks, row, 1));
+  EXPECT_EQ(rowsAfter, rowsBefore);
+}
+
+TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
+  const int threadsBefore = ThreadCount();
+  form->btnRecoverClick(form.get());
+  form->btnGotoStep2Click(form.get());
+  kw::TStringList roots;
+  roots.Add("F:\\");
+  roots.Add("E:\\");
+  kw::TScanMask mask{};
+  mask.Filter.Masks = "*.*";
+  mask.Folders = &roots;
+  int completions = 0;
+  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { ++completions; });
+  ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
+  // The scanner cannot end while this thread serves none of its calls: it is still running.
+  ASSERT_TRUE(kw::UndeleteMaster->Scanning());
+  Click(form->btnGotoStep1);
+  EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+  ASSERT_NE(kw::UndeleteMaster, nullptr);
+  EXPECT_FALSE(kw::UndeleteMaster->Scanning()) << "the new engine runs nothing";
+  EXPECT_EQ(completions, 0) << "the window cleared the scan-complete event before stopping";
+  EXPECT_TRUE(RunUntil([&] { return ThreadCount() <= threadsBefore; })) << "every scan thread has ended";
+}
+
+TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
+  kw::TStringList roots;
+  roots.Add("F:\\");
+  kw::TScanMask mask{};
+  mask.Filter.Masks = "*.*";
+  mask.Folders = &roots;
+  ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
+  ASSERT_TRUE(kw::UndeleteMaster->Scanning());
+  SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(kw::UndeleteMaster, nullptr) << "the engine went with the window's close";
+  form.reset();
+  EXPECT_EQ(kw::UndeleteMaster, nullptr);
+}
+
+TEST_F(MainWindow, EachStepLooksRight) {
+  kwtest::SaveScreenshot(form->Handle(), "main-window-step1-select");
+  form->btnRecoverClick(form.get());
+  kwtest::PumpMessages(100);
+  kwtest::SaveScreenshot(form->Handle(), "main-window-step3-recover");
+  form->btnGotoStep2Click(form.get());
+  kwtest::PumpMessages(200);
+  EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+  kwtest::SaveScreenshot(form->Handle(), "main-window-step2-scan");
+}
+
+}  // namespace
