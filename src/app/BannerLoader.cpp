@@ -142,10 +142,10 @@ void TBannerSlot::Show(TGraphic& picture) {
   if (!closed_.load() && show_) show_(picture);
 }
 
-bool TBannerLoader::Start(const std::shared_ptr<TBannerSlot>& slot, const TBannerSource& source) {
+bool StartBannerLoader(const std::shared_ptr<TBannerSlot>& slot, const TBannerSource& source) {
   if (slot->Closed() || !slot->TryClaim()) return false;
   try {
-    StartFreeOnTerminate<TBannerLoader>(slot, source);
+    TThread::StartFreeOnTerminate<TBannerLoader>(slot, source);
     return true;
   } catch (...) {
     slot->Release();  // no thread: the next tick tries again

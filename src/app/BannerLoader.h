@@ -54,6 +54,7 @@ class TBannerSlot {
 
  private:
   friend class TBannerLoader;
+  friend bool StartBannerLoader(const std::shared_ptr<TBannerSlot>&, const TBannerSource&);
   bool TryClaim() { return !busy_.exchange(true); }
   void Release() { busy_.store(false); }
 
@@ -62,13 +63,13 @@ class TBannerSlot {
   std::atomic<bool> busy_{false};
 };
 
+// A timer tick: starts a loader unless one still runs (a server that does not answer can hold one
+// for a long time) or the slot is closed. True when one was started.
+bool StartBannerLoader(const std::shared_ptr<TBannerSlot>& slot, const TBannerSource& source);
+
 // One refresh of the banner, on a thread of its own that frees itself when done.
 class TBannerLoader : public TThread {
  public:
-  // A timer tick: starts a loader unless one still runs (a server that does not answer can hold
-  // one for a long time). True when one was started.
-  static bool Start(const std::shared_ptr<TBannerSlot>& slot, const TBannerSource& source);
-
   TBannerLoader(std::shared_ptr<TBannerSlot> slot, TBannerSource source);
   ~TBannerLoader() override;
 

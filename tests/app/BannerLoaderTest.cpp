@@ -70,7 +70,7 @@ class Banner : public ::testing::Test {
 
   // One timer tick, run to its end, and the queued calls of the GUI thread run.
   void Refresh() {
-    ASSERT_TRUE(kw::TBannerLoader::Start(slot_, Source()));
+    ASSERT_TRUE(kw::StartBannerLoader(slot_, Source()));
     WaitForLoader(true);
   }
   // Waits until no loader runs; pumps the GUI thread's calls meanwhile when asked.
@@ -181,7 +181,7 @@ TEST_F(Banner, AFailedStepKeepsTheOldFilesAndPicture) {
     PutFile("banner.jpg", "old picture");
     shown_ = {};
 
-    ASSERT_TRUE(kw::TBannerLoader::Start(slot_, {server.Root(), folder_.Path() + "\\"}));
+    ASSERT_TRUE(kw::StartBannerLoader(slot_, {server.Root(), folder_.Path() + "\\"}));
     WaitForLoader(true);
 
     EXPECT_EQ(server.Requests(), c.requests);
@@ -203,7 +203,9 @@ TEST_F(Banner, PicturesLargerThan4096EitherWayAreDropped) {
     shown_ = {};
     Refresh();
     EXPECT_EQ(shown_.count, c.shown ? 1 : 0);
-    if (c.shown) EXPECT_EQ(shown_.width, c.width);
+    if (c.shown) {
+      EXPECT_EQ(shown_.width, c.width);
+    }
   }
 }
 
@@ -220,16 +222,16 @@ TEST_F(Banner, ATickWhileALoaderWaitsForTheServerStartsNothing) {
   server_.Serve("/pics/banner.jpg", MakeJpeg(30, 10));
   server_.Hold("/prod_banner.php");
 
-  ASSERT_TRUE(kw::TBannerLoader::Start(slot_, Source()));
+  ASSERT_TRUE(kw::StartBannerLoader(slot_, Source()));
   ASSERT_TRUE(server_.WaitForRequests(1, 30000));
-  EXPECT_FALSE(kw::TBannerLoader::Start(slot_, Source()));
-  EXPECT_FALSE(kw::TBannerLoader::Start(slot_, Source()));
+  EXPECT_FALSE(kw::StartBannerLoader(slot_, Source()));
+  EXPECT_FALSE(kw::StartBannerLoader(slot_, Source()));
   server_.ReleaseHeld();
   WaitForLoader(true);
 
   EXPECT_EQ(server_.Requests(), (std::vector<std::string>{"/prod_banner.php", "/pics/banner.jpg"}));
   EXPECT_EQ(shown_.count, 1);
-  EXPECT_TRUE(kw::TBannerLoader::Start(slot_, Source())) << "the next tick starts a loader again";
+  EXPECT_TRUE(kw::StartBannerLoader(slot_, Source())) << "the next tick starts a loader again";
   WaitForLoader(true);
 }
 
@@ -238,7 +240,7 @@ TEST_F(Banner, ALoaderThatOutlivesTheWindowDropsItsPicture) {
   server_.Serve("/pics/banner.jpg", MakeJpeg(30, 10));
 
   // The window goes after the picture was handed over, before the GUI thread took it.
-  ASSERT_TRUE(kw::TBannerLoader::Start(slot_, Source()));
+  ASSERT_TRUE(kw::StartBannerLoader(slot_, Source()));
   WaitForLoader(false);
   slot_->Close();
   kw::CheckSynchronize();
@@ -247,10 +249,10 @@ TEST_F(Banner, ALoaderThatOutlivesTheWindowDropsItsPicture) {
   // The window goes while the loader waits for the description: the picture is not fetched.
   server_.Hold("/prod_banner.php");
   slot_ = std::make_shared<kw::TBannerSlot>([this](kw::TGraphic&) { ++shown_.count; });
-  ASSERT_TRUE(kw::TBannerLoader::Start(slot_, Source()));
+  ASSERT_TRUE(kw::StartBannerLoader(slot_, Source()));
   ASSERT_TRUE(server_.WaitForRequests(3, 30000));
   slot_->Close();
-  EXPECT_FALSE(kw::TBannerLoader::Start(slot_, Source())) << "a closed slot starts no loader";
+  EXPECT_FALSE(kw::StartBannerLoader(slot_, Source())) << "a closed slot starts no loader";
   server_.ReleaseHeld();
   WaitForLoader(true);
   EXPECT_EQ(server_.Requests().size(), 3u);
@@ -306,7 +308,9 @@ TEST(UrlDownload, TellsTheDocumentFromAnErrorPage) {
     const kw::TUrlDownload download = kw::DownloadUrl(c.url, c.maxBytes);
     EXPECT_EQ(download.Ok(), c.ok);
     EXPECT_EQ(download.HttpStatus, c.status);
-    if (c.body) EXPECT_EQ(download.Body, c.body);
+    if (c.body) {
+      EXPECT_EQ(download.Body, c.body);
+    }
   }
   CoUninitialize();
 }
