@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ByteView.h"
+#include "base/ByteView.h"
 #include "engine/NtfsLayout.h"
 
 namespace kw {

@@ -20,8 +20,6 @@ ATOM ControlAtom() {
   return atom;
 }
 
-bool IsReflectedCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
-
 }  // namespace
 
 TWinControl* FindControl(HWND wnd) {
