@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Thread.h"
+#include "gui/BasicAction.h"
 #include "gui/ExceptionGuard.h"
 #include "gui/Screen.h"
 #include "gui/UtilityWindow.h"
@@ -104,10 +105,28 @@ bool TApplication::ProcessMessage(MSG& msg) {
   return true;
 }
 
+namespace {
+
+// Lets every action linked to a control of a visible form update itself, and tells the control.
+void UpdateActions(TControl* control) {
+  if (TBasicAction* action = control->Action()) {
+    action->Update();
+    control->Perform(CM_ACTIONUPDATE, 0, reinterpret_cast<LPARAM>(action));
+  }
+  if (auto* parent = dynamic_cast<TWinControl*>(control))
+    for (int i = 0; i < parent->ControlCount(); ++i) UpdateActions(parent->Controls(i));
+}
+
+}  // namespace
+
 void TApplication::Idle() {
   bool ran = false;
   try {
     ran = CheckSynchronize();
+    std::vector<TWeakRef<TCustomForm>> forms;
+    for (int i = 0; i < Screen->FormCount(); ++i) forms.emplace_back(Screen->Forms(i));
+    for (const auto& form : forms)
+      if (form && form->Visible()) UpdateActions(form.Get());
     Fire(OnIdle, this);
   } catch (...) {
     HandleException(this);

@@ -185,8 +185,11 @@ void TCustomForm::SetBorderIcons(TBorderIcons icons) {
 void TCustomForm::SetFormStyle(TFormStyle style) {
   if (style == form_style_) return;
   form_style_ = style;
-  if (style == fsMDIChild) InitVisible(true);  // MDI children show when made
   if (HandleAllocated()) RecreateWnd();
+  if (style == fsMDIChild) {  // MDI children show as soon as they are made
+    InitVisible(true);
+    if (!IsLoading()) UpdateControlState();
+  }
 }
 
 TWindowState TCustomForm::WindowState() { return window_state_; }
@@ -245,6 +248,7 @@ void TCustomForm::DoHide() { Fire(OnHide, this); }
 
 void TCustomForm::Show() {
   SetVisible(true);
+  if (!Showing()) UpdateControlState();  // visible already, but not shown yet (an MDI child)
   if (HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -301,6 +305,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   for (TWinControl* w = control; w && w != common && w != this; w = w->Parent()) chain.push_back(w);
   entered_ = control;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Perform(CM_ENTER);
+  if (control && control != this) control->Perform(CM_UIACTIVATE);
   return true;
 }
 
