@@ -18,6 +18,7 @@
 #include "app/BannerLoader.h"
 #include "app/UrlDownload.h"
 #include "base/Thread.h"
+#include "gui/Picture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
@@ -59,10 +60,12 @@ class Banner : public ::testing::Test {
   };
 
   void SetUp() override {
+    // The window's image takes a copy of the picture, as this one does.
     slot_ = std::make_shared<kw::TBannerSlot>([this](kw::TGraphic& picture) {
+      image_.Assign(picture);
       ++shown_.count;
-      shown_.width = picture.Width();
-      shown_.height = picture.Height();
+      shown_.width = image_.Width();
+      shown_.height = image_.Height();
     });
   }
 
@@ -109,6 +112,7 @@ class Banner : public ::testing::Test {
   TempDir folder_;
   LoopbackHttpServer server_;
   Shown shown_;
+  kw::TPicture image_;
   std::shared_ptr<kw::TBannerSlot> slot_;
 };
 
