@@ -56,7 +56,7 @@ std::string FileTimeToText(TFileTime FileTime) {
   return DateTimeToStr(value);
 }
 
-std::string GetEntryFullPath(PFileInfo Entry) {
+std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
   if (!Entry) return {};
   std::vector<PFileInfo> chain{Entry};
@@ -65,10 +65,17 @@ std::string GetEntryFullPath(PFileInfo Entry) {
     if (!seen.insert(parent).second) break;
     chain.push_back(parent);
   }
+  std::vector<std::string> names;
+  names.reserve(chain.size());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) names.push_back((*it)->Name);
+  return names;
+}
+
+std::string GetEntryFullPath(PFileInfo Entry) {
   std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+  for (const std::string& name : GetEntryPathNames(Entry)) {
     if (!path.empty()) path += '\\';
-    path += (*it)->Name;
+    path += name;
   }
   return path;
 }

@@ -163,8 +163,10 @@ class TFilesMasterList {
   bool DataSorted_ = true;
 };
 
-// The entry's name preceded by its parents' names, root first, joined by "\"
-// ("C:\docs\a.txt"). A cycle or a chain deeper than 4096 ends the walk.
+// The entry's name preceded by its parents' names, root first ("C:", "docs", "a.txt"). A cycle
+// or a chain deeper than 4096 ends the walk.
+std::vector<std::string> GetEntryPathNames(PFileInfo Entry);
+// Those names joined by "\" ("C:\docs\a.txt").
 std::string GetEntryFullPath(PFileInfo Entry);
 
 // The UTC file time as local date-time text; empty when it cannot be converted.
