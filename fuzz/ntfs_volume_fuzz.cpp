@@ -11,10 +11,10 @@
 
 namespace {
 
-// The image file of this process, removed when it ends.
+// The image file of this process, in the build folder (libFuzzer may end the process without
+// running destructors), removed when it ends normally.
 struct ImageFile {
-  std::string Path =
-      (std::filesystem::temp_directory_path() / ("kw-ntfs-fuzz-" + std::to_string(getpid()) + ".img")).string();
+  std::string Path = (std::filesystem::path(KW_BINARY_DIR) / ("ntfs-fuzz-" + std::to_string(getpid()) + ".img")).string();
   ~ImageFile() { std::filesystem::remove(Path); }
 };
 

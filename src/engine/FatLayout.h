@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ByteView.h"
+#include "base/ByteView.h"
 
 namespace kw {
 

@@ -32,11 +32,6 @@ uint64_t RecordBytes(uint32_t value, uint64_t clusterSize) {
   return uint64_t{1} << ((-exponent) & 31);
 }
 
-bool IsCompressedData(const TAttribute& attr) {
-  const uint8_t unit = attr.CompressionUnit();
-  return attr.NonResident() && (attr.Flags() & ntfs::attr::IsCompressed) != 0 && unit >= 1 && unit <= 8;
-}
-
 // The record's own number, when its header holds one.
 std::optional<uint64_t> OwnRecordNumber(ByteView record) {
   if (record.u16at(ntfs::record::UsaOffset).value_or(0) < ntfs::record::HeaderSize) return std::nullopt;
@@ -240,7 +235,7 @@ int64_t TMftParser::GetDataSize(TNtfsFileInfo& Info) {
   for (auto attr = FirstAttr(Info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
     if (!attr->Unnamed()) continue;
     size = static_cast<int64_t>(std::min<uint64_t>(attr->StreamSize(), std::numeric_limits<int64_t>::max()));
-    Info.CompressionUnit = IsCompressedData(*attr) ? attr->CompressionUnit() : 0;
+    Info.CompressionUnit = attr->IsCompressed() ? attr->CompressionUnit() : 0;
     break;
   }
   DoneLookup(context);

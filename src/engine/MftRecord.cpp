@@ -78,12 +78,21 @@ uint64_t TAttribute::StreamSize() const {
   return bytes_.u32at(ntfs::attr::ValueLength).value_or(0);
 }
 
+uint64_t TAttribute::AllocatedSize() const {
+  return NonResident() ? bytes_.u64at(ntfs::attr::AllocatedSize).value_or(0) : 0;
+}
+
 int64_t TAttribute::StartVcn() const {
   return NonResident() ? static_cast<int64_t>(bytes_.u64at(ntfs::attr::StartVcn).value_or(0)) : 0;
 }
 
 uint8_t TAttribute::CompressionUnit() const {
   return NonResident() ? bytes_.u8at(ntfs::attr::CompressionUnit).value_or(0) : 0;
+}
+
+bool TAttribute::IsCompressed() const {
+  const uint8_t unit = CompressionUnit();
+  return NonResident() && (Flags() & ntfs::attr::IsCompressed) != 0 && unit >= 1 && unit <= 8;
 }
 
 TAttrCursor::TAttrCursor(ByteView record)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ByteView.h"
+#include "base/ByteView.h"
 #include "engine/NtfsLayout.h"
 
 namespace kw {
@@ -57,7 +57,11 @@ class TAttribute {
   uint64_t StreamSize() const;
   // Non-resident only; 0 otherwise.
   int64_t StartVcn() const;
+  uint64_t AllocatedSize() const;
   uint8_t CompressionUnit() const;
+  // Non-resident, flagged compressed, with a unit of 2..256 clusters. (Sparse streams may carry
+  // a unit exponent too; they are not compressed.)
+  bool IsCompressed() const;
 
  private:
   ByteView bytes_;

@@ -54,6 +54,7 @@ inline constexpr size_t ValueOffset = 0x14;  // 2 bytes
 inline constexpr size_t StartVcn = 0x10;         // 8 bytes: first VCN of this extent
 inline constexpr size_t RunsOffset = 0x20;       // 2 bytes: offset of the mapping pairs
 inline constexpr size_t CompressionUnit = 0x22;  // 1 byte: log2 of clusters per compression unit
+inline constexpr size_t AllocatedSize = 0x28;    // 8 bytes: the bytes of the clusters given to it
 inline constexpr size_t DataSize = 0x30;         // 8 bytes: the stream's size in bytes
 inline constexpr size_t NonResidentMin = 0x40;   // the non-resident header
 

@@ -38,6 +38,17 @@ std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateNamed(TNtfsScann
   return std::unique_ptr<TNtfsRecoveryStream>(new TNtfsRecoveryStream(Scanner, StreamName, Entry));
 }
 
+std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry) {
+  auto stream = CreateNamed(Scanner, std::string(), Entry);
+  if (!stream->Attr_.empty() && !stream->Resident_) {
+    const TAttribute attr{ByteView(stream->Attr_)};
+    const uint64_t blocks = (static_cast<uint64_t>(stream->Size_) + 511) / 512 * 512;
+    const uint64_t bound = std::min<uint64_t>(blocks, attr.AllocatedSize());
+    stream->Bound_ = static_cast<int64_t>(std::max<uint64_t>(bound, static_cast<uint64_t>(stream->Bound_)));
+  }
+  return stream;
+}
+
 TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::string& StreamName, PFileInfo Entry)
     : TRecoveryStream(Scanner, Entry), Parser_(Scanner.Parser()) {
   const TNtfsFileInfo* info = nullptr;
@@ -53,7 +64,6 @@ TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::strin
   auto attr = Parser_->GetStreamAttr(*info, StreamName, Runs_);
   if (!attr) return;
   Attr_ = std::move(*attr);
-  HasAttr_ = true;
   const TAttribute stream{ByteView(Attr_)};
   Size_ = static_cast<int64_t>(std::min<uint64_t>(stream.StreamSize(), std::numeric_limits<int64_t>::max()));
   if (named) Bound_ = Size_;
@@ -65,8 +75,7 @@ TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::strin
   }
   std::stable_sort(Runs_.begin(), Runs_.end(), [](const TRun& a, const TRun& b) { return a.VCN < b.VCN; });
   const uint8_t exponent = stream.CompressionUnit();
-  Compressed_ = (stream.Flags() & ntfs::attr::IsCompressed) != 0 && exponent >= 1 && exponent <= 8 &&
-                (uint64_t{ClusterSize_} << exponent) <= kMaxUnitBytes;
+  Compressed_ = stream.IsCompressed() && (uint64_t{ClusterSize_} << exponent) <= kMaxUnitBytes;
   UnitClusters_ = Compressed_ ? 1u << exponent : std::clamp<uint32_t>(kMaxUnitBytes / ClusterSize_, 1, 16);
   UnitBuffer_.resize(size_t{UnitClusters_} * ClusterSize_);
 }

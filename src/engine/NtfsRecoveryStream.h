@@ -27,6 +27,9 @@ class TNtfsRecoveryStream : public TRecoveryStream {
   // The named stream (an empty name: the unnamed one).
   static std::unique_ptr<TNtfsRecoveryStream> CreateNamed(TNtfsScanner& Scanner, const std::string& StreamName,
                                                           PFileInfo Entry);
+  // The unnamed stream as stored, for an encrypted file's raw export: its size rounded up to
+  // the 512-byte cipher block (within the clusters it was given), so the last block is whole.
+  static std::unique_ptr<TNtfsRecoveryStream> CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry);
 
   // Reads up to Count bytes from the position; fewer at the end of the stream, and where the
   // volume cannot be read (never zeros in place of unreadable data).
@@ -59,7 +62,6 @@ class TNtfsRecoveryStream : public TRecoveryStream {
   uint32_t ClusterSize_ = 0;
   TRunList Runs_;
   std::vector<uint8_t> Attr_;  // the stream's first attribute
-  bool HasAttr_ = false;
   bool Resident_ = false;
   bool Compressed_ = false;
   int64_t Position_ = 0;

@@ -14,7 +14,7 @@
 
 #include "base/Stream.h"
 #include "base/StringList.h"
-#include "engine/ByteView.h"
+#include "base/ByteView.h"
 #include "engine/DiskBuffer.h"
 #include "engine/UndeleteTypes.h"
 

@@ -1,6 +1,20 @@
 #include "engine/UndeleteCore.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 #include "base/DateTime.h"
+#include "base/FileUtils.h"
+#include "base/TextUtils.h"
+#include "engine/DiskBuffer.h"
+#include "engine/FilesMasterList.h"
+#include "engine/NtfsRecoveryStream.h"
+#include "engine/NtfsUndelete.h"
+#include "engine/UndeleteErr.h"
+#include "sys/Drives.h"
+#include "sys/File.h"
+#include "sys/Text.h"
 
 namespace kw {
 
@@ -58,5 +72,707 @@ int32_t TLogJournal::LineCount() const {
 }
 
 TLogJournal* LogJournal = nullptr;
+TUndeleteMaster* UndeleteMaster = nullptr;
+TFilesMasterList* MasterList = nullptr;
+
+// ---- the undelete master ----
+
+namespace {
+
+template <class... Args>
+void Log(TMessageType Level, std::string_view Fmt, const Args&... ArgList) {
+  if (LogJournal) LogJournal->LogFmt(Level, Fmt, ArgList...);
+}
+
+std::string ErrorName(int32_t Code) {
+  std::string name;
+  EngineErrorName(Code, name);
+  return name;
+}
+
+int32_t Percent(int64_t Done, int64_t Total) { return static_cast<int32_t>(Done * 100 / Total); }
+
+// The attribute bits a written file can be given; the others (folder, compressed, encrypted,
+// sparse, reparse point) describe how the volume stored the entry.
+constexpr uint32_t SettableAttributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x100 | 0x1000 | 0x2000;
+constexpr uint32_t NormalAttribute = 0x80;
+
+// A path component the system reads as the parent folder: "..", and dots with blanks that
+// the system trims down to it.
+bool IsParentComponent(std::string_view Part) {
+  if (Part.find("..") == std::string_view::npos) return false;
+  return Part.find_first_not_of(". ") == std::string_view::npos;
+}
+
+char LowerLetter(char C) { return sys::LowerAnsi(C); }
+
+// Whether an NTFS entry's record marks its data encrypted. Caller holds the engine lock.
+bool IsEncryptedEntry(PFileInfo Entry) {
+  const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(Entry, DATA_NTFS_FILE);
+  return info && info->Encrypted;
+}
+
+}  // namespace
+
+bool IsSafeTargetPath(std::string_view Path) {
+  if (Path.empty()) return false;
+  size_t start = 0;
+  while (start <= Path.size()) {
+    size_t end = Path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = Path.size();
+    if (IsParentComponent(Path.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  const bool driveLetter = Path.size() >= 2 && Path[1] == ':' &&
+                           ((Path[0] >= 'a' && Path[0] <= 'z') || (Path[0] >= 'A' && Path[0] <= 'Z'));
+  const size_t colon = Path.find(':', driveLetter ? 2 : 0);
+  return colon == std::string_view::npos;
+}
+
+bool IsSafeStreamName(std::string_view Name) {
+  if (Name.empty()) return false;
+  return std::none_of(Name.begin(), Name.end(), [](char C) {
+    return C == '\\' || C == '/' || C == ':' || static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
+  });
+}
+
+// What the recovery of one file needs of its entry, read under the engine lock.
+struct TUndeleteMaster::TRecoveryItem {
+  PFileInfo Entry = nullptr;
+  std::string FullPath;
+  int64_t Size = 0;
+  uint32_t Attributes = 0;
+  TFileTime CreationTime = 0;
+  TFileTime LastWriteTime = 0;
+  TScanner* Scanner = nullptr;
+  bool Ntfs = false;
+  bool Encrypted = false;
+};
+
+TUndeleteMaster::TUndeleteMaster() = default;
+
+TUndeleteMaster::~TUndeleteMaster() { Shutdown(); }
+
+void TUndeleteMaster::ClearEvents() {
+  OnFileFound = nullptr;
+  OnScanComplete = nullptr;
+  OnScanProgress = nullptr;
+  OnRecoveryQuery = nullptr;
+  OnOverallProgress = nullptr;
+  OnFileProgress = nullptr;
+  OnRecoveryDone = nullptr;
+  OnFilterApplied = nullptr;
+  OnScanStart = nullptr;
+}
+
+void TUndeleteMaster::Shutdown() {
+  ClearEvents();
+  std::vector<TScanner*> scanners;
+  {
+    std::lock_guard guard(Lock_);
+    StopScanRequested_ = true;
+    DriveQueue_.Clear();
+    StopMark_ = WorkList_.size();
+    StopRecovery_ = true;
+    for (const auto& scanner : Scanners_) scanners.push_back(scanner.get());
+  }
+  for (TScanner* scanner : scanners) scanner->Stopped = true;
+  Terminate();
+  WaitFor();
+  // Every worker is joined before any scanner goes: a worker that ends its pass may still be
+  // starting the next scanner.
+  for (TScanner* scanner : scanners) scanner->Kill();
+  std::vector<std::unique_ptr<TScanner>> gone;
+  {
+    std::lock_guard guard(Lock_);
+    gone.swap(Scanners_);
+  }
+  gone.clear();
+}
+
+TFilesMasterList& TUndeleteMaster::ScanList() { return *MasterList; }
+
+bool TUndeleteMaster::Recovering() const {
+  std::lock_guard guard(Lock_);
+  return Recovering_;
+}
+
+int32_t TUndeleteMaster::ScannerCount() const {
+  std::lock_guard guard(Lock_);
+  return static_cast<int32_t>(Scanners_.size());
+}
+
+TScanner* TUndeleteMaster::Scanner(int32_t Index) const {
+  std::lock_guard guard(Lock_);
+  if (Index < 0 || static_cast<size_t>(Index) >= Scanners_.size()) return nullptr;
+  return Scanners_[Index].get();
+}
+
+// ---- disks and scans ----
+
+int32_t TUndeleteMaster::RefreshDisks() {
+  if (Scanning_ || Recovering()) {
+    SetEngineError(ERR_ALREADY_SCANNING);
+    Log(mtWarning, "Couldn't refresh disk list: scan in progress");
+    return ERR_ALREADY_SCANNING;
+  }
+  Log(mtInformation, "Initializing the list of available drives");
+  std::vector<std::unique_ptr<TScanner>> removed;
+  {
+    sys::CriticalErrorsOff noErrorBoxes;
+    std::string letters;
+    const uint32_t drives = sys::LogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+      if (!(drives & (1u << i))) continue;
+      const char letter = static_cast<char>('A' + i);
+      const sys::DriveKind kind = sys::DriveKindOf(GetDriveRoot(letter));
+      if (kind == sys::DriveKind::Removable || kind == sys::DriveKind::Fixed || kind == sys::DriveKind::RamDisk)
+        letters += letter;
+    }
+    std::vector<std::unique_ptr<TScanner>> kept;
+    std::vector<std::unique_ptr<TScanner>> current;
+    {
+      std::lock_guard guard(Lock_);
+      current.swap(Scanners_);
+    }
+    for (auto& scanner : current) {
+      const size_t at = letters.find(scanner->DriveLetter());
+      if (at != std::string::npos && GetVolumeSerial(scanner->DriveLetter()) == scanner->VolumeSerial()) {
+        letters.erase(at, 1);
+        kept.push_back(std::move(scanner));
+      } else {
+        removed.push_back(std::move(scanner));
+      }
+    }
+    for (char letter : letters)
+      if (const TScannerClass create = GetScannerClass(letter)) kept.push_back(create(letter, *this));
+    std::lock_guard guard(Lock_);
+    Scanners_.swap(kept);
+  }
+  for (auto& scanner : removed) scanner->Kill();
+  removed.clear();  // their entries leave the master list
+
+  for (int32_t i = 0; TScanner* scanner = Scanner(i); ++i) {
+    scanner->OpenVolume();
+    Log(mtDebug, "Disk [-%s-]:: Volume Label: %s; File System: %s; TotalSpace: %f Gb", scanner->DriveLetter(),
+        scanner->VolumeLabel(), FileSystemNames[scanner->FsType() < 5 ? scanner->FsType() : 0],
+        static_cast<double>(scanner->TotalSize()) / 1073741824.0);
+  }
+  return ERR_NO_ERROR;
+}
+
+void TUndeleteMaster::CompileScanMasks(const std::string& Masks) {
+  ScanRegex_.Masks.Clear();
+  std::string all = Trim(Masks);
+  if (all == "*.*") all = "*";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(';', start);
+    if (end == std::string::npos) end = all.size();
+    std::string piece = Trim(std::string_view(all).substr(start, end - start));
+    start = end + 1;
+    if (piece.empty()) continue;
+    if (piece.find_first_of("*?") == std::string::npos) piece = "*" + piece + "*";
+    const size_t dot = piece.rfind('.');
+    if (dot != std::string::npos) {
+      std::string name = dot > 0 ? piece.substr(0, dot) : std::string(1, '*');
+      std::string extension = dot + 1 < piece.size() ? piece.substr(dot + 1) : std::string(1, '*');
+      WildcardToRegEx(name);
+      WildcardToRegEx(extension);
+      piece = name + "[.]" + extension;
+    } else {
+      WildcardToRegEx(piece);
+    }
+    ScanRegex_.Masks.Add(piece);
+  }
+}
+
+int32_t TUndeleteMaster::StartScan(const TScanMask& Mask, uint8_t Op) {
+  if (Scanning_ || Recovering()) return SetEngineError(ERR_ALREADY_SCANNING);
+  if (!Mask.Folders) return SetEngineError(ERR_INVALID_PARAMETER);
+  {
+    std::lock_guard guard(Lock_);
+    std::vector<std::string> roots;
+    for (int i = 0; i < Mask.Folders->Count(); ++i) {
+      std::string root = AnsiLowerCase(Trim(Mask.Folders->Get(i)));
+      if (!root.empty()) roots.push_back(std::move(root));
+    }
+    // One of equal roots, and no root inside another, stays.
+    DriveQueue_.Clear();
+    for (size_t i = 0; i < roots.size(); ++i) {
+      bool inside = false;
+      for (size_t j = 0; j < roots.size() && !inside; ++j) {
+        if (i == j || !roots[i].starts_with(roots[j])) continue;
+        inside = roots[i] != roots[j] || j < i;
+      }
+      if (!inside) DriveQueue_.Add(roots[i]);
+    }
+    ScanOp_ = Op;
+    ScanFilter_ = Mask.Filter;
+    CompileScanMasks(ScanFilter_.Masks);
+    StopScanRequested_ = false;
+    Scanning_ = true;
+  }
+  MasterList->ResetFileCount();
+  ScanNextDisk(nullptr);
+  return SetEngineError(ERR_NO_ERROR);
+}
+
+void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
+  if (Finished && IsFatalError(Finished->LastError())) {
+    TakeEngineError();
+    Log(mtError, "Couldn't scan disk [-%s-]: %s", Finished->DriveLetter(), ErrorName(Finished->LastError()));
+  }
+  for (;;) {
+    char letter = 0;
+    TScanner* next = nullptr;
+    TStringList folders;
+    {
+      std::lock_guard guard(Lock_);
+      if (DriveQueue_.Count() == 0) {
+        Scanning_ = false;
+      } else {
+        letter = DriveQueue_.Get(0)[0];
+        for (int i = 0; i < DriveQueue_.Count();) {
+          if (LowerLetter(DriveQueue_.Get(i)[0]) == LowerLetter(letter)) {
+            folders.Add(DriveQueue_.Get(i));
+            DriveQueue_.Delete(i);
+          } else {
+            ++i;
+          }
+        }
+        for (const auto& scanner : Scanners_)
+          if (LowerLetter(scanner->DriveLetter()) == LowerLetter(letter)) next = scanner.get();
+      }
+    }
+    if (!letter) {
+      const int32_t found = MasterList->FileCount();
+      Log(mtInformation, "Scan completed, %d file(s) found", found);
+      OnScanComplete(found);
+      return;
+    }
+    Log(mtInformation, "Scanning disk [-%s-]...", letter);
+    if (!next) {
+      Log(mtWarning, "Disk [-%s-] not found or can't be scanned", letter);
+      continue;
+    }
+    TScanMask mask;
+    mask.Filter = ScanFilter_;
+    mask.Folders = &folders;
+    if (!IsFatalError(next->Start(mask, ScanOp_))) return;  // its worker comes back here
+    Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
+  }
+}
+
+void TUndeleteMaster::StopScan() {
+  if (!Scanning_) return;
+  Log(mtWarning, "Scan terminated by user");
+  std::lock_guard guard(Lock_);
+  StopScanRequested_ = true;
+  DriveQueue_.Clear();
+  for (const auto& scanner : Scanners_) scanner->Stopped = true;
+}
+
+bool TUndeleteMaster::ScanFilterTest(const TFileInfo& Entry) {
+  const TFileFilter& filter = ScanFilter_;
+  const uint32_t flags = filter.Flags;
+  if ((flags & FILTER_CONDITION) && !(Entry.Condition > filter.MinCondition)) return false;
+  if ((flags & FILTER_ATTRIBUTES) && !FilterAttributesTest(filter, Entry.Attributes)) return false;
+  if ((flags & FILTER_SIZE) && !FilterSizeTest(filter, Entry.Size)) return false;
+  if (flags & FILTER_DATE) {
+    // Whole calendar days of local time.
+    auto day = [&](TFileTime Time) {
+      TDateTime value = filter.DateFrom;
+      FileTimeToLocalDateTime(Time, value);
+      return std::floor(value);
+    };
+    const double created = day(Entry.CreationTime);
+    const double written = day(Entry.LastWriteTime);
+    const double from = std::floor(filter.DateFrom);
+    const double to = std::floor(filter.DateTo);
+    if (flags & FILTER_DATE_BETWEEN) {
+      if (!(from <= created && created <= to) && !(from <= written && written <= to)) return false;
+    } else if (flags & FILTER_DATE_BEFORE) {
+      if (!(created < from) && !(written < from)) return false;
+    } else if (flags & FILTER_DATE_AFTER) {
+      if (!(created > from) && !(written > from)) return false;
+    }
+  }
+  if ((flags & FILTER_NAME) && !ScanRegex_.MatchAny(Entry.Name)) return false;
+  return true;
+}
+
+void TUndeleteMaster::DoScanProgress(int64_t Done, int64_t Total) {
+  if (Total > 0) OnScanProgress(Percent(Done, Total));
+}
+
+void TUndeleteMaster::ScanStarted(TScanner& Scanner) { OnScanStart(Scanner); }
+
+void TUndeleteMaster::FileFound(const std::string& FullPath, PFileInfo Entry) { OnFileFound(FullPath, Entry); }
+
+void TUndeleteMaster::SetOnFileFound(TFileFoundEvent::THandler Handler) {
+  if (!Scanning_) OnFileFound = std::move(Handler);
+}
+
+void TUndeleteMaster::SetOnScanProgress(TPercentEvent::THandler Handler) {
+  if (!Scanning_) OnScanProgress = std::move(Handler);
+}
+
+void TUndeleteMaster::SetOnScanComplete(TScanCompleteEvent::THandler Handler) { OnScanComplete = std::move(Handler); }
+
+void TUndeleteMaster::ApplyFilter(const TFileFilter& Filter) {
+  {
+    std::lock_guard guard(Lock_);
+    FilterRequest_ = Filter;
+  }
+  TThread::Synchronize(nullptr, [this] {
+    TFileFilter request;
+    {
+      std::lock_guard guard(Lock_);
+      request = FilterRequest_;
+    }
+    MasterList->ListFilter().SetFilter(request);
+    OnFilterApplied();
+  });
+}
+
+// ---- recovery ----
+
+void TUndeleteMaster::DoOverallProgress(int64_t Done, int64_t Total) {
+  if (Total > 0) OnOverallProgress(Percent(Done, Total));
+}
+
+void TUndeleteMaster::DoFileProgress(int64_t Done, int64_t Total) {
+  if (Total > 0) OnFileProgress(Percent(Done, Total));
+}
+
+void TUndeleteMaster::DoRecoveryDone() { OnRecoveryDone(); }
+
+int32_t TUndeleteMaster::RecoverFiles(std::span<const PFileInfo> Files) {
+  Log(mtInformation, "Recover multiple files...");
+  if (Files.empty()) return SetEngineError(ERR_INVALID_PARAMETER);
+  // A scan may free the entries of the volume it starts on.
+  if (Scanning_) return SetEngineError(ERR_ALREADY_SCANNING);
+  SetEngineError(ERR_NO_ERROR);
+  HandOver(Files);
+  if (!Started()) Start();
+  return ERR_NO_ERROR;
+}
+
+void TUndeleteMaster::HandOver(std::span<const PFileInfo> Entries) {
+  std::lock_guard guard(Lock_);
+  for (PFileInfo entry : Entries)
+    if (entry && Held_.insert(entry).second) WorkList_.push_back(entry);
+  if (!Recovering_ && Next_ < WorkList_.size()) {
+    Recovering_ = true;
+    StopRecovery_ = false;
+    StopMark_ = 0;
+  }
+  WorkReady_.notify_all();
+}
+
+void TUndeleteMaster::StopRecovery() {
+  Log(mtWarning, "Recovery terminated by user");
+  std::lock_guard guard(Lock_);
+  StopMark_ = WorkList_.size();
+  StopRecovery_ = true;
+}
+
+void TUndeleteMaster::TerminatedSet() {
+  std::lock_guard guard(Lock_);
+  WorkReady_.notify_all();
+}
+
+void TUndeleteMaster::Execute() {
+  for (;;) {
+    PFileInfo entry = nullptr;
+    size_t index = 0;
+    {
+      std::unique_lock lock(Lock_);
+      WorkReady_.wait(lock, [this] { return Terminated() || Recovering_; });
+      if (Terminated()) return;
+      if (StopRecovery_) {
+        // A stop drops every entry queued before it; hand-overs after it stay.
+        const size_t dropped = std::min(std::max(StopMark_, Next_), WorkList_.size());
+        for (size_t i = 0; i < dropped; ++i) Held_.erase(WorkList_[i]);
+        WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        Next_ = 0;
+        StopMark_ = 0;
+        StopRecovery_ = false;
+      }
+      if (Next_ < WorkList_.size()) {
+        index = Next_;
+        entry = WorkList_[Next_];
+      } else {
+        WorkList_.clear();
+        Held_.clear();
+        Next_ = 0;
+        Recovering_ = false;
+        Children_.clear();
+        ChildrenBuilt_ = false;
+      }
+    }
+    if (!entry) {
+      DoRecoveryDone();
+      continue;
+    }
+    try {
+      RecoverEntry(entry);
+    } catch (...) {
+      SetEngineError(ERR_ACCESS_VIOLATION);
+    }
+    size_t count = 0;
+    {
+      std::lock_guard guard(Lock_);
+      ++Next_;
+      count = WorkList_.size();
+    }
+    DoOverallProgress(static_cast<int64_t>(index) + 1, static_cast<int64_t>(count));
+  }
+}
+
+std::vector<PFileInfo> TUndeleteMaster::FolderChildren(PFileInfo Folder) {
+  // Caller holds the engine lock. One pass over the list per run indexes every parent.
+  if (!ChildrenBuilt_) {
+    Children_.clear();
+    for (int32_t i = 0; i < MasterList->Count(); ++i) {
+      const PFileInfo entry = MasterList->GetEntry(i);
+      if (entry->Parent) Children_[entry->Parent].push_back(entry);
+    }
+    ChildrenBuilt_ = true;
+  }
+  const auto found = Children_.find(Folder);
+  return found == Children_.end() ? std::vector<PFileInfo>{} : found->second;
+}
+
+void TUndeleteMaster::RecoverEntry(PFileInfo Entry) {
+  TRecoveryItem item;
+  std::vector<PFileInfo> children;
+  {
+    TEngineGuard guard(EngineLock());
+    const PFileInfo entry = MasterList->CheckEntry(Entry);
+    if (!entry) {
+      SetEngineError(ERR_INVALID_PARAMETER);
+      return;
+    }
+    if (entry->IsFolder) {
+      children = FolderChildren(entry);
+    } else {
+      item.Entry = entry;
+      item.FullPath = GetEntryFullPath(entry);
+      item.Size = entry->Size;
+      item.Attributes = entry->Attributes;
+      item.CreationTime = entry->CreationTime;
+      item.LastWriteTime = entry->LastWriteTime;
+      item.Scanner = entry->Scanner;
+      item.Ntfs = entry->Scanner && entry->Scanner->FsType() == FS_NTFS;
+      item.Encrypted = item.Ntfs && IsEncryptedEntry(entry);
+    }
+  }
+  if (!item.Entry) {
+    HandOver(children);  // subfolders are expanded when the loop reaches them
+    return;
+  }
+  RecoverFile(item);
+}
+
+bool TUndeleteMaster::AskTarget(const TRecoveryItem& Item, std::string& Name, bool& Overwrite) {
+  Overwrite = false;
+  for (;;) {
+    if (Name.empty()) return false;
+    if (!IsSafeTargetPath(Name)) {
+      Log(mtError, "Target name %s refused: it leaves the destination folder or names a stream", Name);
+      SetEngineError(ERR_FILEIO_ERROR);
+      OnRecoveryQuery(rqCreateFailed, Name);
+      return false;
+    }
+    if (!FileExists(Name) || Terminated()) return !Terminated();
+    const std::string previous = Name;
+    OnRecoveryQuery(rqTargetExists, Name);
+    if (!Name.empty() && sys::CompareAnsi(Name, previous, true) == 0) {
+      Name = previous;  // the file that exists, whatever case the answer was written in
+      Overwrite = true;
+      return true;
+    }
+  }
+}
+
+void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
+  if (Terminated()) return;
+  // Without a handler there is no target: the entry's own path is on the volume being read.
+  if (!OnRecoveryQuery) return;
+  std::string name = Item.FullPath;
+  OnRecoveryQuery(rqTargetName, name);
+  if (name.empty()) return;
+  if (Item.Encrypted) name += ".efs";
+  bool overwrite = false;
+  if (!AskTarget(Item, name, overwrite)) return;
+
+  sys::OsFile target;
+  const bool opened = overwrite ? target.Open(name, sys::FileAccess::Write, sys::FileShare::ReadWrite)
+                                : target.Create(name, sys::FileShare::ReadWrite);
+  if (!opened) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    OnRecoveryQuery(rqCreateFailed, name);
+    return;
+  }
+  if (overwrite) Log(mtWarning, "File %s was overwritten", name);
+
+  // A stop, or no data to copy, leaves no file behind (an overwritten file that was not
+  // written to yet stays as it was).
+  auto discard = [&](int64_t Written) {
+    target.Close();
+    if (!overwrite || Written > 0) sys::RemoveFile(name);
+  };
+  if (StopRecovery_) {
+    discard(0);
+    return;
+  }
+  std::unique_ptr<TRecoveryStream> source;
+  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted) {
+    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry);
+  } else if (const TStreamClass streamClass = GetStreamClass(Item.Entry)) {
+    source = streamClass(*Item.Scanner, Item.Entry);
+  }
+  if (!source) {
+    Log(mtError, "Couldn't read the data of %s", Item.FullPath);
+    discard(0);
+    return;
+  }
+  const int64_t expected = Item.Encrypted ? source->Size() : Item.Size;
+  const int64_t copied = CopyData(*source, target, expected, name);
+  source.reset();
+  if (copied < 0) {
+    discard(1);
+    Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, name);
+    return;
+  }
+  if (copied < expected) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "File %s is incomplete: %d of %d bytes could be read", name, copied, expected);
+  }
+  if (Item.Ntfs) CopyNamedStreams(Item, name);
+  // An encrypted file's raw data keep their whole length: its last cipher block runs past
+  // the entry's size.
+  FinishFile(Item, target, name, Item.Encrypted ? std::max(copied, Item.Size) : Item.Size);
+}
+
+int64_t TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal,
+                                  const std::string& Name) {
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(CopyBlockSize);
+  } catch (const std::bad_alloc&) {
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    return 0;
+  }
+  Source.Seek(0, soBeginning);
+  int64_t done = 0;
+  while (!StopRecovery_) {
+    const int32_t got = Source.Read(buffer.data(), CopyBlockSize);
+    if (got <= 0) break;
+    uint32_t written = 0;
+    if (!Target.Write(buffer.data(), static_cast<uint32_t>(got), written) || written != static_cast<uint32_t>(got)) {
+      SetEngineError(ERR_FILEIO_ERROR);
+      Log(mtError, "Couldn't write to %s", Name);
+      return done + written;
+    }
+    done += got;
+    DoFileProgress(done, ProgressTotal);
+  }
+  return StopRecovery_ ? -1 : done;
+}
+
+void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::string& Name) {
+  auto* scanner = dynamic_cast<TNtfsScanner*>(Item.Scanner);
+  if (!scanner || !scanner->Parser()) return;
+  TNtfsDataStreamInfoArr streams;
+  {
+    TEngineGuard guard(EngineLock());
+    const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(Item.Entry, DATA_NTFS_FILE);
+    if (!info) return;
+    streams = scanner->Parser()->GetStreams(*info);
+  }
+  for (const TNtfsDataStreamInfo& stream : streams) {
+    if (stream.Name.empty()) continue;  // the file's own data
+    if (StopRecovery_) return;
+    if (!IsSafeStreamName(stream.Name)) {
+      Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, Item.FullPath);
+      continue;
+    }
+    const std::string target = Name + ":" + stream.Name;
+    sys::OsFile file;
+    if (!file.Create(target, sys::FileShare::ReadWrite)) {
+      SetEngineError(ERR_FILEIO_ERROR);
+      Log(mtError, "Couldn't create file %s", target);
+      return;
+    }
+    std::unique_ptr<TNtfsRecoveryStream> source = TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry);
+    const int64_t copied = CopyData(*source, file, stream.Size, target);
+    file.Close();
+    if (copied < 0) {
+      sys::RemoveFile(target);
+      Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, target);
+      return;
+    }
+    if (copied < stream.Size) {
+      SetEngineError(ERR_FILEIO_ERROR);
+      Log(mtError, "File %s is incomplete: %d of %d bytes could be read", target, copied, stream.Size);
+    }
+  }
+}
+
+void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name,
+                                 int64_t FinalSize) {
+  if (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile()) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "Couldn't set the size of %s", Name);
+  }
+  if (!Target.SetTimes(&Item.CreationTime, nullptr, &Item.LastWriteTime)) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "Couldn't set the times of %s", Name);
+  }
+  Target.Close();
+  const uint32_t attributes = Item.Attributes & SettableAttributes;
+  if (!sys::SetFileAttrs(Name, attributes ? attributes : NormalAttribute)) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "Couldn't set the attributes of %s", Name);
+  }
+}
+
+// ---- the engine's globals ----
+
+namespace {
+
+std::unique_ptr<TLogJournal> JournalObject;
+std::unique_ptr<TUndeleteMaster> MasterObject;
+std::unique_ptr<TFilesMasterList> ListObject;
+
+// The unit's finalization: an engine still alive at program end is freed.
+struct TEngineFinalization {
+  ~TEngineFinalization() { FreeEngine(); }
+} EngineFinalization;
+
+}  // namespace
+
+void CreateEngine() {
+  FreeEngine();
+  JournalObject = std::make_unique<TLogJournal>();
+  LogJournal = JournalObject.get();
+  MasterObject = std::make_unique<TUndeleteMaster>();
+  UndeleteMaster = MasterObject.get();
+  ListObject = std::make_unique<TFilesMasterList>();
+  MasterList = ListObject.get();
+}
+
+void FreeEngine() {
+  if (LogJournal) LogJournal->ClearListeners();
+  MasterObject.reset();  // joins every thread first
+  UndeleteMaster = nullptr;
+  ListObject.reset();
+  MasterList = nullptr;
+  JournalObject.reset();
+  LogJournal = nullptr;
+}
 
 }  // namespace kw

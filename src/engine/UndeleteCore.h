@@ -1,16 +1,29 @@
-// The engine's front unit. Here: the log journal, which keeps every line in memory and passes
-// each to the registered listeners.
+// The engine's front unit: the log journal, and the undelete master, the one object the main
+// window calls. The master keeps one scanner per usable volume, scans a queue of drives one
+// after another, holds the scan filter, applies list filters on the GUI thread, and recovers
+// chosen entries on a thread of its own, raising the events the window sets. CreateEngine and
+// FreeEngine make and free the engine's three globals.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Format.h"
+#include "base/StringList.h"
+#include "base/Thread.h"
+#include "engine/RegEx.h"
+#include "engine/UndeleteClasses.h"
+#include "engine/UndeleteTypes.h"
 
 namespace kw {
 
@@ -57,7 +70,173 @@ class TLogJournal {
   std::vector<TLogProc> Listeners_;
 };
 
-// The engine's journal; nil while the engine is not created.
+// The stage of a recovery's question about a target name.
+enum TRecoveryQuery : uint8_t {
+  rqTargetName = 0,    // the name holds the entry's full source path; answer the target path
+  rqTargetExists = 1,  // the name holds a target that exists: the same name overwrites it
+  rqCreateFailed = 2,  // the target could not be created; the file is skipped
+};
+
+// An event the window sets: assigning and raising are safe from any thread, and raising an
+// unset event does nothing. The handler runs without any engine lock held.
+template <class Signature>
+class TEvent;
+template <class... Args>
+class TEvent<void(Args...)> {
+ public:
+  using THandler = std::function<void(Args...)>;
+  TEvent& operator=(THandler Handler) {
+    std::lock_guard guard(Lock_);
+    Handler_ = std::move(Handler);
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(Get()); }
+  THandler Get() const {
+    std::lock_guard guard(Lock_);
+    return Handler_;
+  }
+  void operator()(Args... ArgList) const {
+    if (const THandler handler = Get()) handler(std::forward<Args>(ArgList)...);
+  }
+
+ private:
+  mutable std::mutex Lock_;
+  THandler Handler_;
+};
+
+using TFileFoundEvent = TEvent<void(const std::string& FullPath, PFileInfo Entry)>;
+using TScanCompleteEvent = TEvent<void(int32_t FilesFound)>;
+using TPercentEvent = TEvent<void(int32_t Percent)>;
+using TRecoveryQueryEvent = TEvent<void(TRecoveryQuery Stage, std::string& FileName)>;
+using TEngineEvent = TEvent<void()>;
+using TScannerEvent = TEvent<void(TScanner& Scanner)>;
+
+// Whether a recovery may create a file at Path: no ".." component, and no ":" but the one
+// after a leading drive letter.
+bool IsSafeTargetPath(std::string_view Path);
+// Whether a named stream's name may follow "file:" in a target name: not empty, and no "\",
+// "/", ":" or control characters.
+bool IsSafeStreamName(std::string_view Name);
+
+class TUndeleteMaster : public TThread, public TScannerHost {
+ public:
+  // Copy blocks of a recovery.
+  static constexpr int32_t CopyBlockSize = 65536;
+
+  // The recovery thread is made suspended; the first recovery starts it.
+  TUndeleteMaster();
+  // Stops the scan and the recovery and joins every thread before anything goes.
+  ~TUndeleteMaster() override;
+
+  // Rebuilds the scanner list from the drives; 0, or 9 while a scan or a recovery runs.
+  int32_t RefreshDisks();
+  // Starts scanning the request's roots, one drive after another. 0; 9 while a scan or a
+  // recovery runs; 12 when the request has no folder list. Sets the last error to the result.
+  int32_t StartScan(const TScanMask& Mask, uint8_t Op);
+  // Empties the drive queue and stops the running scanner; the scan still ends through
+  // OnScanComplete.
+  void StopScan();
+  // Applies a list filter to the found-files view on the GUI thread, then raises
+  // OnFilterApplied.
+  void ApplyFilter(const TFileFilter& Filter);
+  // Queues entries (files, and folders with everything below them) for recovery on the
+  // master's thread. 0; 12 for an empty list; 9 while a scan runs.
+  int32_t RecoverFiles(std::span<const PFileInfo> Files);
+  // Ends the running recovery after the current block; its partial file is deleted.
+  void StopRecovery();
+
+  // These two are refused while a scan runs; the scan-complete event may change at any time.
+  void SetOnFileFound(TFileFoundEvent::THandler Handler);
+  void SetOnScanProgress(TPercentEvent::THandler Handler);
+  void SetOnScanComplete(TScanCompleteEvent::THandler Handler);
+
+  bool Scanning() const { return Scanning_; }
+  bool Recovering() const;
+  int32_t ScannerCount() const;
+  // The scanner at Index, nil outside the list. Valid until the next RefreshDisks.
+  TScanner* Scanner(int32_t Index) const;
+  // The scan name patterns compiled from the last request's masks.
+  const TStringList& ScanPatterns() const { return ScanRegex_.Masks; }
+
+  // Percent helpers: nothing when Total <= 0 or the event is unset.
+  void DoOverallProgress(int64_t Done, int64_t Total);
+  void DoFileProgress(int64_t Done, int64_t Total);
+  void DoRecoveryDone();
+
+  // TScannerHost
+  TFilesMasterList& ScanList() override;
+  bool ScanFilterTest(const TFileInfo& Entry) override;
+  void ScanNextDisk(TScanner* Scanner) override;
+  void DoScanProgress(int64_t Done, int64_t Total) override;
+  void ScanStarted(TScanner& Scanner) override;
+  void FileFound(const std::string& FullPath, PFileInfo Entry) override;
+  bool ScanStopRequested() override { return StopScanRequested_; }
+
+  TFileFoundEvent OnFileFound;
+  TScanCompleteEvent OnScanComplete;
+  TPercentEvent OnScanProgress;
+  TRecoveryQueryEvent OnRecoveryQuery;
+  TPercentEvent OnOverallProgress;
+  TPercentEvent OnFileProgress;
+  TEngineEvent OnRecoveryDone;
+  TEngineEvent OnFilterApplied;
+  TScannerEvent OnScanStart;  // the window leaves it unset
+
+ protected:
+  void Execute() override;
+  void TerminatedSet() override;
+
+ private:
+  struct TRecoveryItem;
+  void CompileScanMasks(const std::string& Masks);
+  void ClearEvents();
+  void Shutdown();
+  // Appends the entries not yet in the work list; true when anything was added.
+  void HandOver(std::span<const PFileInfo> Entries);
+  // The children of a folder entry, in master-list order (the index is built once per run).
+  std::vector<PFileInfo> FolderChildren(PFileInfo Folder);
+  void RecoverEntry(PFileInfo Entry);
+  void RecoverFile(const TRecoveryItem& Item);
+  bool AskTarget(const TRecoveryItem& Item, std::string& Name, bool& Overwrite);
+  // Copies Source into the open target; the bytes copied, or -1 after a user stop.
+  int64_t CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal, const std::string& Name);
+  void CopyNamedStreams(const TRecoveryItem& Item, const std::string& Name);
+  void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name, int64_t FinalSize);
+
+  // Guards the drive queue, the scan session state, the work list and the recovery state.
+  // Never held across a marshalled call, a scanner start or an event.
+  mutable std::mutex Lock_;
+  std::condition_variable WorkReady_;
+
+  std::atomic<bool> Scanning_{false};
+  std::atomic<bool> StopScanRequested_{false};
+  std::vector<std::unique_ptr<TScanner>> Scanners_;
+  uint8_t ScanOp_ = OP_NONE;
+  TStringList DriveQueue_;
+  TFileFilter ScanFilter_;
+  TRegExCalc ScanRegex_;
+
+  TFileFilter FilterRequest_;
+
+  std::vector<PFileInfo> WorkList_;
+  std::unordered_set<PFileInfo> Held_;  // every entry of WorkList_
+  size_t StopMark_ = 0;                 // entries queued when the last stop came
+  bool Recovering_ = false;
+  std::atomic<bool> StopRecovery_{false};
+  std::unordered_map<PFileInfo, std::vector<PFileInfo>> Children_;  // folder -> entries, per run
+  size_t Next_ = 0;  // the work-list entry handled next
+  bool ChildrenBuilt_ = false;
+};
+
+// The engine's globals; nil while the engine is not created.
 extern TLogJournal* LogJournal;
+extern TUndeleteMaster* UndeleteMaster;
+extern TFilesMasterList* MasterList;
+
+// Creates LogJournal, then UndeleteMaster, then MasterList.
+void CreateEngine();
+// Clears the journal's listeners, then frees UndeleteMaster (which stops and joins every
+// thread), MasterList and LogJournal, in that order. Also run at program end.
+void FreeEngine();
 
 }  // namespace kw

@@ -152,9 +152,9 @@ void TActionMainMenuBar::Paint() {
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(Color());
   canvas->FillRect(client);
-  canvas->SetFont(*Font());
   canvas->Brush()->SetStyle(bsClear);
   dc = canvas->Handle();
+  TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   const TColor font_color = color_map_ ? color_map_->FontColor : Font()->Color();
   for (int i = 0; i < MenuCount(); ++i) {

@@ -1,9 +1,15 @@
 #pragma once
-// TGraphic: a picture that can draw itself on a canvas (bitmap, icon, JPEG image).
+// TGraphic: a picture that can draw itself on a canvas and be read from a stream or file
+// (bitmap, icon, JPEG image).
 #include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/Exceptions.h"
 #include "base/Object.h"
+#include "base/Stream.h"
 #include "gui/Delegate.h"
 
 namespace kw {
@@ -24,6 +30,13 @@ class TGraphic : public TPersistent {
   // Draws the picture stretched into rect.
   virtual void Draw(TCanvas* canvas, const RECT& rect) = 0;
 
+  // Reads the picture from the stream's position to its end; EInvalidGraphic when it is broken.
+  virtual void LoadFromStream(TStream& stream) = 0;
+  // Writes the picture in its own file format; the base refuses.
+  virtual void SaveToStream(TStream& stream);
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+
   bool Transparent() const { return transparent_; }
   virtual void SetTransparent(bool transparent);
 
@@ -31,6 +44,8 @@ class TGraphic : public TPersistent {
 
  protected:
   virtual void Changed();
+  // The bytes from the stream's position to its end.
+  static std::vector<std::uint8_t> ReadRest(TStream& stream);
 
  private:
   bool transparent_ = false;

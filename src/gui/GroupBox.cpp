@@ -38,7 +38,6 @@ void TCustomGroupBox::Dispatch(TMessage& message) {
 
 void TCustomGroupBox::Paint() {
   TCanvas* canvas = Canvas();
-  canvas->SetFont(*Font());
   HDC dc = canvas->Handle();
   const int text_height = CaptionHeight();
   RECT all = ClientRect();
@@ -49,6 +48,7 @@ void TCustomGroupBox::Paint() {
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   const std::string caption = Caption();
   if (caption.empty()) return;
+  TSelectedObject font(dc, Font()->Handle());
   RECT text{0, 0, 0, text_height};
   UINT flags = DrawTextBiDiModeFlags(DT_SINGLELINE);
   DrawTextA(dc, caption.c_str(), -1, &text, flags | DT_CALCRECT);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Application.h"
+#include "gui/GdiHandle.h"
 #include "gui/Timer.h"
 
 namespace kw {
@@ -34,6 +35,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP | WS_BORDER;
   params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
   params.WndParent = Application->Handle();
+  params.Menu = nullptr;  // a top-level window has no child id
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
@@ -87,8 +89,8 @@ void THintWindow::Paint() {
   canvas->Brush()->SetColor(Color());
   canvas->Brush()->SetStyle(bsSolid);
   canvas->FillRect(r);
-  canvas->SetFont(*Font());
   HDC dc = canvas->Handle();
+  TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(Font()->Color()));
   r.left += 2;

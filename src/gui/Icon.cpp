@@ -47,10 +47,9 @@ void TIcon::Draw(TCanvas* canvas, const RECT& rect) {
              nullptr, DI_NORMAL);
 }
 
-void TIcon::LoadFromFile(const std::string& fileName) {
-  auto icon = static_cast<HICON>(LoadImageA(nullptr, fileName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
-  if (!icon) throw EInvalidGraphic("Invalid icon file: " + fileName);
-  SetHandle(icon);
+void TIcon::LoadFromStream(TStream& stream) {
+  const std::vector<std::uint8_t> bytes = ReadRest(stream);
+  LoadFromBytes(bytes.data(), bytes.size());
 }
 
 void TIcon::LoadFromResourceName(HINSTANCE instance, const std::string& name) {

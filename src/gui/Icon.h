@@ -24,8 +24,8 @@ class TIcon : public TGraphic {
   int Height() const override;
   void Draw(TCanvas* canvas, const RECT& rect) override;
 
-  // An .ico file; the size closest to the system's large icon. Raises on a bad file.
-  void LoadFromFile(const std::string& fileName);
+  // An .ico file's bytes; the size closest to the system's large icon.
+  void LoadFromStream(TStream& stream) override;
   void LoadFromResourceName(HINSTANCE instance, const std::string& name);
   // The bytes of an .ico file; the size closest to the system's large icon.
   void LoadFromBytes(const void* data, size_t size);

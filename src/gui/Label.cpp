@@ -69,9 +69,10 @@ void TCustomLabel::DoDrawText(RECT& rect, UINT flags) {
   if (!show_accel_char_) flags |= DT_NOPREFIX;
   flags = DrawTextBiDiModeFlags(flags);
   TCanvas* canvas = Canvas();
-  canvas->SetFont(*Font());
   canvas->Brush()->SetStyle(bsClear);
   HDC dc = canvas->Handle();
+  // DrawText draws with the DC's font: the label's, for this call.
+  TSelectedObject font(dc, Font()->Handle());
   if (Enabled() || (flags & DT_CALCRECT)) {
     SetTextColor(dc, ColorToRGB(Font()->Color()));
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);

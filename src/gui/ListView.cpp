@@ -404,7 +404,14 @@ void TCustomListView::InsertNativeItem(TListItem* item) {
   native.stateMask = LVIS_SELECTED | (checkboxes_ ? LVIS_STATEIMAGEMASK : 0);
   native.state = item->StateBits();
   ++changing_;
-  SendMessageA(Handle(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&native));
+  const auto index = SendMessageA(Handle(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&native));
+  // A new item starts unchecked whatever it was given; a checked one is checked afterwards.
+  if (checkboxes_ && item->checked_ && index >= 0) {
+    LVITEMA state{};
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = StateImageOf(true);
+    SendMessageA(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+  }
   --changing_;
 }
 

@@ -1,6 +1,7 @@
 #include "gui/Panel.h"
 
 #include "gui/Frame3D.h"
+#include "gui/GdiHandle.h"
 
 namespace kw {
 
@@ -94,9 +95,9 @@ void TCustomPanel::Paint() {
   canvas->FillRect(rect);
   const std::string caption = Caption();
   if (caption.empty()) return;
-  canvas->SetFont(*Font());
   canvas->Brush()->SetStyle(bsClear);
   dc = canvas->Handle();
+  TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(Font()->Color()));
   const UINT flags = DrawTextBiDiModeFlags(DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | AlignmentFlags(alignment_));

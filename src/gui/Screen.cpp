@@ -7,19 +7,22 @@
 namespace kw {
 
 RECT TMonitor::BoundsRect() const {
-  MONITORINFO info{sizeof info};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
   GetMonitorInfoA(handle_, &info);
   return info.rcMonitor;
 }
 
 RECT TMonitor::WorkareaRect() const {
-  MONITORINFO info{sizeof info};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
   GetMonitorInfoA(handle_, &info);
   return info.rcWork;
 }
 
 bool TMonitor::Primary() const {
-  MONITORINFO info{sizeof info};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
   GetMonitorInfoA(handle_, &info);
   return (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
 }

@@ -102,6 +102,8 @@ void TSplitter::MouseMove(TShiftState shift, int x, int y) {
   if (size == new_size_) return;
   if (resize_style_ == rsUpdate) {
     ApplySize(size);
+    // The splitter moved with the control: the mouse's offset is measured from here on.
+    old_size_ = size;
     return;
   }
   if (resize_style_ == rsNone) {

@@ -26,11 +26,12 @@ void TCustomUpDown::CreateParams(TCreateParams& params) {
 
 void TCustomUpDown::CreateWnd() {
   TWinControl::CreateWnd();
+  // The buddy first: setting the position then writes it into the buddy.
+  if (associate_) SendMessageA(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(associate_->Handle()), 0);
   ApplyRange();
-  SendMessageA(Handle(), UDM_SETPOS32, 0, position_);
   UDACCEL accel{0, static_cast<UINT>(increment_)};
   SendMessageA(Handle(), UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-  if (associate_) SendMessageA(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(associate_->Handle()), 0);
+  SendMessageA(Handle(), UDM_SETPOS32, 0, position_);
   last_position_ = position_;
 }
 

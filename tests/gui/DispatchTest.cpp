@@ -46,6 +46,7 @@ class Chain : public kw::TCustomControl {
 
 // A hook as the skin installs one: saves WindowProc, puts its own, calls the saved one.
 struct Hook {
+  explicit Hook(kw::TControl* c) : control(c) {}
   kw::TControl* control;
   kw::TWndMethod saved;
   std::vector<UINT> seen;
@@ -69,7 +70,7 @@ class Dispatch : public ::testing::Test {
 TEST_F(Dispatch, RunsWindowProcWndProcDispatchHandlerDefaultHandlerInOrder) {
   auto* chain = kw::Create<Chain>(form.get());
   chain->SetParent(form.get());
-  Hook hook{chain};
+  Hook hook(chain);
   hook.Install();
   for (bool withWindow : {false, true}) {
     if (withWindow) chain->HandleNeeded();
@@ -85,7 +86,7 @@ TEST_F(Dispatch, RunsWindowProcWndProcDispatchHandlerDefaultHandlerInOrder) {
 TEST_F(Dispatch, HookOnAControlNotYetCreatedSeesItsFirstMessages) {
   auto* chain = kw::Create<Chain>(form.get());
   chain->SetParent(form.get());
-  Hook hook{chain};
+  Hook hook(chain);
   hook.Install();
   ASSERT_FALSE(chain->HandleAllocated());
   chain->HandleNeeded();
@@ -99,7 +100,7 @@ TEST_F(Dispatch, HookReplacedAndRestoredOnALiveControl) {
   auto* chain = kw::Create<Chain>(form.get());
   chain->SetParent(form.get());
   const kw::TWndMethod original = chain->WindowProc;
-  Hook outer{chain}, inner{chain};
+  Hook outer(chain), inner(chain);
   inner.Install();
   outer.Install();  // a second hook on top of the first
   g_trace.clear();
@@ -127,7 +128,8 @@ TEST_F(Dispatch, SuperclassedStandardWindowsSeeTheirFirstMessage) {
     ASSERT_FALSE(control->received.empty()) << base;
     EXPECT_EQ(control->received.front(), static_cast<UINT>(WM_NCCREATE)) << base;
     EXPECT_EQ(kwtest::Only(control->received, {WM_CREATE}).size(), 1u) << base;
-    WNDCLASSEXA standard{sizeof standard};
+    WNDCLASSEXA standard{};
+    standard.cbSize = sizeof standard;
     ASSERT_TRUE(GetClassInfoExA(nullptr, base, &standard)) << base;
     EXPECT_EQ(control->DefWndProc(), standard.lpfnWndProc) << base << ": the standard procedure handles the rest";
     EXPECT_EQ(kw::FindControl(wnd), control) << base;
@@ -138,7 +140,8 @@ TEST_F(Dispatch, ListViewSeesTheParentNotifyOfItsHeader) {
   auto* list = kw::Create<StandardControl>(form.get(), "SysListView32", LVS_REPORT);
   list->SetParent(form.get());
   list->SetBounds(0, 0, 200, 100);
-  LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH};
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 80;
   column.pszText = const_cast<char*>("Name");
   SendMessageA(list->Handle(), LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
@@ -153,7 +156,9 @@ TEST_F(Dispatch, NotificationsAreReflectedToTheChildThatSentThem) {
   HWND parent = form->Handle();
   const auto child = reinterpret_cast<LPARAM>(wnd);
   NMHDR header{wnd, 1, NM_CLICK};
-  DRAWITEMSTRUCT draw{ODT_BUTTON, 1, 0, ODA_DRAWENTIRE, 0, wnd};
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_BUTTON;
+  draw.hwndItem = wnd;
 
   struct Case {
     UINT msg;

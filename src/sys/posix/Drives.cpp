@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ByteView.h"
+#include "base/ByteView.h"
 #include "sys/LastError.h"
 #include "sys/posix/Posix.h"
 

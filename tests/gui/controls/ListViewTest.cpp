@@ -61,6 +61,7 @@ TEST_F(ListViews, ItemsShowTheirCaptionsAndSubItems) {
     item->SubItems()->Add("12 MB");
     item->SetData(&data);
   }
+  list->Items()->Item(2)->SetChecked(true);
   form->Show();
   kwtest::Settle(50);
   EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
@@ -68,6 +69,8 @@ TEST_F(ListViews, ItemsShowTheirCaptionsAndSubItems) {
   EXPECT_EQ(CellText(list, 1, 1), "FAT32");
   EXPECT_EQ(CellText(list, 2, 2), "12 MB");
   EXPECT_EQ(list->Items()->Item(2)->Data(), &data);
+  EXPECT_TRUE(ShownChecked(list, 2)) << "checked before the window existed";
+  EXPECT_FALSE(ShownChecked(list, 1));
 
   list->Items()->Item(1)->SubItems()->Put(0, "NTFS - Not Supported!");
   EXPECT_EQ(CellText(list, 1, 1), "NTFS - Not Supported!");

@@ -1,4 +1,4 @@
-#include "engine/ByteView.h"
+#include "base/ByteView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,146 @@
+// The application's loops run calls queued by other threads, also inside a system modal loop;
+// hooks of the application window; timers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TestControls.h"
+#include "base/Thread.h"
+#include "gui/Application.h"
+#include "gui/Screen.h"
+#include "gui/Timer.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+HWND FindDialog(const char* caption) {
+  for (int i = 0; i < 400; ++i) {
+    if (HWND dlg = FindWindowA("#32770", caption)) return dlg;
+    Sleep(10);
+  }
+  return nullptr;
+}
+
+TEST(Application, SynchronizeRunsWhileASystemMessageBoxIsUp) {
+  std::atomic<bool> ranOnGuiThread{false};
+  std::atomic<bool> dialogFound{false};
+  std::thread worker([&] {
+    HWND dlg = FindDialog("Synchronize probe");
+    dialogFound = dlg != nullptr;
+    kw::TThread::Synchronize(nullptr, [&] { ranOnGuiThread = kw::IsMainThread(); });
+    if (dlg) PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  });
+  const int answer = kw::Application->MessageBox("Waiting for a worker", "Synchronize probe", MB_OK);
+  worker.join();
+  EXPECT_TRUE(dialogFound);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_TRUE(ranOnGuiThread) << "the call ran on the GUI thread while the dialog's own loop ran";
+}
+
+TEST(Application, QueuedCallsRunInOrderFromTheMessageLoop) {
+  std::vector<int> order;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) kw::TThread::Queue(nullptr, [&order, i] { order.push_back(i); });
+  });
+  worker.join();
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Application, MessageBoxHookAnswersInsteadOfTheSystem) {
+  std::string seen;
+  kw::Application->MessageBoxHook = kw::TMessageBoxHook([&](const std::string& text, const std::string& caption,
+                                                            UINT flags) {
+    seen = caption + ": " + text;
+    return (flags & MB_YESNO) ? IDNO : IDOK;
+  });
+  EXPECT_EQ(kw::Application->MessageBox("Proceed?", "Question", MB_YESNO), IDNO);
+  EXPECT_EQ(seen, "Question: Proceed?");
+  kw::Application->MessageBoxHook = nullptr;
+}
+
+TEST(Application, HooksOfTheApplicationWindowSeePostedMessages) {
+  struct Hook {
+    std::vector<UINT> seen;
+    bool Handle(kw::TMessage& m) {
+      if (m.Msg < 0xBC00) return false;
+      seen.push_back(m.Msg);
+      return true;
+    }
+  } hook;
+  const kw::TWindowHook method(&hook, &Hook::Handle);
+  kw::Application->HookMainWindow(method);
+  PostMessageA(kw::Application->Handle(), 0xBCB3, 0, 0);
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return !hook.seen.empty(); }));
+  kw::Application->UnhookMainWindow(method);
+  PostMessageA(kw::Application->Handle(), 0xBCB4, 0, 0);
+  kw::Application->ProcessMessages();
+  EXPECT_EQ(hook.seen, (std::vector<UINT>{0xBCB3}));
+}
+
+TEST(Timer, TicksOnTheGuiThreadAndHandsExceptionsOn) {
+  auto owner = kw::CreateOwned<kw::TComponent>(nullptr);
+  auto* timer = kw::Create<kw::TTimer>(owner.get());
+  int ticks = 0;
+  std::string reported;
+  kw::Application->OnException = kw::TExceptionEvent([&](kw::TObject*, const kw::Exception& e) {
+    reported = e.Message();
+  });
+  timer->SetInterval(10);
+  timer->SetOnTimer(kw::TNotifyEvent([&](kw::TObject*) {
+    if (++ticks == 2) throw kw::Exception("tick failed");
+  }));
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return ticks >= 3; }));
+  EXPECT_EQ(reported, "tick failed");
+  timer->SetEnabled(false);
+  const int stopped = ticks;
+  kwtest::PumpMessages(60);
+  EXPECT_EQ(ticks, stopped);
+  kw::Application->OnException = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Screen, DescribesTheDisplayAndTheActiveForm) {
+  EXPECT_EQ(kw::Screen->Width(), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(kw::Screen->Height(), GetSystemMetrics(SM_CYSCREEN));
+  const RECT work = kw::Screen->WorkAreaRect();
+  EXPECT_GT(kw::Screen->WorkAreaWidth(), 0);
+  EXPECT_LE(work.right, kw::Screen->Width());
+  ASSERT_GE(kw::Screen->MonitorCount(), 1);
+  EXPECT_TRUE(kw::Screen->Monitors(0)->Primary() || kw::Screen->MonitorCount() > 1);
+  EXPECT_FALSE(kw::Screen->MenuFont()->Name().empty());
+  EXPECT_NE(kw::Screen->Cursors(kw::crHandPoint), kw::Screen->Cursors(kw::crDefault));
+
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  const int forms = kw::Screen->FormCount();
+  form->Show();
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return kw::Screen->ActiveForm() == form.get(); }));
+  EXPECT_EQ(kw::Screen->MonitorFromWindow(form->Handle())->Handle(),
+            MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST));
+  kw::TCustomForm* gone = form.get();
+  form.reset();
+  EXPECT_EQ(kw::Screen->FormCount(), forms - 1);
+  EXPECT_NE(kw::Screen->ActiveForm(), gone) << "a destroyed form is no longer the active one";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Application, FormsWithoutAnIconOfTheirOwnShowTheProgramsIcon) {
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->HandleNeeded();
+  kw::Application->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON");
+  const auto shown = [&] { return reinterpret_cast<HICON>(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0)); };
+  EXPECT_EQ(shown(), kw::Application->Icon()->Handle());
+  form->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON");
+  EXPECT_EQ(shown(), form->Icon()->Handle()) << "its own icon once it has one";
+  EXPECT_NE(form->Icon()->Handle(), kw::Application->Icon()->Handle());
+  kw::Application->Icon()->SetHandle(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Actions and the action main-menu bar: accelerators made for captions, checks by group, and
+// menus opened from the bar running their actions.
+#include <string>
+#include <vector>
+
+#include "ControlsTestSupport.h"
+#include "gui/ActnMan.h"
+#include "gui/Panel.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using kwtest::FormTest;
+
+TEST(AutoHotKeys, EachCaptionGetsTheFirstLetterNotYetTaken) {
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+      {{"Select All", "Select None", "Invert Selection"}, {"&Select All", "S&elect None", "&Invert Selection"}},
+      {{"All Files", "View"}, {"&All Files", "&View"}},
+      {{"Tree View", "List View"}, {"&Tree View", "&List View"}},
+      {{"Save", "&Select", "Stop"}, {"S&ave", "&Select", "S&top"}},
+      {{"...", "a"}, {"...", "&a"}},
+  };
+  for (const auto& [captions, expected] : cases) EXPECT_EQ(kw::AutoHotKeys(captions), expected);
+}
+
+std::vector<WORD> g_keys;
+void CALLBACK PressKeysInMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menu = FindWindowA("#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) return;
+  KillTimer(nullptr, id);
+  kwtest::SaveScreenshot(menu, "action_bar_menu");
+  for (WORD key : g_keys) kwtest::PressKey(key);
+}
+
+class ActionBar : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    panel->SetParent(form.get());
+    panel->SetAlign(kw::alTop);
+    panel->SetHeight(60);
+    panel->SetBevelOuter(kw::bvNone);
+    bar->SetParent(panel);
+    bar->SetActionManager(manager);
+    bar->SetColorMap(colors);
+    bar->SetColor(0xF9EEDF);
+    bar->Font()->SetName("Tahoma");
+    colors->Color = colors->BtnFrameColor = colors->SelectedColor = 0xF9EEDF;
+    bar->AddCategory("All Files");
+    bar->AddCategory("View");
+    struct Spec {
+      const char* category;
+      const char* caption;
+      int group;
+    };
+    const Spec specs[] = {{"All Files", "Select All", 0}, {"All Files", "Select None", 0},
+                          {"All Files", "Invert Selection", 0}, {"View", "Tree View", 1}, {"View", "List View", 1}};
+    for (const Spec& spec : specs) {
+      auto* action = kw::Create<kw::TAction>(form.get());
+      action->SetActionList(manager);
+      action->SetCategory(spec.category);
+      action->SetCaption(spec.caption);
+      action->SetGroupIndex(spec.group);
+      action->SetAutoCheck(spec.group > 0);
+      action->OnExecute = kw::TNotifyEvent([this, spec](kw::TObject*) { executed.push_back(spec.caption); });
+      actions.push_back(action);
+    }
+    actions[3]->SetChecked(true);
+    form->Show();
+    kwtest::Settle(50);
+  }
+  kw::TPanel* panel = kw::Create<kw::TPanel>(form.get());
+  kw::TActionManager* manager = kw::Create<kw::TActionManager>(form.get());
+  kw::TStandardColorMap* colors = kw::Create<kw::TStandardColorMap>(form.get());
+  kw::TActionMainMenuBar* bar = kw::Create<kw::TActionMainMenuBar>(form.get());
+  std::vector<kw::TAction*> actions;
+  std::vector<std::string> executed;
+};
+
+TEST_F(ActionBar, ShowsCategoriesAsMenusAndActionsAsItems) {
+  EXPECT_EQ(bar->MenuCaption(0), "&All Files");
+  EXPECT_EQ(bar->MenuCaption(1), "&View");
+  EXPECT_EQ(bar->ItemCaptions(0), (std::vector<std::string>{"&Select All", "S&elect None", "&Invert Selection"}));
+  EXPECT_EQ(bar->ItemCaptions(1), (std::vector<std::string>{"&Tree View", "&List View"}));
+  EXPECT_EQ(bar->Parent(), panel);
+  EXPECT_EQ(bar->Width(), panel->ClientWidth()) << "the bar spans its panel";
+}
+
+TEST_F(ActionBar, AClickedMenuRunsTheChosenActionAndMovesTheRadioCheck) {
+  g_keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+  SetTimer(nullptr, 0, 100, PressKeysInMenu);
+  const RECT view = bar->MenuRect(1);
+  kwtest::ClickOn(bar, {(view.left + view.right) / 2, (view.top + view.bottom) / 2});
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !executed.empty(); }));
+  kwtest::Settle();
+  EXPECT_EQ(executed, (std::vector<std::string>{"List View"}));
+  EXPECT_TRUE(actions[4]->Checked());
+  EXPECT_FALSE(actions[3]->Checked()) << "one check per group";
+}
+
+TEST_F(ActionBar, AltAndAnAcceleratorOpenAMenuFromTheKeyboard) {
+  g_keys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  SetTimer(nullptr, 0, 100, PressKeysInMenu);
+  INPUT keys[4]{};
+  for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
+  keys[1].ki.wVk = keys[2].ki.wVk = 'A';
+  keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, keys, sizeof keys[0]);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !executed.empty(); }));
+  kwtest::Settle();
+  EXPECT_EQ(executed, (std::vector<std::string>{"Invert Selection"}));
+}
+
+TEST_F(ActionBar, ADisabledActionDoesNotRun) {
+  actions[0]->SetEnabled(false);
+  EXPECT_FALSE(actions[0]->Execute());
+  EXPECT_TRUE(executed.empty());
+  actions[4]->Execute();
+  actions[4]->Execute();
+  EXPECT_TRUE(actions[4]->Checked()) << "a checked radio action stays checked";
+  EXPECT_EQ(executed.size(), 2u);
+}
+
+}  // namespace
