@@ -111,6 +111,20 @@ TEST_F(Menus, RadioItemsOfAGroupExcludeEachOther) {
   EXPECT_TRUE(info.fState & MFS_CHECKED) << "the native menu follows";
 }
 
+TEST_F(Menus, ChangesUnderTheLockReachTheNativeMenuAtTheEnd) {
+  HMENU native = popup->Handle();
+  popup->BeginUpdate();
+  popup->Items()->Items(1)->SetVisible(false);  // the separator
+  popup->Items()->Items(0)->SetEnabled(false);
+  EXPECT_EQ(GetMenuItemCount(native), 4) << "nothing changes while locked";
+  popup->EndUpdate();
+  EXPECT_EQ(GetMenuItemCount(native), 3);
+  EXPECT_TRUE(GetMenuState(native, popup->Items()->Items(0)->Command(), MF_BYCOMMAND) & MF_GRAYED);
+  popup->Items()->Delete(0);
+  EXPECT_EQ(GetMenuItemCount(native), 2);
+  EXPECT_EQ(kw::TMenuItem::FromCommand(popup->Items()->Items(0)->Command()), popup->Items()->Items(0));
+}
+
 TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
   auto* bar = kw::Create<kw::TMainMenu>(form.get());
   auto* files = kw::Create<kw::TMenuItem>(form.get());
