@@ -175,6 +175,14 @@ void TMenuItem::SetImageIndex(int index) {
   MenuChanged(false);
 }
 
+TBitmap* TMenuItem::Bitmap() {
+  if (!bitmap_) {
+    bitmap_ = std::make_unique<TBitmap>();
+    bitmap_->OnChange = TNotifyEvent([this](TObject*) { MenuChanged(false); });
+  }
+  return bitmap_.get();
+}
+
 void TMenuItem::TurnSiblingsOff() {
   if (!parent_) return;
   for (TMenuItem* sibling : parent_->items_)
@@ -357,6 +365,9 @@ void TMenuItem::DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState 
     box.right = box.left + glyph;
     box.bottom = box.top + glyph;
     DrawFrameControl(dc, &box, DFC_MENU, radio_item_ ? DFCS_MENUBULLET : DFCS_MENUCHECK);
+  } else if (bitmap_ && !bitmap_->Empty()) {
+    bitmap_->SetTransparent(true);
+    canvas->Draw(r.left + 2, r.top + (r.bottom - r.top - bitmap_->Height()) / 2, bitmap_.get());
   } else if (TMenu* menu = GetParentMenu(); menu && menu->Images() && image_index_ >= 0) {
     menu->Images()->Draw(canvas, r.left + 2, r.top + (r.bottom - r.top - menu->Images()->Height()) / 2,
                          image_index_, !grayed);
