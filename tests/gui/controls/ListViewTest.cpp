@@ -178,6 +178,8 @@ class OwnerDataList : public ListViews {
 
 TEST_F(OwnerDataList, RowsComeFromOnDataOnDemand) {
   EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 100000);
+  EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & (LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES),
+            LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
   EXPECT_LT(served, 1000) << "only the rows on the screen were asked for";
   EXPECT_EQ(CellText(list, 99999, 0), "file99999.txt");
   EXPECT_EQ(CellText(list, 99999, 1), "99%");

@@ -137,6 +137,7 @@ TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
   }
   bar->SetForm(form.get());
   EXPECT_EQ(GetMenu(form->Handle()), bar->Handle());
+  EXPECT_EQ(kw::MainMenuOf(form.get()), bar);
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar->Handle(), 0)), 4);
 
   SendMessageA(form->Handle(), WM_COMMAND, files->Items(3)->Command(), 0);
@@ -146,6 +147,7 @@ TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar->Handle(), 0)), 3) << "hidden items leave the menu";
   bar->SetForm(nullptr);
   EXPECT_EQ(GetMenu(form->Handle()), nullptr);
+  EXPECT_EQ(kw::MainMenuOf(form.get()), nullptr);
 }
 
 }  // namespace
