@@ -120,11 +120,16 @@ void TListFilter::SetFilter(const TFileFilter& Filter) {
     start = end + 1;
   }
   Regex_.IgnoreCase = true;
-  for (int32_t i = 0; i < Owner_.Count(); ++i) AddIfMatches(Owner_.GetEntry(i));
+  for (const auto& entry : Owner_.Entries_)
+    if (MatchesLocked(entry.get())) Append(entry.get());
 }
 
 bool TListFilter::Matches(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
+  return MatchesLocked(Entry);
+}
+
+bool TListFilter::MatchesLocked(PFileInfo Entry) {
   if (!Entry || Entry->IsFolder) return false;
   const uint32_t flags = Filter_.Flags;
   if ((flags & FILTER_FOLDER) && Entry->Parent != Filter_.Folder) return false;
@@ -151,7 +156,7 @@ bool TListFilter::Append(PFileInfo Entry) {
 
 bool TListFilter::AddIfMatches(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
-  if (!Matches(Entry)) return false;
+  if (!MatchesLocked(Entry)) return false;
   Append(Entry);
   return true;
 }

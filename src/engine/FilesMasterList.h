@@ -68,6 +68,8 @@ class TListFilter {
 
  private:
   friend class TFilesMasterList;
+  // Matches, for a caller that holds the engine lock.
+  bool MatchesLocked(PFileInfo Entry);
   bool Append(PFileInfo Entry);
   void DropRows(const std::unordered_set<PFileInfo>& Entries);
 
@@ -131,6 +133,7 @@ class TFilesMasterList {
   TListFilter& ListFilter() { return ListFilter_; }
 
  private:
+  friend class TListFilter;
   struct TDataRecord {
     using TRelease = void (*)(void*);
     TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, const std::type_info& Type, TRelease Release)

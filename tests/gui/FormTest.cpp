@@ -6,6 +6,7 @@
 
 #include "TestControls.h"
 #include "gui/Application.h"
+#include "gui/Bitmap.h"
 #include "gui/Form.h"
 #include "support/Screenshot.h"
 
@@ -186,6 +187,12 @@ TEST_F(FormTest, ShowsWindowedAndGraphicChildrenAsAUserSeesThem) {
   EXPECT_EQ(GetPixel(sideDc, 40, 50), kw::ColorToRGB(kw::clLime)) << "a graphic child of a windowed child";
   ReleaseDC(side->Handle(), sideDc);
   EXPECT_FALSE(kwtest::SaveScreenshot(form->Handle(), "gui-core-form").empty());
+
+  // The same picture printed into a bitmap, as fades and skins take it.
+  kw::TBitmap picture(side->Width(), side->Height(), kw::pf24bit);
+  side->PaintTo(picture.Canvas()->Handle(), 0, 0);
+  EXPECT_EQ(static_cast<std::uint32_t>(picture.Canvas()->Pixel(40, 50)), kw::ColorToRGB(kw::clLime));
+  EXPECT_EQ(static_cast<std::uint32_t>(picture.Canvas()->Pixel(5, 5)), kw::ColorToRGB(kw::clCream));
 }
 
 TEST_F(FormTest, CloseRunsCloseQueryThenOnCloseAndHides) {
