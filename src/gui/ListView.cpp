@@ -347,6 +347,7 @@ DWORD TCustomListView::ExtendedStyle() const {
   if (checkboxes_) style |= LVS_EX_CHECKBOXES;
   if (row_select_) style |= LVS_EX_FULLROWSELECT;
   if (grid_lines_) style |= LVS_EX_GRIDLINES;
+  if (full_drag_) style |= LVS_EX_HEADERDRAGDROP;
   return style;
 }
 
@@ -417,7 +418,8 @@ void TCustomListView::InsertNativeItem(TListItem* item) {
 
 void TCustomListView::ApplyExtendedStyle() {
   if (!HandleAllocated()) return;
-  const DWORD mask = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP;
+  const DWORD mask =
+      LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_HEADERDRAGDROP;
   SendMessageA(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, ExtendedStyle());
   if (!checkboxes_ || owner_data_) return;
   // Turning check boxes on gives every item the unchecked image; put the stored state back.
@@ -460,6 +462,12 @@ void TCustomListView::SetRowSelect(bool value) {
 void TCustomListView::SetGridLines(bool value) {
   if (grid_lines_ == value) return;
   grid_lines_ = value;
+  ApplyExtendedStyle();
+}
+
+void TCustomListView::SetFullDrag(bool value) {
+  if (full_drag_ == value) return;
+  full_drag_ = value;
   ApplyExtendedStyle();
 }
 

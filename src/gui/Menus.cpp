@@ -485,6 +485,20 @@ bool TMenu::DispatchMenuMessage(TMessage& message) {
 
 // ---- TMainMenu ---------------------------------------------------------------------------------
 
+namespace {
+
+std::unordered_map<const TCustomForm*, TMainMenu*>& FormMenus() {
+  static std::unordered_map<const TCustomForm*, TMainMenu*> menus;
+  return menus;
+}
+
+}  // namespace
+
+TMainMenu* MainMenuOf(const TCustomForm* form) {
+  const auto it = FormMenus().find(form);
+  return it == FormMenus().end() ? nullptr : it->second;
+}
+
 HMENU TMainMenu::CreateNativeMenu() { return CreateMenu(); }
 
 TMainMenu::~TMainMenu() { SetForm(nullptr); }
@@ -494,6 +508,8 @@ void TMainMenu::SetForm(TCustomForm* form) {
   Unhook();
   form_ = form;
   if (!form_) return;
+  if (TMainMenu* shown = MainMenuOf(form_)) shown->SetForm(nullptr);
+  FormMenus()[form_] = this;
   form_->FreeNotification(this);
   saved_wnd_proc_ = form_->WindowProc;
   form_->WindowProc = TWndMethod(this, &TMainMenu::FormWndProc);
@@ -506,12 +522,16 @@ void TMainMenu::Unhook() {
   if (form_->WindowProc == TWndMethod(this, &TMainMenu::FormWndProc)) form_->WindowProc = saved_wnd_proc_;
   if (form_->HandleAllocated() && GetMenu(form_->Handle()) == handle_) SetMenu(form_->Handle(), nullptr);
   form_->RemoveFreeNotification(this);
+  FormMenus().erase(form_);
   form_ = nullptr;
 }
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
   TMenu::Notification(component, operation);
-  if (operation == opRemove && component == form_) form_ = nullptr;
+  if (operation == opRemove && component == form_) {
+    FormMenus().erase(form_);
+    form_ = nullptr;
+  }
 }
 
 void TMainMenu::FormWndProc(TMessage& message) {

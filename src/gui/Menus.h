@@ -245,6 +245,9 @@ class TPopupMenu : public TMenu {
   HWND owner_window_ = nullptr;
 };
 
+// The menu bar shown on a form, or nullptr.
+TMainMenu* MainMenuOf(const TCustomForm* form);
+
 // The hidden window that owns popup menus while they are tracked: it routes their measure,
 // draw and command messages to the items.
 HWND PopupListWindow();
