@@ -42,6 +42,27 @@ kw_fill_demo() {
   rm -rf "$tmp"
 }
 
+# kw_fill_many IMAGE FOLDERS: FOLDERS folders of 100 small files each, every other file
+# deleted (50 x FOLDERS deleted files): a volume whose scan takes long enough to watch and stop.
+kw_fill_many() {
+  local image=$1 folders=$2 tmp
+  tmp=$(mktemp -d)
+  python3 - "$tmp" "$folders" <<'PY'
+import os, sys
+root, folders = sys.argv[1], int(sys.argv[2])
+for d in range(folders):
+    folder = os.path.join(root, "folder%03d" % d)
+    os.makedirs(folder)
+    for i in range(100):
+        name = ("gone%03d.txt" if i % 2 else "kept%03d.txt") % i
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bytes([65 + i % 26]) * (100 + i))
+PY
+  mcopy -s -i "$image" "$tmp"/folder* ::/
+  mdel -i "$image" "::/folder*/gone*"
+  rm -rf "$tmp"
+}
+
 # kw_fat_forget_next_free IMAGE: on FAT32, marks the FSInfo "next free cluster" hint unknown,
 # so the next file written takes the lowest free clusters (mtools otherwise allocates after
 # the last cluster it handed out, and never reuses a deleted file's clusters).
