@@ -471,35 +471,22 @@ void TCustomListView::SetFullDrag(bool value) {
   ApplyExtendedStyle();
 }
 
-void TCustomListView::SetReadOnly(bool value) {
-  if (read_only_ == value) return;
-  read_only_ = value;
+// A style the window is made with: changing it makes the window again.
+void TCustomListView::SetStyleFlag(bool& field, bool value) {
+  if (field == value) return;
+  field = value;
   RecreateWnd();
 }
 
-void TCustomListView::SetHideSelection(bool value) {
-  if (hide_selection_ == value) return;
-  hide_selection_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetReadOnly(bool value) { SetStyleFlag(read_only_, value); }
 
-void TCustomListView::SetMultiSelect(bool value) {
-  if (multi_select_ == value) return;
-  multi_select_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetHideSelection(bool value) { SetStyleFlag(hide_selection_, value); }
 
-void TCustomListView::SetShowColumnHeaders(bool value) {
-  if (show_column_headers_ == value) return;
-  show_column_headers_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetMultiSelect(bool value) { SetStyleFlag(multi_select_, value); }
 
-void TCustomListView::SetColumnClick(bool value) {
-  if (column_click_ == value) return;
-  column_click_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetShowColumnHeaders(bool value) { SetStyleFlag(show_column_headers_, value); }
+
+void TCustomListView::SetColumnClick(bool value) { SetStyleFlag(column_click_, value); }
 
 void TCustomListView::SetBorderStyle(TBorderStyle style) {
   if (border_style_ == style) return;
