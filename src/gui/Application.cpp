@@ -44,6 +44,10 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
   if (const auto dot = title.rfind('.'); dot != std::string::npos) title.erase(dot);
   handle_ = AllocateHWnd(TWndMethod(this, &TApplication::WndProc), title.c_str(),
                          WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX);
+  icon_.OnChange = TNotifyEvent([this](TObject*) {
+    SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+    for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->Perform(CM_ICONCHANGED);
+  });
   HWND wnd = handle_;
   SetWakeMainThread([wnd] { PostMessageA(wnd, WM_KW_WAKEUP, 0, 0); });
 }

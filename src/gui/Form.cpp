@@ -203,6 +203,7 @@ void TCustomForm::SetWindowState(TWindowState state) {
 void TCustomForm::ApplyIcon() {
   if (!HandleAllocated()) return;
   HICON icon = icon_.Handle();
+  if (!icon && Application) icon = Application->Icon()->Handle();  // forms without their own show the program's
   SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }

@@ -128,3 +128,19 @@ TEST(Screen, DescribesTheDisplayAndTheActiveForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Application, FormsWithoutAnIconOfTheirOwnShowTheProgramsIcon) {
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->HandleNeeded();
+  kw::Application->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON");
+  const auto shown = [&] { return reinterpret_cast<HICON>(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0)); };
+  EXPECT_EQ(shown(), kw::Application->Icon()->Handle());
+  form->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON");
+  EXPECT_EQ(shown(), form->Icon()->Handle()) << "its own icon once it has one";
+  EXPECT_NE(form->Icon()->Handle(), kw::Application->Icon()->Handle());
+  kw::Application->Icon()->SetHandle(nullptr);
+}
+
+}  // namespace
