@@ -42,6 +42,27 @@ kw_fill_demo() {
   rm -rf "$tmp"
 }
 
+# kw_fill_many IMAGE FOLDERS: FOLDERS folders of 100 small files each, every other file
+# deleted (50 x FOLDERS deleted files): a volume whose scan takes long enough to watch and stop.
+kw_fill_many() {
+  local image=$1 folders=$2 tmp
+  tmp=$(mktemp -d)
+  python3 - "$tmp" "$folders" <<'PY'
+import os, sys
+root, folders = sys.argv[1], int(sys.argv[2])
+for d in range(folders):
+    folder = os.path.join(root, "folder%03d" % d)
+    os.makedirs(folder)
+    for i in range(100):
+        name = ("gone%03d.txt" if i % 2 else "kept%03d.txt") % i
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bytes([65 + i % 26]) * (100 + i))
+PY
+  mcopy -s -i "$image" "$tmp"/folder* ::/
+  mdel -i "$image" "::/folder*/gone*"
+  rm -rf "$tmp"
+}
+
 # kw_fat_forget_next_free IMAGE: on FAT32, marks the FSInfo "next free cluster" hint unknown,
 # so the next file written takes the lowest free clusters (mtools otherwise allocates after
 # the last cluster it handed out, and never reuses a deleted file's clusters).
@@ -91,4 +112,60 @@ kw_fill_fat_cases() {
   mdel -i "$image" "::/Quarterly report 2026.doc" ::/README.TXT "::/empty file.txt" \
     "::/Documents/Old Letters/letter to Anna.txt"
   mdeltree -i "$image" ::/Trash
+}
+
+# kw_fill_hostile_names IMAGE DIR: long names no tool writes, as damaged or crafted media may
+# hold them. Live folders named "..", ".", "a/b", "a\b", "CON", "x:y" and one with control
+# characters each hold a deleted file; the root holds deleted files named "x:y.txt", "a/b.txt",
+# one with a control character, "a..." and "z|?*<>". The names are written under placeholders
+# with mtools, then the placeholders' long-name entries are rewritten in place (one entry of 13
+# characters each; the short names and their checksums stay). The originals stay in DIR.
+kw_fill_hostile_names() {
+  local image=$1 out=$2 i
+  mkdir -p "$out"
+  # Everything is written before anything is deleted, so no deleted entry or cluster is reused.
+  for i in 1 2 3 4 5 6 7; do
+    kw_data "$out/dir$i" $((1000 + i)) "hostile dir $i"
+    mmd -i "$image" "::/hostiledir0$i"
+    mcopy -i "$image" "$out/dir$i" "::/hostiledir0$i/f$i.bin"
+  done
+  for i in 1 2 3 4 5; do
+    kw_data "$out/file$i" $((2000 + i)) "hostile file $i"
+    mcopy -i "$image" "$out/file$i" "::/hostilefile$i"
+  done
+  for i in 1 2 3 4 5 6 7; do mdel -i "$image" "::/hostiledir0$i/f$i.bin"; done
+  for i in 1 2 3 4 5; do mdel -i "$image" "::/hostilefile$i"; done
+  python3 - "$image" <<'PY'
+import sys
+names = {
+    "hostiledir01": "..", "hostiledir02": "a/b", "hostiledir03": "CON", "hostiledir04": "x:y",
+    "hostiledir05": "c\x01tl\x1f", "hostiledir06": "a\\b", "hostiledir07": ".",
+    "hostilefile1": "x:y.txt", "hostilefile2": "a/b.txt", "hostilefile3": "q\x02.txt",
+    "hostilefile4": "a...", "hostilefile5": "z|?*<>",
+}
+SPANS = [(1, 5), (14, 6), (28, 2)]  # where a long-name entry keeps its 13 UTF-16 characters
+data = bytearray(open(sys.argv[1], "rb").read())
+def chars(slot):
+    return [data[slot + at + 2 * k] | data[slot + at + 2 * k + 1] << 8 for at, n in SPANS for k in range(n)]
+found = set()
+for slot in range(0, len(data) - 31, 32):
+    if data[slot + 11] != 0x0F:
+        continue
+    text = "".join(chr(c) for c in chars(slot)).split("\0")[0]
+    if text not in names:
+        continue
+    new = [ord(c) for c in names[text]]
+    new = (new + [0] + [0xFFFF] * 13)[:13]
+    k = 0
+    for at, n in SPANS:
+        for j in range(n):
+            data[slot + at + 2 * j] = new[k] & 0xFF
+            data[slot + at + 2 * j + 1] = new[k] >> 8
+            k += 1
+    found.add(text)
+missing = set(names) - found
+if missing:
+    sys.exit("kw_fill_hostile_names: no long-name entry for %s" % sorted(missing))
+open(sys.argv[1], "wb").write(data)
+PY
 }

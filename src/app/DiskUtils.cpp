@@ -1,6 +1,10 @@
 #include "app/DiskUtils.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "base/Format.h"
+#include "gui/Icon.h"
 #include "sys/Drives.h"
 
 namespace kw {
@@ -19,6 +23,16 @@ std::string SizeToText(std::int64_t size) {
   if (size < kGb) return Format("%.2f Mb", value / kMb);
   if (size < kTb) return Format("%.2f Gb", value / kGb);
   return Format("%.2f Tb", value / kTb);
+}
+
+std::unique_ptr<TIcon> GetPathIcon(const std::string& path) {
+  // The call writes the icon's file back into its path argument: it gets a buffer of its own.
+  char buffer[MAX_PATH] = {};
+  path.copy(buffer, sizeof buffer - 1);
+  WORD index = 0;
+  auto icon = std::make_unique<TIcon>();
+  icon->SetHandle(ExtractAssociatedIconA(GetModuleHandleA(nullptr), buffer, &index));
+  return icon;
 }
 
 std::string GetFileSystemName(char drive) {

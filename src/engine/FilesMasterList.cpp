@@ -56,7 +56,7 @@ std::string FileTimeToText(TFileTime FileTime) {
   return DateTimeToStr(value);
 }
 
-std::string GetEntryFullPath(PFileInfo Entry) {
+std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
   if (!Entry) return {};
   std::vector<PFileInfo> chain{Entry};
@@ -65,10 +65,17 @@ std::string GetEntryFullPath(PFileInfo Entry) {
     if (!seen.insert(parent).second) break;
     chain.push_back(parent);
   }
+  std::vector<std::string> names;
+  names.reserve(chain.size());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) names.push_back((*it)->Name);
+  return names;
+}
+
+std::string GetEntryFullPath(PFileInfo Entry) {
   std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+  for (const std::string& name : GetEntryPathNames(Entry)) {
     if (!path.empty()) path += '\\';
-    path += (*it)->Name;
+    path += name;
   }
   return path;
 }
@@ -113,11 +120,16 @@ void TListFilter::SetFilter(const TFileFilter& Filter) {
     start = end + 1;
   }
   Regex_.IgnoreCase = true;
-  for (int32_t i = 0; i < Owner_.Count(); ++i) AddIfMatches(Owner_.GetEntry(i));
+  for (const auto& entry : Owner_.Entries_)
+    if (MatchesLocked(entry.get())) Append(entry.get());
 }
 
 bool TListFilter::Matches(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
+  return MatchesLocked(Entry);
+}
+
+bool TListFilter::MatchesLocked(PFileInfo Entry) {
   if (!Entry || Entry->IsFolder) return false;
   const uint32_t flags = Filter_.Flags;
   if ((flags & FILTER_FOLDER) && Entry->Parent != Filter_.Folder) return false;
@@ -144,7 +156,7 @@ bool TListFilter::Append(PFileInfo Entry) {
 
 bool TListFilter::AddIfMatches(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
-  if (!Matches(Entry)) return false;
+  if (!MatchesLocked(Entry)) return false;
   Append(Entry);
   return true;
 }

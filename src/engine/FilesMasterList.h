@@ -68,6 +68,8 @@ class TListFilter {
 
  private:
   friend class TFilesMasterList;
+  // Matches, for a caller that holds the engine lock.
+  bool MatchesLocked(PFileInfo Entry);
   bool Append(PFileInfo Entry);
   void DropRows(const std::unordered_set<PFileInfo>& Entries);
 
@@ -131,6 +133,7 @@ class TFilesMasterList {
   TListFilter& ListFilter() { return ListFilter_; }
 
  private:
+  friend class TListFilter;
   struct TDataRecord {
     using TRelease = void (*)(void*);
     TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, const std::type_info& Type, TRelease Release)
@@ -163,8 +166,10 @@ class TFilesMasterList {
   bool DataSorted_ = true;
 };
 
-// The entry's name preceded by its parents' names, root first, joined by "\"
-// ("C:\docs\a.txt"). A cycle or a chain deeper than 4096 ends the walk.
+// The entry's name preceded by its parents' names, root first ("C:", "docs", "a.txt"). A cycle
+// or a chain deeper than 4096 ends the walk.
+std::vector<std::string> GetEntryPathNames(PFileInfo Entry);
+// Those names joined by "\" ("C:\docs\a.txt").
 std::string GetEntryFullPath(PFileInfo Entry);
 
 // The UTC file time as local date-time text; empty when it cannot be converted.

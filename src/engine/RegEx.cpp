@@ -235,19 +235,19 @@ void TRegExCalc::Compile(const std::string& Pattern) {
 
 void TRegExCalc::MatchLiteral(const std::string& Literal) {
   if (Pos_ > Len_) return;
-  const std::string piece = Subject_.substr(Pos_ - 1, Literal.size());
+  const std::string_view piece = Subject_.substr(Pos_ - 1, Literal.size());
   Pos_ += static_cast<int32_t>(Literal.size());
   Success_ = sys::CompareAnsi(piece, Literal, IgnoreCase) == 0;
 }
 
-void TRegExCalc::MatchSet(const TCharSet& Chars, bool Wanted) {
+inline void TRegExCalc::MatchSet(const TCharSet& Chars, bool Wanted) {
   if (Pos_ > Len_) return;
   const unsigned char c = Byte(Subject_[Pos_ - 1]);
   ++Pos_;
   Success_ = Chars.test(c) == Wanted;
 }
 
-void TRegExCalc::TryItem(const TRegExItem& Item) {
+inline void TRegExCalc::TryItem(const TRegExItem& Item) {
   Success_ = false;
   switch (Item.Matcher) {
     case TRegExMatcher::Literal: MatchLiteral(Item.Literal); break;
@@ -256,13 +256,15 @@ void TRegExCalc::TryItem(const TRegExItem& Item) {
   }
 }
 
-bool TRegExCalc::Match(const std::string& Subject) {
+bool TRegExCalc::Match(const std::string& Subject) { return MatchItems(Items_, Subject); }
+
+bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& Items, const std::string& Subject) {
   Subject_ = Subject;
   Pos_ = 1;
   Len_ = static_cast<int32_t>(std::min<size_t>(Subject.size(), REGEX_ONE_OR_MORE - 1));
   Success_ = true;
   if (Len_ == 0) return false;
-  const size_t count = Items_.size();
+  const size_t count = Items.size();
   size_t i = 0;
   // A repeated item hands over to the next item as soon as that one matches. When the match
   // fails further on, the most recent such hand-over is taken back and the repeated item gets one
@@ -281,14 +283,14 @@ bool TRegExCalc::Match(const std::string& Subject) {
     return true;
   };
   auto tryNext = [&](int32_t Before) {
-    TryItem(Items_[i + 1]);
+    TryItem(Items[i + 1]);
     if (!Success_) return false;
     handOver = {true, i, Before};
     i += 2;
     return true;
   };
   while (Success_ && i < count) {
-    const TRegExItem& item = Items_[i];
+    const TRegExItem& item = Items[i];
     const bool last = i + 1 == count;
     const int32_t saved = Pos_;
     TryItem(item);
@@ -338,7 +340,7 @@ bool TRegExCalc::Match(const std::string& Subject) {
       }
       default: {
         if (!Success_) {
-          const TRegExItem* previous = i > 0 ? &Items_[i - 1] : nullptr;
+          const TRegExItem* previous = i > 0 ? &Items[i - 1] : nullptr;
           const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
                                                 previous->Mode == REGEX_ZERO_OR_MORE ||
                                                 previous->Max > previous->Mode);
@@ -372,15 +374,27 @@ bool TRegExCalc::Match(const std::string& Subject) {
 }
 
 bool TRegExCalc::MatchAny(const std::string& Subject) {
-  if (Masks.Count() == 0) return false;
-  const std::string previous = Pattern_;
-  bool matched = false;
-  for (int32_t k = 0; k < Masks.Count() && !matched; ++k) {
-    Compile(Masks[k]);
-    matched = Match(Subject);
+  const int32_t count = Masks.Count();
+  if (count == 0) return false;
+  bool same = MasksIgnoreCase_ == IgnoreCase && static_cast<int32_t>(MaskTexts_.size()) == count;
+  for (int32_t k = 0; same && k < count; ++k) same = MaskTexts_[k] == Masks[k];
+  if (!same) {
+    std::vector<TRegExItem> items = std::move(Items_);
+    std::string pattern = std::move(Pattern_);
+    MaskTexts_.clear();
+    MaskItems_.clear();
+    for (int32_t k = 0; k < count; ++k) {
+      MaskTexts_.push_back(Masks[k]);
+      Compile(MaskTexts_.back());
+      MaskItems_.push_back(std::move(Items_));
+    }
+    MasksIgnoreCase_ = IgnoreCase;
+    Items_ = std::move(items);
+    Pattern_ = std::move(pattern);
   }
-  if (!previous.empty()) Compile(previous);
-  return matched;
+  for (const std::vector<TRegExItem>& items : MaskItems_)
+    if (MatchItems(items, Subject)) return true;
+  return false;
 }
 
 // ---- wildcards ----

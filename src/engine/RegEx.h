@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/StringList.h"
@@ -48,6 +49,7 @@ class TRegExCalc {
   // True when the compiled items match at the start of Subject; an empty subject never matches.
   bool Match(const std::string& Subject);
   // True when one of Masks matches; the pattern compiled before the call stays compiled.
+  // The masks are compiled once and again only after Masks or IgnoreCase changed.
   bool MatchAny(const std::string& Subject);
 
   bool IgnoreCase = false;
@@ -57,6 +59,7 @@ class TRegExCalc {
   const std::string& Pattern() const { return Pattern_; }
 
  private:
+  bool MatchItems(const std::vector<TRegExItem>& Items, const std::string& Subject);
   void TryItem(const TRegExItem& Item);
   void MatchLiteral(const std::string& Literal);
   void MatchSet(const TCharSet& Chars, bool Wanted);
@@ -70,8 +73,12 @@ class TRegExCalc {
 
   std::vector<TRegExItem> Items_;
   std::string Pattern_;
+  // Masks as last compiled for MatchAny, each with its items.
+  std::vector<std::string> MaskTexts_;
+  std::vector<std::vector<TRegExItem>> MaskItems_;
+  bool MasksIgnoreCase_ = false;
   bool Success_ = false;
-  std::string Subject_;
+  std::string_view Subject_;  // the subject of the running match
   int32_t Pos_ = 1;  // 1-based index of the next subject character
   int32_t Len_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Thread.h"
+#include "gui/BasicAction.h"
 #include "gui/ExceptionGuard.h"
 #include "gui/Screen.h"
 #include "gui/UtilityWindow.h"
@@ -43,6 +44,10 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
   if (const auto dot = title.rfind('.'); dot != std::string::npos) title.erase(dot);
   handle_ = AllocateHWnd(TWndMethod(this, &TApplication::WndProc), title.c_str(),
                          WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX);
+  icon_.OnChange = TNotifyEvent([this](TObject*) {
+    SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+    for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->Perform(CM_ICONCHANGED);
+  });
   HWND wnd = handle_;
   SetWakeMainThread([wnd] { PostMessageA(wnd, WM_KW_WAKEUP, 0, 0); });
 }
@@ -104,10 +109,28 @@ bool TApplication::ProcessMessage(MSG& msg) {
   return true;
 }
 
+namespace {
+
+// Lets every action linked to a control of a visible form update itself, and tells the control.
+void UpdateActions(TControl* control) {
+  if (TBasicAction* action = control->Action()) {
+    action->Update();
+    control->Perform(CM_ACTIONUPDATE, 0, reinterpret_cast<LPARAM>(action));
+  }
+  if (auto* parent = dynamic_cast<TWinControl*>(control))
+    for (int i = 0; i < parent->ControlCount(); ++i) UpdateActions(parent->Controls(i));
+}
+
+}  // namespace
+
 void TApplication::Idle() {
   bool ran = false;
   try {
     ran = CheckSynchronize();
+    std::vector<TWeakRef<TCustomForm>> forms;
+    for (int i = 0; i < Screen->FormCount(); ++i) forms.emplace_back(Screen->Forms(i));
+    for (const auto& form : forms)
+      if (form && form->Visible()) UpdateActions(form.Get());
     Fire(OnIdle, this);
   } catch (...) {
     HandleException(this);

@@ -56,6 +56,7 @@ class TButton : public TButtonControl {
   void CMFocusChanged(TMessage& message);
 
   bool Active() const { return active_; }
+  void SetActive(bool active) { active_ = active; }
 
  private:
   bool default_ = false;

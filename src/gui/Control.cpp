@@ -111,10 +111,10 @@ void TControl::Dispatch(TMessage& m) {
     case WM_LBUTTONDOWN: return WMLButtonDown(m);
     case WM_LBUTTONUP: return WMLButtonUp(m);
     case WM_LBUTTONDBLCLK: return WMLButtonDblClk(m);
-    case WM_RBUTTONDOWN: return WMButtonDownUp(m, mbRight, true);
-    case WM_RBUTTONUP: return WMButtonDownUp(m, mbRight, false);
-    case WM_MBUTTONDOWN: return WMButtonDownUp(m, mbMiddle, true);
-    case WM_MBUTTONUP: return WMButtonDownUp(m, mbMiddle, false);
+    case WM_RBUTTONDOWN: return WMButton(m, mbRight);
+    case WM_RBUTTONUP: return WMButton(m, mbRight);
+    case WM_MBUTTONDOWN: return WMButton(m, mbMiddle);
+    case WM_MBUTTONUP: return WMButton(m, mbMiddle);
     case WM_MOUSEMOVE: return WMMouseMove(m);
     case WM_CANCELMODE: return WMCancelMode(m);
     case CM_PARENTFONTCHANGED: return CMParentFontChanged(m);
@@ -428,7 +428,7 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TControl::MouseMove(TShiftState shift, int x, int y) { Fire(OnMouseMove, this, shift, x, y); }
 
-void TControl::MouseEvent(const TMouseEvent&, TMouseButton button, TMessage& m) {
+void TControl::MouseEvent(TMouseButton button, TMessage& m) {
   if (control_style_.Contains(csNoStdEvents)) return;
   TShiftState shift = MouseShiftState(m.WParam);
   if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK) shift.Include(ssDouble);
@@ -444,7 +444,7 @@ void TControl::WMLButtonDown(TMessage& m) {
   TComponent::Dispatch(m);
   if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (control_style_.Contains(csClickEvents)) control_state_.Include(csClicked);
-  MouseEvent(OnMouseDown, mbLeft, m);
+  MouseEvent(mbLeft, m);
 }
 
 void TControl::WMLButtonDblClk(TMessage& m) {
@@ -452,7 +452,7 @@ void TControl::WMLButtonDblClk(TMessage& m) {
   if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(true);
   TWeakRef<TControl> self(this);
   if (control_style_.Contains(csClickEvents)) DblClick();
-  if (self) MouseEvent(OnMouseDown, mbLeft, m);
+  if (self) MouseEvent(mbLeft, m);
 }
 
 void TControl::WMLButtonUp(TMessage& m) {
@@ -465,12 +465,12 @@ void TControl::WMLButtonUp(TMessage& m) {
     const POINT p{m.XPos(), m.YPos()};
     if (PtInRect(&r, p)) Click();
   }
-  if (self && !IsDestroying()) MouseEvent(OnMouseUp, mbLeft, m);
+  if (self && !IsDestroying()) MouseEvent(mbLeft, m);
 }
 
-void TControl::WMButtonDownUp(TMessage& m, TMouseButton button, bool) {
+void TControl::WMButton(TMessage& m, TMouseButton button) {
   TComponent::Dispatch(m);
-  MouseEvent(OnMouseDown, button, m);
+  MouseEvent(button, m);
 }
 
 void TControl::WMMouseMove(TMessage& m) {

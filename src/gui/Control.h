@@ -208,7 +208,7 @@ class TControl : public TComponent {
   void WMLButtonDown(TMessage& m);
   void WMLButtonUp(TMessage& m);
   void WMLButtonDblClk(TMessage& m);
-  void WMButtonDownUp(TMessage& m, TMouseButton button, bool down);
+  void WMButton(TMessage& m, TMouseButton button);  // right and middle buttons
   void WMMouseMove(TMessage& m);
   void WMCancelMode(TMessage& m);
   void CMParentFontChanged(TMessage& m);
@@ -222,7 +222,8 @@ class TControl : public TComponent {
   }
 
  private:
-  void MouseEvent(const TMouseEvent& event, TMouseButton button, TMessage& m);
+  // MouseDown or MouseUp for a button message, with its shift state.
+  void MouseEvent(TMouseButton button, TMessage& m);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Small types the standard controls share: how text is placed horizontally (labels, panels,
-// columns, check boxes) and vertically (labels), and the accelerator test of "&" captions.
+// columns, check boxes) and vertically (labels), bevels, and the accelerator test of "&"
+// captions.
 #include <windows.h>
 
 #include <cctype>
@@ -14,6 +15,13 @@ using enum TAlignment;
 using TLeftRight = TAlignment;
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 using enum TTextLayout;
+
+// The edges of a bevel: sunken, raised, or a flat space of the bevel's width.
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+using enum TBevelCut;
+// How a windowed control's bevels are drawn; bkNone draws none.
+enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+using enum TBevelKind;
 
 // The DrawText flag of an alignment (DT_LEFT, DT_RIGHT or DT_CENTER).
 inline constexpr UINT AlignmentFlags(TAlignment alignment) {

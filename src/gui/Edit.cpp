@@ -71,6 +71,24 @@ void TCustomEdit::SetCharCase(TEditCharCase value) {
   RecreateWnd();
 }
 
+void TCustomEdit::SetBevelKind(TBevelKind kind) {
+  if (bevel_kind_ == kind) return;
+  bevel_kind_ = kind;
+  Invalidate();
+}
+
+void TCustomEdit::SetBevelInner(TBevelCut cut) {
+  if (bevel_inner_ == cut) return;
+  bevel_inner_ = cut;
+  Invalidate();
+}
+
+void TCustomEdit::SetBevelOuter(TBevelCut cut) {
+  if (bevel_outer_ == cut) return;
+  bevel_outer_ = cut;
+  Invalidate();
+}
+
 bool TCustomEdit::Modified() { return HandleAllocated() && SendMessageA(Handle(), EM_GETMODIFY, 0, 0) != 0; }
 
 void TCustomEdit::SetModified(bool value) { SendMessageA(Handle(), EM_SETMODIFY, value, 0); }

@@ -31,6 +31,13 @@ class TCustomEdit : public TWinControl {
   void SetMaxLength(int length);
   TEditCharCase CharCase() const { return char_case_; }
   void SetCharCase(TEditCharCase value);
+  // Bevels for a look of its own (a skin paints them; the system's box shows its border only).
+  TBevelKind BevelKind() const { return bevel_kind_; }
+  void SetBevelKind(TBevelKind kind);
+  TBevelCut BevelInner() const { return bevel_inner_; }
+  void SetBevelInner(TBevelCut cut);
+  TBevelCut BevelOuter() const { return bevel_outer_; }
+  void SetBevelOuter(TBevelCut cut);
   bool AutoSelect() const { return auto_select_; }
   void SetAutoSelect(bool value) { auto_select_ = value; }
   bool Modified();
@@ -63,6 +70,9 @@ class TCustomEdit : public TWinControl {
   int max_length_ = 0;
   TEditCharCase char_case_ = ecNormal;
   bool auto_select_ = true;
+  TBevelKind bevel_kind_ = bkNone;
+  TBevelCut bevel_inner_ = bvRaised;
+  TBevelCut bevel_outer_ = bvLowered;
 };
 
 class TEdit : public TCustomEdit {

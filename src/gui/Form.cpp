@@ -185,8 +185,11 @@ void TCustomForm::SetBorderIcons(TBorderIcons icons) {
 void TCustomForm::SetFormStyle(TFormStyle style) {
   if (style == form_style_) return;
   form_style_ = style;
-  if (style == fsMDIChild) InitVisible(true);  // MDI children show when made
   if (HandleAllocated()) RecreateWnd();
+  if (style == fsMDIChild) {  // MDI children show as soon as they are made
+    InitVisible(true);
+    if (!IsLoading()) UpdateControlState();
+  }
 }
 
 TWindowState TCustomForm::WindowState() { return window_state_; }
@@ -200,6 +203,7 @@ void TCustomForm::SetWindowState(TWindowState state) {
 void TCustomForm::ApplyIcon() {
   if (!HandleAllocated()) return;
   HICON icon = icon_.Handle();
+  if (!icon && Application) icon = Application->Icon()->Handle();  // forms without their own show the program's
   SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
@@ -245,6 +249,7 @@ void TCustomForm::DoHide() { Fire(OnHide, this); }
 
 void TCustomForm::Show() {
   SetVisible(true);
+  if (!Showing()) UpdateControlState();  // visible already, but not shown yet (an MDI child)
   if (HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -301,6 +306,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   for (TWinControl* w = control; w && w != common && w != this; w = w->Parent()) chain.push_back(w);
   entered_ = control;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Perform(CM_ENTER);
+  if (control && control != this) control->Perform(CM_UIACTIVATE);
   return true;
 }
 

@@ -48,16 +48,26 @@ HIMAGELIST TCustomImageList::Handle() {
 
 int TCustomImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_) : 0; }
 
-int TCustomImageList::Add(HBITMAP image, HBITMAP mask) {
-  if (!image) return -1;
-  const int index = ImageList_Add(Handle(), image, mask);
+int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
+  if (!image || image->Empty()) return -1;
+  // Copies: a bitmap drawn on through its canvas is selected there, out of the list's reach.
+  TBitmap pixels;
+  pixels.Assign(*image);
+  TBitmap bits;
+  if (mask && !mask->Empty()) {
+    bits.Assign(*mask);
+    bits.SetPixelFormat(pf1bit);
+  }
+  const int index = ImageList_Add(Handle(), pixels.Handle(), bits.Empty() ? nullptr : bits.Handle());
   if (index >= 0) Change();
   return index;
 }
 
-int TCustomImageList::AddMasked(HBITMAP image, TColor mask_color) {
-  if (!image) return -1;
-  const int index = ImageList_AddMasked(Handle(), image, ColorToRGB(mask_color));
+int TCustomImageList::AddMasked(TBitmap* image, TColor mask_color) {
+  if (!image || image->Empty()) return -1;
+  TBitmap pixels;
+  pixels.Assign(*image);
+  const int index = ImageList_AddMasked(Handle(), pixels.Handle(), ColorToRGB(mask_color));
   if (index >= 0) Change();
   return index;
 }
@@ -97,7 +107,10 @@ void TCustomImageList::Draw(HDC dc, int x, int y, int index, bool enabled) {
              DST_ICON | DSS_DISABLED);
 }
 
-void TCustomImageList::GetBitmap(int index, HDC dc) {
+void TCustomImageList::GetBitmap(int index, TBitmap* image) {
+  if (!image) return;
+  image->SetSize(width_, height_);
+  HDC dc = image->Canvas()->Handle();
   RECT all{0, 0, width_, height_};
   TBrushHandle back(CreateSolidBrush(ColorToRGB(bk_color_ == clNone ? clBtnFace : bk_color_)));
   FillRect(dc, &all, back.Get());

@@ -8,6 +8,7 @@
 
 #include "gui/Colors.h"
 #include "gui/Component.h"
+#include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
 
@@ -46,9 +47,9 @@ class TCustomImageList : public TComponent {
   // Adds a bitmap (several pictures when it is a multiple of Width wide) with an optional mask
   // whose set bits mark the transparent pixels; the list copies both. Returns the index of the
   // first picture, or -1.
-  int Add(HBITMAP image, HBITMAP mask);
+  int Add(TBitmap* image, TBitmap* mask);
   // Adds a bitmap whose pixels of `mask_color` are transparent.
-  int AddMasked(HBITMAP image, TColor mask_color);
+  int AddMasked(TBitmap* image, TColor mask_color);
   // Adds a copy of an icon; an icon without a handle adds nothing and gives -1.
   int AddIcon(TIcon* icon);
   void Delete(int index);
@@ -57,8 +58,8 @@ class TCustomImageList : public TComponent {
   // Draws picture `index` with its top-left corner at (x, y), greyed when not enabled.
   void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
   void Draw(HDC dc, int x, int y, int index, bool enabled = true);
-  // Draws the picture over BkColor (clBtnFace when it is clNone) into a DC at (0, 0).
-  void GetBitmap(int index, HDC dc);
+  // The picture as a bitmap of Width x Height over BkColor (clBtnFace when it is clNone).
+  void GetBitmap(int index, TBitmap* image);
   // The picture as a new icon owned by `icon`.
   void GetIcon(int index, TIcon* icon);
 

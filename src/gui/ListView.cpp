@@ -347,6 +347,7 @@ DWORD TCustomListView::ExtendedStyle() const {
   if (checkboxes_) style |= LVS_EX_CHECKBOXES;
   if (row_select_) style |= LVS_EX_FULLROWSELECT;
   if (grid_lines_) style |= LVS_EX_GRIDLINES;
+  if (full_drag_) style |= LVS_EX_HEADERDRAGDROP;
   return style;
 }
 
@@ -417,7 +418,8 @@ void TCustomListView::InsertNativeItem(TListItem* item) {
 
 void TCustomListView::ApplyExtendedStyle() {
   if (!HandleAllocated()) return;
-  const DWORD mask = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP;
+  const DWORD mask =
+      LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_HEADERDRAGDROP;
   SendMessageA(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, ExtendedStyle());
   if (!checkboxes_ || owner_data_) return;
   // Turning check boxes on gives every item the unchecked image; put the stored state back.
@@ -463,35 +465,28 @@ void TCustomListView::SetGridLines(bool value) {
   ApplyExtendedStyle();
 }
 
-void TCustomListView::SetReadOnly(bool value) {
-  if (read_only_ == value) return;
-  read_only_ = value;
+void TCustomListView::SetFullDrag(bool value) {
+  if (full_drag_ == value) return;
+  full_drag_ = value;
+  ApplyExtendedStyle();
+}
+
+// A style the window is made with: changing it makes the window again.
+void TCustomListView::SetStyleFlag(bool& field, bool value) {
+  if (field == value) return;
+  field = value;
   RecreateWnd();
 }
 
-void TCustomListView::SetHideSelection(bool value) {
-  if (hide_selection_ == value) return;
-  hide_selection_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetReadOnly(bool value) { SetStyleFlag(read_only_, value); }
 
-void TCustomListView::SetMultiSelect(bool value) {
-  if (multi_select_ == value) return;
-  multi_select_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetHideSelection(bool value) { SetStyleFlag(hide_selection_, value); }
 
-void TCustomListView::SetShowColumnHeaders(bool value) {
-  if (show_column_headers_ == value) return;
-  show_column_headers_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetMultiSelect(bool value) { SetStyleFlag(multi_select_, value); }
 
-void TCustomListView::SetColumnClick(bool value) {
-  if (column_click_ == value) return;
-  column_click_ = value;
-  RecreateWnd();
-}
+void TCustomListView::SetShowColumnHeaders(bool value) { SetStyleFlag(show_column_headers_, value); }
+
+void TCustomListView::SetColumnClick(bool value) { SetStyleFlag(column_click_, value); }
 
 void TCustomListView::SetBorderStyle(TBorderStyle style) {
   if (border_style_ == style) return;

@@ -205,6 +205,9 @@ class TCustomListView : public TWinControl {
   void SetRowSelect(bool value);
   bool GridLines() const { return grid_lines_; }
   void SetGridLines(bool value);
+  // The user may drag columns to a new order (the header then keeps its own order).
+  bool FullDrag() const { return full_drag_; }
+  void SetFullDrag(bool value);
   // ReadOnly lists do not let the user edit captions.
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool value);
@@ -275,6 +278,7 @@ class TCustomListView : public TWinControl {
   friend class TListItems;
 
   void CNNotify(TMessage& message);
+  void SetStyleFlag(bool& field, bool value);
   void GetDispInfo(NMLVDISPINFOA* info);
   void ItemChanging(NMLISTVIEW* info, LRESULT& result);
   void ItemChanged(NMLISTVIEW* info);
@@ -297,6 +301,7 @@ class TCustomListView : public TWinControl {
   bool checkboxes_ = false;
   bool row_select_ = false;
   bool grid_lines_ = false;
+  bool full_drag_ = false;
   bool read_only_ = false;
   bool hide_selection_ = true;
   bool multi_select_ = false;

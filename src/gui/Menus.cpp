@@ -175,6 +175,14 @@ void TMenuItem::SetImageIndex(int index) {
   MenuChanged(false);
 }
 
+TBitmap* TMenuItem::Bitmap() {
+  if (!bitmap_) {
+    bitmap_ = std::make_unique<TBitmap>();
+    bitmap_->OnChange = TNotifyEvent([this](TObject*) { MenuChanged(false); });
+  }
+  return bitmap_.get();
+}
+
 void TMenuItem::TurnSiblingsOff() {
   if (!parent_) return;
   for (TMenuItem* sibling : parent_->items_)
@@ -357,6 +365,9 @@ void TMenuItem::DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState 
     box.right = box.left + glyph;
     box.bottom = box.top + glyph;
     DrawFrameControl(dc, &box, DFC_MENU, radio_item_ ? DFCS_MENUBULLET : DFCS_MENUCHECK);
+  } else if (bitmap_ && !bitmap_->Empty()) {
+    bitmap_->SetTransparent(true);
+    canvas->Draw(r.left + 2, r.top + (r.bottom - r.top - bitmap_->Height()) / 2, bitmap_.get());
   } else if (TMenu* menu = GetParentMenu(); menu && menu->Images() && image_index_ >= 0) {
     menu->Images()->Draw(canvas, r.left + 2, r.top + (r.bottom - r.top - menu->Images()->Height()) / 2,
                          image_index_, !grayed);
@@ -474,6 +485,20 @@ bool TMenu::DispatchMenuMessage(TMessage& message) {
 
 // ---- TMainMenu ---------------------------------------------------------------------------------
 
+namespace {
+
+std::unordered_map<const TCustomForm*, TMainMenu*>& FormMenus() {
+  static std::unordered_map<const TCustomForm*, TMainMenu*> menus;
+  return menus;
+}
+
+}  // namespace
+
+TMainMenu* MainMenuOf(const TCustomForm* form) {
+  const auto it = FormMenus().find(form);
+  return it == FormMenus().end() ? nullptr : it->second;
+}
+
 HMENU TMainMenu::CreateNativeMenu() { return CreateMenu(); }
 
 TMainMenu::~TMainMenu() { SetForm(nullptr); }
@@ -483,6 +508,8 @@ void TMainMenu::SetForm(TCustomForm* form) {
   Unhook();
   form_ = form;
   if (!form_) return;
+  if (TMainMenu* shown = MainMenuOf(form_)) shown->SetForm(nullptr);
+  FormMenus()[form_] = this;
   form_->FreeNotification(this);
   saved_wnd_proc_ = form_->WindowProc;
   form_->WindowProc = TWndMethod(this, &TMainMenu::FormWndProc);
@@ -495,12 +522,16 @@ void TMainMenu::Unhook() {
   if (form_->WindowProc == TWndMethod(this, &TMainMenu::FormWndProc)) form_->WindowProc = saved_wnd_proc_;
   if (form_->HandleAllocated() && GetMenu(form_->Handle()) == handle_) SetMenu(form_->Handle(), nullptr);
   form_->RemoveFreeNotification(this);
+  FormMenus().erase(form_);
   form_ = nullptr;
 }
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
   TMenu::Notification(component, operation);
-  if (operation == opRemove && component == form_) form_ = nullptr;
+  if (operation == opRemove && component == form_) {
+    FormMenus().erase(form_);
+    form_ = nullptr;
+  }
 }
 
 void TMainMenu::FormWndProc(TMessage& message) {

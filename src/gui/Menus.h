@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/Component.h"
+#include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
 #include "gui/Set.h"
@@ -78,6 +80,8 @@ class TMenuItem : public TComponent {
   void SetHint(const std::string& hint) { hint_ = hint; }
   int ImageIndex() const { return image_index_; }
   void SetImageIndex(int index);
+  // The item's own picture, shown left of an owner-drawn caption; made on first use.
+  TBitmap* Bitmap();
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_.at(index); }
@@ -137,6 +141,7 @@ class TMenuItem : public TComponent {
   TMenuBreak break_ = mbNone;
   TShortCut shortcut_ = scNone;
   int image_index_ = -1;
+  std::unique_ptr<TBitmap> bitmap_;
   UINT command_ = 0;
   HMENU handle_ = nullptr;  // this item's popup, when it has children
   TMenu* menu_ = nullptr;   // set on the root item of a menu
@@ -239,6 +244,9 @@ class TPopupMenu : public TMenu {
   TComponent* popup_component_ = nullptr;
   HWND owner_window_ = nullptr;
 };
+
+// The menu bar shown on a form, or nullptr.
+TMainMenu* MainMenuOf(const TCustomForm* form);
 
 // The hidden window that owns popup menus while they are tracked: it routes their measure,
 // draw and command messages to the items.

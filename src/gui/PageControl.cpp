@@ -272,6 +272,13 @@ void TPageControl::InsertPage(TTabSheet* page) {
 }
 
 void TPageControl::RemovePage(TTabSheet* page) {
+  if (IsDestroying()) {
+    // The form is going: no other page is shown in its place.
+    std::erase(pages_, page);
+    page->page_control_ = nullptr;
+    if (active_page_ == page) active_page_ = nullptr;
+    return;
+  }
   TTabSheet* next = active_page_ == page ? FindNextPage(page, true, true) : active_page_;
   if (next == page) next = nullptr;
   std::erase(pages_, page);

@@ -388,20 +388,20 @@ void TCustomTreeView::SetIndent(int indent) {
   if (HandleAllocated()) SendMessageA(Handle(), TVM_SETINDENT, static_cast<WPARAM>(indent), 0);
 }
 
-#define KW_TREE_STYLE_SETTER(Name, field) \
-  void TCustomTreeView::Set##Name(bool value) { \
-    if (field == value) return;                \
-    field = value;                             \
-    RecreateWnd();                             \
-  }
-KW_TREE_STYLE_SETTER(ShowLines, show_lines_)
-KW_TREE_STYLE_SETTER(ShowRoot, show_root_)
-KW_TREE_STYLE_SETTER(ShowButtons, show_buttons_)
-KW_TREE_STYLE_SETTER(ReadOnly, read_only_)
-KW_TREE_STYLE_SETTER(HideSelection, hide_selection_)
-KW_TREE_STYLE_SETTER(RowSelect, row_select_)
-KW_TREE_STYLE_SETTER(HotTrack, hot_track_)
-#undef KW_TREE_STYLE_SETTER
+// A style the window is made with: changing it makes the window again.
+void TCustomTreeView::SetStyleFlag(bool& field, bool value) {
+  if (field == value) return;
+  field = value;
+  RecreateWnd();
+}
+
+void TCustomTreeView::SetShowLines(bool value) { SetStyleFlag(show_lines_, value); }
+void TCustomTreeView::SetShowRoot(bool value) { SetStyleFlag(show_root_, value); }
+void TCustomTreeView::SetShowButtons(bool value) { SetStyleFlag(show_buttons_, value); }
+void TCustomTreeView::SetReadOnly(bool value) { SetStyleFlag(read_only_, value); }
+void TCustomTreeView::SetHideSelection(bool value) { SetStyleFlag(hide_selection_, value); }
+void TCustomTreeView::SetRowSelect(bool value) { SetStyleFlag(row_select_, value); }
+void TCustomTreeView::SetHotTrack(bool value) { SetStyleFlag(hot_track_, value); }
 
 void TCustomTreeView::SetBorderStyle(TBorderStyle style) {
   if (border_style_ == style) return;

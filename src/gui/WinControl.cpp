@@ -723,7 +723,8 @@ void TWinControl::WMSetCursor(TMessage& m) {
     GetCursorPos(&p);
     ::ScreenToClient(handle_, &p);
     TControl* over = ControlAtPos(p, false);
-    TCursor cursor = over ? over->Cursor() : Cursor();
+    TCursor cursor = Screen->Cursor();  // a program-wide cursor (the hourglass) wins
+    if (cursor == crDefault) cursor = over ? over->Cursor() : Cursor();
     if (cursor == crDefault && over) cursor = Cursor();
     if (cursor != crDefault) {
       ::SetCursor(Screen->Cursors(cursor));

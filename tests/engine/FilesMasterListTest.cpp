@@ -158,6 +158,10 @@ TEST(GetEntryFullPath, JoinsTheNamesFromTheRootDown) {
   EXPECT_EQ(GetEntryFullPath(root), "C:");
   EXPECT_EQ(GetEntryFullPath(file), "C:\\docs\\a.txt");
   EXPECT_EQ(GetEntryFullPath(nullptr), "");
+  // The names themselves keep a "\" a name may hold.
+  PFileInfo odd = list.AddEntry(Info("a\\b", docs));
+  EXPECT_EQ(GetEntryPathNames(odd), (std::vector<std::string>{"C:", "docs", "a\\b"}));
+  EXPECT_EQ(GetEntryPathNames(nullptr), std::vector<std::string>{});
 }
 
 TEST(GetEntryFullPath, EndsAtACycleOrAfter4096Levels) {

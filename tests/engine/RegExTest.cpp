@@ -124,6 +124,17 @@ TEST(RegExCalc, MatchAnyTriesEveryMaskAndKeepsTheCompiledPattern) {
   EXPECT_FALSE(regex.MatchAny("report.txt"));
   EXPECT_EQ(regex.Pattern(), "abc");
   EXPECT_TRUE(regex.Match("abcd"));
+
+  // The masks are compiled once; a change of the masks or of the case rule takes effect.
+  regex.Masks.Put(1, ".*[.]txt");
+  EXPECT_TRUE(regex.MatchAny("report.txt"));
+  EXPECT_FALSE(regex.MatchAny("report.doc"));
+  EXPECT_FALSE(regex.MatchAny("REPORT.TXT"));
+  regex.IgnoreCase = true;
+  EXPECT_TRUE(regex.MatchAny("REPORT.TXT"));
+  regex.Masks.Delete(1);
+  EXPECT_FALSE(regex.MatchAny("report.txt"));
+  EXPECT_EQ(regex.Pattern(), "abc");
 }
 
 TEST(WildcardToRegEx, RewritesWildcardsDotsAndBlanks) {

@@ -8,6 +8,7 @@
 #include "TestControls.h"
 #include "base/Thread.h"
 #include "gui/Application.h"
+#include "gui/Screen.h"
 #include "gui/Timer.h"
 #include "support/Screenshot.h"
 
@@ -97,6 +98,49 @@ TEST(Timer, TicksOnTheGuiThreadAndHandsExceptionsOn) {
   kwtest::PumpMessages(60);
   EXPECT_EQ(ticks, stopped);
   kw::Application->OnException = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Screen, DescribesTheDisplayAndTheActiveForm) {
+  EXPECT_EQ(kw::Screen->Width(), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(kw::Screen->Height(), GetSystemMetrics(SM_CYSCREEN));
+  const RECT work = kw::Screen->WorkAreaRect();
+  EXPECT_GT(kw::Screen->WorkAreaWidth(), 0);
+  EXPECT_LE(work.right, kw::Screen->Width());
+  ASSERT_GE(kw::Screen->MonitorCount(), 1);
+  EXPECT_TRUE(kw::Screen->Monitors(0)->Primary() || kw::Screen->MonitorCount() > 1);
+  EXPECT_FALSE(kw::Screen->MenuFont()->Name().empty());
+  EXPECT_NE(kw::Screen->Cursors(kw::crHandPoint), kw::Screen->Cursors(kw::crDefault));
+
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  const int forms = kw::Screen->FormCount();
+  form->Show();
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return kw::Screen->ActiveForm() == form.get(); }));
+  EXPECT_EQ(kw::Screen->MonitorFromWindow(form->Handle())->Handle(),
+            MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST));
+  kw::TCustomForm* gone = form.get();
+  form.reset();
+  EXPECT_EQ(kw::Screen->FormCount(), forms - 1);
+  EXPECT_NE(kw::Screen->ActiveForm(), gone) << "a destroyed form is no longer the active one";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Application, FormsWithoutAnIconOfTheirOwnShowTheProgramsIcon) {
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->HandleNeeded();
+  kw::Application->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON");
+  const auto shown = [&] { return reinterpret_cast<HICON>(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0)); };
+  EXPECT_EQ(shown(), kw::Application->Icon()->Handle());
+  form->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON");
+  EXPECT_EQ(shown(), form->Icon()->Handle()) << "its own icon once it has one";
+  EXPECT_NE(form->Icon()->Handle(), kw::Application->Icon()->Handle());
+  kw::Application->Icon()->SetHandle(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "TestControls.h"
 #include "gui/Application.h"
+#include "gui/Bitmap.h"
 #include "gui/Form.h"
 #include "support/Screenshot.h"
 
@@ -186,6 +187,12 @@ TEST_F(FormTest, ShowsWindowedAndGraphicChildrenAsAUserSeesThem) {
   EXPECT_EQ(GetPixel(sideDc, 40, 50), kw::ColorToRGB(kw::clLime)) << "a graphic child of a windowed child";
   ReleaseDC(side->Handle(), sideDc);
   EXPECT_FALSE(kwtest::SaveScreenshot(form->Handle(), "gui-core-form").empty());
+
+  // The same picture printed into a bitmap, as fades and skins take it.
+  kw::TBitmap picture(side->Width(), side->Height(), kw::pf24bit);
+  side->PaintTo(picture.Canvas()->Handle(), 0, 0);
+  EXPECT_EQ(static_cast<std::uint32_t>(picture.Canvas()->Pixel(40, 50)), kw::ColorToRGB(kw::clLime));
+  EXPECT_EQ(static_cast<std::uint32_t>(picture.Canvas()->Pixel(5, 5)), kw::ColorToRGB(kw::clCream));
 }
 
 TEST_F(FormTest, CloseRunsCloseQueryThenOnCloseAndHides) {
@@ -207,6 +214,55 @@ TEST_F(FormTest, CloseRunsCloseQueryThenOnCloseAndHides) {
     EXPECT_EQ(form->Visible(), c.visibleAfter);
     EXPECT_EQ(IsWindowVisible(form->Handle()) != FALSE, c.visibleAfter);
   }
+}
+
+TEST_F(FormTest, FontChangesReachTheChildrenThatFollowTheirParent) {
+  auto* follower = kw::Create<StandardControl>(form.get(), "EDIT");
+  auto* own = kw::Create<StandardControl>(form.get(), "EDIT");
+  for (auto* edit : {follower, own}) {
+    edit->SetParent(form.get());
+    edit->HandleNeeded();
+  }
+  own->Font()->SetName("Courier New");  // a font of its own: no longer the parent's
+  follower->received.clear();
+  own->received.clear();
+  form->Font()->SetName("Tahoma");
+  form->Font()->SetStyle({kw::fsBold});
+  EXPECT_EQ(follower->Font()->Name(), "Tahoma");
+  EXPECT_TRUE(follower->Font()->Style().Contains(kw::fsBold));
+  EXPECT_FALSE(kwtest::Only(follower->received, {kw::CM_FONTCHANGED}).empty());
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(follower->Handle(), WM_GETFONT, 0, 0)), follower->Font()->Handle())
+      << "the window draws with the new font";
+  EXPECT_EQ(own->Font()->Name(), "Courier New");
+  EXPECT_TRUE(kwtest::Only(own->received, {kw::CM_FONTCHANGED}).empty());
+}
+
+TEST_F(FormTest, MdiChildrenLiveInTheFramesClientWindow) {
+  kw::TCustomForm* before = kw::Application->MainForm();
+  form->SetFormStyle(kw::fsMDIForm);
+  form->SetBounds(60, 60, 400, 300);
+  kw::Application->SetMainForm(form.get());
+  form->Show();
+  ASSERT_NE(form->ClientHandle(), nullptr);
+  auto* child = kw::Create<kw::TForm>(form.get());
+  child->SetCaption("Child");
+  child->SetBounds(10, 10, 200, 120);
+  child->SetFormStyle(kw::fsMDIChild);
+  EXPECT_TRUE(child->Showing()) << "an MDI child shows as soon as it is made";
+  EXPECT_EQ(GetParent(child->Handle()), form->ClientHandle());
+  EXPECT_EQ(form->MDIChildCount(), 1);
+  EXPECT_EQ(form->ActiveMDIChild(), child);
+  child->SetWindowState(kw::wsMaximized);
+  EXPECT_TRUE(IsZoomed(child->Handle()));
+  kwtest::PumpMessages(50);
+  kwtest::SaveScreenshot(form->Handle(), "gui-core-mdi");
+
+  kw::TWeakRef<kw::TForm> ref(child);
+  child->OnClose = kw::TCloseEvent([](kw::TObject*, kw::TCloseAction& action) { action = kw::caFree; });
+  SendMessageA(child->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return !ref; })) << "caFree frees the child once its messages are done";
+  EXPECT_EQ(form->MDIChildCount(), 0);
+  kw::Application->SetMainForm(before);
 }
 
 TEST_F(FormTest, ShowModalEndsWithTheModalResultAndHides) {

@@ -257,6 +257,29 @@ TEST(Icon, LoadsIconFilesAndRefusesBrokenOnes) {
   EXPECT_THROW(icon.LoadFromBytes(file.data(), 10), kw::EInvalidGraphic);
 }
 
+TEST(Resources, BitmapIconAndJpegOfTheModuleLoad) {
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  TBitmap folders;
+  folders.LoadFromResourceName(module, "FOLDERS");
+  EXPECT_EQ(folders.Width(), 48);
+  EXPECT_EQ(folders.Height(), 16);
+  EXPECT_EQ(folders.PixelFormat(), kw::pf24bit);
+  EXPECT_THROW(folders.LoadFromResourceName(module, "NO_SUCH_BITMAP"), kw::EInvalidGraphic);
+  EXPECT_EQ(folders.Width(), 48) << "a failed load keeps the picture";
+
+  kw::TIcon icon;
+  icon.LoadFromResourceName(module, "MAINICON");
+  EXPECT_EQ(icon.Width(), GetSystemMetrics(SM_CXICON));
+
+  HRSRC found = FindResourceA(module, "BANNER", MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+  ASSERT_NE(found, nullptr);
+  const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+  kw::TJPEGImage banner;
+  banner.LoadFromBytes(data, SizeofResource(module, found));
+  EXPECT_EQ(banner.Width(), 600);
+  EXPECT_EQ(banner.Height(), 60);
+}
+
 TEST(Picture, PicksTheFormatByExtension) {
   const std::string dir = std::string(KW_BINARY_DIR) + "/";
   TBitmap bmp(5, 3, kw::pf24bit);

@@ -41,6 +41,10 @@ class Mouse : public ::testing::Test {
       c->OnMouseEnter = kw::TNotifyEvent([this, c](kw::TObject*) { log.push_back("enter " + c->Name()); });
       c->OnMouseLeave = kw::TNotifyEvent([this, c](kw::TObject*) { log.push_back("leave " + c->Name()); });
     }
+    // The pointer may still rest where an earlier test left it: off the form before it shows,
+    // so no enter or leave of that position arrives late into a test's log.
+    MoveMouseTo({5, 5});
+    kwtest::PumpMessages(50);
     form->Show();
     kwtest::PumpMessages(100);
   }

@@ -2,10 +2,12 @@
 #include "ControlsTestSupport.h"
 #include "gui/ActnMan.h"
 #include "gui/Bevel.h"
+#include "gui/BitBtn.h"
 #include "gui/Button.h"
 #include "gui/CheckBox.h"
 #include "gui/Edit.h"
 #include "gui/GroupBox.h"
+#include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/ListView.h"
 #include "gui/PageControl.h"
@@ -40,8 +42,18 @@ TEST_F(FormTest, EveryControlOnOneForm) {
   top->SetAlign(alTop);
   top->SetBevelOuter(bvNone);
   top->SetColor(clWhite);
+  auto* banner = Place<TImage>(f, top, {0, 0, 0, 0});
+  banner->SetAlign(alRight);
+  banner->SetWidth(200);
+  banner->SetCenter(true);
+  TBitmap picture(180, 24);
+  picture.Canvas()->Brush()->SetColor(0xC08040);
+  picture.Canvas()->FillRect({0, 0, 180, 24});
+  banner->Picture()->SetGraphic(&picture);
   auto* manager = Create<TActionManager>(f);
-  auto* bar = Place<TActionMainMenuBar>(f, top, {0, 0, 640, 22});
+  auto* bar = Place<TActionMainMenuBar>(f, top, {0, 0, 440, 22});
+  bar->SetAlign(alLeft);  // beside the banner
+  bar->SetWidth(440);
   bar->SetActionManager(manager);
   bar->SetColor(0xF9EEDF);
   for (auto [category, caption] : {std::pair{"Files", "Select All"}, {"Files", "Select None"}, {"View", "Tree View"}}) {
@@ -95,9 +107,15 @@ TEST_F(FormTest, EveryControlOnOneForm) {
   auto* filter = Place<TEdit>(f, page, {10, 180, 150, 22});
   filter->SetText("*.*");
   Place<TButton>(f, page, {170, 178, 90, 26})->SetCaption("Set Filter");
-  auto* start = Place<TButton>(f, page, {270, 178, 100, 26});
+  auto* start = Place<TBitBtn>(f, page, {270, 176, 100, 30});
   start->SetCaption("Start Scan");
   start->SetDefault(true);
+  TBitmap glyph(16, 16);
+  glyph.Canvas()->Brush()->SetColor(clFuchsia);
+  glyph.Canvas()->FillRect({0, 0, 16, 16});
+  glyph.Canvas()->Brush()->SetColor(clGreen);
+  glyph.Canvas()->Ellipse(2, 2, 14, 14);
+  start->SetGlyph(glyph);
   auto* keep = Place<TCheckBox>(f, page, {380, 182, 160, 20});
   keep->SetCaption("Keep folders structure");
   keep->SetChecked(true);
@@ -138,6 +156,7 @@ TEST_F(FormTest, EveryControlOnOneForm) {
   EXPECT_TRUE(IsWindowVisible(disks->Handle()));
   EXPECT_EQ(splitter->Left(), left->BoundsRect().right) << "the splitter sits beside the control it resizes";
   EXPECT_EQ(spin_edit->Text(), "7");
+  EXPECT_EQ(banner->Left(), bar->Width()) << "the banner sits right of the menu bar";
   kwtest::SaveScreenshot(form->Handle(), "all_controls");
 }
 

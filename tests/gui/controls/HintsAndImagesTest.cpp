@@ -136,4 +136,30 @@ TEST(ImageLists, AddsIconsAndDrawsThemEnabledAndDisabled) {
   EXPECT_EQ(images->Count(), 0);
 }
 
+TEST(ImageLists, BitmapsWithAMaskAndBackAgain) {
+  auto owner = kw::CreateOwned<kw::TForm>(nullptr);
+  auto* images = kw::Create<kw::TImageList>(owner.get());
+  images->SetSize(16, 16);
+  images->SetBkColor(kw::clWhite);
+  // Two pictures side by side: green, with the mask's white (set) pixels see-through.
+  kw::TBitmap strip(32, 16), mask(32, 16);
+  strip.Canvas()->Brush()->SetColor(kw::clGreen);
+  strip.Canvas()->FillRect({0, 0, 32, 16});
+  mask.Canvas()->Brush()->SetColor(kw::clWhite);
+  mask.Canvas()->FillRect({0, 0, 32, 16});
+  mask.Canvas()->Brush()->SetColor(kw::clBlack);
+  mask.Canvas()->FillRect({4, 4, 12, 12});
+  mask.Canvas()->FillRect({16, 0, 32, 16});
+  EXPECT_EQ(images->Add(&strip, &mask), 0);
+  EXPECT_EQ(images->Count(), 2);
+
+  kw::TBitmap first, second;
+  images->GetBitmap(0, &first);
+  images->GetBitmap(1, &second);
+  EXPECT_EQ(first.Width(), 16);
+  EXPECT_EQ(first.Canvas()->Pixel(8, 8), kw::clGreen);
+  EXPECT_EQ(first.Canvas()->Pixel(1, 1), kw::clWhite) << "the background colour shows where the mask is set";
+  EXPECT_EQ(second.Canvas()->Pixel(1, 1), kw::clGreen);
+}
+
 }  // namespace

@@ -112,6 +112,32 @@ TEST_F(ListViews, AClickOnTheCheckBoxTogglesOnceAndOnChangeMayUndoIt) {
   EXPECT_FALSE(ShownChecked(list, 1));
 }
 
+TEST_F(ListViews, HeaderClicksAndSelectionsAreReported) {
+  for (const char* drive : {"E: (DEMO)", "F: (DATA)"}) list->Items()->Add()->SetCaption(drive);
+  std::vector<int> columns;
+  std::vector<std::pair<int, bool>> selections;
+  list->OnColumnClick = kw::TLVColumnClickEvent([&](kw::TObject*, kw::TListColumn* c) { columns.push_back(c->Index()); });
+  list->OnSelectItem = kw::TLVSelectItemEvent(
+      [&](kw::TObject*, kw::TListItem* item, bool selected) { selections.push_back({item->Index(), selected}); });
+  form->Show();
+  kwtest::Settle(50);
+
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list->Handle(), LVM_GETHEADER, 0, 0));
+  RECT second{};
+  SendMessageA(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  POINT at{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
+  ClientToScreen(header, &at);
+  kwtest::ClickAt(at);
+  kwtest::RunUntil([&] { return !columns.empty(); });
+  EXPECT_EQ(columns, (std::vector<int>{1}));
+
+  list->Items()->Item(0)->SetSelected(true);
+  list->SetSelected(list->Items()->Item(1));
+  const std::vector<std::pair<int, bool>> expected = {{0, true}, {0, false}, {1, true}};
+  EXPECT_EQ(selections, expected);
+  EXPECT_EQ(list->Selected(), list->Items()->Item(1));
+}
+
 // An owner-data list over the program's own rows, ticked by the program's handlers.
 class OwnerDataList : public ListViews {
  protected:
@@ -152,6 +178,8 @@ class OwnerDataList : public ListViews {
 
 TEST_F(OwnerDataList, RowsComeFromOnDataOnDemand) {
   EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 100000);
+  EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & (LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES),
+            LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
   EXPECT_LT(served, 1000) << "only the rows on the screen were asked for";
   EXPECT_EQ(CellText(list, 99999, 0), "file99999.txt");
   EXPECT_EQ(CellText(list, 99999, 1), "99%");

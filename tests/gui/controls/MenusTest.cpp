@@ -111,6 +111,20 @@ TEST_F(Menus, RadioItemsOfAGroupExcludeEachOther) {
   EXPECT_TRUE(info.fState & MFS_CHECKED) << "the native menu follows";
 }
 
+TEST_F(Menus, ChangesUnderTheLockReachTheNativeMenuAtTheEnd) {
+  HMENU native = popup->Handle();
+  popup->BeginUpdate();
+  popup->Items()->Items(1)->SetVisible(false);  // the separator
+  popup->Items()->Items(0)->SetEnabled(false);
+  EXPECT_EQ(GetMenuItemCount(native), 4) << "nothing changes while locked";
+  popup->EndUpdate();
+  EXPECT_EQ(GetMenuItemCount(native), 3);
+  EXPECT_TRUE(GetMenuState(native, popup->Items()->Items(0)->Command(), MF_BYCOMMAND) & MF_GRAYED);
+  popup->Items()->Delete(0);
+  EXPECT_EQ(GetMenuItemCount(native), 2);
+  EXPECT_EQ(kw::TMenuItem::FromCommand(popup->Items()->Items(0)->Command()), popup->Items()->Items(0));
+}
+
 TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
   auto* bar = kw::Create<kw::TMainMenu>(form.get());
   auto* files = kw::Create<kw::TMenuItem>(form.get());
@@ -123,6 +137,7 @@ TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
   }
   bar->SetForm(form.get());
   EXPECT_EQ(GetMenu(form->Handle()), bar->Handle());
+  EXPECT_EQ(kw::MainMenuOf(form.get()), bar);
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar->Handle(), 0)), 4);
 
   SendMessageA(form->Handle(), WM_COMMAND, files->Items(3)->Command(), 0);
@@ -132,6 +147,7 @@ TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar->Handle(), 0)), 3) << "hidden items leave the menu";
   bar->SetForm(nullptr);
   EXPECT_EQ(GetMenu(form->Handle()), nullptr);
+  EXPECT_EQ(kw::MainMenuOf(form.get()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "app/FoundFilesView.h"
+
+#include <vector>
+
+#include "app/DiskUtils.h"
+#include "app/Pictures.h"
+#include "base/Format.h"
+#include "base/TextUtils.h"
+#include "engine/RegEx.h"
+#include "gui/TreeView.h"
+
+namespace kw {
+
+namespace {
+
+// The folder parts of a path: every non-empty piece before a "\", the file name left out.
+std::vector<std::string> FolderParts(const std::string& Path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t slash = Path.find('\\'); slash != std::string::npos; slash = Path.find('\\', start)) {
+    if (slash > start) parts.push_back(Path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The first node among Parent's children (the top-level nodes when Parent is nil) whose text is
+// Text in any letter case and that Accepts; nil when there is none.
+template <class Accept>
+TTreeNode* FindChild(TTreeNodes& Nodes, TTreeNode* Parent, const std::string& Text, Accept&& Accepts) {
+  const int count = Parent ? Parent->Count() : Nodes.RootCount();
+  for (int i = 0; i < count; ++i) {
+    TTreeNode* node = Parent ? Parent->Item(i) : Nodes.Root(i);
+    if (AnsiSameText(node->Text(), Text) && Accepts(node)) return node;
+  }
+  return nullptr;
+}
+
+TTreeNode* AddFolderNode(TTreeNodes& Nodes, TTreeNode* Parent, const std::string& Text) {
+  TTreeNode* node = Nodes.AddChildObject(Parent, Text, PASSED_FOLDER_NODE);
+  node->SetImageIndex(Parent ? pictures::kFolderClosed : pictures::kFolderDrive);
+  node->SetSelectedIndex(Parent ? pictures::kFolderOpen : pictures::kFolderDrive);
+  return node;
+}
+
+}  // namespace
+
+std::string ScanRootOfCaption(const std::string& Caption) {
+  std::string root = Caption;
+  if (root.size() > 2 && root[2] != '\\') root.resize(2);
+  if (root.empty() || root.back() != '\\') root += '\\';
+  return root;
+}
+
+bool NameFilterMasks(const std::string& Text, std::string& Masks) {
+  Masks.clear();
+  if (Text.empty() || Text == "*.*" || Text == "*." || Text == ".*" || Text == "*") return false;
+  Masks = Text;
+  WildcardToRegEx(Masks);
+  return true;
+}
+
+std::string SelectionText(int64_t Size, int32_t Count) {
+  return Format("Total %s in %d file(s) selected", SizeToText(Size), Count);
+}
+
+TTreeNode* AddFolderChain(TTreeNodes& Nodes, const std::string& FullPath, PFileInfo Folder) {
+  const std::vector<std::string> parts = FolderParts(FullPath);
+  TTreeNode* node = nullptr;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string part = parts[i];
+    if (!node && part.size() == 2 && part[1] == ':') part += '\\';
+    const bool last = i + 1 == parts.size();
+    // The last level must be free for Folder: passed on the way so far, or Folder's already.
+    TTreeNode* found = FindChild(Nodes, node, part, [&](TTreeNode* candidate) {
+      return !last || candidate->Data() == PASSED_FOLDER_NODE || candidate->Data() == Folder;
+    });
+    node = found ? found : AddFolderNode(Nodes, node, part);
+  }
+  if (node) node->SetData(Folder);
+  return node;
+}
+
+}  // namespace kw

@@ -1,0 +1,39 @@
+// Pieces of the window's scan step that need no window: the scan root a ticked disk row stands
+// for, the name masks of a filter text, the selection line, and the folder tree built from the
+// paths of found files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/UndeleteTypes.h"
+
+namespace kw {
+
+class TTreeNode;
+class TTreeNodes;
+
+// The root a ticked row of the disk list is scanned as: a drive row ("e: (LABEL)") gives its
+// drive's root "e:\", a folder row its folder with one trailing "\".
+std::string ScanRootOfCaption(const std::string& Caption);
+
+// The list filter's name masks for the text of the name filter: false for a text that shows
+// every file ("", "*.*", "*.", ".*", "*"), else true with the text's wildcard masks (";"
+// between them) rewritten as patterns.
+bool NameFilterMasks(const std::string& Text, std::string& Masks);
+
+// "Total <size> in <count> file(s) selected".
+std::string SelectionText(int64_t Size, int32_t Count);
+
+// The data of a tree node that stands for a folder level no found entry stands for. Choosing
+// such a node lists nothing.
+inline const PFileInfo PASSED_FOLDER_NODE = reinterpret_cast<PFileInfo>(static_cast<intptr_t>(-100));
+
+// Adds the folder chain of a found file's full path ("e:\docs\old\a.txt" gives "e:\", "docs",
+// "old") to the tree, reusing nodes whose text equals a part in any letter case, and gives
+// Folder, the file's folder entry, to the last node. A last node that already stands for
+// another entry keeps it, and Folder gets a sibling node of its own. Nil when the path holds no
+// folder.
+TTreeNode* AddFolderChain(TTreeNodes& Nodes, const std::string& FullPath, PFileInfo Folder);
+
+}  // namespace kw

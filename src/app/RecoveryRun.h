@@ -1,0 +1,80 @@
+// One recovery as the window runs it: the choices read when it starts, the answers to the
+// engine's questions about target names, and the files that could not be written. The window
+// supplies what needs the screen (message boxes, the save dialog, the name shown) as hooks, so
+// the answers can be tested without it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/UndeleteCore.h"
+
+namespace kw {
+
+// What to do when a target exists: the radio buttons of step 3.
+enum class TExistsPolicy : uint8_t { Rename, Overwrite, Skip, Prompt };
+
+// The first three characters ("e:\") of the first source path on the drive DestFolder lies on,
+// compared without regard to case; empty when none is.
+std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& SourcePaths);
+// The question asked before restoring to that drive.
+std::string SameDriveWarningText(const std::string& Drive);
+
+class TRecoveryRun {
+ public:
+  // DestFolder is a full path ending in "\".
+  TRecoveryRun(std::string DestFolder, bool KeepFolders, TExistsPolicy Policy);
+
+  const std::string& DestFolder() const { return DestFolder_; }
+
+  // An entry to recover, by its names on the volume (GetEntryPathNames): a name holding "\"
+  // stays one component. The engine asks about the entry by those names joined with "\".
+  void AddSource(std::vector<std::string> Names);
+
+  // Answers the engine's question on the GUI thread. Names come from the volume, so the target
+  // always lies under the destination; an empty answer skips the file.
+  void Answer(TRecoveryQuery Stage, std::string& Name);
+  // A line of the engine's log, from any thread: an error counts against the file in progress.
+  void Logged(TMessageType Level, const std::string& Line);
+  // The user stopped the recovery: the questions still coming are answered with skip.
+  void Stop();
+
+  int32_t FailedCount() const;
+  // "Recovery completed!", followed, when files could not be written, by how many and the
+  // error lines.
+  std::string DoneText() const;
+
+  // Shows the file in progress.
+  std::function<void(const std::string& SourcePath)> OnFileStarted;
+  // A message box: the button pressed (IDYES ...).
+  std::function<int(const std::string& Text, const std::string& Caption, unsigned Flags)> OnMessageBox;
+  // The save dialog over FileName; true, with the chosen name, when the user confirms.
+  std::function<bool(std::string& FileName)> OnChooseName;
+
+  // The most error lines the done text lists.
+  static constexpr size_t MaxListedErrors = 12;
+
+ private:
+  void AnswerTargetName(std::string& Name);
+  void AnswerExisting(std::string& Name);
+  bool Stopped() const;
+
+  const std::string DestFolder_;
+  const bool KeepFolders_;
+  const TExistsPolicy Policy_;
+  std::unordered_map<std::string, std::vector<std::string>> Sources_;
+
+  // Guards what the log listener changes: it runs on the engine's thread.
+  mutable std::mutex Lock_;
+  bool Stopped_ = false;
+  int32_t CurrentFile_ = 0;
+  std::unordered_set<int32_t> FailedFiles_;
+  std::vector<std::string> ErrorLines_;
+};
+
+}  // namespace kw

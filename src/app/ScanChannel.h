@@ -1,0 +1,60 @@
+// The road from a scan's worker threads to the window: scan progress, the log lines of the scan
+// and its completion travel to the GUI thread in the order they were sent, each tagged with the
+// scan session it belongs to. A call whose session is over by the time it arrives is dropped, so
+// a late percentage never lands after the completion, and nothing of an abandoned scan reaches a
+// window that has moved on.
+//
+// Calls always run later, from the GUI thread's message loop (modal loops included), never
+// inside Post: a completion sent while the click that started the scan is still running
+// arrives after that handler has returned.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "gui/Messages.h"
+
+namespace kw {
+
+class TScanChannel {
+ public:
+  using TSession = uint32_t;
+
+  TScanChannel();
+  ~TScanChannel();
+  TScanChannel(const TScanChannel&) = delete;
+  TScanChannel& operator=(const TScanChannel&) = delete;
+
+  // Starts a new session and returns it; the calls of earlier sessions still on their way are
+  // dropped.
+  TSession BeginSession();
+  // Ends the current session: none of its calls runs any more.
+  void EndSession();
+  TSession Session() const;
+  bool SessionOpen(TSession Session) const;
+
+  // Queues Call for the GUI thread. From any thread.
+  void Post(TSession Session, std::function<void()> Call);
+  // Runs the calls that have arrived, oldest first; the window's message does this.
+  void Deliver();
+
+ private:
+  struct TPosted {
+    TSession Session;
+    std::function<void()> Call;
+  };
+  void WndProc(TMessage& Message);
+
+  HWND Window_ = nullptr;
+  mutable std::mutex Lock_;
+  std::deque<TPosted> Queue_;
+  TSession Current_ = 0;
+  bool Open_ = false;
+  bool WakePosted_ = false;
+};
+
+}  // namespace kw

@@ -1,0 +1,102 @@
+// The scan step's pieces that need no window: scan roots of disk rows, the name filter's masks,
+// the selection line and the folder tree built from found files' paths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/FoundFilesView.h"
+#include "gui/TreeView.h"
+
+namespace {
+
+using kw::PASSED_FOLDER_NODE;
+using kw::PFileInfo;
+
+TEST(ScanRootOfCaption, DriveRowsGiveTheirRootAndFolderRowsOneTrailingBackslash) {
+  const struct {
+    const char* Caption;
+    const char* Root;
+  } cases[] = {
+      {"e: (KWFAT16)", "e:\\"}, {"e: ()", "e:\\"},       {"E:\\", "E:\\"},
+      {"E:\\docs", "E:\\docs\\"}, {"E:\\docs\\", "E:\\docs\\"}, {"e:", "e:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kw::ScanRootOfCaption(c.Caption), c.Root) << c.Caption;
+}
+
+TEST(NameFilterMasks, ShowAllTextsSetNoMaskOthersBecomePatterns) {
+  const struct {
+    const char* Text;
+    bool Filters;
+    const char* Masks;
+  } cases[] = {
+      {"", false, ""},
+      {"*.*", false, ""},
+      {"*.", false, ""},
+      {".*", false, ""},
+      {"*", false, ""},
+      {"*.TXT", true, ".*[.]TXT"},
+      {"*.txt;*.doc", true, ".*[.]txt;.*[.]doc"},
+      {"**", true, ".*.*"},
+  };
+  for (const auto& c : cases) {
+    std::string masks = "left over";
+    EXPECT_EQ(kw::NameFilterMasks(c.Text, masks), c.Filters) << c.Text;
+    EXPECT_EQ(masks, c.Masks) << c.Text;
+  }
+}
+
+TEST(SelectionText, CountsAndSizes) {
+  EXPECT_EQ(kw::SelectionText(0, 0), "Total 0 bytes in 0 file(s) selected");
+  EXPECT_EQ(kw::SelectionText(1023, 3), "Total 1023 bytes in 3 file(s) selected");
+}
+
+class FolderTree : public ::testing::Test {
+ protected:
+  PFileInfo Entry(int i) { return &entries[i]; }
+  // "text[data]" per node in absolute order, children indented by their level.
+  std::vector<std::string> Shape() {
+    std::vector<std::string> shape;
+    for (int i = 0; i < nodes->Count(); ++i) {
+      kw::TTreeNode* node = nodes->Item(i);
+      std::string data = node->Data() == PASSED_FOLDER_NODE ? "-100" : "#" + std::to_string(static_cast<kw::TFileInfo*>(node->Data()) - entries);
+      shape.push_back(std::string(2 * node->Level(), ' ') + node->Text() + "[" + data + "]");
+    }
+    return shape;
+  }
+  kw::TOwned<kw::TTreeView> tree = kw::CreateOwned<kw::TTreeView>(nullptr);
+  kw::TTreeNodes* nodes = tree->Items();
+  kw::TFileInfo entries[8];
+};
+
+TEST_F(FolderTree, PathsBuildOneNodePerLevelReusedInAnyLetterCase) {
+  kw::TTreeNode* b = kw::AddFolderChain(*nodes, "c:\\a\\b\\x.txt", Entry(1));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Text(), "b");
+  EXPECT_EQ(b->Data(), Entry(1));
+  EXPECT_EQ(kw::AddFolderChain(*nodes, "C:\\A\\B\\y.txt", Entry(1)), b) << "capitals reuse the nodes";
+  kw::AddFolderChain(*nodes, "c:\\a\\a\\z.txt", Entry(2));  // a folder named as its parent
+  kw::AddFolderChain(*nodes, "c:\\root.txt", Entry(0));      // the root's own entry
+  kw::AddFolderChain(*nodes, "d:\\\\e\\w.txt", Entry(3));    // an empty part is skipped
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"c:\\[#0]", "  a[-100]", "    b[#1]", "    a[#2]", "d:\\[-100]",
+                                               "  e[#3]"}));
+  EXPECT_EQ(nodes->Item(0)->ImageIndex(), 2) << "drive roots show the drive image";
+  EXPECT_EQ(nodes->Item(1)->ImageIndex(), 0);
+  EXPECT_EQ(nodes->Item(1)->SelectedIndex(), 1);
+  EXPECT_EQ(kw::AddFolderChain(*nodes, "nofolder.txt", Entry(4)), nullptr);
+  EXPECT_EQ(nodes->Count(), 6);
+}
+
+TEST_F(FolderTree, ASecondFolderEntryOfTheSamePathGetsASiblingNode) {
+  kw::TTreeNode* first = kw::AddFolderChain(*nodes, "e:\\Photos\\a.jpg", Entry(1));
+  kw::TTreeNode* second = kw::AddFolderChain(*nodes, "e:\\PHOTOS\\b.jpg", Entry(2));
+  ASSERT_NE(second, first);
+  EXPECT_EQ(first->Data(), Entry(1)) << "the first entry keeps its node";
+  EXPECT_EQ(second->Parent(), first->Parent());
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"e:\\[-100]", "  Photos[#1]", "  PHOTOS[#2]"}));
+  // A deeper folder under the same path passes through the first node of that text.
+  kw::AddFolderChain(*nodes, "e:\\photos\\x\\c.jpg", Entry(3));
+  EXPECT_EQ(first->Count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Target names of a recovery: names from a volume stay inside the destination, numbered names
+// step around what exists, and a run answers the engine's questions by its policy.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/RecoveryRun.h"
+#include "app/RecoveryTargets.h"
+#include "base/FileUtils.h"
+#include "engine/UndeleteCore.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using kw::TExistsPolicy;
+using kw::TRecoveryRun;
+using Names = std::vector<std::string>;
+
+TEST(SanitizeNameComponent, NamesFromAVolumeBecomeOneHarmlessComponent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"report.doc", "report.doc"},
+      {"", "_"},
+      {".", "_"},
+      {"..", "_"},
+      {"...", "_"},
+      {"a/b", "a_b"},
+      {"a\\b", "a_b"},
+      {"x:y", "x_y"},
+      {"<>:\"/\\|?*", "_________"},
+      {std::string("tab\tand\x01" "bell\x1f"), "tab_and_bell_"},
+      {"name. . ", "name"},
+      {" leading blank", " leading blank"},
+      {"CON", "CON_"},
+      {"con.txt", "con_.txt"},
+      {"Nul .txt", "Nul _.txt"},
+      {"AUX.", "AUX_"},
+      {"com1", "com1_"},
+      {"LPT9.log", "LPT9_.log"},
+      {"COM\xB9", "COM\xB9_"},
+      {"CONIN$", "CONIN$_"},
+      {"COM10", "COM10"},
+      {"CONSOLE", "CONSOLE"},
+      {"$ON", "$ON"},
+      {"a.con", "a.con"},
+  };
+  for (const auto& [name, clean] : cases) EXPECT_EQ(kw::SanitizeNameComponent(name), clean) << name;
+}
+
+TEST(PlanTarget, KeepsTheFolderChainBelowTheVolumeOnlyWhenAsked) {
+  struct Case {
+    Names source;
+    std::string dest;
+    bool keep;
+    Names folders;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"e:", "Docs", "Old", "a.txt"}, "C:\\out\\", true, {"C:\\out\\Docs\\", "C:\\out\\Docs\\Old\\"},
+       "C:\\out\\Docs\\Old\\a.txt"},
+      {{"e:", "Docs", "Old", "a.txt"}, "C:\\out\\", false, {}, "C:\\out\\a.txt"},
+      {{"e:", "root.txt"}, "C:\\out\\", true, {}, "C:\\out\\root.txt"},
+      // Names that would climb out, name a stream or a device stay inside as plain names.
+      {{"e:", "..", "..", "up.txt"}, "C:\\out\\", true, {"C:\\out\\_\\", "C:\\out\\_\\_\\"}, "C:\\out\\_\\_\\up.txt"},
+      {{"e:", "a\\b", "x:y"}, "C:\\out\\", true, {"C:\\out\\a_b\\"}, "C:\\out\\a_b\\x_y"},
+      {{"e:", "CON", "a/b"}, "D:\\", true, {"D:\\CON_\\"}, "D:\\CON_\\a_b"},
+      {{"e:", "..", "x:y"}, "C:\\out\\", false, {}, "C:\\out\\x_y"},
+      // Without a destination ending in "\" there is no safe target.
+      {{"e:", "a.txt"}, "C:\\out", true, {}, ""},
+      {{}, "C:\\out\\", true, {}, ""},
+  };
+  for (const Case& c : cases) {
+    const kw::TTargetPlan plan = kw::PlanTarget(c.source, c.dest, c.keep);
+    EXPECT_EQ(plan.Folders, c.folders) << c.file;
+    EXPECT_EQ(plan.FileName, c.file);
+  }
+}
+
+TEST(NumberedName, PutsTheNumberBeforeTheExtensionOfTheFileName) {
+  const std::tuple<std::string, int, std::string> cases[] = {
+      {"d\\a.txt", 1, "d\\a_1.txt"},   {"d\\a", 1, "d\\a_1"},         {"d\\.x", 2, "d\\_2.x"},
+      {"d.x\\a", 1, "d.x\\a_1"},       {"a.tar.gz", 3, "a.tar_3.gz"}, {"C:\\o\\b.", 12, "C:\\o\\b_12."},
+  };
+  for (const auto& [target, n, numbered] : cases) EXPECT_EQ(kw::NumberedName(target, n), numbered);
+  const std::set<std::string> taken = {"d\\a_1.txt", "d\\a_2.txt"};
+  EXPECT_EQ(kw::FirstFreeName("d\\a.txt", [&](const std::string& name) { return taken.count(name) > 0; }),
+            "d\\a_3.txt");
+}
+
+TEST(SameDrive, AnyChosenEntryOnTheDestinationDriveWarnsWithTheFirstSuchDrive) {
+  EXPECT_EQ(kw::FindSameDrive("E:\\out\\", {"f:\\a.txt", "e:\\b.txt", "e:\\c.txt"}), "e:\\");
+  EXPECT_EQ(kw::FindSameDrive("e:\\", {"E:\\Docs\\a.txt"}), "E:\\");
+  EXPECT_EQ(kw::FindSameDrive("C:\\out\\", {"e:\\a.txt", "f:\\b.txt"}), "");
+  EXPECT_EQ(kw::FindSameDrive("\\\\server\\share\\", {"e:\\a.txt"}), "");
+  EXPECT_EQ(kw::SameDriveWarningText("e:\\"),
+            "You are attempting to restore a file to the same drive it was deleted from.\r\n\r\n"
+            "We recommend restoring to a different drive, in order to avoid overwriting any required data "
+            "clusters.\r\n\r\nAre you sure you wish to continue restoring to drive \"e:\\\"?");
+}
+
+void WriteFile(const std::string& path) { std::ofstream(path) << "x"; }
+
+class RecoveryRunTest : public ::testing::Test {
+ protected:
+  std::string Dest() const { return kw::IncludeTrailingBackslash(dir.Path()); }
+  std::string Ask(TRecoveryRun& run, kw::TRecoveryQuery stage, std::string name) {
+    run.Answer(stage, name);
+    return name;
+  }
+  kw::test::TempDir dir;
+};
+
+TEST_F(RecoveryRunTest, TargetNameMakesTheFoldersAndShowsTheSource) {
+  TRecoveryRun run(Dest(), true, TExistsPolicy::Rename);
+  run.AddSource({"e:", "Docs", "a\\b", "$eport.doc"});
+  std::vector<std::string> shown;
+  run.OnFileStarted = [&](const std::string& path) { shown.push_back(path); };
+  EXPECT_EQ(Ask(run, kw::rqTargetName, "e:\\Docs\\a\\b\\$eport.doc"), Dest() + "Docs\\a_b\\$eport.doc");
+  EXPECT_TRUE(kw::DirectoryExists(Dest() + "Docs\\a_b"));
+  // A path the window did not register is split at its separators.
+  EXPECT_EQ(Ask(run, kw::rqTargetName, "e:\\Docs\\..\\x.txt"), Dest() + "Docs\\_\\x.txt");
+  EXPECT_EQ(shown, (Names{"e:\\Docs\\a\\b\\$eport.doc", "e:\\Docs\\..\\x.txt"}));
+}
+
+TEST_F(RecoveryRunTest, AnExistingTargetIsRenamedOverwrittenOrSkippedByThePolicy) {
+  WriteFile(Dest() + "a.txt");
+  WriteFile(Dest() + "note");
+  ASSERT_TRUE(kw::CreateDir(Dest() + "a_1.txt"));  // a folder takes a name as much as a file
+  const std::tuple<TExistsPolicy, std::string, std::string> cases[] = {
+      {TExistsPolicy::Rename, "a.txt", "a_2.txt"}, {TExistsPolicy::Rename, "note", "note_1"},
+      {TExistsPolicy::Overwrite, "a.txt", "a.txt"}, {TExistsPolicy::Skip, "a.txt", ""},
+  };
+  for (const auto& [policy, existing, answer] : cases) {
+    TRecoveryRun run(Dest(), true, policy);
+    EXPECT_EQ(Ask(run, kw::rqTargetExists, Dest() + existing), answer.empty() ? "" : Dest() + answer) << existing;
+  }
+  // A folder where the file would go is handled as an existing target at once.
+  ASSERT_TRUE(kw::CreateDir(Dest() + "b.txt"));
+  TRecoveryRun run(Dest(), false, TExistsPolicy::Rename);
+  EXPECT_EQ(Ask(run, kw::rqTargetName, "e:\\b.txt"), Dest() + "b_1.txt");
+}
+
+TEST_F(RecoveryRunTest, ThePromptOverwritesChoosesANameSkipsOrStops) {
+  WriteFile(Dest() + "a.txt");
+  struct Case {
+    int button;
+    bool chosen;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {IDYES, false, Dest() + "a.txt"},
+      {IDNO, true, Dest() + "chosen.txt"},
+      {IDNO, false, ""},
+      {IDCANCEL, false, ""},
+  };
+  for (const Case& c : cases) {
+    TRecoveryRun run(Dest(), true, TExistsPolicy::Prompt);
+    std::vector<std::string> boxes, dialogs;
+    run.OnMessageBox = [&](const std::string& text, const std::string& caption, unsigned flags) {
+      boxes.push_back(text + "|" + caption + "|" + std::to_string(flags));
+      return c.button;
+    };
+    run.OnChooseName = [&](std::string& name) {
+      dialogs.push_back(name);
+      if (c.chosen) name = Dest() + "chosen.txt";
+      return c.chosen;
+    };
+    EXPECT_EQ(Ask(run, kw::rqTargetExists, Dest() + "a.txt"), c.answer) << c.button;
+    EXPECT_EQ(boxes, Names{"File a.txt already exists. Overwrite?|Confirmation|3"});
+    EXPECT_EQ(dialogs, c.button == IDNO ? Names{Dest() + "a.txt"} : Names{});
+    // Cancel stops the run: the files still asked about are skipped.
+    EXPECT_EQ(Ask(run, kw::rqTargetName, "e:\\next.txt").empty(), c.button == IDCANCEL);
+  }
+}
+
+TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
+  kw::CreateEngine();
+  TRecoveryRun run(Dest(), true, TExistsPolicy::Rename);
+  kw::LogJournal->AddListener([&](kw::TMessageType level, const std::string& line) { run.Logged(level, line); });
+  EXPECT_EQ(run.DoneText(), "Recovery completed!");
+
+  Ask(run, kw::rqTargetName, "e:\\one.txt");
+  kw::LogJournal->Log(kw::mtWarning, "File one.txt was overwritten");
+  Ask(run, kw::rqTargetName, "e:\\two.txt");
+  kw::LogJournal->Log(kw::mtError, "Couldn't write to two.txt");
+  kw::LogJournal->Log(kw::mtError, "File two.txt is incomplete");
+  Ask(run, kw::rqTargetName, "e:\\three.txt");
+  Ask(run, kw::rqCreateFailed, Dest() + "three.txt");
+  Ask(run, kw::rqTargetName, "e:\\four.txt");
+
+  EXPECT_EQ(run.FailedCount(), 2);
+  const std::string text = run.DoneText();
+  EXPECT_EQ(text.rfind("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[", 0), 0u) << text;
+  for (const std::string& part : Names{"] Couldn't write to two.txt\r\n[", "] File two.txt is incomplete\r\n[",
+                                  "] Couldn't create file " + Dest() + "three.txt"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  EXPECT_EQ(text.find("overwritten"), std::string::npos);
+  kw::FreeEngine();
+}
+
+}  // namespace
