@@ -41,6 +41,7 @@ TfrmMainFormSk::TfrmMainFormSk(TComponent* owner) : TForm(owner) {
   BeginLoading();
   CreateComponents();
   EndLoading();
+  AnchorControls();
 }
 
 TfrmMainFormSk::~TfrmMainFormSk() = default;
@@ -233,5 +234,6 @@ void TfrmMainFormSk::EngineRecoveryDone() {}
 // The banner
 
 void TfrmMainFormSk::Timer1Timer(TObject*) {}
+void TfrmMainFormSk::Image1Click(TObject*) {}
 
 }  // namespace kw

@@ -15,6 +15,7 @@
 #include "gui/ActnMan.h"
 #include "gui/Dialogs.h"
 #include "gui/Form.h"
+#include "gui/Image.h"
 #include "gui/ImgList.h"
 #include "gui/Timer.h"
 #include "skin/controls/acProgressBar.h"
@@ -48,6 +49,7 @@ class TfrmMainFormSk : public TForm {
 
   // The banner strip.
   TsPanel* sPanel3;
+  TImage* Image1;
   // The wizard and its step 1.
   TsPageControl* pcMainView;
   TsTabSheet* sTabSheet1;
@@ -166,6 +168,7 @@ class TfrmMainFormSk : public TForm {
 
   // The banner.
   void Timer1Timer(TObject* Sender);
+  void Image1Click(TObject* Sender);
 
   // Answers the folder pickers of "Add Folder" and "Browse" when set.
   TFolderPickerHook FolderPickerHook;
@@ -179,6 +182,7 @@ class TfrmMainFormSk : public TForm {
   void CreateStep3();
   void CreateActions();
   void CreateImageLists();
+  void AnchorControls();
 
   // Makes the engine and wires its events to the window.
   void InitEngine();

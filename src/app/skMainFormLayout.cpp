@@ -3,7 +3,10 @@
 // places they were designed with.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "app/Pictures.h"
+#include "gui/JpegImage.h"
 #include "app/skMainForm.h"
 
 namespace kw {
@@ -11,8 +14,6 @@ namespace kw {
 namespace {
 
 constexpr TColor kBarColor = 0xF9EEDF;  // the menu bars and the selection's pale blue
-// The width of a page of the wizard in the window's designed size.
-constexpr int kDesignedPageWidth = 627;
 
 // A control of the window with its parent and bounds.
 template <class T>
@@ -69,13 +70,15 @@ TsTabSheet* PlaceSheet(TCustomForm* form, TsPageControl* pages, const char* name
   return sheet;
 }
 
-// An image list cut from a strip of 16 x 16 cells in the program's resources.
+// An image list cut from a strip of 16 x 16 cells, fuchsia where transparent.
 void LoadStrip(TImageList* list, const char* resource) {
-  HBITMAP strip = static_cast<HBITMAP>(
-      LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!strip) return;
-  list->AddMasked(strip, clFuchsia);
-  DeleteObject(strip);
+  TBitmap strip;
+  strip.LoadFromResourceName(GetModuleHandleA(nullptr), resource);
+  list->AddMasked(&strip, clFuchsia);
+}
+
+void LoadGlyph(TsBitBtn* button, const char* resource) {
+  button->Glyph()->LoadFromResourceName(GetModuleHandleA(nullptr), resource);
 }
 
 }  // namespace
@@ -122,6 +125,22 @@ void TfrmMainFormSk::CreateBanner() {
   sPanel3->SetCaption("");
   sPanel3->SetBevelOuter(bvNone);
   sPanel3->SetColor(clWhite);
+  Image1 = PlaceAligned<TImage>(this, sPanel3, "Image1", alClient, 0);
+  Image1->SetCenter(true);
+  Image1->SetCursor(crHandPoint);
+  Image1->OnClick = TNotifyEvent(this, &TfrmMainFormSk::Image1Click);
+  // The picture shown until the first banner arrives: a JPEG among the program's resources.
+  HMODULE module = GetModuleHandleA(nullptr);
+  if (HRSRC found = FindResourceA(module, pictures::kBanner, RT_RCDATA)) {
+    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+    TJPEGImage picture;
+    try {
+      picture.LoadFromBytes(bytes, SizeofResource(module, found));
+      Image1->Picture()->SetGraphic(&picture);
+    } catch (const Exception&) {
+      // A damaged default leaves the strip white.
+    }
+  }
 }
 
 void TfrmMainFormSk::CreateStep1() {
@@ -158,6 +177,7 @@ void TfrmMainFormSk::CreateStep1() {
                                        &TfrmMainFormSk::btnAddFolderClick, this);
   btnStartScan = PlaceButton<TsBitBtn>(this, sPanel1, "btnStartScan", "Start Scan", 409, 340, 140, 30,
                                        &TfrmMainFormSk::btnStartScanClick, this);
+  LoadGlyph(btnStartScan, pictures::kGlyphStartScan);
 }
 
 void TfrmMainFormSk::CreateStep2() {
@@ -178,9 +198,11 @@ void TfrmMainFormSk::CreateStep2() {
   btnAbortScan = PlaceButton<TsBitBtn>(this, sPanel2, "btnAbortScan", "Abort", 4, 28, 66, 66,
                                        &TfrmMainFormSk::btnAbortScanClick, this);
   btnAbortScan->SetLayout(blGlyphTop);
+  LoadGlyph(btnAbortScan, pictures::kGlyphAbort);
   btnRecover = PlaceButton<TsBitBtn>(this, sPanel2, "btnRecover", "Recover", 74, 28, 66, 66,
                                      &TfrmMainFormSk::btnRecoverClick, this);
   btnRecover->SetLayout(blGlyphTop);
+  LoadGlyph(btnRecover, pictures::kGlyphRecover);
   btnRecover->SetEnabled(false);
 
   edNameFilter = Place<TsEdit>(this, sPanel2, "edNameFilter", 152, 66, 240, 22);
@@ -193,14 +215,13 @@ void TfrmMainFormSk::CreateStep2() {
   edNameFilter->OnKeyDown = TKeyEvent(this, &TfrmMainFormSk::edNameFilterKeyDown);
   btnSetFilter = PlaceButton<TsBitBtn>(this, sPanel2, "btnSetFilter", "Set Filter", 398, 63, 110, 28,
                                        &TfrmMainFormSk::btnSetFilterClick, this);
-  // Step 2 shows in the maximised window; this button keeps to the strip's right edge, where the
-  // design puts it for the window's own size.
-  btnGotoStep1 = PlaceButton<TsBitBtn>(this, sPanel2, "btnGotoStep1", "Return back to disks selection",
-                                       kDesignedPageWidth - 8 - 240, 63, 240, 28, &TfrmMainFormSk::btnGotoStep1Click,
-                                       this);
-  btnGotoStep1->SetAnchors({akTop, akRight});
+  LoadGlyph(btnSetFilter, pictures::kGlyphSetFilter);
+  // Kept to the strip's right edge (anchored once the window is laid out: AnchorControls).
+  btnGotoStep1 = PlaceButton<TsBitBtn>(this, sPanel2, "btnGotoStep1", "Return back to disks selection", 0, 63, 240,
+                                       28, &TfrmMainFormSk::btnGotoStep1Click, this);
   btnGotoStep1->SetMargin(0);
   btnGotoStep1->SetSpacing(7);
+  LoadGlyph(btnGotoStep1, pictures::kGlyphBack);
 
   tvDirs = PlaceAligned<TsTreeView>(this, sTabSheet2, "tvDirs", alLeft, 166);
   tvDirs->SetColor(clWhite);
@@ -275,6 +296,7 @@ void TfrmMainFormSk::CreateStep3() {
   edDestFolder->BoundLabel()->SetActive(true);
   btnBrowse = PlaceButton<TsBitBtn>(this, sPanel5, "btnBrowse", "Browse", 446, 28, 100, 28,
                                     &TfrmMainFormSk::btnBrowseClick, this);
+  LoadGlyph(btnBrowse, pictures::kGlyphBrowse);
   cbxCreateFolders = Place<TsCheckBox>(this, sPanel5, "cbxCreateFolders", 12, 62, 260, 22);
   cbxCreateFolders->SetCaption("Keep folders structure");
   cbxCreateFolders->SetChecked(true);
@@ -314,15 +336,27 @@ void TfrmMainFormSk::CreateStep3() {
   btnStopRecovery = PlaceButton<TsBitBtn>(this, sGroupBox2, "btnStopRecovery", "Stop", 424, 70, 98, 32,
                                           &TfrmMainFormSk::btnStopRecoveryClick, this);
   btnStopRecovery->SetEnabled(false);
+  LoadGlyph(btnStopRecovery, pictures::kGlyphStop);
 
   btnGotoStep1_1 = PlaceButton<TsBitBtn>(this, sPanel5, "btnGotoStep1_1", "Return back to disks selection", 12, 294,
                                          232, 32, &TfrmMainFormSk::btnGotoStep1_1Click, this);
   btnGotoStep1_1->SetMargin(6);
+  LoadGlyph(btnGotoStep1_1, pictures::kGlyphBack);
   btnGotoStep2 = PlaceButton<TsBitBtn>(this, sPanel5, "btnGotoStep2", "Select another files", 250, 294, 160, 32,
                                        &TfrmMainFormSk::btnGotoStep2Click, this);
   btnGotoStep2->SetMargin(10);
+  LoadGlyph(btnGotoStep2, pictures::kGlyphSelectFiles);
   btnStartRecovery = PlaceButton<TsBitBtn>(this, sPanel5, "btnStartRecovery", "Start Recovery!", 416, 294, 130, 32,
                                            &TfrmMainFormSk::btnStartRecoveryClick, this);
+  LoadGlyph(btnStartRecovery, pictures::kGlyphStartRecovery);
+}
+
+void TfrmMainFormSk::AnchorControls() {
+  // An anchor keeps the distance a control has to its parent's edges when it is set; the strip
+  // has its laid-out size only now.
+  sPanel2->HandleNeeded();
+  btnGotoStep1->SetLeft(sPanel2->ClientWidth() - 8 - btnGotoStep1->Width());
+  btnGotoStep1->SetAnchors({akTop, akRight});
 }
 
 void TfrmMainFormSk::CreateActions() {
