@@ -96,10 +96,6 @@ void TfrmMainFormSk::btnRecoverClick(TObject*) { ShowStep(2, wsNormal); }
 void TfrmMainFormSk::btnGotoStep2Click(TObject*) { ShowStep(1, wsMaximized); }
 
 void TfrmMainFormSk::btnGotoStep1Click(TObject*) {
-  if (UndeleteMaster) {
-    UndeleteMaster->SetOnScanComplete(nullptr);
-    UndeleteMaster->StopScan();
-  }
   ReleaseEngine();
   ShowStep(0, wsNormal);
 }
@@ -133,6 +129,9 @@ void TfrmMainFormSk::InitEngine() {
 void TfrmMainFormSk::ReleaseEngine() {
   EngineMustInit = true;
   if (!UndeleteMaster) return;
+  // What was running is abandoned: its end is not announced.
+  UndeleteMaster->SetOnScanComplete(nullptr);
+  UndeleteMaster->OnRecoveryDone = nullptr;
   UndeleteMaster->StopScan();
   if (UndeleteMaster->Recovering()) UndeleteMaster->StopRecovery();
   // The scanners and the recovery call into this thread (and wait for it) until they end.
