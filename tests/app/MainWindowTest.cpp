@@ -1,6 +1,6 @@
 // The main window as a user meets it, in-process on the session's drives (E: FAT16, F: FAT32,
-// G: FAT12, H: NTFS when the session has it): the disk list, the steps and the engine the window
-// makes on step 1 and frees on every return to it.
+// G: FAT12, J: a FAT16 volume with thousands of deleted files, H: NTFS when the session has it):
+// the disk list, the steps and the engine the window makes on step 1 and frees on every return.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -267,11 +267,12 @@ TEST_F(MainWindow, EveryReturnToStepOneMakesANewEngineAndKeepsTheDiskRows) {
 }
 
 TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
+  ASSERT_TRUE(DriveExists('J')) << "the session's large volume";
   const int threadsBefore = ThreadCount();
   form->btnRecoverClick(form.get());
   form->btnGotoStep2Click(form.get());
   kw::TStringList roots;
-  roots.Add("F:\\");
+  roots.Add("J:\\");
   roots.Add("E:\\");
   kw::TScanMask mask{};
   mask.Filter.Masks = "*.*";
@@ -279,7 +280,9 @@ TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
   int completions = 0;
   kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { ++completions; });
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
-  // The scanner cannot end while this thread serves none of its calls: it is still running.
+  // The first finds arrive; each of the thousands left waits for this thread to take it, so the
+  // scan is still running when the user goes back.
+  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   Click(form->btnGotoStep1);
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
@@ -290,12 +293,14 @@ TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
 }
 
 TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
+  ASSERT_TRUE(DriveExists('J')) << "the session's large volume";
   kw::TStringList roots;
-  roots.Add("F:\\");
+  roots.Add("J:\\");
   kw::TScanMask mask{};
   mask.Filter.Masks = "*.*";
   mask.Folders = &roots;
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
+  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(kw::UndeleteMaster, nullptr) << "the engine went with the window's close";

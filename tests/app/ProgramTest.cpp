@@ -102,6 +102,7 @@ TEST(Program, ShowsTheAdministratorMessageWhenTheSecondStartCannotReadRaw) {
   HWND box = WaitForWindow(run, "Kestrowin 2.5");
   ASSERT_NE(box, nullptr) << "the administrator message shows";
   EXPECT_EQ(DialogText(box), "The program require Administrator's rights. Please run it as Administrator.");
+  Sleep(300);  // the box paints its text after it shows
   kwtest::SaveScreenshot(box, "program-administrator-message");
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(run.ExitCode(20000), 0);
