@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/BannerLoader.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteTypes.h"
 #include "gui/ActnMan.h"
@@ -172,6 +173,8 @@ class TfrmMainFormSk : public TForm {
 
   // Answers the folder pickers of "Add Folder" and "Browse" when set.
   TFolderPickerHook FolderPickerHook;
+  // Where the banner comes from and where its files go; tests point it at a server of their own.
+  TBannerSource BannerSource = ProgramBannerSource();
 
  private:
   // The window's resource: every component with the properties it is designed with.
@@ -216,6 +219,8 @@ class TfrmMainFormSk : public TForm {
   std::int64_t SelectedSize = 0;
   std::unique_ptr<TFileIcons> Icons;
   bool EngineMustInit = true;
+  // Shows the pictures the banner loaders bring while the window stands.
+  std::shared_ptr<TBannerSlot> Banner;
 };
 
 // The main window while the program runs.
