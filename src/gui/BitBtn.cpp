@@ -182,15 +182,18 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     glyphs->Draw(dc, place.glyph.x, place.glyph.y, cell, enabled || num_glyphs_ > 1);
   }
   if (!caption.empty()) {
+    // The measured box only places the text; clipping to it cut the bottom pixels of every
+    // letter under Wine.
+    const UINT draw_flags = text_flags | DT_NOCLIP;
     SetBkMode(dc, TRANSPARENT);
     if (!enabled) {
       OffsetRect(&place.text, 1, 1);
       SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawTextA(dc, caption.c_str(), -1, &place.text, text_flags);
+      DrawTextA(dc, caption.c_str(), -1, &place.text, draw_flags);
       OffsetRect(&place.text, -1, -1);
     }
     SetTextColor(dc, enabled ? ColorToRGB(Font()->Color()) : GetSysColor(COLOR_BTNSHADOW));
-    DrawTextA(dc, caption.c_str(), -1, &place.text, text_flags);
+    DrawTextA(dc, caption.c_str(), -1, &place.text, draw_flags);
   }
   if (focused) {
     RECT focus = r;
