@@ -131,6 +131,7 @@ void TfrmMainFormSk::InitEngine() {
 void TfrmMainFormSk::ReleaseEngine() {
   EngineMustInit = true;
   if (!UndeleteMaster) return;
+  EndRecoveryBeforeRelease();
   // What was running is abandoned: its end is not announced.
   UndeleteMaster->SetOnScanComplete(nullptr);
   UndeleteMaster->OnRecoveryDone = nullptr;
@@ -221,15 +222,7 @@ void TfrmMainFormSk::EngineScanComplete(int32_t) {}
 void TfrmMainFormSk::EngineFilterApplied() {}
 
 // ---------------------------------------------------------------------------------------------
-// Step 3: the recovery
-
-void TfrmMainFormSk::btnBrowseClick(TObject*) {}
-void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {}
-void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {}
-void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery, std::string&) {}
-void TfrmMainFormSk::EngineFileProgress(int32_t) {}
-void TfrmMainFormSk::EngineOverallProgress(int32_t) {}
-void TfrmMainFormSk::EngineRecoveryDone() {}
+// Step 3: the recovery is in skMainFormRecovery.cpp
 
 // ---------------------------------------------------------------------------------------------
 // The banner

@@ -5,12 +5,16 @@
 // the user goes back to step 1 (and when the window goes), after the engine's threads have ended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/BannerLoader.h"
+#include "app/RecoveryRun.h"
+#include "app/ScanChannel.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteTypes.h"
 #include "gui/ActnMan.h"
@@ -211,6 +215,25 @@ class TfrmMainFormSk : public TForm {
   void EngineFileProgress(int32_t Percent);
   void EngineOverallProgress(int32_t Percent);
   void EngineRecoveryDone();
+
+  // Step 3: the recovery (skMainFormRecovery.cpp).
+  void FinishRecovery();
+  // Ends a recovery still running when the engine is about to be freed, without announcing it.
+  void EndRecoveryBeforeRelease();
+  // Back to idle: the controls unlocked, the bars and "Stop" disabled, the run gone.
+  void LeaveRecovery();
+  void SetRecoveryControlsEnabled(bool Enabled);
+  std::vector<PFileInfo> TickedFiles() const;
+  TExistsPolicy ExistsPolicy() const;
+  // The run in progress, from "Start Recovery!" until its end has been handled.
+  std::shared_ptr<TRecoveryRun> Recovery;
+  TScanChannel::TSession RecoverySession = 0;
+  std::atomic<bool> RecoveryEnded{false};
+  std::atomic<int32_t> LastFilePercent{-1};
+  int32_t RecoveryListener = -1;
+  // The engine's threads reach the window through it, in order: the scan's progress and end,
+  // and the recovery's.
+  TScanChannel ScanChannel;
 
   std::string DestFolder;
   TFileFilter ViewFilter{};

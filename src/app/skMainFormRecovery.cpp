@@ -1,0 +1,179 @@
+// Step 3 of the main window: the recovery of the ticked files into a destination folder.
+//
+// The engine asks its questions and reports its progress on its own thread. A question about a
+// target name is answered on the GUI thread while the engine waits for the answer (a
+// synchronous call); progress and the end of the run travel to the GUI thread through the
+// window's ordered channel, in a session of their own.
+#include <windows.h>
+
+#include "app/RecoveryRun.h"
+#include "app/skMainForm.h"
+#include "base/FileUtils.h"
+#include "base/Thread.h"
+#include "engine/FilesMasterList.h"
+#include "engine/UndeleteErr.h"
+#include "gui/Application.h"
+
+namespace kw {
+
+namespace {
+
+// The full form of a typed path: a relative destination is resolved now, once, against the
+// current folder, which may well lie on the drive being recovered from.
+std::string FullPathOf(const std::string& Path) {
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(Path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : Path;
+}
+
+}  // namespace
+
+void TfrmMainFormSk::btnBrowseClick(TObject*) {
+  const std::string path = PickFolder("Select Destination Folder:");
+  if (!path.empty()) edDestFolder->SetText(path);
+}
+
+void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
+  if (!UndeleteMaster || Recovery) return;
+  const std::string typed = edDestFolder->Text();
+  if (typed.empty() || !DirectoryExists(typed)) {
+    Application->MessageBox("Please select another destination folder", "Information", MB_ICONINFORMATION);
+    return;
+  }
+  DestFolder = IncludeTrailingBackslash(FullPathOf(typed));
+
+  const std::vector<PFileInfo> files = TickedFiles();
+  if (files.empty()) return;
+  std::vector<std::vector<std::string>> names;
+  std::vector<std::string> paths;
+  for (PFileInfo file : files) {
+    names.push_back(GetEntryPathNames(file));
+    paths.push_back(GetEntryFullPath(file));
+  }
+  if (const std::string drive = FindSameDrive(DestFolder, paths); !drive.empty()) {
+    if (Application->MessageBox(SameDriveWarningText(drive), "Warning", MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  }
+
+  auto run = std::make_shared<TRecoveryRun>(DestFolder, cbxCreateFolders->Checked(), ExistsPolicy());
+  for (auto& entryNames : names) run->AddSource(std::move(entryNames));
+  run->OnFileStarted = [this](const std::string& path) { lblRecoversFile->SetCaption(path); };
+  run->OnMessageBox = [](const std::string& text, const std::string& caption, unsigned flags) {
+    return Application->MessageBox(text, caption, flags);
+  };
+  run->OnChooseName = [this](std::string& name) {
+    SaveDialog->SetFileName(name);
+    if (!SaveDialog->Execute(Handle())) return false;
+    name = SaveDialog->FileName();
+    return true;
+  };
+  // The run hears the engine's log while it lasts: its errors are the files that could not be
+  // written. The listener holds the run weakly, as it may hear a last line after the run ended.
+  RecoveryListener = LogJournal->ListenerCount();
+  LogJournal->AddListener([heard = std::weak_ptr<TRecoveryRun>(run)](TMessageType level, const std::string& line) {
+    if (const auto listener = heard.lock()) listener->Logged(level, line);
+  });
+  Recovery = run;
+
+  SetRecoveryControlsEnabled(false);
+  for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) {
+    bar->SetEnabled(true);
+    bar->SetPosition(0);
+  }
+  btnStopRecovery->SetEnabled(true);
+  LastFilePercent = -1;
+  RecoveryEnded = false;
+  RecoverySession = ScanChannel.BeginSession();
+  UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
+  // Refused only while a scan runs, which step 3 cannot be reached during.
+  if (const int32_t error = UndeleteMaster->RecoverFiles(files); error != ERR_NO_ERROR) {
+    std::string name;
+    EngineErrorName(error, name);
+    LogJournal->LogFmt(mtError, "Couldn't start recovery: %s", name);
+    LeaveRecovery();
+  }
+}
+
+void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {
+  if (Recovery) Recovery->Stop();
+  if (UndeleteMaster) UndeleteMaster->StopRecovery();
+}
+
+void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName) {
+  TThread::Synchronize(nullptr, [&] {
+    // A question with no run behind it is answered with skip: there is no destination.
+    if (Recovery) Recovery->Answer(Stage, FileName);
+    else FileName.clear();
+  });
+}
+
+void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
+  // Blocks of one file repeat a percentage many times; one post per change is enough.
+  if (LastFilePercent.exchange(Percent) == Percent) return;
+  ScanChannel.Post(RecoverySession, [this, Percent] { pbFileProgress->SetPosition(Percent); });
+}
+
+void TfrmMainFormSk::EngineOverallProgress(int32_t Percent) {
+  ScanChannel.Post(RecoverySession, [this, Percent] { pbEntireProgress->SetPosition(Percent); });
+}
+
+void TfrmMainFormSk::EngineRecoveryDone() {
+  RecoveryEnded = true;
+  ScanChannel.Post(RecoverySession, [this] { FinishRecovery(); });
+}
+
+void TfrmMainFormSk::EndRecoveryBeforeRelease() {
+  if (!Recovery) return;
+  // The questions still coming are answered with skip, and the engine is asked to stop. Its
+  // thread calls into this one until its run has ended.
+  Recovery->Stop();
+  if (UndeleteMaster) UndeleteMaster->StopRecovery();
+  while (UndeleteMaster && !RecoveryEnded) CheckSynchronize(10);
+  // The window is going back or away: the end is not announced.
+  LeaveRecovery();
+}
+
+void TfrmMainFormSk::FinishRecovery() {
+  const std::shared_ptr<TRecoveryRun> run = Recovery;
+  if (!run) return;
+  LeaveRecovery();
+  for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) bar->SetPosition(100);
+  if (LogJournal) LogJournal->Log(mtInformation, "Recovery completed");
+  Application->MessageBox(run->DoneText(), "Infromation", run->FailedCount() > 0 ? MB_ICONWARNING : MB_OK);
+}
+
+void TfrmMainFormSk::LeaveRecovery() {
+  ScanChannel.EndSession();
+  // The run's listener goes when it is still the last one added.
+  if (LogJournal && LogJournal->ListenerCount() == RecoveryListener + 1) LogJournal->RemoveListener(RecoveryListener);
+  Recovery.reset();
+  SetRecoveryControlsEnabled(true);
+  for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) bar->SetEnabled(false);
+  btnStopRecovery->SetEnabled(false);
+}
+
+void TfrmMainFormSk::SetRecoveryControlsEnabled(bool Enabled) {
+  for (TControl* control : std::initializer_list<TControl*>{btnBrowse, edDestFolder, btnStartRecovery, rbOverwrite,
+                                                            rbRename, rbSkip, rbPrompt, cbxCreateFolders,
+                                                            btnGotoStep1_1, btnGotoStep2})
+    control->SetEnabled(Enabled);
+}
+
+std::vector<PFileInfo> TfrmMainFormSk::TickedFiles() const {
+  // Files only: a ticked folder would bring every file below it, ticked or not.
+  std::vector<PFileInfo> files;
+  TEngineGuard guard(EngineLock());
+  for (int32_t i = 0; i < MasterList->Count(); ++i) {
+    const PFileInfo entry = MasterList->GetEntry(i);
+    if (entry->Tick && !entry->IsFolder) files.push_back(entry);
+  }
+  return files;
+}
+
+TExistsPolicy TfrmMainFormSk::ExistsPolicy() const {
+  if (rbOverwrite->Checked()) return TExistsPolicy::Overwrite;
+  if (rbSkip->Checked()) return TExistsPolicy::Skip;
+  if (rbPrompt->Checked()) return TExistsPolicy::Prompt;
+  return TExistsPolicy::Rename;
+}
+
+}  // namespace kw

@@ -1,0 +1,482 @@
+// Step 3 of the main window as a user meets it, in-process on the session's drives: I: (FAT16,
+// the FAT scanner's cases, originals in volumes/fatcases.orig), E: and F: (the demo tree) and
+// K: (long names that are hostile as paths, originals in volumes/hostile.orig). The volumes are
+// scanned, files ticked, and "Start Recovery!" clicked; message boxes answer through the
+// application's hook and the save dialog through a scripted one.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/skMainForm.h"
+#include "base/FileUtils.h"
+#include "base/StringList.h"
+#include "engine/FilesMasterList.h"
+#include "engine/UndeleteCore.h"
+#include "gui/Application.h"
+#include "support/Screenshot.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kw::TfrmMainFormSk;
+
+const fs::path kVolumes = fs::path(KW_BINARY_DIR) / "volumes";
+
+template <class F>
+bool RunUntil(F&& done, DWORD ms = 20000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    kw::Application->ProcessMessages();
+    Sleep(2);
+  }
+  return true;
+}
+
+bool DriveExists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A')); }
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Every byte of a volume as the raw device shows it, folded into a checksum.
+uint64_t VolumeChecksum(char letter) {
+  const std::string device = std::string("\\\\.\\") + letter + ":";
+  HANDLE volume = CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (volume == INVALID_HANDLE_VALUE) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  std::vector<unsigned char> block(1 << 16);
+  DWORD got = 0;
+  while (ReadFile(volume, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0)
+    for (DWORD i = 0; i < got; ++i) hash = (hash ^ block[i]) * 1099511628211ull;
+  CloseHandle(volume);
+  return hash;
+}
+
+// Names of everything below a folder, relative to it, with "/" between levels.
+std::set<std::string> Tree(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    names.insert(fs::relative(entry.path(), root).generic_string());
+  return names;
+}
+
+struct Box {
+  std::string text, caption;
+  UINT flags;
+  bool operator==(const Box&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << "[" << box.caption << "|" << box.flags << "] " << box.text;
+}
+
+// The save dialog of the prompt, answered by the test: the name it opened with is kept, and
+// the scripted answer is chosen (an empty one cancels).
+class TScriptedSaveDialog : public kw::TSaveDialog {
+ public:
+  using TSaveDialog::TSaveDialog;
+  std::vector<std::string> opened;
+  std::string answer;
+
+ protected:
+  bool RunDialog(OPENFILENAMEA& ofn) override {
+    opened.push_back(ofn.lpstrFile);
+    if (answer.empty()) return false;
+    lstrcpynA(ofn.lpstrFile, answer.c_str(), static_cast<int>(ofn.nMaxFile));
+    return true;
+  }
+};
+
+class RecoveryWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(DriveExists('I') && DriveExists('K')) << "runs in the test session with its volumes";
+    kw::Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
+      boxes.push_back({text, caption, flags});
+      if (onBox) onBox();
+      if (answers.empty()) return IDOK;
+      const int answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+    form = kw::CreateOwned<TfrmMainFormSk>(nullptr);
+    saveDialog = kw::Create<TScriptedSaveDialog>(form.get());
+    form->SaveDialog = saveDialog;
+    form->Show();
+    kwtest::PumpMessages(100);
+    ASSERT_NE(kw::UndeleteMaster, nullptr) << "the engine is made when step 1 shows";
+  }
+  void TearDown() override {
+    form.reset();
+    kw::Application->MessageBoxHook = nullptr;
+    kwtest::PumpMessages(20);
+  }
+
+  void Click(kw::TWinControl* button) {
+    SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+    kwtest::PumpMessages(20);
+  }
+
+  // Scans the roots as the scan step does, and goes on to step 3.
+  void Scan(const std::vector<std::string>& roots) {
+    kw::TStringList list;
+    for (const std::string& root : roots) list.Add(root);
+    kw::TScanMask mask;
+    mask.Filter.Masks = "*.*";
+    mask.Filter.Attributes = -1;
+    mask.Folders = &list;
+    ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
+    ASSERT_TRUE(RunUntil([] { return !kw::UndeleteMaster->Scanning(); }));
+    form->btnRecoverClick(nullptr);
+    kwtest::PumpMessages(20);
+  }
+
+  static kw::PFileInfo Find(const std::string& path) {
+    kw::TEngineGuard guard(kw::EngineLock());
+    for (int32_t i = 0; i < kw::MasterList->Count(); ++i)
+      if (kw::GetEntryFullPath(kw::MasterList->GetEntry(i)) == path) return kw::MasterList->GetEntry(i);
+    return nullptr;
+  }
+  // Ticks entries as the found-files list does; the earlier ticks go.
+  void Tick(const std::vector<std::string>& paths) {
+    {
+      kw::TEngineGuard guard(kw::EngineLock());
+      for (int32_t i = 0; i < kw::MasterList->Count(); ++i) kw::MasterList->GetEntry(i)->Tick = 0;
+    }
+    for (const std::string& path : paths) {
+      kw::PFileInfo entry = Find(path);
+      ASSERT_NE(entry, nullptr) << path;
+      entry->Tick = 1;
+    }
+  }
+  std::vector<kw::PFileInfo> AllFiles() {
+    std::vector<kw::PFileInfo> files;
+    kw::TEngineGuard guard(kw::EngineLock());
+    for (int32_t i = 0; i < kw::MasterList->Count(); ++i)
+      if (!kw::MasterList->GetEntry(i)->IsFolder) files.push_back(kw::MasterList->GetEntry(i));
+    return files;
+  }
+
+  // Starts the recovery into dest and waits for its end (the done box), unless a box before it
+  // ends the click.
+  void Recover(const std::string& dest) {
+    form->edDestFolder->SetText(dest);
+    const size_t before = boxes.size();
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] {
+      return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
+                         [](const Box& box) { return box.text.starts_with("Recovery completed!"); });
+    })) << "no done box";
+    kwtest::PumpMessages(20);
+  }
+
+  bool Idle() const {
+    const std::vector<kw::TControl*> locked = {form->btnBrowse,  form->edDestFolder,     form->btnStartRecovery,
+                                               form->rbOverwrite, form->rbRename,        form->rbSkip,
+                                               form->rbPrompt,    form->cbxCreateFolders, form->btnGotoStep1_1,
+                                               form->btnGotoStep2};
+    return std::all_of(locked.begin(), locked.end(), [](kw::TControl* c) { return c->Enabled(); }) &&
+           !form->btnStopRecovery->Enabled();
+  }
+
+  kw::TOwned<TfrmMainFormSk> form;
+  TScriptedSaveDialog* saveDialog = nullptr;
+  std::vector<Box> boxes;
+  std::deque<int> answers;
+  std::function<void()> onBox;
+  kw::test::TempDir dir;
+};
+
+const Box kDone{"Recovery completed!", "Infromation", 0};
+
+TEST_F(RecoveryWindow, TheDestinationMustBeAnExistingFolder) {
+  Scan({"I:\\"});
+  Tick({"I:\\$EADME.TXT"});
+  for (const std::string& dest : {std::string(), dir.Path("missing")}) {
+    boxes.clear();
+    form->edDestFolder->SetText(dest);
+    Click(form->btnStartRecovery);
+    EXPECT_EQ(boxes, (std::vector<Box>{{"Please select another destination folder", "Information", MB_ICONINFORMATION}}))
+        << dest;
+    EXPECT_TRUE(Idle());
+  }
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+TEST_F(RecoveryWindow, BrowsePutsTheChosenFolderIntoTheDestination) {
+  std::vector<std::string> titles;
+  std::string chosen = dir.Path();
+  form->FolderPickerHook = [&](HWND owner, const std::string& title) {
+    EXPECT_EQ(owner, form->Handle());
+    titles.push_back(title);
+    return chosen;
+  };
+  Click(form->btnBrowse);
+  EXPECT_EQ(form->edDestFolder->Text(), dir.Path());
+  chosen.clear();  // cancelled
+  Click(form->btnBrowse);
+  EXPECT_EQ(form->edDestFolder->Text(), dir.Path());
+  EXPECT_EQ(titles, std::vector<std::string>(2, "Select Destination Folder:"));
+}
+
+// The deleted files of I: and the originals holding their bytes.
+const std::map<std::string, std::string> kCasesFiles = {
+    {"I:\\$uarterly report 2026.doc", "report"}, {"I:\\$EADME.TXT", "readme"},
+    {"I:\\$mpty file.txt", "empty"},             {"I:\\Documents\\Old Letters\\$etter to Anna.txt", "letter"},
+    {"I:\\$rash\\$nner file.bin", "inner"},      {"I:\\$rash\\$EEPER\\$EEP.TXT", "deep"},
+};
+
+TEST_F(RecoveryWindow, RecoversTheTickedFilesWithTheirBytesTimesAndAttributes) {
+  const uint64_t image = VolumeChecksum('I');
+  ASSERT_NE(image, 0u);
+  Scan({"I:\\"});
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keeping the folders" : "into the destination itself");
+    const fs::path dest = fs::path(dir.Path()) / (keep ? "kept" : "flat");
+    fs::create_directories(dest);
+    std::vector<std::string> ticked;
+    for (const auto& [path, original] : kCasesFiles) ticked.push_back(path);
+    Tick(ticked);
+    form->cbxCreateFolders->SetChecked(keep);
+    boxes.clear();
+    Recover(dest.string());  // without a trailing "\": the window adds one
+    EXPECT_EQ(boxes, std::vector<Box>{kDone});
+
+    for (const auto& [path, original] : kCasesFiles) {
+      const kw::PFileInfo entry = Find(path);
+      const std::string relative = keep ? path.substr(3) : kw::ExtractFileName(path);
+      const fs::path target = dest / relative;
+      ASSERT_TRUE(fs::exists(target)) << target;
+      EXPECT_TRUE(Bytes(target) == Bytes(kVolumes / "fatcases.orig" / original)) << path;
+      // Wine keeps no creation time of its own on these file systems: the last-write time and
+      // the read-only and archive bits are what can be compared.
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      ASSERT_TRUE(GetFileAttributesExA(target.string().c_str(), GetFileExInfoStandard, &data));
+      EXPECT_EQ(uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime,
+                entry->LastWriteTime)
+          << path;
+      EXPECT_EQ(data.dwFileAttributes & 0x21, entry->Attributes & 0x21) << path;
+    }
+    EXPECT_EQ(Tree(dest).size(), keep ? kCasesFiles.size() + 4 : kCasesFiles.size())
+        << "the files, and with their folders Documents, Old Letters, $rash and $EEPER";
+    EXPECT_TRUE(Idle());
+    for (kw::TsProgressBar* bar : {form->pbFileProgress, form->pbEntireProgress}) {
+      EXPECT_EQ(bar->Position(), 100);
+      EXPECT_FALSE(bar->Enabled());
+    }
+  }
+  EXPECT_TRUE(kw::LogJournal->Lines().back().ends_with("Recovery completed"));
+  kwtest::SaveScreenshot(form->Handle(), "recovery-done");
+  EXPECT_EQ(VolumeChecksum('I'), image) << "the volume recovered from is never written";
+}
+
+TEST_F(RecoveryWindow, WarnsOnceWhenAnyChosenFileLiesOnTheDestinationDrive) {
+  ASSERT_TRUE(DriveExists('E') && DriveExists('F'));
+  Scan({"E:\\", "F:\\"});
+  Tick({"E:\\$EADME.TXT", "F:\\$EADME.TXT", "F:\\$mpty file.txt"});
+  // The destination is a folder of F:'s drive, beside its image, never in the image itself.
+  const std::string dest = "F:\\kw-recovery-warning";
+  fs::remove_all(dest);
+  ASSERT_TRUE(CreateDirectoryA(dest.c_str(), nullptr));
+  const std::string warning =
+      "You are attempting to restore a file to the same drive it was deleted from.\r\n\r\n"
+      "We recommend restoring to a different drive, in order to avoid overwriting any required data clusters."
+      "\r\n\r\nAre you sure you wish to continue restoring to drive \"F:\\\"?";
+
+  answers = {IDNO};
+  form->edDestFolder->SetText(dest);
+  Click(form->btnStartRecovery);
+  EXPECT_EQ(boxes, (std::vector<Box>{{warning, "Warning", MB_YESNO | MB_ICONWARNING}}));
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(fs::is_empty(dest));
+
+  boxes.clear();
+  answers = {IDYES};
+  Recover(dest);
+  EXPECT_EQ(boxes, (std::vector<Box>{{warning, "Warning", MB_YESNO | MB_ICONWARNING}, kDone}));
+  EXPECT_EQ(Tree(dest).size(), 3u);  // one README renamed "_1"
+  fs::remove_all(dest);
+}
+
+TEST_F(RecoveryWindow, AnExistingTargetIsRenamedOverwrittenOrSkipped) {
+  Scan({"I:\\"});
+  const std::string readme = Bytes(kVolumes / "fatcases.orig" / "readme");
+  struct Case {
+    kw::TsRadioButton* TfrmMainFormSk::*policy;
+    std::string written;  // the file the recovery writes
+  };
+  const Case cases[] = {
+      {&TfrmMainFormSk::rbRename, "$EADME_3.TXT"},
+      {&TfrmMainFormSk::rbOverwrite, "$EADME.TXT"},
+      {&TfrmMainFormSk::rbSkip, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const fs::path dest = fs::path(dir.Path()) / ("policy" + std::to_string(&c - cases));
+    fs::create_directories(dest / "$EADME_2.TXT");  // a folder takes a name as much as a file
+    Write(dest / "$EADME.TXT", "old");
+    Write(dest / "$EADME_1.TXT", "old");
+    Tick({"I:\\$EADME.TXT"});
+    (form.get()->*c.policy)->SetChecked(true);
+    Recover(dest.string() + "\\");
+    EXPECT_TRUE(Bytes(dest / "$EADME.TXT") == (c.written == "$EADME.TXT" ? readme : "old"));
+    EXPECT_EQ(Bytes(dest / "$EADME_1.TXT"), "old");
+    if (!c.written.empty()) EXPECT_TRUE(Bytes(dest / c.written) == readme);
+    EXPECT_EQ(Tree(dest).size(), c.written == "$EADME_3.TXT" ? 4u : 3u);
+  }
+}
+
+TEST_F(RecoveryWindow, ThePromptOverwritesSavesUnderAnotherNameSkipsOrStops) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("prompt");
+  fs::create_directories(dest);
+  // In the order of the volume's directory, which the recovery follows.
+  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
+  auto reset = [&] {
+    for (const std::string& name : names) Write(dest / name, "old");
+    fs::remove(dest / "chosen.txt");
+    boxes.clear();
+  };
+  auto question = [](const std::string& name) {
+    return Box{"File " + name + " already exists. Overwrite?", "Confirmation", MB_YESNOCANCEL};
+  };
+  form->rbPrompt->SetChecked(true);
+  form->cbxCreateFolders->SetChecked(false);
+  std::vector<std::string> ticked;
+  for (const std::string& name : names) ticked.push_back("I:\\" + name);
+
+  // Yes overwrites; No opens the save dialog on the target, whose choice is written, and a
+  // cancelled dialog skips the file.
+  reset();
+  Tick(ticked);
+  answers = {IDYES, IDNO, IDNO};
+  saveDialog->answer = (dest / "chosen.txt").string();
+  onBox = [&] {
+    if (boxes.size() == 1) {
+      kwtest::PumpMessages(50);  // the window paints what the run shows while the box is up
+      kwtest::SaveScreenshot(form->Handle(), "recovery-prompt");
+    }
+    if (boxes.size() == 3) saveDialog->answer.clear();
+  };
+  Recover(dest.string());
+  onBox = nullptr;
+  EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), question(names[1]), question(names[2]), kDone}));
+  EXPECT_EQ(saveDialog->opened, (std::vector<std::string>{(dest / names[1]).string(), (dest / names[2]).string()}));
+  EXPECT_TRUE(Bytes(dest / names[0]) == Bytes(kVolumes / "fatcases.orig" / "report"));
+  EXPECT_TRUE(Bytes(dest / "chosen.txt") == Bytes(kVolumes / "fatcases.orig" / "readme"));
+  EXPECT_EQ(Bytes(dest / names[1]), "old");
+  EXPECT_EQ(Bytes(dest / names[2]), "old");
+
+  // Cancel stops the whole recovery: the file asked about and those after it stay as they were,
+  // and the end is still announced.
+  reset();
+  Tick(ticked);
+  answers = {IDCANCEL};
+  Recover(dest.string());
+  EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), kDone}));
+  for (const std::string& name : names) EXPECT_EQ(Bytes(dest / name), "old") << name;
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
+  Scan({"I:\\"});
+  // A file where the folder Documents would be made.
+  const fs::path blocked = dir.Path("blocked");
+  fs::create_directories(blocked);
+  Write(blocked / "Documents", "in the way");
+  Tick({"I:\\$EADME.TXT", "I:\\Documents\\Old Letters\\$etter to Anna.txt"});
+  Recover(blocked.string());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Infromation");
+  EXPECT_EQ(boxes[0].flags, UINT(MB_ICONWARNING));
+  EXPECT_TRUE(boxes[0].text.starts_with("Recovery completed!\r\n\r\n1 file(s) could not be written:\r\n["))
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("] Couldn't create file " + (blocked / "Documents\\Old Letters\\$etter to Anna.txt").string()),
+            std::string::npos)
+      << boxes[0].text;
+  EXPECT_TRUE(fs::exists(blocked / "$EADME.TXT"));
+
+  // A destination where nothing can be made (the system reports the folder read-only).
+  const std::string readOnly = "Z:\\proc\\self\\";
+  ASSERT_NE(GetFileAttributesA(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  boxes.clear();
+  Tick({"I:\\$EADME.TXT", "I:\\$mpty file.txt", "I:\\$uarterly report 2026.doc"});
+  Recover(readOnly);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.starts_with("Recovery completed!\r\n\r\n3 file(s) could not be written:")) << boxes[0].text;
+}
+
+TEST_F(RecoveryWindow, NamesFromTheVolumeNeverLeaveTheDestination) {
+  const uint64_t image = VolumeChecksum('K');
+  Scan({"K:\\"});
+  for (kw::PFileInfo file : AllFiles()) file->Tick = 1;
+  const fs::path dest = dir.Path("dest");
+  fs::create_directories(dest);
+  Recover(dest.string());
+  EXPECT_EQ(boxes, std::vector<Box>{kDone});
+  // "..", "." -> "_"; "a/b", "a\b" -> "a_b"; "CON" -> "CON_"; "x:y" -> "x_y"; control
+  // characters -> "_"; "$..." (a deleted "a...") -> "$"; the deleted files lost their first
+  // character to "$".
+  const std::map<std::string, std::string> expected = {
+      {"_/$1.BIN", "dir1"},   {"a_b/$2.BIN", "dir2"}, {"CON_/$3.BIN", "dir3"}, {"x_y/$4.BIN", "dir4"},
+      {"c_tl_/$5.BIN", "dir5"}, {"a_b/$6.BIN", "dir6"}, {"_/$7.BIN", "dir7"},   {"$_y.txt", "file1"},
+      {"$_b.txt", "file2"},   {"$_.txt", "file3"},   {"$", "file4"},           {"$_____", "file5"},
+  };
+  std::set<std::string> files;
+  for (const std::string& name : Tree(dest))
+    if (fs::is_regular_file(dest / name)) files.insert(name);
+  std::set<std::string> wanted;
+  for (const auto& [name, original] : expected) {
+    wanted.insert(name);
+    EXPECT_TRUE(Bytes(dest / name) == Bytes(kVolumes / "hostile.orig" / original)) << name;
+  }
+  EXPECT_EQ(files, wanted);
+  for (const std::string& name : Tree(dir.Path()))
+    EXPECT_TRUE(name == "dest" || name.starts_with("dest/")) << name << " lies beside the destination";
+  EXPECT_EQ(VolumeChecksum('K'), image);
+}
+
+TEST_F(RecoveryWindow, OnlyTickedFilesAreRecoveredNeverTheWholeOfATickedFolder) {
+  Scan({"I:\\"});
+  Tick({"I:\\$rash", "I:\\$EADME.TXT"});
+  Recover(dir.Path());
+  EXPECT_EQ(Tree(dir.Path()), (std::set<std::string>{"$EADME.TXT"}));
+}
+
+}  // namespace
+
+// Closing the window while a recovery runs stops the run, lets the engine finish with it, and
+// frees the engine without announcing an end nobody waits for.
+TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("closing");
+  fs::create_directories(dest);
+  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
+  for (const std::string& name : names) Write(dest / name, "old");
+  Tick({"I:\\" + names[0], "I:\\" + names[1], "I:\\" + names[2]});
+  form->rbPrompt->SetChecked(true);
+  form->cbxCreateFolders->SetChecked(false);
+  // The user answers the first question, then closes the window.
+  answers = {IDYES};
+  onBox = [&] { PostMessageA(form->Handle(), WM_CLOSE, 0, 0); };
+  form->edDestFolder->SetText(dest.string());
+  Click(form->btnStartRecovery);
+  ASSERT_TRUE(RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+  EXPECT_EQ(boxes.size(), 1u) << "one question, and no end announced";
+  EXPECT_EQ(Bytes(dest / names[1]), "old");
+  EXPECT_EQ(Bytes(dest / names[2]), "old");
+  EXPECT_TRUE(Idle());
+}
