@@ -130,6 +130,7 @@ void TfrmMainFormSk::InitEngine() {
 
 void TfrmMainFormSk::ReleaseEngine() {
   EngineMustInit = true;
+  ClearScanView();
   if (!UndeleteMaster) return;
   EndRecoveryBeforeRelease();
   // What was running is abandoned: its end is not announced.
@@ -148,8 +149,6 @@ void TfrmMainFormSk::ReleaseEngine() {
   }
   FreeEngine();
 }
-
-void TfrmMainFormSk::JournalLog(TMessageType, const std::string&) {}
 
 // ---------------------------------------------------------------------------------------------
 // The disk list
@@ -194,32 +193,7 @@ void TfrmMainFormSk::lvDisksAdvancedCustomDrawSubItem(TCustomListView* Sender, T
 }
 
 // ---------------------------------------------------------------------------------------------
-// Step 2: the scan, the found-files list, the folder tree and the filter
-
-void TfrmMainFormSk::btnStartScanClick(TObject*) {}
-void TfrmMainFormSk::btnAbortScanClick(TObject*) {}
-void TfrmMainFormSk::btnSetFilterClick(TObject*) {}
-void TfrmMainFormSk::edNameFilterKeyDown(TObject*, WORD&, TShiftState) {}
-void TfrmMainFormSk::tvDirsChange(TObject*, TTreeNode*) {}
-void TfrmMainFormSk::acTreeViewExecute(TObject*) {}
-void TfrmMainFormSk::acListViewExecute(TObject*) {}
-void TfrmMainFormSk::acSelectAllExecute(TObject*) {}
-void TfrmMainFormSk::acSelectNoneExecute(TObject*) {}
-void TfrmMainFormSk::acInvertSelExecute(TObject*) {}
-void TfrmMainFormSk::acFilesSelectAllExecute(TObject*) {}
-void TfrmMainFormSk::acFilesSelectNoneExecute(TObject*) {}
-void TfrmMainFormSk::acFilesInvertSelExecute(TObject*) {}
-void TfrmMainFormSk::lvFilesData(TObject*, TListItem*) {}
-void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView*, TListItem*, TCustomDrawState, TCustomDrawStage,
-                                                   bool&) {}
-void TfrmMainFormSk::lvFilesAdvancedCustomDrawSubItem(TCustomListView*, TListItem*, int, TCustomDrawState,
-                                                      TCustomDrawStage, bool&) {}
-void TfrmMainFormSk::lvFilesKeyPress(TObject*, char&) {}
-void TfrmMainFormSk::lvFilesMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-void TfrmMainFormSk::EngineFileFound(const std::string&, PFileInfo) {}
-void TfrmMainFormSk::EngineScanProgress(int32_t) {}
-void TfrmMainFormSk::EngineScanComplete(int32_t) {}
-void TfrmMainFormSk::EngineFilterApplied() {}
+// Step 2: the scan, the found-files list, the folder tree and the filter are in skMainFormScan.cpp
 
 // ---------------------------------------------------------------------------------------------
 // Step 3: the recovery is in skMainFormRecovery.cpp

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/BannerLoader.h"
@@ -215,6 +216,23 @@ class TfrmMainFormSk : public TForm {
   void EngineFileProgress(int32_t Percent);
   void EngineOverallProgress(int32_t Percent);
   void EngineRecoveryDone();
+
+  // Step 2: the scan, the view filter and the ticks (skMainFormScan.cpp).
+  enum TTickChange { tcTick, tcUntick, tcInvert };
+  void InitScanMask(TScanMask& Mask);
+  void StartScanSession(const TScanMask& Mask, std::uint8_t Operation);
+  // Empties the tree and the list and ends the scan session, so that nothing the window shows
+  // points into an engine that goes.
+  void ClearScanView();
+  void ApplyViewFilter();
+  void CountSelection(PFileInfo Entry);
+  void UpdateSelectionLabel();
+  // Ticks, unticks or inverts the visible rows, or every entry, folders included.
+  void ChangeTicks(bool AllEntries, TTickChange Change);
+  void ToggleTick(int Row);
+  std::atomic<TScanChannel::TSession> ScanSession{0};
+  std::vector<std::string> ScanProblems;      // what went wrong in this scan session
+  std::unordered_set<PFileInfo> FolderNodes;  // folder entries that have their node in tvDirs
 
   // Step 3: the recovery (skMainFormRecovery.cpp).
   void FinishRecovery();

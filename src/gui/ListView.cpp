@@ -252,10 +252,10 @@ int TListItems::Count() const {
 void TListItems::SetCount(int count) {
   if (!owner_->owner_data_) return;
   virtual_count_ = std::max(count, 0);
+  // The window repaints the rows that come or go; rows that stay keep what they show.
   if (owner_->HandleAllocated())
     SendMessageA(owner_->Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(virtual_count_),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-  owner_->Invalidate();
 }
 
 TListItem* TListItems::Add() { return Insert(static_cast<int>(items_.size())); }

@@ -168,7 +168,8 @@ class TListItems {
   void Delete(int index);
   void Clear();
   int IndexOf(const TListItem* item) const;
-  // An owner-data list has as many rows as set here; their content comes from OnData.
+  // An owner-data list has as many rows as set here; their content comes from OnData. Only
+  // the rows that come or go are repainted: Invalidate the list when shown rows change.
   int Count() const;
   void SetCount(int count);
   TListItem* Item(int index);

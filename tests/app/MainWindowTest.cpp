@@ -18,21 +18,11 @@
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
 using kw::TfrmMainFormSk;
-
-template <class F>
-bool RunUntil(F&& done, DWORD ms = 5000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    kw::Application->ProcessMessages();
-    Sleep(5);
-  }
-  return true;
-}
 
 bool DriveExists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A')); }
 
@@ -47,21 +37,10 @@ int ThreadCount() {
   return count;
 }
 
-// The text the list window shows in a cell.
-std::string Cell(kw::TCustomListView* list, int row, int column) {
-  char text[256] = {};
-  LVITEMA item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(list->Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
 int RowOf(kw::TCustomListView* list, const std::string& caption) {
   const int count = static_cast<int>(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0));
   for (int row = 0; row < count; ++row)
-    if (Cell(list, row, 0) == caption) return row;
+    if (kwtest::ListCell(list, row, 0) == caption) return row;
   return -1;
 }
 
@@ -69,7 +48,7 @@ int RowOf(kw::TCustomListView* list, const std::string& caption) {
 int DriveRow(kw::TCustomListView* list, char letter) {
   const int count = static_cast<int>(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0));
   for (int row = 0; row < count; ++row)
-    if (Cell(list, row, 0).rfind(std::string(1, letter) + ": (", 0) == 0) return row;
+    if (kwtest::ListCell(list, row, 0).rfind(std::string(1, letter) + ": (", 0) == 0) return row;
   return -1;
 }
 
@@ -139,20 +118,20 @@ TEST_F(MainWindow, ListsTheDrivesWithTheirFileSystemsAndSizes) {
   const int e = RowOf(disks, "e: (KWFAT16)"), f = RowOf(disks, "f: (KWFAT32)");
   ASSERT_GE(e, 0);
   ASSERT_GE(f, 0);
-  EXPECT_EQ(Cell(disks, e, 1), "FAT");
-  EXPECT_EQ(Cell(disks, f, 1), "FAT32");
+  EXPECT_EQ(kwtest::ListCell(disks, e, 1), "FAT");
+  EXPECT_EQ(kwtest::ListCell(disks, f, 1), "FAT32");
   // Wine answers the sizes of the folder that stands for the drive.
   ULARGE_INTEGER freeBytes{}, totalBytes{};
   ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, &totalBytes, &freeBytes));
-  EXPECT_EQ(Cell(disks, e, 2), kw::SizeToText(static_cast<std::int64_t>(freeBytes.QuadPart)));
-  EXPECT_EQ(Cell(disks, e, 3), kw::SizeToText(static_cast<std::int64_t>(totalBytes.QuadPart)));
+  EXPECT_EQ(kwtest::ListCell(disks, e, 2), kw::SizeToText(static_cast<std::int64_t>(freeBytes.QuadPart)));
+  EXPECT_EQ(kwtest::ListCell(disks, e, 3), kw::SizeToText(static_cast<std::int64_t>(totalBytes.QuadPart)));
   EXPECT_EQ(RowOf(disks, "q: ()"), -1) << "a letter without a drive has no row";
   EXPECT_FALSE(Ticked(disks, e)) << "rows come unticked";
 
   if (DriveExists('H')) {
     const int h = DriveRow(disks, 'h');
     ASSERT_GE(h, 0);
-    EXPECT_EQ(Cell(disks, h, 1), "NTFS - Not Supported!");
+    EXPECT_EQ(kwtest::ListCell(disks, h, 1), "NTFS - Not Supported!");
     EXPECT_GE(DarkestInCell(disks, h, 1), 0xA0) << "unsupported rows are drawn in silver";
   }
   EXPECT_LT(DarkestInCell(disks, e, 1), 0x60) << "supported rows are drawn in black";
@@ -203,7 +182,7 @@ TEST_F(MainWindow, AddedFoldersAreTickedUnlessTheirDriveCannotBeScanned) {
     const int row = RowOf(form->lvDisks, c.folder);
     ASSERT_GE(row, 0) << c.folder;
     EXPECT_EQ(Ticked(form->lvDisks, row), c.ticked) << c.folder;
-    EXPECT_EQ(Cell(form->lvDisks, row, 1), c.ticked ? Cell(form->lvDisks, row, 1) : "NTFS - Not Supported!");
+    EXPECT_EQ(kwtest::ListCell(form->lvDisks, row, 1), c.ticked ? kwtest::ListCell(form->lvDisks, row, 1) : "NTFS - Not Supported!");
   }
   EXPECT_EQ(titles, std::vector<std::string>(cases.size(), "Select Folder:"));
 
@@ -236,7 +215,7 @@ TEST_F(MainWindow, EveryReturnToStepOneMakesANewEngineAndKeepsTheDiskRows) {
                                              kw::dffFileSize, kw::dffLastWriteTime}));
   kw::TsListView* disks = form->lvDisks;
   std::vector<std::string> rowsBefore;
-  for (int row = 0; row < disks->Items()->Count(); ++row) rowsBefore.push_back(Cell(disks, row, 0) + Cell(disks, row, 1));
+  for (int row = 0; row < disks->Items()->Count(); ++row) rowsBefore.push_back(kwtest::ListCell(disks, row, 0) + kwtest::ListCell(disks, row, 1));
 
   // Step 3 and back with its own button, then step 2 and back with its button.
   struct Trip {
@@ -262,7 +241,7 @@ TEST_F(MainWindow, EveryReturnToStepOneMakesANewEngineAndKeepsTheDiskRows) {
     EXPECT_GT(kw::UndeleteMaster->ScannerCount(), 0);
   }
   std::vector<std::string> rowsAfter;
-  for (int row = 0; row < disks->Items()->Count(); ++row) rowsAfter.push_back(Cell(disks, row, 0) + Cell(disks, row, 1));
+  for (int row = 0; row < disks->Items()->Count(); ++row) rowsAfter.push_back(kwtest::ListCell(disks, row, 0) + kwtest::ListCell(disks, row, 1));
   EXPECT_EQ(rowsAfter, rowsBefore);
 }
 
@@ -282,14 +261,14 @@ TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
   // The first finds arrive; each of the thousands left waits for this thread to take it, so the
   // scan is still running when the user goes back.
-  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
+  ASSERT_TRUE(kwtest::RunUntil([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   Click(form->btnGotoStep1);
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
   ASSERT_NE(kw::UndeleteMaster, nullptr);
   EXPECT_FALSE(kw::UndeleteMaster->Scanning()) << "the new engine runs nothing";
   EXPECT_EQ(completions, 0) << "the window cleared the scan-complete event before stopping";
-  EXPECT_TRUE(RunUntil([&] { return ThreadCount() <= threadsBefore; })) << "every scan thread has ended";
+  EXPECT_TRUE(kwtest::RunUntil([&] { return ThreadCount() <= threadsBefore; })) << "every scan thread has ended";
 }
 
 TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
@@ -300,7 +279,7 @@ TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
   mask.Filter.Masks = "*.*";
   mask.Folders = &roots;
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
-  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
+  ASSERT_TRUE(kwtest::RunUntil([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(kw::UndeleteMaster, nullptr) << "the engine went with the window's close";

@@ -23,6 +23,7 @@
 #include "gui/Application.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ namespace fs = std::filesystem;
 using kw::TfrmMainFormSk;
 
 const fs::path kVolumes = fs::path(KW_BINARY_DIR) / "volumes";
-
-template <class F>
-bool RunUntil(F&& done, DWORD ms = 20000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    kw::Application->ProcessMessages();
-    Sleep(2);
-  }
-  return true;
-}
 
 bool DriveExists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A')); }
 
@@ -139,7 +129,7 @@ class RecoveryWindow : public ::testing::Test {
     mask.Filter.Attributes = -1;
     mask.Folders = &list;
     ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
-    ASSERT_TRUE(RunUntil([] { return !kw::UndeleteMaster->Scanning(); }));
+    ASSERT_TRUE(kwtest::RunUntil([] { return !kw::UndeleteMaster->Scanning(); }));
     form->btnRecoverClick(nullptr);
     kwtest::PumpMessages(20);
   }
@@ -176,7 +166,7 @@ class RecoveryWindow : public ::testing::Test {
     form->edDestFolder->SetText(dest);
     const size_t before = boxes.size();
     Click(form->btnStartRecovery);
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(kwtest::RunUntil([&] {
       return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
                          [](const Box& box) { return box.text.starts_with("Recovery completed!"); });
     })) << "no done box";
@@ -474,7 +464,7 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   onBox = [&] { PostMessageA(form->Handle(), WM_CLOSE, 0, 0); };
   form->edDestFolder->SetText(dest.string());
   Click(form->btnStartRecovery);
-  ASSERT_TRUE(RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+  ASSERT_TRUE(kwtest::RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
   EXPECT_EQ(boxes.size(), 1u) << "one question, and no end announced";
   EXPECT_EQ(Bytes(dest / names[1]), "old");
   EXPECT_EQ(Bytes(dest / names[2]), "old");

@@ -8,20 +8,10 @@
 
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "support/WindowProbes.h"
 
 namespace kwtest {
 
-// Runs the application's message loop until `done` holds or `ms` milliseconds passed.
-template <class F>
-bool RunUntil(F&& done, unsigned ms = 3000) {
-  const DWORD end = GetTickCount() + ms;
-  while (!done()) {
-    if (static_cast<int>(end - GetTickCount()) <= 0) return false;
-    kw::Application->ProcessMessages();
-    Sleep(5);
-  }
-  return true;
-}
 // Runs the message loop for a while, so late or doubled events would arrive.
 void Settle(unsigned ms = 150);
 

@@ -6,25 +6,11 @@
 #include "ControlsTestSupport.h"
 #include "gui/ListView.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
 using kwtest::FormTest;
-
-std::string CellText(kw::TCustomListView* list, int row, int column) {
-  char text[128] = {};
-  LVITEMA item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(list->Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
-bool ShownChecked(kw::TCustomListView* list, int row) {
-  const auto state = SendMessageA(list->Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
-  return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
-}
 
 // The check box of a row: at the left of the row, as wide as the row is high.
 POINT CheckBoxPoint(kw::TListItem* item) {
@@ -65,17 +51,17 @@ TEST_F(ListViews, ItemsShowTheirCaptionsAndSubItems) {
   form->Show();
   kwtest::Settle(50);
   EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
-  EXPECT_EQ(CellText(list, 1, 0), "E: (DEMO)");
-  EXPECT_EQ(CellText(list, 1, 1), "FAT32");
-  EXPECT_EQ(CellText(list, 2, 2), "12 MB");
+  EXPECT_EQ(kwtest::ListCell(list, 1, 0), "E: (DEMO)");
+  EXPECT_EQ(kwtest::ListCell(list, 1, 1), "FAT32");
+  EXPECT_EQ(kwtest::ListCell(list, 2, 2), "12 MB");
   EXPECT_EQ(list->Items()->Item(2)->Data(), &data);
-  EXPECT_TRUE(ShownChecked(list, 2)) << "checked before the window existed";
-  EXPECT_FALSE(ShownChecked(list, 1));
+  EXPECT_TRUE(kwtest::ListTicked(list, 2)) << "checked before the window existed";
+  EXPECT_FALSE(kwtest::ListTicked(list, 1));
 
   list->Items()->Item(1)->SubItems()->Put(0, "NTFS - Not Supported!");
-  EXPECT_EQ(CellText(list, 1, 1), "NTFS - Not Supported!");
+  EXPECT_EQ(kwtest::ListCell(list, 1, 1), "NTFS - Not Supported!");
   list->Items()->Delete(0);
-  EXPECT_EQ(CellText(list, 0, 0), "E: (DEMO)");
+  EXPECT_EQ(kwtest::ListCell(list, 0, 0), "E: (DEMO)");
   EXPECT_EQ(list->Items()->Item(0)->Index(), 0);
 
   const RECT r = list->Items()->Item(1)->DisplayRect(kw::drBounds);
@@ -101,7 +87,7 @@ TEST_F(ListViews, AClickOnTheCheckBoxTogglesOnceAndOnChangeMayUndoIt) {
   kwtest::Settle();
   EXPECT_EQ(changed, (std::vector<int>{0}));
   EXPECT_TRUE(list->Items()->Item(0)->Checked());
-  EXPECT_TRUE(ShownChecked(list, 0));
+  EXPECT_TRUE(kwtest::ListTicked(list, 0));
 
   changed.clear();
   kwtest::ClickOn(list, CheckBoxPoint(list->Items()->Item(1)));
@@ -109,7 +95,7 @@ TEST_F(ListViews, AClickOnTheCheckBoxTogglesOnceAndOnChangeMayUndoIt) {
   kwtest::Settle();
   EXPECT_EQ(changed, (std::vector<int>{1, 1}));
   EXPECT_FALSE(list->Items()->Item(1)->Checked());
-  EXPECT_FALSE(ShownChecked(list, 1));
+  EXPECT_FALSE(kwtest::ListTicked(list, 1));
 }
 
 TEST_F(ListViews, HeaderClicksAndSelectionsAreReported) {
@@ -181,12 +167,12 @@ TEST_F(OwnerDataList, RowsComeFromOnDataOnDemand) {
   EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & (LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES),
             LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
   EXPECT_LT(served, 1000) << "only the rows on the screen were asked for";
-  EXPECT_EQ(CellText(list, 99999, 0), "file99999.txt");
-  EXPECT_EQ(CellText(list, 99999, 1), "99%");
+  EXPECT_EQ(kwtest::ListCell(list, 99999, 0), "file99999.txt");
+  EXPECT_EQ(kwtest::ListCell(list, 99999, 1), "99%");
   EXPECT_EQ(list->Items()->Item(4242)->Caption(), "file4242.txt");
   ticks[5] = true;
-  EXPECT_TRUE(ShownChecked(list, 5));
-  EXPECT_FALSE(ShownChecked(list, 6));
+  EXPECT_TRUE(kwtest::ListTicked(list, 5));
+  EXPECT_FALSE(kwtest::ListTicked(list, 6));
 }
 
 TEST_F(OwnerDataList, EachClickOrSpaceTicksExactlyOnce) {
@@ -203,14 +189,14 @@ TEST_F(OwnerDataList, EachClickOrSpaceTicksExactlyOnce) {
   kwtest::Settle();
   EXPECT_EQ(flips, 1);
   EXPECT_TRUE(ticks[2]);
-  EXPECT_TRUE(ShownChecked(list, 2));
+  EXPECT_TRUE(kwtest::ListTicked(list, 2));
 
   kwtest::ClickOn(list, CheckBoxPoint(list->Items()->Item(2)));
   kwtest::RunUntil([&] { return flips > 1; });
   kwtest::Settle();
   EXPECT_EQ(flips, 2);
   EXPECT_FALSE(ticks[2]);
-  EXPECT_FALSE(ShownChecked(list, 2));
+  EXPECT_FALSE(kwtest::ListTicked(list, 2));
 }
 
 TEST_F(OwnerDataList, CustomDrawColoursReachTheRows) {

@@ -1,0 +1,342 @@
+// Step 2 of the main window as a user meets it, in-process on the session's drives (E: FAT16
+// with the demo tree, J: FAT16 with 10000 deleted files in 200 folders): the scan with its
+// progress and completion box, the folder tree, the found-files list, the name filter, the
+// ticks and the selection commands.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/FoundFilesView.h"
+#include "app/IconList.h"
+#include "app/skMainForm.h"
+#include "engine/FilesMasterList.h"
+#include "engine/UndeleteCore.h"
+#include "gui/Application.h"
+#include "support/Screenshot.h"
+#include "support/WindowProbes.h"
+
+namespace {
+
+using kw::TfrmMainFormSk;
+using Names = std::vector<std::string>;
+
+// The deleted files of the demo tree on E:, as the scan names them (a deleted entry's first
+// letter is lost), with their sizes.
+constexpr int kDemoFiles = 5;
+constexpr int64_t kDemoBytes = 1200 + 0 + 70000 + 150000 + 10;
+constexpr int kDemoFolders = 4;  // E:, Documents, Old Letters, Pictures from the holiday
+constexpr int kLargeFiles = 10000;
+
+// The names the list shows, sorted.
+Names ListedNames(kw::TCustomListView* list) {
+  Names names;
+  for (int row = 0; row < kwtest::ListRows(list); ++row) names.push_back(kwtest::ListCell(list, row, 0));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Logged(const std::string& text) {
+  return kw::LogJournal && std::ranges::any_of(kw::LogJournal->Lines(), [&](const std::string& line) {
+           return line.find(text) != std::string::npos;
+         });
+}
+
+// A message box as the window showed it, with what the window looked like meanwhile.
+struct Box {
+  std::string text, caption;
+  UINT flags;
+  int page;
+  bool abortEnabled;
+};
+
+class ScanStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kw::InitIconList();
+    form = kw::CreateOwned<TfrmMainFormSk>(nullptr);
+    form->Show();
+    kwtest::PumpMessages(100);
+    kw::Application->MessageBoxHook =
+        kw::TMessageBoxHook([this](const std::string& text, const std::string& caption, UINT flags) {
+          boxes.push_back({text, caption, flags, form->pcMainView->ActivePageIndex(), form->btnAbortScan->Enabled()});
+          return IDOK;
+        });
+  }
+  void TearDown() override {
+    kw::Application->MessageBoxHook = nullptr;
+    form.reset();
+    kwtest::PumpMessages(20);
+    kw::DoneIconList();
+  }
+
+  void TickRow(const std::string& captionStart) {
+    kw::TsListView* disks = form->lvDisks;
+    for (int row = 0; row < kwtest::ListRows(disks); ++row)
+      if (kwtest::ListCell(disks, row, 0).starts_with(captionStart)) ListView_SetCheckState(disks->Handle(), row, TRUE);
+    kwtest::PumpMessages(20);
+  }
+  void Click(kw::TWinControl* button) { SendMessageA(button->Handle(), BM_CLICK, 0, 0); }
+  // Starts a scan of the ticked rows and waits for its completion box.
+  void ScanTicked() {
+    Click(form->btnStartScan);
+    ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); })) << "the scan completes";
+  }
+  void ScanDemo() {
+    TickRow("e:");
+    ScanTicked();
+  }
+  void ShowListMode() {
+    form->acListView->Execute();
+    kwtest::PumpMessages(20);
+  }
+  void ChooseFolder(kw::TTreeNode* node) {
+    TreeView_SelectItem(form->tvDirs->Handle(), node->ItemId());
+    kwtest::PumpMessages(20);
+  }
+  kw::TTreeNode* NodeNamed(const std::string& text) {
+    kw::TTreeNodes* nodes = form->tvDirs->Items();
+    for (int i = 0; i < nodes->Count(); ++i)
+      if (nodes->Item(i)->Text() == text) return nodes->Item(i);
+    return nullptr;
+  }
+  // A click at a point of the found-files list. The button comes up while the list watches
+  // for a drag, after it went down.
+  void ClickList(UINT down, UINT up, int x, int y) {
+    PostMessageA(form->lvFiles->Handle(), up, 0, MAKELPARAM(x, y));
+    SendMessageA(form->lvFiles->Handle(), down, down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, MAKELPARAM(x, y));
+    kwtest::PumpMessages(20);
+  }
+  std::string Selection() { return form->lblSelectedFiles->Caption(); }
+
+  kw::TOwned<TfrmMainFormSk> form;
+  std::vector<Box> boxes;
+};
+
+TEST_F(ScanStep, WithoutATickedRowNothingIsScanned) {
+  Click(form->btnStartScan);
+  kwtest::PumpMessages(20);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Please select at least one disk or folder");
+  EXPECT_EQ(boxes[0].caption, "No disks were selected");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+  EXPECT_FALSE(Logged("New scan session started"));
+}
+
+TEST_F(ScanStep, AScanShowsItsFilesInTheTreeAndTheList) {
+  ScanDemo();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Scan completed, 5 file(s) found");
+  EXPECT_EQ(boxes[0].caption, "Information");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(boxes[0].page, 1) << "the box comes on step 2";
+  EXPECT_FALSE(boxes[0].abortEnabled);
+  EXPECT_TRUE(form->btnRecover->Enabled());
+  EXPECT_EQ(form->pbScanProgress->Position(), 100);
+  EXPECT_EQ(form->lblScanPercent->Caption(), "100%");
+  EXPECT_EQ(Selection(), "Total 0 bytes in 0 file(s) selected");
+  EXPECT_TRUE(Logged("New scan session started"));
+
+  // Every folder on the way to a deleted file is a node standing for its folder entry.
+  kw::TTreeNodes* nodes = form->tvDirs->Items();
+  Names shape;
+  for (int i = 0; i < nodes->Count(); ++i) {
+    kw::TTreeNode* node = nodes->Item(i);
+    auto* folder = static_cast<kw::PFileInfo>(node->Data());
+    ASSERT_NE(folder, kw::PASSED_FOLDER_NODE) << node->Text();
+    ASSERT_EQ(kw::MasterList->CheckEntry(folder), folder) << node->Text();
+    EXPECT_TRUE(folder->IsFolder);
+    EXPECT_EQ(kw::MasterList->GetData<kw::TTreeNode>(folder, kw::DATA_TREE_NODE), node);
+    shape.push_back(std::string(2 * node->Level(), ' ') + node->Text() + " = " + folder->Name);
+  }
+  EXPECT_EQ(shape, (Names{"E:\\ = E:", "  Documents = Documents", "    Old Letters = Old Letters",
+                          "  Pictures from the holiday = Pictures from the holiday"}));
+
+  // Tree mode lists nothing until a folder is chosen, then that folder's files.
+  EXPECT_TRUE(form->tvDirs->Visible());
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
+  ChooseFolder(NodeNamed("Documents"));
+  ASSERT_EQ(kwtest::ListRows(form->lvFiles), 1);
+  Names texts;
+  for (int column = 0; column < 6; ++column) texts.push_back(kwtest::ListCell(form->lvFiles, 0, column));
+  EXPECT_EQ(texts[0], "$uarterly report 2026.doc");
+  EXPECT_EQ(texts[1], "100") << "expected condition";
+  EXPECT_EQ(texts[2], ".DOC");
+  EXPECT_EQ(texts[3], "E:\\Documents\\");
+  EXPECT_EQ(texts[4], "70000");
+  EXPECT_EQ(texts[5], kw::FileTimeToText(kw::MasterList->ListFilter().GetRow(0)->LastWriteTime));
+  EXPECT_NE(texts[5], "");
+  ChooseFolder(NodeNamed("E:\\"));
+  EXPECT_EQ(ListedNames(form->lvFiles), (Names{"$EADME.TXT", "$mpty file.txt"}));
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-after-scan");
+
+  // A node no found folder stands for lists nothing.
+  ChooseFolder(form->tvDirs->Items()->AddObject(nullptr, "x:\\", kw::PASSED_FOLDER_NODE));
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
+  form->acListView->Execute();
+  kwtest::PumpMessages(20);
+  EXPECT_FALSE(form->tvDirs->Visible());
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), kDemoFiles) << "list mode lists every file";
+  form->acTreeView->Execute();
+  kwtest::PumpMessages(20);
+  EXPECT_TRUE(form->tvDirs->Visible());
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
+}
+
+TEST_F(ScanStep, TheNameFilterShowsTheFilesMatchingAnyOfItsMasks) {
+  ScanDemo();
+  ShowListMode();
+  const Names all{"$EADME.TXT", "$each at sunset.jpg", "$etter to Anna.txt", "$mpty file.txt",
+                  "$uarterly report 2026.doc"};
+  const struct {
+    const char* text;
+    Names shown;
+  } cases[] = {
+      {"", all},
+      {"*", all},
+      {"*.*", all},
+      {"*.txt", {"$EADME.TXT", "$etter to Anna.txt", "$mpty file.txt"}},
+      {"*.txt;*.doc", {"$EADME.TXT", "$etter to Anna.txt", "$mpty file.txt", "$uarterly report 2026.doc"}},
+      {"$e*", {"$EADME.TXT", "$each at sunset.jpg", "$etter to Anna.txt"}},
+  };
+  for (const auto& c : cases) {
+    form->edNameFilter->SetText(c.text);
+    Click(form->btnSetFilter);
+    kwtest::PumpMessages(20);
+    EXPECT_EQ(ListedNames(form->lvFiles), c.shown) << "filter \"" << c.text << "\"";
+  }
+  // Enter in the filter box sets the filter too.
+  form->edNameFilter->SetText("*.jpg");
+  SendMessageA(form->edNameFilter->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  kwtest::PumpMessages(20);
+  EXPECT_EQ(ListedNames(form->lvFiles), (Names{"$each at sunset.jpg"}));
+}
+
+TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
+  ScanDemo();
+  ShowListMode();
+  kw::TsListView* list = form->lvFiles;
+  RECT row{};
+  ListView_GetItemRect(list->Handle(), 0, &row, LVIR_BOUNDS);
+  const int middle = (row.top + row.bottom) / 2;
+  const int64_t size = kw::MasterList->ListFilter().GetRow(0)->Size;
+
+  ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, row.left + 3, middle);
+  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "a click in the tick square ticks the row once";
+  EXPECT_EQ(Selection(), kw::SelectionText(size, 1));
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
+
+  ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, row.left + 3 + (row.bottom - row.top), middle);
+  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "a click right of the square leaves the tick";
+  EXPECT_TRUE(ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED)) << "and selects the row";
+
+  SendMessageA(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(list->Handle(), WM_CHAR, ' ', 0);
+  SendMessageA(list->Handle(), WM_KEYUP, VK_SPACE, 0);
+  kwtest::PumpMessages(20);
+  EXPECT_FALSE(kwtest::ListTicked(list, 0)) << "space toggles the selected row once";
+  EXPECT_EQ(Selection(), "Total 0 bytes in 0 file(s) selected");
+
+  ClickList(WM_RBUTTONDOWN, WM_RBUTTONUP, row.left + 3, middle);
+  EXPECT_FALSE(kwtest::ListTicked(list, 0)) << "the right button ticks nothing";
+}
+
+TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {
+  ScanDemo();
+  ShowListMode();
+  const std::string none = "Total 0 bytes in 0 file(s) selected";
+  const std::string allFiles = kw::SelectionText(kDemoBytes, kDemoFiles);
+  // The commands of the "All Files" menu take folders too; they count, with no size.
+  const std::string everything = kw::SelectionText(kDemoBytes, kDemoFiles + kDemoFolders);
+  constexpr int64_t textBytes = 1200 + 0 + 10;  // the three ".txt" files
+  const struct {
+    const char* filter;
+    kw::TAction* TfrmMainFormSk::*command;
+    std::string selection;
+  } steps[] = {
+      {"*.*", &TfrmMainFormSk::acSelectAll, allFiles},
+      {"*.*", &TfrmMainFormSk::acInvertSel, none},
+      {"*.txt", &TfrmMainFormSk::acSelectAll, kw::SelectionText(textBytes, 3)},
+      {"*.*", &TfrmMainFormSk::acInvertSel, kw::SelectionText(kDemoBytes - textBytes, 2)},
+      {"*.txt", &TfrmMainFormSk::acSelectNone, kw::SelectionText(kDemoBytes - textBytes, 2)},
+      {"*.txt", &TfrmMainFormSk::acFilesSelectAll, everything},
+      {"*.txt", &TfrmMainFormSk::acSelectNone, kw::SelectionText(kDemoBytes - textBytes, kDemoFolders + 2)},
+      {"*.txt", &TfrmMainFormSk::acFilesInvertSel, kw::SelectionText(textBytes, 3)},
+      {"*.*", &TfrmMainFormSk::acFilesSelectNone, none},
+  };
+  for (const auto& step : steps) {
+    form->edNameFilter->SetText(step.filter);
+    Click(form->btnSetFilter);
+    ((*form).*step.command)->Execute();
+    kwtest::PumpMessages(20);
+    EXPECT_EQ(Selection(), step.selection) << ((*form).*step.command)->Name() << " over " << step.filter;
+    // The ticks shown are the entries' own.
+    for (int row = 0; row < kwtest::ListRows(form->lvFiles); ++row)
+      EXPECT_EQ(kwtest::ListTicked(form->lvFiles, row), kw::MasterList->ListFilter().GetRow(row)->Tick == 1) << row;
+  }
+}
+
+TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {
+  TickRow("j:");
+  Click(form->btnStartScan);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
+  ASSERT_TRUE(boxes.empty()) << "the scan is still running";
+  EXPECT_TRUE(form->btnAbortScan->Enabled());
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-during-scan");
+  Click(form->btnAbortScan);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); }));
+  ASSERT_EQ(boxes.size(), 1u);
+  const int found = kw::MasterList->FileCount();
+  EXPECT_LT(found, kLargeFiles);
+  EXPECT_EQ(boxes[0].text, "Scan completed, " + std::to_string(found) + " file(s) found\r\n\r\nScan terminated by user");
+  EXPECT_FALSE(boxes[0].abortEnabled);
+  EXPECT_FALSE(form->btnAbortScan->Enabled());
+  EXPECT_EQ(form->lblScanPercent->Caption(), "100%");
+  kwtest::PumpMessages(100);
+  EXPECT_EQ(boxes.size(), 1u) << "nothing of the scan arrives after its completion";
+}
+
+TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
+  // A FAT drive listed when the window was made that is gone by now.
+  kw::TListItem* row = form->lvDisks->Items()->Add();
+  row->SetCaption("q: (GONE)");
+  row->SubItems()->Add("FAT");
+  row->SetChecked(true);
+  ScanTicked();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Scan completed, 0 file(s) found\r\n\r\nDisk [-q-] not found or can't be scanned");
+  EXPECT_EQ(boxes[0].page, 1) << "the box comes after the click has moved to step 2";
+  EXPECT_FALSE(boxes[0].abortEnabled);
+  EXPECT_FALSE(form->btnAbortScan->Enabled());
+  EXPECT_TRUE(form->btnRecover->Enabled());
+}
+
+TEST_F(ScanStep, AFolderRowScansThatFolderOnly) {
+  form->FolderPickerHook = [](HWND, const std::string&) { return std::string("E:\\Documents"); };
+  Click(form->btnAddFolder);
+  ScanTicked();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Scan completed, 2 file(s) found");
+  ShowListMode();
+  EXPECT_EQ(ListedNames(form->lvFiles), (Names{"$etter to Anna.txt", "$uarterly report 2026.doc"}));
+}
+
+TEST_F(ScanStep, LeavingTheStepDuringAScanEmptiesTheViewAndDropsTheScan) {
+  TickRow("j:");
+  Click(form->btnStartScan);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
+  ShowListMode();
+  ASSERT_GT(kwtest::ListRows(form->lvFiles), 0);
+  Click(form->btnGotoStep1);
+  EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+  EXPECT_EQ(form->tvDirs->Items()->Count(), 0);
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
+  kwtest::PumpMessages(200);
+  EXPECT_TRUE(boxes.empty()) << "the left scan shows no completion";
+}
+
+}  // namespace
