@@ -55,6 +55,7 @@ void TfrmMainFormSk::FormCreate(TObject*) {
   Icons = std::make_unique<TFileIcons>(ilFileIcons);
   EngineMustInit = true;
   pcMainView->SetActivePageIndex(0);
+  Banner = std::make_shared<TBannerSlot>([this](TGraphic& picture) { Image1->Picture()->Assign(picture); });
 
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   const DWORD drives = GetLogicalDrives();
@@ -67,6 +68,7 @@ void TfrmMainFormSk::FormCreate(TObject*) {
 }
 
 void TfrmMainFormSk::FormDestroy(TObject*) {
+  if (Banner) Banner->Close();  // a loader still running drops its picture
   ReleaseEngine();
   Icons.reset();
   if (Application->OnException == TExceptionEvent(this, &TfrmMainFormSk::AppException))
@@ -225,7 +227,11 @@ void TfrmMainFormSk::EngineFilterApplied() {}
 // ---------------------------------------------------------------------------------------------
 // The banner
 
-void TfrmMainFormSk::Timer1Timer(TObject*) {}
-void TfrmMainFormSk::Image1Click(TObject*) {}
+// A tick while a loader still runs starts nothing.
+void TfrmMainFormSk::Timer1Timer(TObject*) {
+  if (Banner) StartBannerLoader(Banner, BannerSource);
+}
+
+void TfrmMainFormSk::Image1Click(TObject*) { OpenBannerHomePage(Handle(), BannerSource.ServerRoot); }
 
 }  // namespace kw

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BannerLoader.h"
 #include "app/RecoveryRun.h"
 #include "app/ScanChannel.h"
 #include "engine/UndeleteCore.h"
@@ -176,6 +177,8 @@ class TfrmMainFormSk : public TForm {
 
   // Answers the folder pickers of "Add Folder" and "Browse" when set.
   TFolderPickerHook FolderPickerHook;
+  // Where the banner comes from and where its files go; tests point it at a server of their own.
+  TBannerSource BannerSource = ProgramBannerSource();
 
  private:
   // The window's resource: every component with the properties it is designed with.
@@ -239,6 +242,8 @@ class TfrmMainFormSk : public TForm {
   std::int64_t SelectedSize = 0;
   std::unique_ptr<TFileIcons> Icons;
   bool EngineMustInit = true;
+  // Shows the pictures the banner loaders bring while the window stands.
+  std::shared_ptr<TBannerSlot> Banner;
 };
 
 // The main window while the program runs.

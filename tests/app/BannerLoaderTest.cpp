@@ -1,5 +1,6 @@
 // The banner loader against a loopback web server the test runs: what it writes to the program's
-// folder, what picture reaches the window (on the GUI thread), and what it asks the server for.
+// folder, what picture reaches the window (on the GUI thread), and what it asks the server for;
+// then the main window's strip, refreshed by its timer and opening the home page on a click.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
@@ -17,9 +18,12 @@
 
 #include "app/BannerLoader.h"
 #include "app/UrlDownload.h"
+#include "app/skMainForm.h"
 #include "base/Thread.h"
+#include "gui/Application.h"
 #include "gui/Picture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -53,6 +57,11 @@ std::string MakeJpeg(int width, int height) {
   return jpeg;
 }
 
+std::string File(const TempDir& folder, const std::string& name) {
+  std::ifstream in(folder.Path(name), std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(missing)";
+}
+
 class Banner : public ::testing::Test {
  protected:
   struct Shown {
@@ -83,10 +92,7 @@ class Banner : public ::testing::Test {
     if (pump) kw::CheckSynchronize();
   }
 
-  std::string File(const std::string& name) const {
-    std::ifstream in(folder_.Path(name), std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(missing)";
-  }
+  std::string File(const std::string& name) const { return ::File(folder_, name); }
   void PutFile(const std::string& name, const std::string& contents) const {
     std::ofstream(folder_.Path(name), std::ios::binary) << contents;
   }
@@ -317,6 +323,69 @@ TEST(UrlDownload, TellsTheDocumentFromAnErrorPage) {
     }
   }
   CoUninitialize();
+}
+
+class MainWindowBanner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
+    form_->BannerSource = {server_.Root() + "/", folder_.Path() + "\\"};
+    form_->Show();
+    kwtest::PumpMessages(100);
+  }
+  void TearDown() override {
+    kw::BannerShellOpen = nullptr;
+    form_.reset();
+    kwtest::PumpMessages(20);
+  }
+
+  TempDir folder_;
+  LoopbackHttpServer server_;
+  kw::TOwned<kw::TfrmMainFormSk> form_;
+};
+
+TEST_F(MainWindowBanner, TheTimerBringsTheServersPictureIntoTheStrip) {
+  EXPECT_EQ(form_->Timer1->Interval(), 30000u);
+  EXPECT_TRUE(form_->Timer1->Enabled());
+  kw::TPicture* shown = form_->Image1->Picture();
+  EXPECT_EQ(shown->Width(), 600) << "the program's own banner until a download arrives";
+  server_.Serve("/prod_banner.php", kDescription);
+  server_.Serve("/pics/banner.jpg", MakeJpeg(300, 48));
+
+  form_->Timer1->SetInterval(50);
+  for (int i = 0; i < 400 && shown->Width() != 300; ++i) {
+    kw::Application->ProcessMessages();
+    Sleep(5);
+  }
+  form_->Timer1->SetEnabled(false);
+
+  EXPECT_EQ(shown->Width(), 300);
+  EXPECT_EQ(shown->Height(), 48);
+  EXPECT_EQ(File(folder_, "banner.txt"), kDescription);
+  kwtest::SaveScreenshot(form_->Handle(), "main-window-banner-downloaded");
+}
+
+TEST_F(MainWindowBanner, AClickOnThePictureOpensTheHomePage) {
+  struct Call {
+    HWND owner;
+    std::string verb, file;
+    int show;
+  };
+  std::vector<Call> calls;
+  kw::BannerShellOpen = [&](HWND owner, const std::string& verb, const std::string& file, int show) {
+    calls.push_back({owner, verb, file, show});
+  };
+  kw::TImage* image = form_->Image1;
+  const LPARAM centre = MAKELPARAM(image->Left() + image->Width() / 2, image->Top() + image->Height() / 2);
+  SendMessageA(form_->sPanel3->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  SendMessageA(form_->sPanel3->Handle(), WM_LBUTTONUP, 0, centre);
+  kwtest::PumpMessages(50);
+
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].owner, form_->Handle());
+  EXPECT_EQ(calls[0].verb, "open");
+  EXPECT_EQ(calls[0].file, server_.Root() + "/");
+  EXPECT_EQ(calls[0].show, SW_SHOW);
 }
 
 }  // namespace
