@@ -519,6 +519,48 @@ TEST_F(RecoveryWindow, OnlyTickedFilesAreRecoveredNeverTheWholeOfATickedFolder) 
 
 }  // namespace
 
+TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("stop");
+  fs::create_directories(dest);
+  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
+  for (const std::string& name : names) Write(dest / name, "old");
+  Tick({"I:\\" + names[0], "I:\\" + names[1], "I:\\" + names[2]});
+  form->rbPrompt->SetChecked(true);
+  form->cbxCreateFolders->SetChecked(false);
+  // "Stop" is pressed while the first file is on its way; the answer that follows changes nothing.
+  answers = {IDYES};
+  onBox = [&] {
+    if (boxes.size() == 1) Click(form->btnStopRecovery);
+  };
+  Recover(dest.string());
+  EXPECT_EQ(boxes.size(), 2u) << "the question, then the end";
+  for (const std::string& name : names) EXPECT_EQ(Bytes(dest / name), "old") << name;
+  EXPECT_TRUE(Idle());
+}
+
+// A destination typed as a relative path is the folder it names under the current folder: on the
+// drive being recovered from, that asks before writing.
+TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
+  ASSERT_TRUE(DriveExists('F'));
+  Scan({"F:\\"});
+  Tick({"F:\\$EADME.TXT"});
+  fs::remove_all("F:\\kw-relative");
+  ASSERT_TRUE(CreateDirectoryA("F:\\kw-relative", nullptr));
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA("F:\\"));
+  answers = {IDNO};
+  form->edDestFolder->SetText("kw-relative");
+  Click(form->btnStartRecovery);
+  SetCurrentDirectoryA(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Warning");
+  EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << boxes[0].text;
+  EXPECT_TRUE(fs::is_empty("F:\\kw-relative"));
+  fs::remove_all("F:\\kw-relative");
+}
+
 // The real message boxes: the question and the end are shown by the window's own thread while
 // the engine waits, and they say what the user reads.
 TEST_F(RecoveryWindow, TheQuestionAndTheEndAreRealBoxesOfTheWindowsThread) {
