@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/skMainForm.h"
@@ -88,6 +89,66 @@ class TScriptedSaveDialog : public kw::TSaveDialog {
     lstrcpynA(ofn.lpstrFile, answer.c_str(), static_cast<int>(ofn.nMaxFile));
     return true;
   }
+};
+
+// A person at the screen, on a thread of its own: waits for each message box of this process
+// with the expected caption, in turn, keeps its text, the thread that shows it and a picture
+// of it, and presses the given button.
+class TBoxAnswerer {
+ public:
+  struct Seen {
+    std::string text;
+    DWORD thread = 0;
+  };
+  TBoxAnswerer(std::vector<std::pair<std::string, int>> script) : script_(std::move(script)) {
+    worker_ = std::thread([this] { Run(); });
+  }
+  ~TBoxAnswerer() { worker_.join(); }
+  std::vector<Seen> seen;
+
+ private:
+  void Run() {
+    for (const auto& [caption, button] : script_) {
+      HWND box = nullptr;
+      for (int waited = 0; !box && waited < 20000; waited += 20) {
+        Sleep(20);
+        box = Find(caption);
+      }
+      if (!box) return;
+      Sleep(100);  // let it paint
+      char text[1024] = {};
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      seen.push_back({text, GetWindowThreadProcessId(box, nullptr)});
+      static int pictures = 0;
+      kwtest::SaveScreenshot(box, "recovery-box-" + std::to_string(++pictures));
+      PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+      while (IsWindow(box)) Sleep(10);
+    }
+  }
+  struct Search {
+    std::string caption;
+    HWND found = nullptr;
+  };
+  static BOOL CALLBACK Each(HWND wnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(wnd, &process);
+    char cls[32] = {}, title[256] = {};
+    GetClassNameA(wnd, cls, sizeof cls);
+    GetWindowTextA(wnd, title, sizeof title);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(wnd) || lstrcmpA(cls, "#32770") != 0 ||
+        search->caption != title)
+      return TRUE;
+    search->found = wnd;
+    return FALSE;
+  }
+  static HWND Find(const std::string& caption) {
+    Search search{caption};
+    EnumWindows(Each, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  std::vector<std::pair<std::string, int>> script_;
+  std::thread worker_;
 };
 
 class RecoveryWindow : public ::testing::Test {
@@ -447,6 +508,81 @@ TEST_F(RecoveryWindow, OnlyTickedFilesAreRecoveredNeverTheWholeOfATickedFolder) 
 }
 
 }  // namespace
+
+TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("stop");
+  fs::create_directories(dest);
+  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
+  for (const std::string& name : names) Write(dest / name, "old");
+  Tick({"I:\\" + names[0], "I:\\" + names[1], "I:\\" + names[2]});
+  form->rbPrompt->SetChecked(true);
+  form->cbxCreateFolders->SetChecked(false);
+  // "Stop" is pressed while the first file is on its way; the answer that follows changes nothing.
+  answers = {IDYES};
+  onBox = [&] {
+    if (boxes.size() == 1) Click(form->btnStopRecovery);
+  };
+  Recover(dest.string());
+  EXPECT_EQ(boxes.size(), 2u) << "the question, then the end";
+  for (const std::string& name : names) EXPECT_EQ(Bytes(dest / name), "old") << name;
+  EXPECT_TRUE(Idle());
+}
+
+// A destination typed as a relative path is the folder it names under the current folder: on the
+// drive being recovered from, that asks before writing.
+TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
+  ASSERT_TRUE(DriveExists('F'));
+  Scan({"F:\\"});
+  Tick({"F:\\$EADME.TXT"});
+  fs::remove_all("F:\\kw-relative");
+  ASSERT_TRUE(CreateDirectoryA("F:\\kw-relative", nullptr));
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA("F:\\"));
+  answers = {IDNO};
+  form->edDestFolder->SetText("kw-relative");
+  Click(form->btnStartRecovery);
+  SetCurrentDirectoryA(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Warning");
+  EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << boxes[0].text;
+  EXPECT_TRUE(fs::is_empty("F:\\kw-relative"));
+  fs::remove_all("F:\\kw-relative");
+}
+
+// The real message boxes: the question and the end are shown by the window's own thread while
+// the engine waits, and they say what the user reads.
+TEST_F(RecoveryWindow, TheQuestionAndTheEndAreRealBoxesOfTheWindowsThread) {
+  kw::Application->MessageBoxHook = nullptr;
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("real");
+  fs::create_directories(dest);
+  Write(dest / "$EADME.TXT", "old");
+  Tick({"I:\\$EADME.TXT"});
+  form->rbPrompt->SetChecked(true);
+  form->cbxCreateFolders->SetChecked(false);
+  form->edDestFolder->SetText(dest.string());
+  {
+    TBoxAnswerer person({{"Confirmation", IDYES}, {"Infromation", IDOK}});
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 2 && Idle(); })) << person.seen.size();
+    EXPECT_EQ(person.seen[0].text, "File $EADME.TXT already exists. Overwrite?");
+    EXPECT_EQ(person.seen[1].text, "Recovery completed!");
+    for (const auto& box : person.seen) EXPECT_EQ(box.thread, GetCurrentThreadId()) << box.text;
+  }
+  EXPECT_TRUE(Bytes(dest / "$EADME.TXT") == Bytes(kVolumes / "fatcases.orig" / "readme"));
+
+  // A file that could not be written is named in the end's box.
+  Write(dest / "Documents", "in the way");
+  Tick({"I:\\Documents\\Old Letters\\$etter to Anna.txt"});
+  form->cbxCreateFolders->SetChecked(true);
+  TBoxAnswerer person({{"Infromation", IDOK}});
+  Click(form->btnStartRecovery);
+  ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+  EXPECT_TRUE(person.seen[0].text.starts_with("Recovery completed!\r\n\r\n1 file(s) could not be written:"))
+      << person.seen[0].text;
+}
 
 // Closing the window while a recovery runs stops the run, lets the engine finish with it, and
 // frees the engine without announcing an end nobody waits for.
