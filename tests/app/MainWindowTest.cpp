@@ -23,6 +23,7 @@
 namespace {
 
 using kw::TfrmMainFormSk;
+using kwtest::RunUntil;
 
 bool DriveExists(char letter) { return GetLogicalDrives() & (1u << (letter - 'A')); }
 
@@ -261,14 +262,14 @@ TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
   // The first finds arrive; each of the thousands left waits for this thread to take it, so the
   // scan is still running when the user goes back.
-  ASSERT_TRUE(kwtest::RunUntil([] { return kw::MasterList->Count() > 0; }));
+  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   Click(form->btnGotoStep1);
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
   ASSERT_NE(kw::UndeleteMaster, nullptr);
   EXPECT_FALSE(kw::UndeleteMaster->Scanning()) << "the new engine runs nothing";
   EXPECT_EQ(completions, 0) << "the window cleared the scan-complete event before stopping";
-  EXPECT_TRUE(kwtest::RunUntil([&] { return ThreadCount() <= threadsBefore; })) << "every scan thread has ended";
+  EXPECT_TRUE(RunUntil([&] { return ThreadCount() <= threadsBefore; })) << "every scan thread has ended";
 }
 
 TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
@@ -279,7 +280,7 @@ TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
   mask.Filter.Masks = "*.*";
   mask.Folders = &roots;
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
-  ASSERT_TRUE(kwtest::RunUntil([] { return kw::MasterList->Count() > 0; }));
+  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(kw::UndeleteMaster, nullptr) << "the engine went with the window's close";

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kw::TfrmMainFormSk;
+using kwtest::RunUntil;
 
 const fs::path kVolumes = fs::path(KW_BINARY_DIR) / "volumes";
 
@@ -190,7 +191,7 @@ class RecoveryWindow : public ::testing::Test {
     mask.Filter.Attributes = -1;
     mask.Folders = &list;
     ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
-    ASSERT_TRUE(kwtest::RunUntil([] { return !kw::UndeleteMaster->Scanning(); }));
+    ASSERT_TRUE(RunUntil([] { return !kw::UndeleteMaster->Scanning(); }));
     form->btnRecoverClick(nullptr);
     kwtest::PumpMessages(20);
   }
@@ -227,7 +228,7 @@ class RecoveryWindow : public ::testing::Test {
     form->edDestFolder->SetText(dest);
     const size_t before = boxes.size();
     Click(form->btnStartRecovery);
-    ASSERT_TRUE(kwtest::RunUntil([&] {
+    ASSERT_TRUE(RunUntil([&] {
       return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
                          [](const Box& box) { return box.text.starts_with("Recovery completed!"); });
     })) << "no done box";
@@ -600,7 +601,7 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   onBox = [&] { PostMessageA(form->Handle(), WM_CLOSE, 0, 0); };
   form->edDestFolder->SetText(dest.string());
   Click(form->btnStartRecovery);
-  ASSERT_TRUE(kwtest::RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+  ASSERT_TRUE(RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
   EXPECT_EQ(boxes.size(), 1u) << "one question, and no end announced";
   EXPECT_EQ(Bytes(dest / names[1]), "old");
   EXPECT_EQ(Bytes(dest / names[2]), "old");

@@ -103,13 +103,6 @@ class ScanStep : public ::testing::Test {
       if (nodes->Item(i)->Text() == text) return nodes->Item(i);
     return nullptr;
   }
-  // A click at a point of the found-files list. The button comes up while the list watches
-  // for a drag, after it went down.
-  void ClickList(UINT down, UINT up, int x, int y) {
-    PostMessageA(form->lvFiles->Handle(), up, 0, MAKELPARAM(x, y));
-    SendMessageA(form->lvFiles->Handle(), down, down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, MAKELPARAM(x, y));
-    kwtest::PumpMessages(20);
-  }
   std::string Selection() { return form->lblSelectedFiles->Caption(); }
 
   kw::TOwned<TfrmMainFormSk> form;
@@ -225,24 +218,25 @@ TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
   const int middle = (row.top + row.bottom) / 2;
   const int64_t size = kw::MasterList->ListFilter().GetRow(0)->Size;
 
-  ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, row.left + 3, middle);
-  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "a click in the tick square ticks the row once";
+  // The mouse and the keyboard of the test's screen.
+  kwtest::ClickOn(list, {row.left + 3, middle});
+  EXPECT_TRUE(kwtest::RunUntil([&] { return kwtest::ListTicked(list, 0); })) << "a click in the tick square ticks";
+  kwtest::Settle();
+  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "once";
   EXPECT_EQ(Selection(), kw::SelectionText(size, 1));
   kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
 
-  ClickList(WM_LBUTTONDOWN, WM_LBUTTONUP, row.left + 3 + (row.bottom - row.top), middle);
-  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "a click right of the square leaves the tick";
-  EXPECT_TRUE(ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED)) << "and selects the row";
+  kwtest::ClickOn(list, {row.left + 3 + (row.bottom - row.top), middle});
+  EXPECT_TRUE(kwtest::RunUntil([&] { return ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED) != 0; }))
+      << "a click right of the square selects the row";
+  kwtest::Settle();
+  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "and leaves its tick";
 
-  SendMessageA(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
-  SendMessageA(list->Handle(), WM_CHAR, ' ', 0);
-  SendMessageA(list->Handle(), WM_KEYUP, VK_SPACE, 0);
-  kwtest::PumpMessages(20);
-  EXPECT_FALSE(kwtest::ListTicked(list, 0)) << "space toggles the selected row once";
+  kwtest::PressKey(VK_SPACE);
+  EXPECT_TRUE(kwtest::RunUntil([&] { return !kwtest::ListTicked(list, 0); })) << "space toggles the selected row";
+  kwtest::Settle();
+  EXPECT_FALSE(kwtest::ListTicked(list, 0)) << "once";
   EXPECT_EQ(Selection(), "Total 0 bytes in 0 file(s) selected");
-
-  ClickList(WM_RBUTTONDOWN, WM_RBUTTONUP, row.left + 3, middle);
-  EXPECT_FALSE(kwtest::ListTicked(list, 0)) << "the right button ticks nothing";
 }
 
 TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {

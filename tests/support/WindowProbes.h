@@ -1,12 +1,14 @@
 #pragma once
-// What tests of windows wait for and read: the message loop run until something holds, and
-// what a list window shows.
+// What tests of windows do and read: the message loop run until something holds or for a
+// while, input as a user makes it (SendInput: the test holds the screen), and what a list
+// window shows.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <string>
 
 #include "gui/Application.h"
+#include "gui/Control.h"
 #include "gui/ListView.h"
 
 namespace kwtest {
@@ -21,6 +23,45 @@ bool RunUntil(F&& done, DWORD ms = 20000) {
     Sleep(2);
   }
   return true;
+}
+
+// Runs the message loop for a while, so late or doubled events would arrive.
+inline void Settle(unsigned ms = 150) {
+  RunUntil([] { return false; }, ms);
+}
+
+// The mouse moved to a point of the screen, with the button flags (MOUSEEVENTF_LEFTDOWN ...).
+inline void SendMouse(DWORD flags, POINT screen) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  SendInput(1, &input, sizeof input);
+}
+
+// A left click (or double click) at a point of the screen.
+inline void ClickAt(POINT screen, bool twice = false) {
+  SendMouse(0, screen);
+  Settle(30);
+  for (int i = 0; i < (twice ? 2 : 1); ++i) {
+    SendMouse(MOUSEEVENTF_LEFTDOWN, screen);
+    SendMouse(MOUSEEVENTF_LEFTUP, screen);
+  }
+}
+
+// A click at a client point of a control.
+inline void ClickOn(kw::TControl* control, POINT client) { ClickAt(control->ClientToScreen(client)); }
+
+inline void ClickCenter(kw::TControl* control) { ClickOn(control, {control->Width() / 2, control->Height() / 2}); }
+
+// A key pressed and released.
+inline void PressKey(WORD vk) {
+  INPUT keys[2]{};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = vk;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
 }
 
 // The text the list window shows in a cell (for an owner-data list: what its OnData served).

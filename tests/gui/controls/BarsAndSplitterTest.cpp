@@ -15,12 +15,7 @@ using kwtest::FormTest;
 // A drag with the left button from one screen point to another.
 void Drag(POINT from, POINT to) {
   auto send = [](DWORD flags, POINT p) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
+    kwtest::SendMouse(flags, p);
     kwtest::Settle(40);
   };
   send(0, from);

@@ -4,44 +4,6 @@
 
 namespace kwtest {
 
-void Settle(unsigned ms) {
-  RunUntil([] { return false; }, ms);
-}
-
-namespace {
-
-void SendMouse(DWORD flags, POINT screen) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-  SendInput(1, &input, sizeof input);
-}
-
-}  // namespace
-
-void ClickAt(POINT screen, bool twice) {
-  SendMouse(0, screen);
-  Settle(30);
-  for (int i = 0; i < (twice ? 2 : 1); ++i) {
-    SendMouse(MOUSEEVENTF_LEFTDOWN, screen);
-    SendMouse(MOUSEEVENTF_LEFTUP, screen);
-  }
-}
-
-void ClickOn(kw::TControl* control, POINT client) { ClickAt(control->ClientToScreen(client)); }
-
-void ClickCenter(kw::TControl* control) { ClickOn(control, {control->Width() / 2, control->Height() / 2}); }
-
-void PressKey(WORD vk) {
-  INPUT keys[2]{};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = vk;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof keys[0]);
-}
-
 namespace {
 
 struct Finder {

@@ -1,6 +1,6 @@
 #pragma once
-// What the control tests share: a shown test form, input as a user makes it (SendInput), a
-// message loop that runs until something happened, and closers for modal dialogs and menus.
+// What the control tests share besides the window probes: a shown test form and closers for
+// modal dialogs and menus.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,17 +11,6 @@
 #include "support/WindowProbes.h"
 
 namespace kwtest {
-
-// Runs the message loop for a while, so late or doubled events would arrive.
-void Settle(unsigned ms = 150);
-
-// A left click (or double click) at a point of the screen.
-void ClickAt(POINT screen, bool twice = false);
-// A click at a client point of a control.
-void ClickOn(kw::TControl* control, POINT client);
-void ClickCenter(kw::TControl* control);
-// A key pressed and released.
-void PressKey(WORD vk);
 
 // Answers the next dialog window of this process (class "#32770", or any when `cls` is empty)
 // with WM_COMMAND `command`, from another thread, after optionally running `prepare` on it.
