@@ -198,6 +198,13 @@ TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
                                   "] Couldn't create file " + Dest() + "three.txt"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   EXPECT_EQ(text.find("overwritten"), std::string::npos);
+
+  // A long list stops after the first lines.
+  Ask(run, kw::rqTargetName, "e:\\five.txt");
+  for (int i = 0; i < 20; ++i) kw::LogJournal->LogFmt(kw::mtError, "Couldn't write to five.txt (%d)", i);
+  const std::string longer = run.DoneText();
+  EXPECT_EQ(run.FailedCount(), 3);
+  EXPECT_TRUE(longer.ends_with("(8)\r\n...")) << longer;
   kw::FreeEngine();
 }
 
