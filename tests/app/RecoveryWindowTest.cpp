@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/IconList.h"
 #include "app/skMainForm.h"
 #include "base/FileUtils.h"
 #include "base/StringList.h"
@@ -24,6 +25,7 @@
 #include "gui/Application.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "support/WindowProbes.h"
 #include "support/WindowProbes.h"
 
 namespace {
@@ -164,6 +166,7 @@ class RecoveryWindow : public ::testing::Test {
       answers.pop_front();
       return answer;
     };
+    kw::InitIconList();
     form = kw::CreateOwned<TfrmMainFormSk>(nullptr);
     saveDialog = kw::Create<TScriptedSaveDialog>(form.get());
     form->SaveDialog = saveDialog;
@@ -175,6 +178,7 @@ class RecoveryWindow : public ::testing::Test {
     form.reset();
     kw::Application->MessageBoxHook = nullptr;
     kwtest::PumpMessages(20);
+    kw::DoneIconList();
   }
 
   void Click(kw::TWinControl* button) {
@@ -550,6 +554,61 @@ TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
   EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << boxes[0].text;
   EXPECT_TRUE(fs::is_empty("F:\\kw-relative"));
   fs::remove_all("F:\\kw-relative");
+}
+
+// The whole road through the window: the scan, the selection commands and a tick clicked in the
+// list, "Recover" and "Start Recovery!". What is recovered is the files left ticked; a ticked
+// folder never brings the files below it along.
+TEST_F(RecoveryWindow, TheFilesLeftTickedAreRecoveredAndNoOthers) {
+  ASSERT_TRUE(DriveExists('E'));
+  kw::TsListView* disks = form->lvDisks;
+  for (int row = 0; row < kwtest::ListRows(disks); ++row)
+    if (kwtest::ListCell(disks, row, 0).starts_with("e:")) ListView_SetCheckState(disks->Handle(), row, TRUE);
+  Click(form->btnStartScan);
+  ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); })) << "the scan completes";
+  form->acListView->Execute();
+  kwtest::PumpMessages(20);
+  kw::TsListView* list = form->lvFiles;
+  auto clickTick = [&](const std::string& name) {
+    for (int row = 0; row < kwtest::ListRows(list); ++row) {
+      if (kwtest::ListCell(list, row, 0) != name) continue;
+      RECT bounds{};
+      ListView_GetItemRect(list->Handle(), row, &bounds, LVIR_BOUNDS);
+      const bool before = kwtest::ListTicked(list, row);
+      kwtest::ClickOn(list, {bounds.left + 3, (bounds.top + bounds.bottom) / 2});
+      ASSERT_TRUE(RunUntil([&] { return kwtest::ListTicked(list, row) != before; })) << name;
+      kwtest::Settle();
+      return;
+    }
+    FAIL() << name << " is not listed";
+  };
+  const std::set<std::string> others = {"$mpty file.txt", "Documents/$uarterly report 2026.doc",
+                                        "Documents/Old Letters/$etter to Anna.txt",
+                                        "Pictures from the holiday/$each at sunset.jpg"};
+  fs::create_directories(dir.Path("first"));
+  fs::create_directories(dir.Path("second"));
+  auto recoveredFiles = [&](const fs::path& dest) {
+    std::set<std::string> files;
+    for (const std::string& name : Tree(dest))
+      if (fs::is_regular_file(dest / name)) files.insert(name);
+    return files;
+  };
+
+  // Everything, then one file unticked.
+  form->acFilesSelectAll->Execute();
+  clickTick("$EADME.TXT");
+  Click(form->btnRecover);
+  Recover(dir.Path("first"));
+  EXPECT_EQ(recoveredFiles(dir.Path("first")), others);
+
+  // One file ticked, then everything inverted: the folders come ticked, that file does not.
+  Click(form->btnGotoStep2);
+  form->acFilesSelectNone->Execute();
+  clickTick("$EADME.TXT");
+  form->acFilesInvertSel->Execute();
+  Click(form->btnRecover);
+  Recover(dir.Path("second"));
+  EXPECT_EQ(recoveredFiles(dir.Path("second")), others);
 }
 
 // The real message boxes: the question and the end are shown by the window's own thread while
