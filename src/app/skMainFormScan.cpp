@@ -302,9 +302,13 @@ void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView* Sender, TLis
 }
 
 void TfrmMainFormSk::lvFilesAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int,
-                                                      TCustomDrawState, TCustomDrawStage, bool&) {
-  Sender->Canvas()->Brush()->SetColor(RowColor(Item->Index()));
-  Sender->Canvas()->Font()->SetName(kRowFontName);
+                                                      TCustomDrawState State, TCustomDrawStage, bool&) {
+  TCanvas* canvas = Sender->Canvas();
+  // The selected row keeps the selection's colours, so that it shows which row Space ticks.
+  const bool selected = State.Contains(cdsSelected);
+  canvas->Brush()->SetColor(selected ? clHighlight : RowColor(Item->Index()));
+  if (selected) canvas->Font()->SetColor(clHighlightText);
+  canvas->Font()->SetName(kRowFontName);
 }
 
 }  // namespace kw

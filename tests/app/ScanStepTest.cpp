@@ -224,13 +224,13 @@ TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
   kwtest::Settle();
   EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "once";
   EXPECT_EQ(Selection(), kw::SelectionText(size, 1));
-  kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
 
   kwtest::ClickOn(list, {row.left + 3 + (row.bottom - row.top), middle});
   EXPECT_TRUE(kwtest::RunUntil([&] { return ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED) != 0; }))
       << "a click right of the square selects the row";
   kwtest::Settle();
   EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "and leaves its tick";
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
 
   kwtest::PressKey(VK_SPACE);
   EXPECT_TRUE(kwtest::RunUntil([&] { return !kwtest::ListTicked(list, 0); })) << "space toggles the selected row";
