@@ -60,6 +60,15 @@ bool NameFilterMasks(const std::string& Text, std::string& Masks) {
   return true;
 }
 
+std::string ScanCompletionText(int32_t FilesFound, const std::vector<std::string>& Problems) {
+  std::string text = Format("Scan completed, %d file(s) found", FilesFound);
+  if (!Problems.empty()) text += "\r\n";
+  for (size_t i = 0; i < Problems.size() && i < MaxProblemLines; ++i) text += "\r\n" + Problems[i];
+  if (Problems.size() > MaxProblemLines)
+    text += Format("\r\n... and %d more", static_cast<int32_t>(Problems.size() - MaxProblemLines));
+  return text;
+}
+
 std::string SelectionText(int64_t Size, int32_t Count) {
   return Format("Total %s in %d file(s) selected", SizeToText(Size), Count);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/UndeleteTypes.h"
 
@@ -21,6 +22,12 @@ std::string ScanRootOfCaption(const std::string& Caption);
 // every file ("", "*.*", "*.", ".*", "*"), else true with the text's wildcard masks (";"
 // between them) rewritten as patterns.
 bool NameFilterMasks(const std::string& Text, std::string& Masks);
+
+// The text of the box that ends a scan: "Scan completed, <n> file(s) found", then, after a
+// blank line, what went wrong on the way, one line each; beyond MaxProblemLines a last line
+// says how many more there were.
+inline constexpr size_t MaxProblemLines = 10;
+std::string ScanCompletionText(int32_t FilesFound, const std::vector<std::string>& Problems);
 
 // "Total <size> in <count> file(s) selected".
 std::string SelectionText(int64_t Size, int32_t Count);

@@ -10,7 +10,6 @@
 #include "app/IconList.h"
 #include "app/Pictures.h"
 #include "app/skMainForm.h"
-#include "base/Format.h"
 #include "base/StringList.h"
 #include "base/TextUtils.h"
 #include "engine/FilesMasterList.h"
@@ -37,6 +36,7 @@ std::string WithoutTimeStamp(const std::string& Line) {
 }  // namespace
 
 void TfrmMainFormSk::btnStartScanClick(TObject*) {
+  if (!UndeleteMaster) return;
   EngineScanProgress(0);
   TStringList roots;
   for (int i = 0; i < lvDisks->Items()->Count(); ++i) {
@@ -117,9 +117,7 @@ void TfrmMainFormSk::EngineScanComplete(int32_t FilesFound) {
   EngineScanProgress(100);
   btnAbortScan->SetEnabled(false);
   btnRecover->SetEnabled(true);
-  std::string text = Format("Scan completed, %d file(s) found", FilesFound);
-  if (!ScanProblems.empty()) text += "\r\n";
-  for (const std::string& problem : ScanProblems) text += "\r\n" + problem;
+  const std::string text = ScanCompletionText(FilesFound, ScanProblems);
   ScanProblems.clear();
   Application->MessageBox(text, "Information", MB_ICONINFORMATION);
 }

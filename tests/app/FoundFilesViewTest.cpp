@@ -46,6 +46,17 @@ TEST(NameFilterMasks, ShowAllTextsSetNoMaskOthersBecomePatterns) {
   }
 }
 
+TEST(ScanCompletionText, TheCountThenWhatWentWrongAtMostTenLines) {
+  EXPECT_EQ(kw::ScanCompletionText(5, {}), "Scan completed, 5 file(s) found");
+  EXPECT_EQ(kw::ScanCompletionText(0, {"Disk [-q-] not found or can't be scanned"}),
+            "Scan completed, 0 file(s) found\r\n\r\nDisk [-q-] not found or can't be scanned");
+  std::vector<std::string> problems;
+  for (int i = 0; i < 12; ++i) problems.push_back("line " + std::to_string(i));
+  const std::string text = kw::ScanCompletionText(7, problems);
+  EXPECT_NE(text.find("\r\nline 9\r\n... and 2 more"), std::string::npos) << text;
+  EXPECT_EQ(text.find("line 10"), std::string::npos);
+}
+
 TEST(SelectionText, CountsAndSizes) {
   EXPECT_EQ(kw::SelectionText(0, 0), "Total 0 bytes in 0 file(s) selected");
   EXPECT_EQ(kw::SelectionText(1023, 3), "Total 1023 bytes in 3 file(s) selected");
