@@ -2,6 +2,8 @@
 // G: FAT12, J: a FAT16 volume with thousands of deleted files, H: NTFS when the session has it):
 // the disk list, the steps and the engine the window makes on step 1 and frees on every return.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
@@ -124,7 +126,11 @@ TEST_F(MainWindow, ListsTheDrivesWithTheirFileSystemsAndSizes) {
   // Wine answers the sizes of the folder that stands for the drive.
   ULARGE_INTEGER freeBytes{}, totalBytes{};
   ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, &totalBytes, &freeBytes));
-  EXPECT_EQ(kwtest::ListCell(disks, e, 2), kw::SizeToText(static_cast<std::int64_t>(freeBytes.QuadPart)));
+  // Other processes write to that folder's disk meanwhile: the free space may have moved a little.
+  const std::string freeText = kwtest::ListCell(disks, e, 2), freeNow = kw::SizeToText(
+                                                                  static_cast<std::int64_t>(freeBytes.QuadPart));
+  EXPECT_EQ(freeText.substr(freeText.size() - 3), freeNow.substr(freeNow.size() - 3)) << freeText;
+  EXPECT_NEAR(std::atof(freeText.c_str()), std::atof(freeNow.c_str()), std::atof(freeNow.c_str()) * 0.01) << freeText;
   EXPECT_EQ(kwtest::ListCell(disks, e, 3), kw::SizeToText(static_cast<std::int64_t>(totalBytes.QuadPart)));
   EXPECT_EQ(RowOf(disks, "q: ()"), -1) << "a letter without a drive has no row";
   EXPECT_FALSE(Ticked(disks, e)) << "rows come unticked";
