@@ -26,7 +26,6 @@
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
-#include "support/WindowProbes.h"
 
 namespace {
 
@@ -226,6 +225,18 @@ class RecoveryWindow : public ::testing::Test {
     return files;
   }
 
+  // Three deleted files of I:, in the order of the volume's directory, which the recovery follows.
+  const std::vector<std::string> three = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
+  // The three ticked, each with a target in dest that exists ("old"), the prompt policy chosen
+  // and the folders not kept.
+  void PromptOverExistingTargets(const fs::path& dest) {
+    fs::create_directories(dest);
+    for (const std::string& name : three) Write(dest / name, "old");
+    Tick({"I:\\" + three[0], "I:\\" + three[1], "I:\\" + three[2]});
+    form->rbPrompt->SetChecked(true);
+    form->cbxCreateFolders->SetChecked(false);
+  }
+
   // Starts the recovery into dest and waits for its end (the done box), unless a box before it
   // ends the click.
   void Recover(const std::string& dest) {
@@ -398,26 +409,19 @@ TEST_F(RecoveryWindow, AnExistingTargetIsRenamedOverwrittenOrSkipped) {
 TEST_F(RecoveryWindow, ThePromptOverwritesSavesUnderAnotherNameSkipsOrStops) {
   Scan({"I:\\"});
   const fs::path dest = dir.Path("prompt");
-  fs::create_directories(dest);
-  // In the order of the volume's directory, which the recovery follows.
-  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
+  const std::vector<std::string>& names = three;
   auto reset = [&] {
-    for (const std::string& name : names) Write(dest / name, "old");
+    PromptOverExistingTargets(dest);
     fs::remove(dest / "chosen.txt");
     boxes.clear();
   };
   auto question = [](const std::string& name) {
     return Box{"File " + name + " already exists. Overwrite?", "Confirmation", MB_YESNOCANCEL};
   };
-  form->rbPrompt->SetChecked(true);
-  form->cbxCreateFolders->SetChecked(false);
-  std::vector<std::string> ticked;
-  for (const std::string& name : names) ticked.push_back("I:\\" + name);
 
   // Yes overwrites; No opens the save dialog on the target, whose choice is written, and a
   // cancelled dialog skips the file.
   reset();
-  Tick(ticked);
   answers = {IDYES, IDNO, IDNO};
   saveDialog->answer = (dest / "chosen.txt").string();
   onBox = [&] {
@@ -439,7 +443,6 @@ TEST_F(RecoveryWindow, ThePromptOverwritesSavesUnderAnotherNameSkipsOrStops) {
   // Cancel stops the whole recovery: the file asked about and those after it stay as they were,
   // and the end is still announced.
   reset();
-  Tick(ticked);
   answers = {IDCANCEL};
   Recover(dest.string());
   EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), kDone}));
@@ -512,17 +515,10 @@ TEST_F(RecoveryWindow, OnlyTickedFilesAreRecoveredNeverTheWholeOfATickedFolder) 
   EXPECT_EQ(Tree(dir.Path()), (std::set<std::string>{"$EADME.TXT"}));
 }
 
-}  // namespace
-
 TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   Scan({"I:\\"});
   const fs::path dest = dir.Path("stop");
-  fs::create_directories(dest);
-  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
-  for (const std::string& name : names) Write(dest / name, "old");
-  Tick({"I:\\" + names[0], "I:\\" + names[1], "I:\\" + names[2]});
-  form->rbPrompt->SetChecked(true);
-  form->cbxCreateFolders->SetChecked(false);
+  PromptOverExistingTargets(dest);
   // "Stop" is pressed while the first file is on its way; the answer that follows changes nothing.
   answers = {IDYES};
   onBox = [&] {
@@ -530,7 +526,7 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   };
   Recover(dest.string());
   EXPECT_EQ(boxes.size(), 2u) << "the question, then the end";
-  for (const std::string& name : names) EXPECT_EQ(Bytes(dest / name), "old") << name;
+  for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
 }
 
@@ -649,12 +645,7 @@ TEST_F(RecoveryWindow, TheQuestionAndTheEndAreRealBoxesOfTheWindowsThread) {
 TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   Scan({"I:\\"});
   const fs::path dest = dir.Path("closing");
-  fs::create_directories(dest);
-  const std::vector<std::string> names = {"$uarterly report 2026.doc", "$EADME.TXT", "$mpty file.txt"};
-  for (const std::string& name : names) Write(dest / name, "old");
-  Tick({"I:\\" + names[0], "I:\\" + names[1], "I:\\" + names[2]});
-  form->rbPrompt->SetChecked(true);
-  form->cbxCreateFolders->SetChecked(false);
+  PromptOverExistingTargets(dest);
   // The user answers the first question, then closes the window.
   answers = {IDYES};
   onBox = [&] { PostMessageA(form->Handle(), WM_CLOSE, 0, 0); };
@@ -662,7 +653,9 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   Click(form->btnStartRecovery);
   ASSERT_TRUE(RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
   EXPECT_EQ(boxes.size(), 1u) << "one question, and no end announced";
-  EXPECT_EQ(Bytes(dest / names[1]), "old");
-  EXPECT_EQ(Bytes(dest / names[2]), "old");
+  EXPECT_EQ(Bytes(dest / three[1]), "old");
+  EXPECT_EQ(Bytes(dest / three[2]), "old");
   EXPECT_TRUE(Idle());
 }
+
+}  // namespace
