@@ -316,15 +316,9 @@ void TListItems::Renumber(int from) {
   for (size_t i = static_cast<size_t>(from); i < items_.size(); ++i) items_[i]->index_ = static_cast<int>(i);
 }
 
-void TListItems::BeginUpdate() {
-  if (update_count_++ == 0 && owner_->HandleAllocated()) SendMessageA(owner_->Handle(), WM_SETREDRAW, FALSE, 0);
-}
+void TListItems::BeginUpdate() { BeginRedrawLock(*owner_, update_count_); }
 
-void TListItems::EndUpdate() {
-  if (update_count_ == 0 || --update_count_ > 0 || !owner_->HandleAllocated()) return;
-  SendMessageA(owner_->Handle(), WM_SETREDRAW, TRUE, 0);
-  owner_->Invalidate();
-}
+void TListItems::EndUpdate() { EndRedrawLock(*owner_, update_count_); }
 
 // ---- TCustomListView ---------------------------------------------------------------------------
 

@@ -233,15 +233,9 @@ TTreeNode* TTreeNodes::Item(int index) const {
   return index >= 0 && index < static_cast<int>(order_.size()) ? order_[index] : nullptr;
 }
 
-void TTreeNodes::BeginUpdate() {
-  if (update_count_++ == 0 && owner_->HandleAllocated()) SendMessageA(owner_->Handle(), WM_SETREDRAW, FALSE, 0);
-}
+void TTreeNodes::BeginUpdate() { BeginRedrawLock(*owner_, update_count_); }
 
-void TTreeNodes::EndUpdate() {
-  if (update_count_ == 0 || --update_count_ > 0 || !owner_->HandleAllocated()) return;
-  SendMessageA(owner_->Handle(), WM_SETREDRAW, TRUE, 0);
-  owner_->Invalidate();
-}
+void TTreeNodes::EndUpdate() { EndRedrawLock(*owner_, update_count_); }
 
 // ---- TCustomTreeView ---------------------------------------------------------------------------
 

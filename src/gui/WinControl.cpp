@@ -819,4 +819,14 @@ void TWinControl::WMMouseWheel(TMessage& m) {
   if (m.Result == 0) m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
 }
 
+void BeginRedrawLock(TWinControl& control, int& count) {
+  if (count++ == 0 && control.HandleAllocated()) SendMessageA(control.Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+void EndRedrawLock(TWinControl& control, int& count) {
+  if (count == 0 || --count > 0 || !control.HandleAllocated()) return;
+  SendMessageA(control.Handle(), WM_SETREDRAW, TRUE, 0);
+  control.Invalidate();
+}
+
 }  // namespace kw

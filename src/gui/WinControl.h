@@ -180,4 +180,9 @@ TWinControl* FindControl(HWND wnd);
 // The control that owns the window or the nearest of its parents.
 TWinControl* FindControlOrAncestor(HWND wnd);
 
+// Nested BeginUpdate/EndUpdate of a control's items: redrawing stops at the outermost begin and
+// resumes, with one repaint, at the matching end. `count` is the caller's nesting counter.
+void BeginRedrawLock(TWinControl& control, int& count);
+void EndRedrawLock(TWinControl& control, int& count);
+
 }  // namespace kw
