@@ -12,11 +12,7 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);
 }
 
-void TButtonControl::SetWordWrap(bool value) {
-  if (word_wrap_ == value) return;
-  word_wrap_ = value;
-  RecreateWnd();
-}
+void TButtonControl::SetWordWrap(bool value) { SetWindowParam(word_wrap_, value); }
 
 void TButtonControl::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);

@@ -18,11 +18,7 @@ void TCustomCheckBox::CreateWnd() {
   SendMessageA(Handle(), BM_SETCHECK, static_cast<WPARAM>(state_), 0);
 }
 
-void TCustomCheckBox::SetAlignment(TLeftRight alignment) {
-  if (alignment_ == alignment) return;
-  alignment_ = alignment;
-  RecreateWnd();
-}
+void TCustomCheckBox::SetAlignment(TLeftRight alignment) { SetWindowParam(alignment_, alignment); }
 
 void TCustomCheckBox::SetState(TCheckBoxState state) {
   if (state_ == state) return;
@@ -67,11 +63,7 @@ void TRadioButton::CreateWnd() {
   SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void TRadioButton::SetAlignment(TLeftRight alignment) {
-  if (alignment_ == alignment) return;
-  alignment_ = alignment;
-  RecreateWnd();
-}
+void TRadioButton::SetAlignment(TLeftRight alignment) { SetWindowParam(alignment_, alignment); }
 
 void TRadioButton::SetChecked(bool value) {
   if (checked_ == value) return;

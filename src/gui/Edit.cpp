@@ -47,17 +47,9 @@ void TCustomEdit::SetPasswordChar(char ch) {
   Invalidate();
 }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle style) {
-  if (border_style_ == style) return;
-  border_style_ = style;
-  RecreateWnd();
-}
+void TCustomEdit::SetBorderStyle(TBorderStyle style) { SetWindowParam(border_style_, style); }
 
-void TCustomEdit::SetCtl3D(bool value) {
-  if (ctl3d_ == value) return;
-  ctl3d_ = value;
-  RecreateWnd();
-}
+void TCustomEdit::SetCtl3D(bool value) { SetWindowParam(ctl3d_, value); }
 
 void TCustomEdit::SetMaxLength(int length) {
   if (max_length_ == length) return;
@@ -65,11 +57,7 @@ void TCustomEdit::SetMaxLength(int length) {
   if (HandleAllocated()) SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(length), 0);
 }
 
-void TCustomEdit::SetCharCase(TEditCharCase value) {
-  if (char_case_ == value) return;
-  char_case_ = value;
-  RecreateWnd();
-}
+void TCustomEdit::SetCharCase(TEditCharCase value) { SetWindowParam(char_case_, value); }
 
 void TCustomEdit::SetBevelKind(TBevelKind kind) {
   if (bevel_kind_ == kind) return;

@@ -433,11 +433,7 @@ void TCustomListView::ApplyColors() {
   SendMessageA(Handle(), LVM_SETTEXTCOLOR, 0, ColorToRGB(Font()->Color()));
 }
 
-void TCustomListView::SetViewStyle(TViewStyle style) {
-  if (view_style_ == style) return;
-  view_style_ = style;
-  RecreateWnd();
-}
+void TCustomListView::SetViewStyle(TViewStyle style) { SetWindowParam(view_style_, style); }
 
 void TCustomListView::SetCheckboxes(bool value) {
   if (checkboxes_ == value) return;
@@ -465,28 +461,17 @@ void TCustomListView::SetFullDrag(bool value) {
   ApplyExtendedStyle();
 }
 
-// A style the window is made with: changing it makes the window again.
-void TCustomListView::SetStyleFlag(bool& field, bool value) {
-  if (field == value) return;
-  field = value;
-  RecreateWnd();
-}
+void TCustomListView::SetReadOnly(bool value) { SetWindowParam(read_only_, value); }
 
-void TCustomListView::SetReadOnly(bool value) { SetStyleFlag(read_only_, value); }
+void TCustomListView::SetHideSelection(bool value) { SetWindowParam(hide_selection_, value); }
 
-void TCustomListView::SetHideSelection(bool value) { SetStyleFlag(hide_selection_, value); }
+void TCustomListView::SetMultiSelect(bool value) { SetWindowParam(multi_select_, value); }
 
-void TCustomListView::SetMultiSelect(bool value) { SetStyleFlag(multi_select_, value); }
+void TCustomListView::SetShowColumnHeaders(bool value) { SetWindowParam(show_column_headers_, value); }
 
-void TCustomListView::SetShowColumnHeaders(bool value) { SetStyleFlag(show_column_headers_, value); }
+void TCustomListView::SetColumnClick(bool value) { SetWindowParam(column_click_, value); }
 
-void TCustomListView::SetColumnClick(bool value) { SetStyleFlag(column_click_, value); }
-
-void TCustomListView::SetBorderStyle(TBorderStyle style) {
-  if (border_style_ == style) return;
-  border_style_ = style;
-  RecreateWnd();
-}
+void TCustomListView::SetBorderStyle(TBorderStyle style) { SetWindowParam(border_style_, style); }
 
 void TCustomListView::SetOwnerData(bool value) {
   if (owner_data_ == value) return;

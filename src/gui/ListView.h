@@ -279,7 +279,6 @@ class TCustomListView : public TWinControl {
   friend class TListItems;
 
   void CNNotify(TMessage& message);
-  void SetStyleFlag(bool& field, bool value);
   void GetDispInfo(NMLVDISPINFOA* info);
   void ItemChanging(NMLISTVIEW* info, LRESULT& result);
   void ItemChanged(NMLISTVIEW* info);

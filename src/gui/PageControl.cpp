@@ -41,47 +41,19 @@ void TCustomTabControl::CreateWnd() {
   RebuildTabs();
 }
 
-void TCustomTabControl::SetTabPosition(TTabPosition position) {
-  if (tab_position_ == position) return;
-  tab_position_ = position;
-  RecreateWnd();
-}
+void TCustomTabControl::SetTabPosition(TTabPosition position) { SetWindowParam(tab_position_, position); }
 
-void TCustomTabControl::SetStyle(TTabStyle style) {
-  if (style_ == style) return;
-  style_ = style;
-  RecreateWnd();
-}
+void TCustomTabControl::SetStyle(TTabStyle style) { SetWindowParam(style_, style); }
 
-void TCustomTabControl::SetMultiLine(bool value) {
-  if (multi_line_ == value) return;
-  multi_line_ = value;
-  RecreateWnd();
-}
+void TCustomTabControl::SetMultiLine(bool value) { SetWindowParam(multi_line_, value); }
 
-void TCustomTabControl::SetHotTrack(bool value) {
-  if (hot_track_ == value) return;
-  hot_track_ = value;
-  RecreateWnd();
-}
+void TCustomTabControl::SetHotTrack(bool value) { SetWindowParam(hot_track_, value); }
 
-void TCustomTabControl::SetOwnerDraw(bool value) {
-  if (owner_draw_ == value) return;
-  owner_draw_ = value;
-  RecreateWnd();
-}
+void TCustomTabControl::SetOwnerDraw(bool value) { SetWindowParam(owner_draw_, value); }
 
-void TCustomTabControl::SetTabHeight(int height) {
-  if (tab_height_ == height) return;
-  tab_height_ = height;
-  RecreateWnd();
-}
+void TCustomTabControl::SetTabHeight(int height) { SetWindowParam(tab_height_, height); }
 
-void TCustomTabControl::SetTabWidth(int width) {
-  if (tab_width_ == width) return;
-  tab_width_ = width;
-  RecreateWnd();
-}
+void TCustomTabControl::SetTabWidth(int width) { SetWindowParam(tab_width_, width); }
 
 void TCustomTabControl::SetImages(TCustomImageList* images) {
   if (images_ == images) return;

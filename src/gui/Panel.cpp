@@ -51,11 +51,7 @@ void TCustomPanel::SetBevelWidth(int width) {
   BevelsChanged();
 }
 
-void TCustomPanel::SetBorderStyle(TBorderStyle style) {
-  if (border_style_ == style) return;
-  border_style_ = style;
-  RecreateWnd();
-}
+void TCustomPanel::SetBorderStyle(TBorderStyle style) { SetWindowParam(border_style_, style); }
 
 void TCustomPanel::SetAlignment(TAlignment alignment) {
   if (alignment_ == alignment) return;

@@ -61,16 +61,8 @@ void TProgressBar::StepIt() {
     SetPosition(position_ + step_);
 }
 
-void TProgressBar::SetSmooth(bool value) {
-  if (smooth_ == value) return;
-  smooth_ = value;
-  RecreateWnd();
-}
+void TProgressBar::SetSmooth(bool value) { SetWindowParam(smooth_, value); }
 
-void TProgressBar::SetOrientation(TProgressBarOrientation orientation) {
-  if (orientation_ == orientation) return;
-  orientation_ = orientation;
-  RecreateWnd();
-}
+void TProgressBar::SetOrientation(TProgressBarOrientation orientation) { SetWindowParam(orientation_, orientation); }
 
 }  // namespace kw

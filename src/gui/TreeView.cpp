@@ -382,26 +382,15 @@ void TCustomTreeView::SetIndent(int indent) {
   if (HandleAllocated()) SendMessageA(Handle(), TVM_SETINDENT, static_cast<WPARAM>(indent), 0);
 }
 
-// A style the window is made with: changing it makes the window again.
-void TCustomTreeView::SetStyleFlag(bool& field, bool value) {
-  if (field == value) return;
-  field = value;
-  RecreateWnd();
-}
+void TCustomTreeView::SetShowLines(bool value) { SetWindowParam(show_lines_, value); }
+void TCustomTreeView::SetShowRoot(bool value) { SetWindowParam(show_root_, value); }
+void TCustomTreeView::SetShowButtons(bool value) { SetWindowParam(show_buttons_, value); }
+void TCustomTreeView::SetReadOnly(bool value) { SetWindowParam(read_only_, value); }
+void TCustomTreeView::SetHideSelection(bool value) { SetWindowParam(hide_selection_, value); }
+void TCustomTreeView::SetRowSelect(bool value) { SetWindowParam(row_select_, value); }
+void TCustomTreeView::SetHotTrack(bool value) { SetWindowParam(hot_track_, value); }
 
-void TCustomTreeView::SetShowLines(bool value) { SetStyleFlag(show_lines_, value); }
-void TCustomTreeView::SetShowRoot(bool value) { SetStyleFlag(show_root_, value); }
-void TCustomTreeView::SetShowButtons(bool value) { SetStyleFlag(show_buttons_, value); }
-void TCustomTreeView::SetReadOnly(bool value) { SetStyleFlag(read_only_, value); }
-void TCustomTreeView::SetHideSelection(bool value) { SetStyleFlag(hide_selection_, value); }
-void TCustomTreeView::SetRowSelect(bool value) { SetStyleFlag(row_select_, value); }
-void TCustomTreeView::SetHotTrack(bool value) { SetStyleFlag(hot_track_, value); }
-
-void TCustomTreeView::SetBorderStyle(TBorderStyle style) {
-  if (border_style_ == style) return;
-  border_style_ = style;
-  RecreateWnd();
-}
+void TCustomTreeView::SetBorderStyle(TBorderStyle style) { SetWindowParam(border_style_, style); }
 
 TTreeNode* TCustomTreeView::Selected() {
   if (!HandleAllocated()) return saved_selection_;

@@ -196,7 +196,6 @@ class TCustomTreeView : public TWinControl {
   friend class TTreeNode;
   friend class TTreeNodes;
   void CNNotify(TMessage& message);
-  void SetStyleFlag(bool& field, bool value);
   void InsertNative(TTreeNode* node, HTREEITEM after);
   void InsertNativeTree(TTreeNode* node);
   void ApplyColors();

@@ -81,11 +81,7 @@ void TCustomUpDown::SetOrientation(TUDOrientation orientation) {
   RecreateWnd();
 }
 
-void TCustomUpDown::SetAlignButton(TUDAlignButton align) {
-  if (align_button_ == align) return;
-  align_button_ = align;
-  RecreateWnd();
-}
+void TCustomUpDown::SetAlignButton(TUDAlignButton align) { SetWindowParam(align_button_, align); }
 
 void TCustomUpDown::SetAssociate(TWinControl* control) {
   if (associate_ == control) return;
@@ -96,23 +92,11 @@ void TCustomUpDown::SetAssociate(TWinControl* control) {
     SendMessageA(Handle(), UDM_SETBUDDY, associate_ ? reinterpret_cast<WPARAM>(associate_->Handle()) : 0, 0);
 }
 
-void TCustomUpDown::SetArrowKeys(bool value) {
-  if (arrow_keys_ == value) return;
-  arrow_keys_ = value;
-  RecreateWnd();
-}
+void TCustomUpDown::SetArrowKeys(bool value) { SetWindowParam(arrow_keys_, value); }
 
-void TCustomUpDown::SetThousands(bool value) {
-  if (thousands_ == value) return;
-  thousands_ = value;
-  RecreateWnd();
-}
+void TCustomUpDown::SetThousands(bool value) { SetWindowParam(thousands_, value); }
 
-void TCustomUpDown::SetWrap(bool value) {
-  if (wrap_ == value) return;
-  wrap_ = value;
-  RecreateWnd();
-}
+void TCustomUpDown::SetWrap(bool value) { SetWindowParam(wrap_, value); }
 
 void TCustomUpDown::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);

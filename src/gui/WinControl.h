@@ -34,6 +34,13 @@ class TWinControl : public TControl {
   void SetParentWindow(HWND wnd);
   // Destroys and makes the window again, keeping the text (through CM_RECREATEWND).
   void RecreateWnd();
+  // Sets a value the window is made with (a style): a change makes the window again.
+  template <class T>
+  void SetWindowParam(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    RecreateWnd();
+  }
   // Whether the window is shown (its own Visible and that of every parent).
   bool Showing() const { return showing_; }
   // The procedure of the superclassed standard class (DefWindowProcA for own classes).
