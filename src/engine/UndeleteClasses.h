@@ -8,9 +8,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/Stream.h"
 #include "base/StringList.h"
@@ -23,6 +26,7 @@ namespace kw {
 class TFilesMasterList;
 class TScanner;
 class TScannerThread;
+class TThread;
 
 // File-system types, stored as a byte.
 enum : uint8_t { FS_UNKNOWN = 0, FS_FAT12 = 1, FS_FAT16 = 2, FS_FAT32 = 3, FS_NTFS = 4 };
@@ -46,7 +50,7 @@ class TScannerHost {
   virtual void DoScanProgress(int64_t Done, int64_t Total) = 0;
   // A scan of this scanner's volume starts; runs on the GUI thread.
   virtual void ScanStarted(TScanner& Scanner) = 0;
-  // A found file passed into the view; runs on the GUI thread.
+  // A found file passed into the view; runs on the GUI thread, in the order found.
   virtual void FileFound(const std::string& FullPath, PFileInfo Entry) = 0;
   // True once the user asked to stop the whole scan session; a pass that is about to start
   // then starts stopped, so a stop between two volumes is not lost.
@@ -106,10 +110,20 @@ class TScanner {
   // Set by Kill: the scanner is going away, so its worker hands nothing over.
   std::atomic<bool> Killed{false};
 
+  // Found files go to the GUI thread in batches of at most this many, or older than
+  // FoundBatchMs; at most MaxBatchesInFlight wait there, so a GUI that falls behind slows the
+  // scan down instead of letting the queue grow.
+  static constexpr size_t FoundBatchSize = 256;
+  static constexpr uint32_t FoundBatchMs = 50;
+  static constexpr int MaxBatchesInFlight = 4;
+
  protected:
-  // After a file entry was added (Value is what the add returned): puts it into the view and
-  // reports it, on the GUI thread, while this worker waits.
+  // After a file entry was added (Value is what the add returned): it goes into the view and is
+  // reported on the GUI thread with the next batch; on the GUI thread itself, at once.
   void MarshalFileFound(PFileInfo Value);
+  // Hands the files found so far to the GUI thread and waits until every batch has been
+  // delivered there. A pass ends with it, before the master hears of the end.
+  void FlushFound();
 
   uint8_t FsType_ = FS_UNKNOWN;
   int64_t TotalSize_ = 0;
@@ -120,9 +134,11 @@ class TScanner {
 
  private:
   friend class TScannerThread;
-  void RunPasses();
+  void RunPasses(TThread& Worker);
   void NotifyScanStart();
-  void NotifyFileFound(PFileInfo Entry, PFileInfo Value);
+  void NotifyFileFound(PFileInfo Entry);
+  void PostFoundBatch();
+  void DeliverFound(const std::vector<PFileInfo>& Batch);
   void JoinWorker();
 
   const char DriveLetter_;
@@ -131,6 +147,14 @@ class TScanner {
   std::atomic<uint8_t> Op_{OP_NONE};
   std::unique_ptr<TScannerThread> Worker_;
   std::unique_ptr<TScannerThread> Retired_;  // a worker that started its own scanner's next pass
+
+  // The batch being filled, by the worker alone; the thread its queued calls belong to.
+  std::vector<PFileInfo> FoundBatch_;
+  uint32_t FoundBatchTick_ = 0;
+  TThread* PassThread_ = nullptr;
+  std::mutex FoundLock_;
+  std::condition_variable FoundDelivered_;
+  int BatchesInFlight_ = 0;  // queued for the GUI thread, not delivered yet
 };
 
 // A read-only stream of one found entry's data, read through a volume reader of its own.
