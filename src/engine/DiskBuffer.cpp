@@ -29,7 +29,7 @@ void TDiskBuffer::Open() {
 }
 
 int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
-  const int64_t moved = Device_.Seek(Offset, Origin);
+  const int64_t moved = Origin == sys::SeekOrigin::Begin ? Offset : Device_.Seek(Offset, Origin);
   if (moved < 0) {
     Positioned_ = false;
     return ERR_COULD_NOT_SEEK;
@@ -43,9 +43,10 @@ int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
 bool TDiskBuffer::Fill(int64_t Offset) {
   A_.Offset = Offset;
   A_.Length = 0;
-  if (Seek(Offset) != ERR_NO_ERROR) return false;
+  Position_ = Offset;  // as a seek to the slot would leave it
+  if (!A_.Data) A_.Data = std::make_unique_for_overwrite<uint8_t[]>(SlotSize);
   uint32_t done = 0;
-  if (!Device_.Read(A_.Data.get(), SlotSize, done)) done = 0;
+  if (!Device_.ReadAt(Offset, A_.Data.get(), SlotSize, done)) done = 0;
   A_.Length = done;
   return done > 0;
 }
@@ -90,6 +91,17 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
     copied += take;
   }
   return Count;
+}
+
+uint32_t TDiskBuffer::ReadDirect(int64_t Offset, void* Buffer, uint32_t Count) {
+  if (!Device_.IsOpen()) {
+    SetEngineError(ERR_INVALID_HANDLE);
+    return 0;
+  }
+  uint32_t done = 0;
+  if (!Device_.ReadAt(Offset, Buffer, Count, done)) done = 0;
+  if (done < Count) SetEngineError(ERR_COULD_NOT_READ_DISK);
+  return done;
 }
 
 uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {

@@ -215,8 +215,10 @@ bool TScanner::PassesFilter(const TFileInfo& Entry) {
   return false;
 }
 
-TRecoveryStream::TRecoveryStream(TScanner& Scanner, PFileInfo Entry)
-    : Scanner_(Scanner), Disk_(GetDevicePath(Scanner.DriveLetter())) {
+TRecoveryStream::TRecoveryStream(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
+    : Scanner_(Scanner),
+      OwnDisk_(Disk ? nullptr : std::make_unique<TDiskBuffer>(GetDevicePath(Scanner.DriveLetter()))),
+      Disk_(Disk ? *Disk : *OwnDisk_) {
   TEngineGuard Guard(EngineLock());
   Entry_ = Scanner.List().CheckEntry(Entry);
   if (Entry_) EntrySize_ = Entry_->Size;

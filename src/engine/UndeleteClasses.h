@@ -157,11 +157,12 @@ class TScanner {
   int BatchesInFlight_ = 0;  // queued for the GUI thread, not delivered yet
 };
 
-// A read-only stream of one found entry's data, read through a volume reader of its own.
+// A read-only stream of one found entry's data, read through a volume reader: the one given,
+// which a recovery run keeps per volume for all its files, or one of its own.
 class TRecoveryStream : public TStream {
  public:
   // Entry passes the list's entry check first; an unknown entry leaves the stream empty.
-  TRecoveryStream(TScanner& Scanner, PFileInfo Entry);
+  TRecoveryStream(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
 
   std::int32_t Write(const void* Buffer, std::int32_t Count) override;  // ERR_NOT_IMPLEMENTED
   void SetSize(std::int64_t Size) override;                             // ERR_NOT_IMPLEMENTED
@@ -174,10 +175,12 @@ class TRecoveryStream : public TStream {
   TScanner& Scanner_;
   PFileInfo Entry_ = nullptr;
   int64_t EntrySize_ = 0;
-  TDiskBuffer Disk_;
+  std::unique_ptr<TDiskBuffer> OwnDisk_;  // nil when the caller gave one
+  TDiskBuffer& Disk_;
 };
 
-using TStreamClass = std::unique_ptr<TRecoveryStream> (*)(TScanner& Scanner, PFileInfo Entry);
+// Disk: the volume reader to read through; nil for one of the stream's own.
+using TStreamClass = std::unique_ptr<TRecoveryStream> (*)(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk);
 
 // The file-system type a boot sector shows. All-zero FAT count, root-entry count and 16-bit
 // table size mean NTFS; otherwise the FAT type follows the cluster count, and a boot sector

@@ -510,6 +510,7 @@ void TUndeleteMaster::Execute() {
         Recovering_ = false;
         Children_.clear();
         ChildrenBuilt_ = false;
+        Readers_.clear();
       }
     }
     if (!entry) {
@@ -630,9 +631,9 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   }
   std::unique_ptr<TRecoveryStream> source;
   if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted) {
-    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry);
+    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
   } else if (const TStreamClass streamClass = GetStreamClass(Item.Entry)) {
-    source = streamClass(*Item.Scanner, Item.Entry);
+    source = streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
   }
   if (!source) {
     Log(mtError, "Couldn't read the data of %s", Item.FullPath);
@@ -654,7 +655,14 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   if (Item.Ntfs) CopyNamedStreams(Item, name);
   // An encrypted file's raw data keep their whole length: its last cipher block runs past
   // the entry's size.
-  FinishFile(Item, target, name, Item.Encrypted ? std::max(copied, Item.Size) : Item.Size);
+  const int64_t finalSize = Item.Encrypted ? std::max(copied, Item.Size) : Item.Size;
+  FinishFile(Item, target, name, finalSize, !overwrite && copied == finalSize);
+}
+
+TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
+  std::unique_ptr<TDiskBuffer>& reader = Readers_[Scanner];
+  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()));
+  return reader.get();
 }
 
 int64_t TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal,
@@ -707,7 +715,8 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
       Log(mtError, "Couldn't create file %s", target);
       return;
     }
-    std::unique_ptr<TNtfsRecoveryStream> source = TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry);
+    std::unique_ptr<TNtfsRecoveryStream> source =
+        TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry, ReaderFor(Item.Scanner));
     const int64_t copied = CopyData(*source, file, stream.Size, target);
     file.Close();
     if (copied < 0) {
@@ -723,8 +732,8 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
 }
 
 void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name,
-                                 int64_t FinalSize) {
-  if (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile()) {
+                                 int64_t FinalSize, bool SizedAlready) {
+  if (!SizedAlready && (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile())) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the size of %s", Name);
   }

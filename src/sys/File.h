@@ -36,6 +36,9 @@ class OsFile {
 
   // Reads up to count bytes; done is the number read (0 at the end of the file, with success).
   bool Read(void* buffer, std::uint32_t count, std::uint32_t& done);
+  // Reads up to count bytes at offset (from the start), in one call; the file pointer is left
+  // where the read ended.
+  bool ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std::uint32_t& done);
   bool Write(const void* buffer, std::uint32_t count, std::uint32_t& done);
   // Moves the file pointer and returns the new position, or -1 (LastError() set).
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin);

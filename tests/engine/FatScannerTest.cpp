@@ -71,7 +71,7 @@ class FatScannerTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> Recover(PFileInfo entry) {
-    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry);
+    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry, nullptr);
     std::vector<uint8_t> data, block(65536);
     for (int32_t got; (got = stream->Read(block.data(), int32_t(block.size()))) > 0;) {
       data.insert(data.end(), block.begin(), block.begin() + got);

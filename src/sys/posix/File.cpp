@@ -128,6 +128,30 @@ bool OsFile::Read(void* buffer, std::uint32_t count, std::uint32_t& done) {
   return Succeed();
 }
 
+bool OsFile::ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std::uint32_t& done) {
+  done = 0;
+  if (handle_ == kClosed) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (offset < 0) {
+    SetLastError(kErrorNegativeSeek);
+    return false;
+  }
+  if (device_) ++deviceReads;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX),
+                              static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailWithErrno();
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset + done), SEEK_SET);
+  return Succeed();
+}
+
 bool OsFile::Write(const void* buffer, std::uint32_t count, std::uint32_t& done) {
   done = 0;
   if (handle_ == kClosed) {
