@@ -61,6 +61,8 @@ TTargetPlan PlanTarget(const std::vector<std::string>& SourceNames, const std::s
 }
 
 void MakeTargetFolders(const TTargetPlan& Plan) {
+  // Files of one folder follow each other: when the deepest folder is there, all are.
+  if (Plan.Folders.empty() || DirectoryExists(Plan.Folders.back())) return;
   for (const std::string& folder : Plan.Folders)
     if (!DirectoryExists(folder)) CreateDir(folder);
 }

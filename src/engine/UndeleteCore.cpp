@@ -511,6 +511,7 @@ void TUndeleteMaster::Execute() {
         Children_.clear();
         ChildrenBuilt_ = false;
         Readers_.clear();
+        CopyBuffer_ = {};
       }
     }
     if (!entry) {
@@ -667,9 +668,9 @@ TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
 
 int64_t TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal,
                                   const std::string& Name) {
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t>& buffer = CopyBuffer_;  // one per run: every file would clear a new one
   try {
-    buffer.resize(CopyBlockSize);
+    if (buffer.empty()) buffer.resize(CopyBlockSize);
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return 0;
@@ -741,9 +742,12 @@ void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target,
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the times of %s", Name);
   }
+  const uint32_t attributes = Item.Attributes & SettableAttributes ? Item.Attributes & SettableAttributes
+                                                                    : NormalAttribute;
+  // Through the open handle when the system can, else by name once it is closed.
+  const bool set = Target.SetAttributes(attributes);
   Target.Close();
-  const uint32_t attributes = Item.Attributes & SettableAttributes;
-  if (!sys::SetFileAttrs(Name, attributes ? attributes : NormalAttribute)) {
+  if (!set && !sys::SetFileAttrs(Name, attributes)) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the attributes of %s", Name);
   }

@@ -230,6 +230,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   std::atomic<bool> StopRecovery_{false};
   std::unordered_map<PFileInfo, std::vector<PFileInfo>> Children_;  // folder -> entries, per run
   std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> Readers_;  // per run, recovery thread only
+  std::vector<uint8_t> CopyBuffer_;                                      // per run, recovery thread only
   size_t Next_ = 0;  // the work-list entry handled next
   bool ChildrenBuilt_ = false;
 };

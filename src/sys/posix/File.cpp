@@ -148,7 +148,6 @@ bool OsFile::ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std:
     if (n == 0) break;
     done += static_cast<std::uint32_t>(n);
   }
-  ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset + done), SEEK_SET);
   return Succeed();
 }
 
@@ -227,6 +226,28 @@ bool OsFile::SetTimes(const TFileTime*, const TFileTime* lastAccess, const TFile
   return Succeed();
 }
 
+namespace {
+
+// The mode that keeps only the read-only bit of the attributes, as the owner's write permission.
+mode_t ModeFor(mode_t current, std::uint32_t attributes) {
+  const mode_t mode = current & 07777;
+  return (attributes & 0x01) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+}
+
+}  // namespace
+
+bool OsFile::SetAttributes(std::uint32_t attributes) {
+  struct stat st;
+  if (handle_ == kClosed) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return FailWithErrno();
+  const mode_t mode = ModeFor(st.st_mode, attributes);
+  if (mode != (st.st_mode & 07777) && ::fchmod(static_cast<int>(handle_), mode) != 0) return FailWithErrno();
+  return Succeed();
+}
+
 std::uint32_t FileAttrs(const std::string& path) {
   struct stat st;
   if (::stat(NativePath(path).c_str(), &st) != 0) {
@@ -241,9 +262,7 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
   const std::string native = NativePath(path);
   struct stat st;
   if (::stat(native.c_str(), &st) != 0) return FailForPath(path);
-  mode_t mode = st.st_mode & 07777;
-  mode = (attributes & 0x01) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-  if (::chmod(native.c_str(), mode) != 0) return FailWithErrno();
+  if (::chmod(native.c_str(), ModeFor(st.st_mode, attributes)) != 0) return FailWithErrno();
   return Succeed();
 }
 

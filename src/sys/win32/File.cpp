@@ -112,6 +112,12 @@ bool OsFile::SetTimes(const TFileTime* creation, const TFileTime* lastAccess, co
                                                                                                              : false;
 }
 
+bool OsFile::SetAttributes(std::uint32_t attributes) {
+  FILE_BASIC_INFO info{};  // times of 0 stay as they are
+  info.FileAttributes = attributes;
+  return SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info) ? Succeed() : false;
+}
+
 std::uint32_t FileAttrs(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) Succeed();
