@@ -120,7 +120,9 @@ std::unique_ptr<TNtfsFileInfo> TMftParser::ParseRecord(uint32_t Flags, bool& Val
   auto record = ReadRecord(Offset);
   if (record.empty()) return nullptr;
   Valid = true;
-  return ParseRecordBytes(std::move(record), Flags);
+  auto info = ParseRecordBytes(std::move(record), Flags);
+  if (info) info->Offset = Offset;
+  return info;
 }
 
 TRunList TMftParser::ParseRuns(const TAttribute& Attr) const { return kw::ParseRuns(Attr, ClusterCount_); }
@@ -130,10 +132,24 @@ std::optional<TAttribute> TMftParser::FirstAttr(const TNtfsFileInfo& Info, uint3
   DoneLookup(Context);
   Context = TNtfsAttrLookupContext();
   Context.Info = &Info;
+  if (!Info.HasRecord()) {
+    Context.Loaded = Reload(Info);
+    Context.Info = Context.Loaded.get();
+    if (!Context.Info) return std::nullopt;
+  }
   Context.Type = Type;
   Context.Id = Id;
-  Context.ThroughList = !Info.Attrs[slotAttrList].empty();
+  Context.ThroughList = !Context.Info->Attrs[slotAttrList].empty();
   return NextAttr(Context);
+}
+
+std::unique_ptr<TNtfsFileInfo> TMftParser::Reload(const TNtfsFileInfo& Info) {
+  if (Info.Offset < 0) return nullptr;
+  bool readable = false;
+  auto info = ParseRecord(0, readable, Info.Offset);
+  if (!info || info->Deleted != Info.Deleted) return nullptr;
+  info->Offset = Info.Offset;
+  return info;
 }
 
 std::optional<TAttribute> TMftParser::NextAttr(TNtfsAttrLookupContext& Context) {

@@ -178,6 +178,11 @@ TAttribute TNtfsFileInfo::Attr(TAttrSlot slot, size_t index) const {
   return TAttribute(record.sub(at, record.u32at(at + ntfs::attr::Length).value_or(0)).value_or(ByteView()));
 }
 
+void TNtfsFileInfo::DropRecord() {
+  Record = {};
+  for (auto& offsets : Attrs) offsets = {};
+}
+
 std::unique_ptr<TNtfsFileInfo> ParseRecordBytes(std::vector<uint8_t> bytes, uint32_t flags) {
   namespace r = ntfs::record;
   const ByteView record(bytes);

@@ -114,7 +114,9 @@ inline constexpr size_t AttrSlotCount = 6;
 // The slot of an attribute type; nothing for types that are not kept.
 std::optional<TAttrSlot> SlotOfType(uint32_t type);
 
-// One parsed MFT record: the DATA_NTFS_FILE record of an NTFS entry.
+// One parsed MFT record: the DATA_NTFS_FILE record of an NTFS entry. A listed file keeps only
+// the facts below once scanned (DropRecord); its record is read again from Offset when its data
+// are wanted.
 struct TNtfsFileInfo {
   // Offsets into Record of the kept attributes, per slot, in record order.
   std::array<std::vector<uint32_t>, AttrSlotCount> Attrs;
@@ -125,9 +127,13 @@ struct TNtfsFileInfo {
   bool Encrypted = false;
   bool Deleted = false;
   bool Directory = false;
-  std::vector<uint8_t> Record;  // the fixed-up record
+  std::vector<uint8_t> Record;  // the fixed-up record; empty once dropped
+  int64_t Offset = -1;          // the volume offset the record was read from; -1 unknown
 
   TAttribute Attr(TAttrSlot slot, size_t index) const;
+  bool HasRecord() const { return !Record.empty(); }
+  // Frees the record's bytes and attribute offsets.
+  void DropRecord();
 };
 
 // Options of ParseRecordBytes and TMftParser::ParseRecord.
