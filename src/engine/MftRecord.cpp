@@ -179,8 +179,8 @@ TAttribute TNtfsFileInfo::Attr(TAttrSlot slot, size_t index) const {
 }
 
 void TNtfsFileInfo::DropRecord() {
-  Record = {};
-  for (auto& offsets : Attrs) offsets = {};
+  std::vector<uint8_t>().swap(Record);  // "= {}" would keep the capacity
+  for (auto& offsets : Attrs) std::vector<uint32_t>().swap(offsets);
 }
 
 std::unique_ptr<TNtfsFileInfo> ParseRecordBytes(std::vector<uint8_t> bytes, uint32_t flags) {

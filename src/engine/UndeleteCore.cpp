@@ -511,7 +511,7 @@ void TUndeleteMaster::Execute() {
         Children_.clear();
         ChildrenBuilt_ = false;
         Readers_.clear();
-        CopyBuffer_ = {};
+        std::vector<uint8_t>().swap(CopyBuffer_);
       }
     }
     if (!entry) {
