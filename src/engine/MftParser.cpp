@@ -139,7 +139,7 @@ std::optional<TAttribute> TMftParser::FirstAttr(const TNtfsFileInfo& Info, uint3
   }
   Context.Type = Type;
   Context.Id = Id;
-  Context.ThroughList = !Context.Info->Attrs[slotAttrList].empty();
+  Context.ThroughList = !Context.Info->AttrOffsets(slotAttrList).empty();
   return NextAttr(Context);
 }
 
@@ -157,7 +157,7 @@ std::optional<TAttribute> TMftParser::NextAttr(TNtfsAttrLookupContext& Context) 
   if (Context.ThroughList) return ListNextAttr(Context);
   const auto slot = SlotOfType(Context.Type);
   if (!slot) return std::nullopt;
-  const auto& offsets = Context.Info->Attrs[*slot];
+  const auto& offsets = Context.Info->AttrOffsets(*slot);
   while (Context.Index < offsets.size()) {
     const TAttribute attr = Context.Info->Attr(*slot, Context.Index++);
     if (Context.Id == AnyId || attr.Id() == Context.Id) return attr;
@@ -199,7 +199,7 @@ std::optional<TAttribute> TMftParser::ListNextAttr(TNtfsAttrLookupContext& Conte
   namespace e = ntfs::listentry;
   if (!Context.ListLoaded) LoadList(Context);
   const ByteView list = Context.List;
-  const auto self = OwnRecordNumber(ByteView(Context.Info->Record));
+  const auto self = OwnRecordNumber(Context.Info->RecordBytes());
   while (Context.Entry < list.size()) {
     const size_t at = Context.Entry;
     const auto length = list.u16at(at + e::Length);

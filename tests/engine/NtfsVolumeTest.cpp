@@ -107,7 +107,7 @@ TEST_P(NtfsVolume, FindsEveryDeletedFileAndRecoversItByteForByte) {
   EXPECT_FALSE(info("many links.bin")->HasRecord());
   const auto manyLinks = parser.Reload(*info("many links.bin"));
   ASSERT_TRUE(manyLinks);
-  ASSERT_FALSE(manyLinks->Attrs[slotAttrList].empty());
+  ASSERT_FALSE(manyLinks->AttrOffsets(slotAttrList).empty());
   EXPECT_TRUE(manyLinks->Attr(slotAttrList, 0).NonResident());
   if (parser.ClusterSize() <= 4096) {
     for (const char* name : {"comp\\text.txt", "comp\\mixed.bin", "comp\\small.txt"}) {
