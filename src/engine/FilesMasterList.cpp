@@ -323,21 +323,52 @@ void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
 
 // ---- the master list ----
 
+namespace {
+
+std::mutex& DataTypeLock() {
+  static auto* const lock = new std::mutex;  // outlives every list, as the table does
+  return *lock;
+}
+
+}  // namespace
+
+std::vector<TFilesMasterList::TDataType>& TFilesMasterList::DataTypes() {
+  static auto* const types = new std::vector<TDataType>;
+  return *types;
+}
+
+uint32_t TFilesMasterList::DataType(const std::type_info& Type, TRelease Release) {
+  std::lock_guard guard(DataTypeLock());
+  std::vector<TDataType>& types = DataTypes();
+  for (uint32_t i = 0; i < types.size(); ++i)
+    if (*types[i].Type == Type && types[i].Release == Release) return i;
+  types.push_back({&Type, Release});
+  return static_cast<uint32_t>(types.size() - 1);
+}
+
+TFilesMasterList::TDataType TFilesMasterList::DataTypeOf(uint32_t Index) {
+  std::lock_guard guard(DataTypeLock());
+  return DataTypes().at(Index);
+}
+
 TFilesMasterList::TDataRecord& TFilesMasterList::TDataRecord::operator=(TDataRecord&& Other) noexcept {
   if (this != &Other) {
-    if (Release) Release(Data);
+    if (Data) {
+      if (const TRelease release = DataTypeOf(Type).Release) release(Data);
+    }
     Entry = Other.Entry;
     Kind = Other.Kind;
     Data = Other.Data;
     Type = Other.Type;
-    Release = Other.Release;
-    Other.Release = nullptr;
+    Other.Data = nullptr;
   }
   return *this;
 }
 
 TFilesMasterList::TDataRecord::~TDataRecord() {
-  if (Release) Release(Data);
+  if (Data) {
+    if (const TRelease release = DataTypeOf(Type).Release) release(Data);
+  }
 }
 
 TFilesMasterList::TFilesMasterList() : ListFilter_(*this) {}
@@ -394,7 +425,7 @@ void* TFilesMasterList::FindData(PFileInfo Entry, uint32_t Kind, const std::type
   const int32_t first = IndexOfData(Entry);
   if (first < 0) return nullptr;
   for (size_t i = first; i < Data_.size() && Data_[i].Entry == Entry; ++i) {
-    if (Data_[i].Kind == Kind) return *Data_[i].Type == Type ? Data_[i].Data : nullptr;
+    if (Data_[i].Kind == Kind) return *DataTypeOf(Data_[i].Type).Type == Type ? Data_[i].Data : nullptr;
   }
   return nullptr;
 }

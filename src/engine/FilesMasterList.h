@@ -95,12 +95,14 @@ class TFilesMasterList {
   // grow, or 12 when Entry is not in the list (Data is freed then).
   template <class T>
   int32_t AddData(PFileInfo Entry, uint32_t Kind, std::unique_ptr<T> Data) {
-    return AppendRecord(TDataRecord(Entry, Kind, Data.release(), typeid(T), &DeleteData<T>));
+    static const uint32_t Owned = DataType(typeid(T), &DeleteData<T>);
+    return AppendRecord(TDataRecord(Entry, Kind, Data.release(), Owned));
   }
   // Attaches Data that somebody else owns (the record is kept when the entry goes).
   template <class T>
   int32_t AddData(PFileInfo Entry, uint32_t Kind, T* Data) {
-    return AppendRecord(TDataRecord(Entry, Kind, Data, typeid(T), nullptr));
+    static const uint32_t Kept = DataType(typeid(T), nullptr);
+    return AppendRecord(TDataRecord(Entry, Kind, Data, Kept));
   }
   // The Data of Entry's record of that kind, nil when there is none or it holds another type.
   template <class T>
@@ -134,19 +136,28 @@ class TFilesMasterList {
 
  private:
   friend class TListFilter;
+  using TRelease = void (*)(void*);
+  // The type of a record's data and how it is freed (nil: kept), numbered once per type, so a
+  // record carries a number instead of both.
+  struct TDataType {
+    const std::type_info* Type;
+    TRelease Release;
+  };
+  static uint32_t DataType(const std::type_info& Type, TRelease Release);
+  static TDataType DataTypeOf(uint32_t Index);
+  static std::vector<TDataType>& DataTypes();  // guarded by DataTypeLock (FilesMasterList.cpp)
+
   struct TDataRecord {
-    using TRelease = void (*)(void*);
-    TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, const std::type_info& Type, TRelease Release)
-        : Entry(Entry), Kind(Kind), Data(Data), Type(&Type), Release(Release) {}
+    TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, uint32_t Type)
+        : Entry(Entry), Data(Data), Kind(Kind), Type(Type) {}
     TDataRecord(TDataRecord&& Other) noexcept { *this = std::move(Other); }
     TDataRecord& operator=(TDataRecord&& Other) noexcept;
     ~TDataRecord();
 
     PFileInfo Entry = nullptr;
+    void* Data = nullptr;  // nil once moved from
     uint32_t Kind = 0;
-    void* Data = nullptr;
-    const std::type_info* Type = nullptr;
-    TRelease Release = nullptr;  // nil: kept, somebody else owns Data
+    uint32_t Type = 0;  // a DataType number
   };
 
   template <class T>
