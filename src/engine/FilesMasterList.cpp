@@ -188,7 +188,7 @@ void TListFilter::DeleteScannerRows(const TScanner* Scanner) {
   std::erase_if(Rows_, [&](PFileInfo Row) { return Row->Scanner == Scanner; });
 }
 
-void TListFilter::DropRows(const std::unordered_set<PFileInfo>& Entries) {
+void TListFilter::DropRows(const TEntrySet& Entries) {
   std::erase_if(Rows_, [&](PFileInfo Row) { return Entries.contains(Row); });
 }
 
@@ -248,6 +248,11 @@ void TListFilter::GetEntryTexts(PFileInfo Entry, TStrings* Texts) {
       }
     }
   }
+}
+
+TEntrySet::TEntrySet(std::vector<PFileInfo> Entries) : Items_(std::move(Entries)) {
+  std::sort(Items_.begin(), Items_.end());
+  Items_.erase(std::unique(Items_.begin(), Items_.end()), Items_.end());
 }
 
 // ---- the entry blocks ----
@@ -445,21 +450,21 @@ void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<co
 
 void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
   TEngineGuard guard(EngineLock());
-  std::unordered_set<PFileInfo> gone;
+  std::vector<PFileInfo> gone;
   for (PFileInfo entry : Entries)
-    if (Pool_.IsLive(entry)) gone.insert(entry);
-  RemoveWhere(gone);
+    if (Pool_.IsLive(entry)) gone.push_back(entry);
+  RemoveWhere(TEntrySet(std::move(gone)));
 }
 
 void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
-  std::unordered_set<PFileInfo> gone;
+  std::vector<PFileInfo> gone;
   for (PFileInfo entry : Entries_)
-    if (entry->Scanner == Scanner) gone.insert(entry);
-  RemoveWhere(gone);
+    if (entry->Scanner == Scanner) gone.push_back(entry);
+  RemoveWhere(TEntrySet(std::move(gone)));
 }
 
-void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
+void TFilesMasterList::RemoveWhere(const TEntrySet& Gone) {
   if (Gone.empty()) return;
   ListFilter_.DropRows(Gone);
   std::erase_if(Data_, [&](const TDataRecord& R) { return Gone.contains(R.Entry); });
@@ -474,7 +479,7 @@ void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
     entry->Parent = Gone.contains(parent) ? nullptr : parent;
   }
   std::erase_if(Entries_, [&](PFileInfo E) { return Gone.contains(E); });
-  for (PFileInfo entry : Gone) Pool_.Free(entry);
+  for (PFileInfo entry : Gone.Items()) Pool_.Free(entry);
 }
 
 int32_t TFilesMasterList::Count() const {

@@ -8,6 +8,7 @@
 // never held across a marshalled call or a user event.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,20 @@ std::recursive_mutex& EngineLock();
 using TEngineGuard = std::lock_guard<std::recursive_mutex>;
 
 class TFilesMasterList;
+
+// Entries being removed, sorted and looked up by halving: removing a million entries takes
+// 8 bytes each, not a hash node.
+class TEntrySet {
+ public:
+  explicit TEntrySet(std::vector<PFileInfo> Entries);
+  bool contains(PFileInfo Entry) const { return std::binary_search(Items_.begin(), Items_.end(), Entry); }
+  bool empty() const { return Items_.empty(); }
+  size_t size() const { return Items_.size(); }
+  const std::vector<PFileInfo>& Items() const { return Items_; }
+
+ private:
+  std::vector<PFileInfo> Items_;
+};
 
 // The view of the master list that the found-files list shows: the non-folder entries that pass
 // the current filter, in master-list order, and their column texts.
@@ -71,7 +86,7 @@ class TListFilter {
   // Matches, for a caller that holds the engine lock.
   bool MatchesLocked(PFileInfo Entry);
   bool Append(PFileInfo Entry);
-  void DropRows(const std::unordered_set<PFileInfo>& Entries);
+  void DropRows(const TEntrySet& Entries);
 
   TFilesMasterList& Owner_;
   std::vector<PFileInfo> Rows_;
@@ -167,7 +182,7 @@ class TFilesMasterList {
   int32_t AppendRecord(TDataRecord Record);
   void* FindData(PFileInfo Entry, uint32_t Kind, const std::type_info& Type);
   void SortData();
-  void RemoveWhere(const std::unordered_set<PFileInfo>& Gone);
+  void RemoveWhere(const TEntrySet& Gone);
 
   // Entry blocks, made in chunks: a block keeps its address until it is removed, and a chunk
   // stays until the list goes, so telling a live block from any other pointer reads only
