@@ -458,7 +458,9 @@ void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
 
 void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
+  const auto count = std::count_if(Entries_.begin(), Entries_.end(), [&](PFileInfo E) { return E->Scanner == Scanner; });
   std::vector<PFileInfo> gone;
+  gone.reserve(static_cast<size_t>(count));
   for (PFileInfo entry : Entries_)
     if (entry->Scanner == Scanner) gone.push_back(entry);
   RemoveWhere(TEntrySet(std::move(gone)));

@@ -132,6 +132,7 @@ PFileInfo TNtfsScanner::AddFolder(TFileInfo& Entry, std::unique_ptr<TNtfsFileInf
   Entry.Scanner = this;
   Info->Directory = true;
   Info->RecordNo = n;
+  Info->DropRecord();  // a folder's entry needs its number, not its record
   const PFileInfo value = List().AddEntry(Entry);
   if (value == ENTRY_ADD_FAILED) return nullptr;
   List().AddData(value, DATA_NTFS_FILE, std::move(Info));
