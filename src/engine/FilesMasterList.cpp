@@ -314,6 +314,12 @@ bool TFilesMasterList::TEntryPool::IsLive(PFileInfo Entry) const {
   return Locate(Entry, chunk, slot) && Chunks_[chunk].Live[slot];
 }
 
+size_t TFilesMasterList::TEntryPool::SlotOf(PFileInfo Entry) const {
+  size_t chunk = 0, slot = 0;
+  if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return SIZE_MAX;
+  return chunk * ChunkSlots + slot;
+}
+
 void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
   size_t chunk = 0, slot = 0;
   if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return;
@@ -444,6 +450,11 @@ PFileInfo TFilesMasterList::GetEntry(int32_t Index) const {
 PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
   TEngineGuard guard(EngineLock());
   return Pool_.IsLive(Entry) ? Entry : nullptr;
+}
+
+size_t TFilesMasterList::SlotOf(PFileInfo Entry) const {
+  TEngineGuard guard(EngineLock());
+  return Pool_.SlotOf(Entry);
 }
 
 void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<const PFileInfo>(&Entry, 1)); }

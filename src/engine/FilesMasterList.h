@@ -130,6 +130,9 @@ class TFilesMasterList {
   PFileInfo GetEntry(int32_t Index) const;
   // Entry when it is a live entry of this list, else nil.
   PFileInfo CheckEntry(PFileInfo Entry) const;
+  // A number of the entry's block, kept while the entry lives and below the count of blocks
+  // the list has made (so a bitmap can mark entries); SIZE_MAX for no live entry.
+  size_t SlotOf(PFileInfo Entry) const;
 
   // Removing an entry removes its data records and its row in the view. An entry whose parent
   // goes is moved up to the nearest ancestor that stays.
@@ -197,6 +200,7 @@ class TFilesMasterList {
     PFileInfo Make(const TFileInfo& Info);
     void Free(PFileInfo Entry);
     bool IsLive(PFileInfo Entry) const;
+    size_t SlotOf(PFileInfo Entry) const;
 
    private:
     static constexpr size_t ChunkSlots = 1024;
