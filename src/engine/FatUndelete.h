@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -99,6 +100,9 @@ class TFatScanner : public TScanner {
   void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void PruneFolders();
+  // Keeps a record for the list (which holds it as kept data) until the next Reset; nil when
+  // memory runs out.
+  TFatRecord* KeepRecord(const TFatRecord& Record);
 
   std::unique_ptr<TDiskBuffer> Disk_;
   std::optional<TFatGeometry> Geometry_;
@@ -116,6 +120,9 @@ class TFatScanner : public TScanner {
     size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
   };
   std::unordered_map<PFileInfo, TFolderState> FolderStates_;
+  // The records of this scan's entries, side by side: a heap block each would cost as much
+  // again as the record.
+  std::deque<TFatRecord> Records_;
   bool FolderLimitReached_ = false;
 };
 
