@@ -257,12 +257,16 @@ TEntrySet::TEntrySet(std::vector<PFileInfo> Entries) : Items_(std::move(Entries)
 
 // ---- the entry blocks ----
 
-TFilesMasterList::TEntryPool::~TEntryPool() {
+void TFilesMasterList::TEntryPool::Clear() {
   for (const TChunk& chunk : Chunks_) {
     for (size_t slot = 0; slot < ChunkSlots; ++slot)
       if (chunk.Live[slot]) chunk.Slots[slot].~TFileInfo();
     ::operator delete(chunk.Slots, std::align_val_t(alignof(TFileInfo)));
   }
+  std::vector<TChunk>().swap(Chunks_);
+  std::vector<std::pair<uintptr_t, size_t>>().swap(ByAddress_);
+  std::vector<PFileInfo>().swap(FreeSlots_);
+  Used_ = ChunkSlots;
 }
 
 PFileInfo TFilesMasterList::TEntryPool::Make(const TFileInfo& Info) {
@@ -470,6 +474,16 @@ void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
 void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
   const auto count = std::count_if(Entries_.begin(), Entries_.end(), [&](PFileInfo E) { return E->Scanner == Scanner; });
+  if (static_cast<size_t>(count) == Entries_.size()) {
+    // Every entry goes (one volume scanned, or the engine freed): no set of them is needed.
+    ListFilter_.ClearRows();
+    std::vector<TDataRecord>().swap(Data_);
+    DataSorted_ = true;
+    std::vector<PFileInfo>().swap(Entries_);
+    Pool_.Clear();
+    FileCount_ = 0;
+    return;
+  }
   std::vector<PFileInfo> gone;
   gone.reserve(static_cast<size_t>(count));
   for (PFileInfo entry : Entries_)

@@ -193,7 +193,7 @@ class TFilesMasterList {
   class TEntryPool {
    public:
     TEntryPool() = default;
-    ~TEntryPool();
+    ~TEntryPool() { Clear(); }
     TEntryPool(const TEntryPool&) = delete;
     TEntryPool& operator=(const TEntryPool&) = delete;
     // A new block holding a copy of Info; std::bad_alloc when memory runs out.
@@ -201,6 +201,8 @@ class TFilesMasterList {
     void Free(PFileInfo Entry);
     bool IsLive(PFileInfo Entry) const;
     size_t SlotOf(PFileInfo Entry) const;
+    // Frees every block and chunk.
+    void Clear();
 
    private:
     static constexpr size_t ChunkSlots = 1024;
