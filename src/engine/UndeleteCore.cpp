@@ -502,7 +502,6 @@ void TUndeleteMaster::TerminatedSet() {
 void TUndeleteMaster::Execute() {
   for (;;) {
     PFileInfo entry = nullptr;
-    size_t index = 0;
     {
       std::unique_lock lock(Lock_);
       WorkReady_.wait(lock, [this] { return Terminated() || Recovering_; });
@@ -510,20 +509,23 @@ void TUndeleteMaster::Execute() {
       if (StopRecovery_) {
         // A stop drops every entry queued before it; hand-overs after it stay.
         const size_t dropped = std::min(std::max(StopMark_, Next_), WorkList_.size());
-        for (size_t i = 0; i < dropped; ++i)
-          if (WorkList_[i].Slot != SIZE_MAX) Held_[WorkList_[i].Slot] = false;
         WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        // Only what was handed over after the stop is held now.
+        std::fill(Held_.begin(), Held_.end(), false);
+        for (const TWorkItem& item : WorkList_)
+          if (item.Slot != SIZE_MAX) Held_[item.Slot] = true;
         Next_ = 0;
+        Trimmed_ = 0;
         StopMark_ = 0;
         StopRecovery_ = false;
       }
       if (Next_ < WorkList_.size()) {
-        index = Next_;
         entry = WorkList_[Next_].Entry;
       } else {
         std::vector<TWorkItem>().swap(WorkList_);
         std::vector<bool>().swap(Held_);
         Next_ = 0;
+        Trimmed_ = 0;
         Recovering_ = false;
         std::vector<PFileInfo>().swap(Children_);
         ChildrenBuilt_ = false;
@@ -540,13 +542,22 @@ void TUndeleteMaster::Execute() {
     } catch (...) {
       SetEngineError(ERR_ACCESS_VIOLATION);
     }
-    size_t count = 0;
+    size_t done = 0, count = 0;
     {
       std::lock_guard guard(Lock_);
       ++Next_;
-      count = WorkList_.size();
+      done = Trimmed_ + Next_;
+      count = Trimmed_ + WorkList_.size();
+      // Handled entries leave the list (the bitmap still holds them): a run over a million
+      // entries keeps only those still to come.
+      if (Next_ >= 1024 && Next_ * 2 >= WorkList_.size()) {
+        WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(Next_));
+        Trimmed_ += Next_;
+        StopMark_ = StopMark_ > Next_ ? StopMark_ - Next_ : 0;
+        Next_ = 0;
+      }
     }
-    DoOverallProgress(static_cast<int64_t>(index) + 1, static_cast<int64_t>(count));
+    DoOverallProgress(static_cast<int64_t>(done), static_cast<int64_t>(count));
   }
 }
 

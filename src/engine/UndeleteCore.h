@@ -235,7 +235,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   std::vector<PFileInfo> Children_;  // per run: entries with a parent, grouped by it in list order
   std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> Readers_;  // per run, recovery thread only
   std::vector<uint8_t> CopyBuffer_;                                      // per run, recovery thread only
-  size_t Next_ = 0;  // the work-list entry handled next
+  size_t Next_ = 0;     // the work-list entry handled next
+  size_t Trimmed_ = 0;  // handled entries taken off the front of the work list, for progress
   bool ChildrenBuilt_ = false;
 };
 
