@@ -25,10 +25,6 @@ struct TPixelKey {
   bool Matches(const std::uint8_t* p) const { return p[0] == b && p[1] == g && p[2] == r; }
 };
 
-std::uint8_t RoundToByte(double value) {
-  return static_cast<std::uint8_t>(ClampToByte(static_cast<std::int32_t>(std::lround(value))));
-}
-
 // The inclusive source rectangle cut to the source; negative origins become 0.
 TRect CutInclusive(TRect r, const TacPixelRows& src) {
   r.left = std::max<std::int32_t>(r.left, 0);
@@ -125,17 +121,18 @@ void BlendBitmapRect(const TacPixelRows& dst, std::int32_t x, std::int32_t y, co
   srcRect = CutInclusive(srcRect, src);
   const bool useKey = (static_cast<std::uint32_t>(transColor) >> 24) < 0xFF;
   const TPixelKey key(transColor);
+  const std::int32_t left = x + shiftX;  // where source column srcRect.left lands
+  const std::int32_t firstColumn = std::max<std::int32_t>(0, -left);
+  const std::int32_t lastColumn = std::min<std::int32_t>(srcRect.right - srcRect.left, dst.Width - 1 - left);
+  if (lastColumn < firstColumn) return;
   for (std::int32_t r = 0; r <= srcRect.bottom - srcRect.top; ++r) {
     const std::int32_t dy = y + r + shiftY;
     if (dy > dst.Height - 1) break;
     if (dy < 0) continue;
-    for (std::int32_t c = 0; c <= srcRect.right - srcRect.left; ++c) {
-      const std::int32_t dx = x + c + shiftX;
-      if (dx > dst.Width - 1) break;
-      if (dx < 0) continue;
-      const std::uint8_t* s = src.At(srcRect.left + c, srcRect.top + r);
+    const std::uint8_t* s = src.At(srcRect.left + firstColumn, srcRect.top + r);
+    std::uint8_t* d = dst.At(left + firstColumn, dy);
+    for (std::int32_t c = firstColumn; c <= lastColumn; ++c, s += 3, d += 3) {
       if (useKey && key.Matches(s)) continue;
-      std::uint8_t* d = dst.At(dx, dy);
       for (int i = 0; i < 3; ++i) d[i] = RoundToByte(s[i] - (s[i] - d[i]) * k);
     }
   }
