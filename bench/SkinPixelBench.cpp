@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Timing.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sVclUtils.h"
@@ -15,7 +16,6 @@
 namespace {
 
 using namespace kw;
-using Clock = std::chrono::steady_clock;
 
 constexpr int Width = 1920;
 constexpr int Height = 1080;
@@ -36,15 +36,7 @@ struct Picture {
 
 template <class F>
 void Measure(const char* What, F&& Work) {
-  std::vector<double> ms;
-  for (int i = 0; i < Runs; ++i) {
-    const auto start = Clock::now();
-    Work();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  double sum = 0;
-  for (double m : ms) sum += m;
-  std::printf("%-44s min %7.2f ms  mean %7.2f ms\n", What, *std::min_element(ms.begin(), ms.end()), sum / ms.size());
+  bench::Report(What, bench::MeasureRuns(Runs, Work));
 }
 
 }  // namespace
