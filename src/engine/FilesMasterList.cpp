@@ -60,9 +60,15 @@ std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
   if (!Entry) return {};
   std::vector<PFileInfo> chain{Entry};
-  std::unordered_set<PFileInfo> seen{Entry};
+  // A folder seen before closes a cycle. Paths are short: a set is only made for a deep one.
+  std::unordered_set<PFileInfo> seen;
+  auto seenBefore = [&](PFileInfo Parent) {
+    if (chain.size() < 32) return std::find(chain.begin(), chain.end(), Parent) != chain.end();
+    if (seen.empty()) seen.insert(chain.begin(), chain.end());
+    return !seen.insert(Parent).second;
+  };
   for (PFileInfo parent = Entry->Parent; parent && chain.size() < MaxPathDepth; parent = parent->Parent) {
-    if (!seen.insert(parent).second) break;
+    if (seenBefore(parent)) break;
     chain.push_back(parent);
   }
   std::vector<std::string> names;
