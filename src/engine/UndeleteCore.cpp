@@ -466,6 +466,9 @@ void TUndeleteMaster::HandOver(std::span<const PFileInfo> Entries) {
     for (size_t i = 0; i < Entries.size(); ++i) slots[i] = MasterList->SlotOf(Entries[i]);
   }
   std::lock_guard guard(Lock_);
+  // Growing to the most the run can hold, when that is no more than doubling would take anyway.
+  const size_t needed = WorkList_.size() + Entries.size();
+  if (needed > WorkList_.capacity() && WorkHint_ >= needed && WorkHint_ <= 2 * needed) WorkList_.reserve(WorkHint_);
   for (size_t i = 0; i < Entries.size(); ++i) {
     const PFileInfo entry = Entries[i];
     const size_t slot = slots[i];
@@ -529,6 +532,7 @@ void TUndeleteMaster::Execute() {
         Recovering_ = false;
         std::vector<PFileInfo>().swap(Children_);
         ChildrenBuilt_ = false;
+        WorkHint_ = 0;
         Readers_.clear();
         std::vector<uint8_t>().swap(CopyBuffer_);
       }
@@ -573,6 +577,7 @@ std::vector<PFileInfo> TUndeleteMaster::FolderChildren(PFileInfo Folder) {
     }
     std::stable_sort(Children_.begin(), Children_.end(), byParent);
     ChildrenBuilt_ = true;
+    WorkHint_ = static_cast<size_t>(MasterList->Count());
   }
   TFileInfo key;
   key.Parent = Folder;

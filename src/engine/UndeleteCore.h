@@ -233,6 +233,9 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   bool Recovering_ = false;
   std::atomic<bool> StopRecovery_{false};
   std::vector<PFileInfo> Children_;  // per run: entries with a parent, grouped by it in list order
+  // The most entries a run's expansions can hand over (every entry once). Near it, the work
+  // list is made that large at once rather than grown, which holds the old array and the new.
+  std::atomic<size_t> WorkHint_{0};
   std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> Readers_;  // per run, recovery thread only
   std::vector<uint8_t> CopyBuffer_;                                      // per run, recovery thread only
   size_t Next_ = 0;     // the work-list entry handled next
