@@ -1,0 +1,189 @@
+#include "skin/core/sMaskPixels.h"
+
+#include <algorithm>
+
+namespace kw {
+
+namespace {
+
+bool IsKey(const std::uint8_t* p) { return p[0] == 0xFF && p[1] == 0x00 && p[2] == 0xFF; }
+
+void Put(std::uint8_t* p, TacRGB color) {
+  p[0] = static_cast<std::uint8_t>(color >> 16);
+  p[1] = static_cast<std::uint8_t>(color >> 8);
+  p[2] = static_cast<std::uint8_t>(color);
+}
+
+void CopyPixel(std::uint8_t* d, const std::uint8_t* s) { d[0] = s[0], d[1] = s[1], d[2] = s[2]; }
+
+// Collects runs of key pixels along one destination row.
+class TRunCollector {
+ public:
+  TRunCollector(std::vector<TacRect>* runs, int y) : runs_(runs), y_(y) {}
+  ~TRunCollector() { Close(); }
+  void Add(int x) {
+    if (!runs_) return;
+    if (open_ && run_.Right == x) {
+      ++run_.Right;
+      return;
+    }
+    Close();
+    run_ = {x, y_, x + 1, y_ + 1};
+    open_ = true;
+  }
+  void Close() {
+    if (open_) runs_->push_back(run_);
+    open_ = false;
+  }
+
+ private:
+  std::vector<TacRect>* runs_;
+  int y_;
+  TacRect run_;
+  bool open_ = false;
+};
+
+// One row of a masked copy; a Parent key rule may end it early.
+void CopyMaskRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, int count, int dx, int dy,
+                 int boost, const TacKeyRule& key) {
+  TRunCollector runs(key.Runs, dy);
+  const TacPixels24& parent = key.ParentPixels;
+  for (int c = 0; c < count; ++c, d += 3, s += 3, a += a ? 3 : 0) {
+    if (key.Do != TacKeyRule::Blend && IsKey(s)) {
+      runs.Add(dx + c);
+      const int px = key.ParentX + dx + c, py = key.ParentY + dy;
+      switch (key.Do) {
+        case TacKeyRule::Key: CopyPixel(d, s); break;
+        case TacKeyRule::Fill: Put(d, key.FillColor); break;
+        case TacKeyRule::Parent:
+          if (px >= parent.Width || py < 0) return;
+          if (parent.Contains(px, py)) CopyPixel(d, parent.At(px, py));
+          break;
+        case TacKeyRule::ParentInside:
+          if (!parent.Empty() && parent.Contains(px, py)) CopyPixel(d, parent.At(px, py));
+          break;
+        default: break;
+      }
+      continue;
+    }
+    runs.Close();
+    if (!a) {
+      CopyPixel(d, s);
+      continue;
+    }
+    for (int i = 0; i < 3; ++i) d[i] = AlphaMix(std::min(a[i] + boost, 255), d[i], s[i]);
+  }
+}
+
+// Appends the key runs of image columns [x0, x0 + count) of row `row`, placed at (placeX, y).
+void AppendKeyRuns(std::vector<TacRect>& runs, const TacPixels24& image, int x0, int count, int row, int placeX, int y) {
+  TRunCollector collector(&runs, y);
+  for (int i = 0; i < count; ++i) {
+    const int x = x0 + i;
+    if (image.Contains(x, row) && IsKey(image.At(x, row)))
+      collector.Add(placeX + i);
+    else
+      collector.Close();
+  }
+}
+
+}  // namespace
+
+TacRGB TacPixels24::Get(int x, int y) const {
+  const std::uint8_t* p = At(x, y);
+  return p[2] | (p[1] << 8) | (static_cast<TacRGB>(p[0]) << 16);
+}
+
+void TacPixels24::Set(int x, int y, TacRGB color) const { Put(At(x, y), color); }
+
+void CopyMaskPixels(const TacPixels24& dst, TacRect dstRect, const TacPixels24& src, TacRect srcRect,
+                    const TacAlpha& alpha, const TacKeyRule& key) {
+  if (dst.Empty() || src.Empty()) return;
+  int w = std::min({dstRect.Width(), srcRect.Width(), dst.Width - dstRect.Left, src.Width - srcRect.Left});
+  int h = std::min({dstRect.Height(), srcRect.Height(), dst.Height - dstRect.Top, src.Height - srcRect.Top});
+  if (w < 1 || h < 1) return;
+  if (const int m = std::min(srcRect.Left, dstRect.Left); m < 0) {
+    srcRect.Left -= m, dstRect.Left -= m, w += m;
+  }
+  if (const int m = std::min(srcRect.Top, dstRect.Top); m < 0) {
+    srcRect.Top -= m, dstRect.Top -= m, h += m;
+  }
+  if (alpha.Present) {
+    if (alpha.Rows < 0) return;
+    h = std::min(h, src.Height - alpha.Rows - srcRect.Top);  // the alpha rows must lie in the bitmap too
+  }
+  if (w < 1 || h < 1) return;
+  const bool parentKey = key.Do == TacKeyRule::Parent;
+  if (parentKey && (key.ParentPixels.Empty() || key.ParentPixels.Width < 2 || key.ParentPixels.Height < 2)) return;
+  for (int r = 0; r < h; ++r) {
+    const int sy = srcRect.Top + r;
+    const std::uint8_t* a = alpha.Present ? src.At(srcRect.Left, sy + alpha.Rows) : nullptr;
+    CopyMaskRow(dst.At(dstRect.Left, dstRect.Top + r), src.At(srcRect.Left, sy), a, w, dstRect.Left, dstRect.Top + r,
+                alpha.Boost, key);
+  }
+}
+
+void AppendColorRuns(std::vector<TacRect>& runs, const TacPixels24& bmp, TacRGB color) {
+  if (bmp.Empty() || bmp.Width < 2 || bmp.Height < 2) return;
+  for (int y = 0; y < bmp.Height; ++y) {
+    TRunCollector collector(&runs, y);
+    for (int x = 0; x < bmp.Width; ++x) {
+      if (bmp.Get(x, y) == color)
+        collector.Add(x);
+      else
+        collector.Close();
+    }
+  }
+}
+
+void AppendMaskBorderHoles(std::vector<TacRect>& runs, const TacPixels24& image, const TacMaskShape& mask, int width,
+                           bool bottom, int y) {
+  if (image.Empty()) return;
+  const int cellW = mask.CellWidth(), cellH = mask.CellHeight();
+  const int wl = std::max(mask.WL, 0), wr = std::max(mask.WR, 0);
+  const int rows = std::max(bottom ? mask.WB : mask.WT, 0);
+  const int top = mask.R.Top + (bottom ? cellH - rows : 0);
+  if (rows < 1 || top < 0 || top + rows > image.Height) return;
+  for (int row = 0; row < rows; ++row) {
+    AppendKeyRuns(runs, image, mask.R.Left, wl, top + row, 0, y + row);
+    AppendKeyRuns(runs, image, mask.R.Left + cellW - wr, wr, top + row, width - wr, y + row);
+  }
+}
+
+void FillBorderHoles(const TacPixels24& cache, int width, int height, const TacPixels24& image,
+                     const TacMaskShape& mask, int state, int sides, const TacKeyRule& fill) {
+  if (cache.Empty() || image.Empty()) return;
+  const int cells = mask.Cells(), maskWidth = mask.R.Width();
+  const int cellX = mask.R.Left + maskWidth * mask.ClampState(state) / cells;
+  const int cellW = 3 * (maskWidth / (3 * cells));
+  const int partBottom = mask.HasAlpha() ? mask.R.Top + mask.CellHeight() : mask.R.Bottom;
+  const int wl = std::max(mask.WL, 0), wt = std::max(mask.WT, 0), wr = std::max(mask.WR, 0), wb = std::max(mask.WB, 0);
+  struct Corner {
+    int Bit, ImageX, ImageY, W, H, PlaceX, PlaceY;
+  };
+  const Corner corners[] = {
+      {SideTopLeft, cellX, mask.R.Top, wl, wt, 0, 0},
+      {SideTopRight, cellX + cellW - wr, mask.R.Top, wr, wt, width - wr, 0},
+      {SideBottomLeft, cellX, partBottom - wb, wl, wb, 0, height - wb},
+      {SideBottomRight, cellX + cellW - wr, partBottom - wb, wr, wb, width - wr, height - wb},
+  };
+  const TacPixels24& parent = fill.ParentPixels;
+  for (const Corner& k : corners) {
+    if ((sides & k.Bit) == 0) continue;
+    for (int j = 0; j < k.H; ++j) {
+      for (int i = 0; i < k.W; ++i) {
+        const int ix = k.ImageX + i, iy = k.ImageY + j, x = k.PlaceX + i, y = k.PlaceY + j;
+        if (!image.Contains(ix, iy) || !IsKey(image.At(ix, iy))) continue;
+        if (!cache.Contains(x, y) || x >= width || y >= height) continue;
+        if (fill.Do == TacKeyRule::Fill) {
+          cache.Set(x, y, fill.FillColor);
+        } else if (fill.Do == TacKeyRule::ParentInside && !parent.Empty() &&
+                   parent.Contains(fill.ParentX + x, fill.ParentY + y)) {
+          CopyPixel(cache.At(x, y), parent.At(fill.ParentX + x, fill.ParentY + y));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace kw

@@ -1,0 +1,225 @@
+// Masked copies, colour runs and border holes on small 24-bit pixel buffers, bottom-up as DIB
+// sections are. Malformed rectangles must neither crash nor write outside (the sanitizer build
+// runs these).
+#include "skin/core/sMaskPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kw {
+namespace {
+
+constexpr TacRGB Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF, Black = 0;
+
+// A bitmap of its own, rows padded to 4 bytes and stored bottom-up.
+class TPixels {
+ public:
+  TPixels(int w, int h, TacRGB fill) : stride_((3 * w + 3) & ~3), bytes_(static_cast<size_t>(stride_) * h) {
+    view_ = {bytes_.data() + static_cast<ptrdiff_t>(stride_) * (h - 1), -stride_, w, h};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) view_.Set(x, y, fill);
+  }
+  const TacPixels24& View() const { return view_; }
+  TacRGB operator()(int x, int y) const { return view_.Get(x, y); }
+  void Set(int x, int y, TacRGB c) { view_.Set(x, y, c); }
+
+ private:
+  int stride_;
+  std::vector<std::uint8_t> bytes_;
+  TacPixels24 view_;
+};
+
+TacRGB Channels(int b, int g, int r) { return static_cast<TacRGB>(r | g << 8 | b << 16); }
+
+TEST(AlphaRule, ZeroShowsTheImageAndFullKeepsTheDestination) {
+  struct Case {
+    int A, Dst, Src, Out;
+  } cases[] = {{0, 10, 200, 200}, {255, 10, 200, 10}, {255, 200, 0, 199}, {128, 0, 255, 127}, {128, 255, 0, 127}};
+  for (const Case& c : cases) EXPECT_EQ(AlphaMix(c.A, c.Dst, c.Src), c.Out) << c.A << " " << c.Dst << " " << c.Src;
+}
+
+// An image two pixels high with its alpha row below: (0,0) key, (1,0) red, (2,0) blue; the
+// alpha of the blue pixel is half.
+TPixels KeyedImage() {
+  TPixels img(3, 2, Black);
+  img.Set(0, 0, KeyRGB);
+  img.Set(1, 0, Red);
+  img.Set(2, 0, Blue);
+  img.Set(2, 1, Channels(128, 128, 128));
+  return img;
+}
+
+TEST(MaskCopy, KeyPixelsTakeWhatTheRuleSays) {
+  const TPixels img = KeyedImage();
+  TPixels parent(8, 8, White);
+  parent.Set(5, 6, Green);  // under destination (1, 2) with the parent offset (4, 4)
+  struct Case {
+    TacKeyRule::Action Do;
+    TacRGB KeyOut;
+  } cases[] = {{TacKeyRule::Parent, Green},       {TacKeyRule::ParentInside, Green}, {TacKeyRule::Fill, Red},
+               {TacKeyRule::Key, KeyRGB},         {TacKeyRule::Keep, Channels(9, 9, 9)},
+               {TacKeyRule::Blend, KeyRGB}};
+  for (const Case& c : cases) {
+    TPixels dst(4, 4, Channels(9, 9, 9));
+    TacKeyRule key;
+    key.Do = c.Do;
+    key.FillColor = Red;
+    key.ParentPixels = parent.View();
+    key.ParentX = key.ParentY = 4;
+    CopyMaskPixels(dst.View(), {1, 2, 4, 3}, img.View(), {0, 0, 3, 1}, {true, 1, 0}, key);
+    EXPECT_EQ(dst(1, 2), c.KeyOut) << c.Do;
+    EXPECT_EQ(dst(2, 2), Red) << c.Do;
+    EXPECT_EQ(dst(3, 2), Channels(AlphaMix(128, 9, 255), AlphaMix(128, 9, 0), AlphaMix(128, 9, 0))) << c.Do;
+    EXPECT_EQ(dst(0, 2), Channels(9, 9, 9)) << c.Do;
+  }
+}
+
+TEST(MaskCopy, ARowStopsAtTheParentsRightEdge) {
+  TPixels img(4, 2, KeyRGB);
+  img.Set(1, 0, Red);
+  for (int x = 0; x < 4; ++x) img.Set(x, 1, Black);
+  TPixels parent(3, 3, Green);
+  TPixels dst(6, 2, White);
+  TacKeyRule key;
+  key.Do = TacKeyRule::Parent;
+  key.ParentPixels = parent.View();
+  key.ParentX = -1;  // destination columns 1..4 lie over parent columns 0..3
+  CopyMaskPixels(dst.View(), {1, 0, 5, 1}, img.View(), {0, 0, 4, 1}, {true, 1, 0}, key);
+  EXPECT_EQ(dst(1, 0), Green);
+  EXPECT_EQ(dst(2, 0), Red);
+  EXPECT_EQ(dst(3, 0), Green);
+  EXPECT_EQ(dst(4, 0), White);  // parent column 3 is past its width: the row ends
+}
+
+TEST(MaskCopy, NegativeStartsMoveBothRectanglesIn) {
+  TPixels img(4, 4, Red);
+  img.Set(2, 0, Blue);
+  TPixels dst(4, 4, White);
+  CopyMaskPixels(dst.View(), {-2, 0, 2, 1}, img.View(), {0, 0, 4, 1}, {}, {});
+  EXPECT_EQ(dst(0, 0), Blue);
+  EXPECT_EQ(dst(1, 0), Red);
+  EXPECT_EQ(dst(2, 0), White);
+}
+
+TEST(MaskCopy, AlphaRowsPastTheBitmapAreNotRead) {
+  // A damaged rectangle: its image rows fit, its alpha rows (3 below) would not.
+  TPixels img(2, 4, Red);
+  TPixels dst(2, 4, White);
+  CopyMaskPixels(dst.View(), {0, 0, 2, 4}, img.View(), {0, 0, 2, 4}, {true, 3, 0}, {});
+  EXPECT_EQ(dst(0, 0), Channels(AlphaMix(0, 255, 0), AlphaMix(0, 255, 0), 255));  // alpha from row 3: red shown
+  EXPECT_EQ(dst(0, 1), White);
+}
+
+TEST(MaskCopy, MalformedRectanglesWriteNothingOutside) {
+  const TacRect rects[] = {{-100, -100, 100, 100}, {3, 3, -5, -5}, {1 << 30, 0, (1 << 30) + 4, 2},
+                           {-(1 << 30), -5, 2, 2},  {0, 0, 0, 0},   {2, 2, 3, 1000000}};
+  TPixels img(3, 4, KeyRGB);
+  TPixels parent(2, 2, Green);
+  for (const TacRect& d : rects) {
+    for (const TacRect& s : rects) {
+      TPixels dst(3, 3, White);
+      TacKeyRule key;
+      key.Do = TacKeyRule::Parent;
+      key.ParentPixels = parent.View();
+      key.ParentX = -7;
+      key.ParentY = 1 << 29;
+      CopyMaskPixels(dst.View(), d, img.View(), s, {true, 2, 0}, key);
+      key.Do = TacKeyRule::ParentInside;
+      CopyMaskPixels(dst.View(), d, img.View(), s, {true, -9, 0}, key);
+      CopyMaskPixels(dst.View(), d, img.View(), s, {}, {});
+    }
+  }
+  CopyMaskPixels(TacPixels24{}, {0, 0, 5, 5}, img.View(), {0, 0, 3, 2}, {}, {});
+}
+
+TEST(ColorRuns, RunsAreOnePixelHighAndAppended) {
+  TPixels bmp(5, 3, White);
+  for (int x : {0, 1, 3}) bmp.Set(x, 0, KeyRGB);
+  for (int x = 0; x < 5; ++x) bmp.Set(x, 2, KeyRGB);
+  std::vector<TacRect> runs{{9, 9, 10, 10}};
+  AppendColorRuns(runs, bmp.View(), KeyRGB);
+  const std::vector<TacRect> expected{{9, 9, 10, 10}, {0, 0, 2, 1}, {3, 0, 4, 1}, {0, 2, 5, 3}};
+  EXPECT_EQ(runs, expected);
+  std::vector<TacRect> none;
+  AppendColorRuns(none, TPixels(1, 5, KeyRGB).View(), KeyRGB);  // below 2×2
+  AppendColorRuns(none, bmp.View(), Green);
+  EXPECT_TRUE(none.empty());
+}
+
+// Two 6×4 cells with borders 2/1/2/1 whose outer corner pixels are key-coloured.
+TacMaskShape HoledFrame(TPixels& img) {
+  for (int cell = 0; cell < 2; ++cell)
+    for (int y : {0, 3}) {
+      img.Set(6 * cell, y, KeyRGB);
+      img.Set(6 * cell + 5, y, KeyRGB);
+    }
+  img.Set(0, 0 + 0, KeyRGB);
+  img.Set(1, 0, KeyRGB);  // a two-pixel run at the top-left
+  TacMaskShape m;
+  m.R = {0, 0, 12, 4};
+  m.ImageCount = 2;
+  m.WL = m.WR = 2;
+  m.WT = m.WB = 1;
+  return m;
+}
+
+TEST(BorderHoles, CornerRunsArePlacedOnTheWindowsWidth) {
+  TPixels img(12, 4, Red);
+  const TacMaskShape m = HoledFrame(img);
+  std::vector<TacRect> top, bottom;
+  AppendMaskBorderHoles(top, img.View(), m, 100, false, 0);
+  AppendMaskBorderHoles(bottom, img.View(), m, 100, true, 40);
+  EXPECT_EQ(top, (std::vector<TacRect>{{0, 0, 2, 1}, {99, 0, 100, 1}}));
+  EXPECT_EQ(bottom, (std::vector<TacRect>{{0, 40, 1, 41}, {99, 40, 100, 41}}));
+  TacMaskShape tooTall = m;
+  tooTall.R = {0, 2, 12, 6};  // the strip would leave the bitmap
+  std::vector<TacRect> none;
+  AppendMaskBorderHoles(none, img.View(), tooTall, 100, true, 0);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(BorderHoles, KeyCornersOfTheStatesCellTakeTheParent) {
+  TPixels img(12, 4, Red);
+  const TacMaskShape m = HoledFrame(img);
+  img.Set(6 + 1, 0, KeyRGB);  // only state 1 has this one
+  TPixels parent(40, 40, Green);
+  parent.Set(10 + 1, 20, Blue);
+  TacKeyRule fill;
+  fill.Do = TacKeyRule::ParentInside;
+  fill.ParentPixels = parent.View();
+  fill.ParentX = 10;
+  fill.ParentY = 20;
+  TPixels cache(8, 5, White);
+  FillBorderHoles(cache.View(), 8, 5, img.View(), m, 7, SideTopLeft | SideBottomRight, fill);
+  EXPECT_EQ(cache(0, 0), Green);
+  EXPECT_EQ(cache(1, 0), Blue);
+  EXPECT_EQ(cache(7, 4), Green);
+  EXPECT_EQ(cache(7, 0), White);  // top-right was not asked for
+  EXPECT_EQ(cache(0, 4), White);
+  fill.Do = TacKeyRule::Fill;
+  fill.FillColor = Black;
+  FillBorderHoles(cache.View(), 8, 5, img.View(), m, 0, SideTopRight, fill);
+  EXPECT_EQ(cache(7, 0), Black);
+  EXPECT_EQ(cache(6, 0), White);
+}
+
+TEST(BorderHoles, DamagedShapesStayInsideBothBitmaps) {
+  TPixels img(12, 4, KeyRGB);
+  TPixels cache(5, 5, White);
+  TacMaskShape m;
+  m.R = {-20, -20, 400, 400};
+  m.ImageCount = -3;
+  m.MaskType = 5;
+  m.WL = m.WT = m.WR = m.WB = 300;
+  TacKeyRule fill;
+  fill.Do = TacKeyRule::Fill;
+  FillBorderHoles(cache.View(), 50, 50, img.View(), m, -2, 15, fill);
+  std::vector<TacRect> runs;
+  AppendMaskBorderHoles(runs, img.View(), m, 3, true, 0);
+  m.R = {0, 0, 0, 0};
+  FillBorderHoles(cache.View(), 5, 5, img.View(), m, 3, 15, fill);
+}
+
+}  // namespace
+}  // namespace kw
