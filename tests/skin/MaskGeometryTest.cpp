@@ -27,11 +27,11 @@ std::vector<int> Execute(const std::vector<TacPartCopy>& copies, const TacMaskSh
   std::vector<int> grid(w * h, -1);
   const int cellW = m.CellWidth(), cellH = m.CellHeight();
   for (const TacPartCopy& c : copies) {
-    for (int y = c.Dst.Top; y < c.Dst.Bottom; ++y)
-      for (int x = c.Dst.Left; x < c.Dst.Right; ++x) {
-        const int sx = c.Src.Left + (x - c.Dst.Left) * c.Src.Width() / c.Dst.Width();
-        const int sy = c.Src.Top + (y - c.Dst.Top) * c.Src.Height() / c.Dst.Height();
-        const int cx = (sx - m.R.Left) % cellW, cy = sy - m.R.Top;
+    for (int y = c.Dst.top; y < c.Dst.bottom; ++y)
+      for (int x = c.Dst.left; x < c.Dst.right; ++x) {
+        const int sx = c.Src.left + (x - c.Dst.left) * WidthOf(c.Src) / WidthOf(c.Dst);
+        const int sy = c.Src.top + (y - c.Dst.top) * HeightOf(c.Src) / HeightOf(c.Dst);
+        const int cx = (sx - m.R.left) % cellW, cy = sy - m.R.top;
         EXPECT_EQ(grid[y * w + x], -1) << "painted twice at " << x << "," << y;
         grid[y * w + x] = 3 * Band(cy, m.WT, cellH, m.WB) + Band(cx, m.WL, cellW, m.WR);
       }
@@ -90,8 +90,8 @@ TEST(NinePart, TooSmallRectanglesAndDamagedShapesGiveSafePlans) {
   damaged.WL = -7;
   damaged.R = {0, 0, 0, 0};  // zero-size cells: nothing repeats, nothing divides by zero
   for (const TacPartCopy& c : NinePartCopies(damaged, {0, 0, 500, 500}, 3, true, false)) {
-    EXPECT_FALSE(c.Dst.IsEmpty());
-    EXPECT_FALSE(c.Src.IsEmpty());
+    EXPECT_FALSE(IsEmptyRect(c.Dst));
+    EXPECT_FALSE(IsEmptyRect(c.Src));
   }
   int tiles = 0;
   ForEachTile({0, 0, 100, 100}, 0, 5, [&](const TacRect&) { ++tiles; });
@@ -105,7 +105,7 @@ TEST(Texture, EachModeFillsItsStripAndReportsWhatIsLeft) {
     int Mode;
     TacRect Covered;  // union of the copies' destinations
     int Copies;
-    TacRect Left;
+    TacRect Rest;
   } cases[] = {
       {0, {0, 0, 100, 50}, 25, NothingLeft},
       {1, {0, 0, 100, 50}, 1, NothingLeft},
@@ -123,15 +123,15 @@ TEST(Texture, EachModeFillsItsStripAndReportsWhatIsLeft) {
   for (const Case& c : cases) {
     const TacTexturePlan plan = TextureCopies(area, cell, c.Mode);
     ASSERT_EQ(static_cast<int>(plan.Copies.size()), c.Copies) << "mode " << c.Mode;
-    EXPECT_EQ(plan.Left, c.Left) << "mode " << c.Mode;
+    EXPECT_EQ(plan.Rest, c.Rest) << "mode " << c.Mode;
     if (plan.Copies.empty()) continue;
     TacRect u = plan.Copies[0].Dst;
     for (const TacPartCopy& p : plan.Copies) {
-      u = {std::min(u.Left, p.Dst.Left), std::min(u.Top, p.Dst.Top), std::max(u.Right, p.Dst.Right),
-           std::max(u.Bottom, p.Dst.Bottom)};
+      u = {std::min(u.left, p.Dst.left), std::min(u.top, p.Dst.top), std::max(u.right, p.Dst.right),
+           std::max(u.bottom, p.Dst.bottom)};
       if (c.Mode != 1 && c.Mode != 4 && c.Mode != 5) {  // tiles: cell-sized or cut, from the cell's top-left
-        EXPECT_EQ(p.Src.Left, 40);
-        EXPECT_EQ(p.Src.Top, 10);
+        EXPECT_EQ(p.Src.left, 40);
+        EXPECT_EQ(p.Src.top, 10);
         EXPECT_FALSE(p.Stretched());
       }
     }
@@ -144,14 +144,14 @@ TEST(Texture, Mode10DrawsWholeRowsAndCutsOnlyTheLastColumn) {
   const TacTexturePlan plan = TextureCopies({0, 0, 50, 25}, {0, 0, 20, 10}, 10);
   ASSERT_EQ(plan.Copies.size(), 6u);  // 3 columns × 2 whole rows
   EXPECT_EQ(plan.Copies[2].Dst, (TacRect{40, 0, 50, 10}));
-  EXPECT_EQ(plan.Copies[5].Dst.Bottom, 20);
+  EXPECT_EQ(plan.Copies[5].Dst.bottom, 20);
 }
 
 TEST(Texture, AZeroSizeCellPaintsNothingAndLeavesTheArea) {
   for (int mode : {0, 1, 2, 10}) {
     const TacTexturePlan plan = TextureCopies({0, 0, 100, 50}, {5, 5, 5, 15}, mode);
     EXPECT_TRUE(plan.Copies.empty());
-    EXPECT_EQ(plan.Left, (TacRect{0, 0, 100, 50}));
+    EXPECT_EQ(plan.Rest, (TacRect{0, 0, 100, 50}));
   }
 }
 

@@ -4,9 +4,9 @@
 
 namespace kw {
 
-int TacMaskShape::CellWidth() const { return R.Width() / Cells(); }
+int TacMaskShape::CellWidth() const { return WidthOf(R) / Cells(); }
 
-int TacMaskShape::CellHeight() const { return R.Height() / (std::max(MaskType, 0) + 1); }
+int TacMaskShape::CellHeight() const { return HeightOf(R) / (std::max(MaskType, 0) + 1); }
 
 int TacMaskShape::ClampState(int state) const { return std::clamp(state, 0, Cells() - 1); }
 
@@ -25,7 +25,7 @@ void FitBorders(int& first, int& second, int extent) {
 }
 
 void AddCopy(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TacRect& dst, const TacRect& src) {
-  if (dst.IsEmpty() || src.IsEmpty()) return;
+  if (IsEmptyRect(dst) || IsEmptyRect(src)) return;
   out.push_back({kind, dst, src});
 }
 
@@ -37,7 +37,7 @@ void AddFill(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TacRec
     AddCopy(out, kind, area, RectOfSize(srcX, srcY, w, h));
     return;
   }
-  ForEachTile(area, w, h, [&](const TacRect& d) { out.push_back({kind, d, RectOfSize(srcX, srcY, d.Width(), d.Height())}); });
+  ForEachTile(area, w, h, [&](const TacRect& d) { out.push_back({kind, d, RectOfSize(srcX, srcY, WidthOf(d), HeightOf(d))}); });
 }
 
 }  // namespace
@@ -61,24 +61,24 @@ TacNinePart FitNinePart(const TacMaskShape& mask, int width, int height, int sta
 std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TacRect& dst, int state,
                                         bool fillCentre, bool stretch) {
   std::vector<TacPartCopy> out;
-  if (dst.Width() < 2 || dst.Height() < 2) return out;
-  const TacNinePart n = FitNinePart(mask, dst.Width(), dst.Height(), state);
-  const int top = mask.R.Top;
+  if (WidthOf(dst) < 2 || HeightOf(dst) < 2) return out;
+  const TacNinePart n = FitNinePart(mask, WidthOf(dst), HeightOf(dst), state);
+  const int top = mask.R.top;
   const int bottomRow = top + n.CellHeight - n.wb;  // first source row of the bottom strip
   const int rightCol = n.CellX + n.wl + n.MidWidth;  // first source column of the right strip
-  const int innerLeft = dst.Left + n.wl, innerTop = dst.Top + n.wt;
-  const int innerRight = dst.Right - n.wr, innerBottom = dst.Bottom - n.wb;
+  const int innerLeft = dst.left + n.wl, innerTop = dst.top + n.wt;
+  const int innerRight = dst.right - n.wr, innerBottom = dst.bottom - n.wb;
   using enum TacPartCopy::Kind;
 
-  AddCopy(out, Corner, RectOfSize(dst.Left, dst.Top, n.wl, n.wt), RectOfSize(n.CellX, top, n.wl, n.wt));
-  AddFill(out, Edge, {dst.Left, innerTop, innerLeft, innerBottom}, n.CellX, top + n.wt, n.wl, n.MidHeight, stretch);
-  AddFill(out, Edge, {innerLeft, dst.Top, innerRight, innerTop}, n.CellX + n.wl, top, n.MidWidth, n.wt, stretch);
-  AddCopy(out, Corner, RectOfSize(dst.Left, innerBottom, n.wl, n.wb), RectOfSize(n.CellX, bottomRow, n.wl, n.wb));
-  AddFill(out, Edge, {innerLeft, innerBottom, innerRight, dst.Bottom}, n.CellX + n.wl, bottomRow, n.MidWidth, n.wb,
+  AddCopy(out, Corner, RectOfSize(dst.left, dst.top, n.wl, n.wt), RectOfSize(n.CellX, top, n.wl, n.wt));
+  AddFill(out, Edge, {dst.left, innerTop, innerLeft, innerBottom}, n.CellX, top + n.wt, n.wl, n.MidHeight, stretch);
+  AddFill(out, Edge, {innerLeft, dst.top, innerRight, innerTop}, n.CellX + n.wl, top, n.MidWidth, n.wt, stretch);
+  AddCopy(out, Corner, RectOfSize(dst.left, innerBottom, n.wl, n.wb), RectOfSize(n.CellX, bottomRow, n.wl, n.wb));
+  AddFill(out, Edge, {innerLeft, innerBottom, innerRight, dst.bottom}, n.CellX + n.wl, bottomRow, n.MidWidth, n.wb,
           stretch);
   AddCopy(out, Corner, RectOfSize(innerRight, innerBottom, n.wr, n.wb), RectOfSize(rightCol, bottomRow, n.wr, n.wb));
-  AddCopy(out, Corner, RectOfSize(innerRight, dst.Top, n.wr, n.wt), RectOfSize(rightCol, top, n.wr, n.wt));
-  AddFill(out, Edge, {innerRight, innerTop, dst.Right, innerBottom}, rightCol, top + n.wt, n.wr, n.MidHeight, stretch);
+  AddCopy(out, Corner, RectOfSize(innerRight, dst.top, n.wr, n.wt), RectOfSize(rightCol, top, n.wr, n.wt));
+  AddFill(out, Edge, {innerRight, innerTop, dst.right, innerBottom}, rightCol, top + n.wt, n.wr, n.MidHeight, stretch);
   if (fillCentre)
     AddFill(out, Centre, {innerLeft, innerTop, innerRight, innerBottom}, n.CellX + n.wl, top + n.wt, n.MidWidth,
             n.MidHeight, stretch);
@@ -87,51 +87,51 @@ std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TacRect&
 
 TacTexturePlan TextureCopies(const TacRect& area, const TacRect& cell, int mode) {
   TacTexturePlan plan;
-  const int w = cell.Width(), h = cell.Height();
+  const int w = WidthOf(cell), h = HeightOf(cell);
   if (w < 1 || h < 1) {
-    plan.Left = area;
+    plan.Rest = area;
     return plan;
   }
-  auto tile = [&](const TacRect& strip) { AddFill(plan.Copies, TacPartCopy::Centre, strip, cell.Left, cell.Top, w, h, false); };
+  auto tile = [&](const TacRect& strip) { AddFill(plan.Copies, TacPartCopy::Centre, strip, cell.left, cell.top, w, h, false); };
   auto stretch = [&](const TacRect& strip) { AddCopy(plan.Copies, TacPartCopy::Centre, strip, cell); };
-  const int belowTop = std::min(area.Top + h, area.Bottom);
-  const int besideLeft = std::min(area.Left + w, area.Right);
-  const int aboveBottom = std::max(area.Bottom - h, area.Top);
-  const int besideRight = std::max(area.Right - w, area.Left);
+  const int belowTop = std::min(area.top + h, area.bottom);
+  const int besideLeft = std::min(area.left + w, area.right);
+  const int aboveBottom = std::max(area.bottom - h, area.top);
+  const int besideRight = std::max(area.right - w, area.left);
   switch (mode) {
     case 0: tile(area); break;
     case 1: stretch(area); break;
     case 2:
-      tile({area.Left, area.Top, area.Right, belowTop});
-      plan.Left = {area.Left, belowTop, area.Right, area.Bottom};
+      tile({area.left, area.top, area.right, belowTop});
+      plan.Rest = {area.left, belowTop, area.right, area.bottom};
       break;
     case 3:
-      tile({area.Left, area.Top, besideLeft, area.Bottom});
-      plan.Left = {besideLeft, area.Top, area.Right, area.Bottom};
+      tile({area.left, area.top, besideLeft, area.bottom});
+      plan.Rest = {besideLeft, area.top, area.right, area.bottom};
       break;
     case 4:
-      stretch({area.Left, area.Top, area.Right, belowTop});
-      plan.Left = {area.Left, belowTop, area.Right, area.Bottom};
+      stretch({area.left, area.top, area.right, belowTop});
+      plan.Rest = {area.left, belowTop, area.right, area.bottom};
       break;
     case 5:
-      stretch({area.Left, area.Top, besideLeft, area.Bottom});
-      plan.Left = {besideLeft, area.Top, area.Right, area.Bottom};
+      stretch({area.left, area.top, besideLeft, area.bottom});
+      plan.Rest = {besideLeft, area.top, area.right, area.bottom};
       break;
     case 6:
-      tile({area.Left, aboveBottom, area.Right, area.Bottom});
-      plan.Left = {area.Left, area.Top, area.Right, aboveBottom};
+      tile({area.left, aboveBottom, area.right, area.bottom});
+      plan.Rest = {area.left, area.top, area.right, aboveBottom};
       break;
     case 7:
-      tile({besideRight, area.Top, area.Right, area.Bottom});
-      plan.Left = {area.Left, area.Top, besideRight, area.Bottom};
+      tile({besideRight, area.top, area.right, area.bottom});
+      plan.Rest = {area.left, area.top, besideRight, area.bottom};
       break;
     case 10: {
       // Whole rows only: the strip below the last one is left as it was.
-      const int rows = std::max(area.Height(), 0) / h;
-      tile({area.Left, area.Top, area.Right, area.Top + rows * h});
+      const int rows = std::max(HeightOf(area), 0) / h;
+      tile({area.left, area.top, area.right, area.top + rows * h});
       break;
     }
-    default: plan.Left = area;  // modes without a meaning here paint nothing
+    default: plan.Rest = area;  // modes without a meaning here paint nothing
   }
   return plan;
 }

@@ -10,12 +10,12 @@ namespace kw {
 
 // A rectangle with exclusive Right and Bottom.
 struct TacRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  int left = 0, top = 0, right = 0, bottom = 0;
   bool operator==(const TacRect&) const = default;
 };
+inline int WidthOf(const TacRect& r) { return r.right - r.left; }
+inline int HeightOf(const TacRect& r) { return r.bottom - r.top; }
+inline bool IsEmptyRect(const TacRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 inline TacRect RectOfSize(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
@@ -40,10 +40,10 @@ struct TacMaskShape {
   int CellWidth() const;
   int CellHeight() const;
   // Rows from an image pixel down to its alpha pixel.
-  int AlphaOffset() const { return R.Height() / 2; }
+  int AlphaOffset() const { return HeightOf(R) / 2; }
   // The state drawn for `state`: states past the last cell draw the last, negative ones the first.
   int ClampState(int state) const;
-  int CellLeft(int state) const { return R.Left + ClampState(state) * CellWidth(); }
+  int CellLeft(int state) const { return R.left + ClampState(state) * CellWidth(); }
 };
 
 // One copy of an image part: Src (in the image's bitmap) to Dst. Sizes differ only for a
@@ -53,7 +53,7 @@ struct TacPartCopy {
   Kind Part = Corner;
   TacRect Dst;
   TacRect Src;
-  bool Stretched() const { return Dst.Width() != Src.Width() || Dst.Height() != Src.Height(); }
+  bool Stretched() const { return WidthOf(Dst) != WidthOf(Src) || HeightOf(Dst) != HeightOf(Src); }
 };
 
 // Border widths and cell of a nine-part image fitted into a destination of a given size.
@@ -80,10 +80,10 @@ std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TacRect&
 template <class F>
 void ForEachTile(const TacRect& area, int w, int h, F&& place) {
   if (w < 1 || h < 1) return;
-  for (int y = area.Top; y < area.Bottom; y += h) {
-    const int bottom = y + h < area.Bottom ? y + h : area.Bottom;
-    for (int x = area.Left; x < area.Right; x += w)
-      place(TacRect{x, y, x + w < area.Right ? x + w : area.Right, bottom});
+  for (int y = area.top; y < area.bottom; y += h) {
+    const int bottom = y + h < area.bottom ? y + h : area.bottom;
+    for (int x = area.left; x < area.right; x += w)
+      place(TacRect{x, y, x + w < area.right ? x + w : area.right, bottom});
   }
 }
 
@@ -92,7 +92,7 @@ void ForEachTile(const TacRect& area, int w, int h, F&& place) {
 // covers it all; `area` itself for modes that paint nothing).
 struct TacTexturePlan {
   std::vector<TacPartCopy> Copies;
-  TacRect Left = NothingLeft;
+  TacRect Rest = NothingLeft;
 };
 TacTexturePlan TextureCopies(const TacRect& area, const TacRect& cell, int mode);
 

@@ -23,8 +23,8 @@ class TRunCollector {
   ~TRunCollector() { Close(); }
   void Add(int x) {
     if (!runs_) return;
-    if (open_ && run_.Right == x) {
-      ++run_.Right;
+    if (open_ && run_.right == x) {
+      ++run_.right;
       return;
     }
     Close();
@@ -99,26 +99,26 @@ void TacPixels24::Set(int x, int y, TacRGB color) const { Put(At(x, y), color); 
 void CopyMaskPixels(const TacPixels24& dst, TacRect dstRect, const TacPixels24& src, TacRect srcRect,
                     const TacAlpha& alpha, const TacKeyRule& key) {
   if (dst.Empty() || src.Empty()) return;
-  int w = std::min({dstRect.Width(), srcRect.Width(), dst.Width - dstRect.Left, src.Width - srcRect.Left});
-  int h = std::min({dstRect.Height(), srcRect.Height(), dst.Height - dstRect.Top, src.Height - srcRect.Top});
+  int w = std::min({WidthOf(dstRect), WidthOf(srcRect), dst.Width - dstRect.left, src.Width - srcRect.left});
+  int h = std::min({HeightOf(dstRect), HeightOf(srcRect), dst.Height - dstRect.top, src.Height - srcRect.top});
   if (w < 1 || h < 1) return;
-  if (const int m = std::min(srcRect.Left, dstRect.Left); m < 0) {
-    srcRect.Left -= m, dstRect.Left -= m, w += m;
+  if (const int m = std::min(srcRect.left, dstRect.left); m < 0) {
+    srcRect.left -= m, dstRect.left -= m, w += m;
   }
-  if (const int m = std::min(srcRect.Top, dstRect.Top); m < 0) {
-    srcRect.Top -= m, dstRect.Top -= m, h += m;
+  if (const int m = std::min(srcRect.top, dstRect.top); m < 0) {
+    srcRect.top -= m, dstRect.top -= m, h += m;
   }
   if (alpha.Present) {
     if (alpha.Rows < 0) return;
-    h = std::min(h, src.Height - alpha.Rows - srcRect.Top);  // the alpha rows must lie in the bitmap too
+    h = std::min(h, src.Height - alpha.Rows - srcRect.top);  // the alpha rows must lie in the bitmap too
   }
   if (w < 1 || h < 1) return;
   const bool parentKey = key.Do == TacKeyRule::Parent;
   if (parentKey && (key.ParentPixels.Empty() || key.ParentPixels.Width < 2 || key.ParentPixels.Height < 2)) return;
   for (int r = 0; r < h; ++r) {
-    const int sy = srcRect.Top + r;
-    const std::uint8_t* a = alpha.Present ? src.At(srcRect.Left, sy + alpha.Rows) : nullptr;
-    CopyMaskRow(dst.At(dstRect.Left, dstRect.Top + r), src.At(srcRect.Left, sy), a, w, dstRect.Left, dstRect.Top + r,
+    const int sy = srcRect.top + r;
+    const std::uint8_t* a = alpha.Present ? src.At(srcRect.left, sy + alpha.Rows) : nullptr;
+    CopyMaskRow(dst.At(dstRect.left, dstRect.top + r), src.At(srcRect.left, sy), a, w, dstRect.left, dstRect.top + r,
                 alpha.Boost, key);
   }
 }
@@ -142,28 +142,28 @@ void AppendMaskBorderHoles(std::vector<TacRect>& runs, const TacPixels24& image,
   const int cellW = mask.CellWidth(), cellH = mask.CellHeight();
   const int wl = std::max(mask.WL, 0), wr = std::max(mask.WR, 0);
   const int rows = std::max(bottom ? mask.WB : mask.WT, 0);
-  const int top = mask.R.Top + (bottom ? cellH - rows : 0);
+  const int top = mask.R.top + (bottom ? cellH - rows : 0);
   if (rows < 1 || top < 0 || top + rows > image.Height) return;
   for (int row = 0; row < rows; ++row) {
-    AppendKeyRuns(runs, image, mask.R.Left, wl, top + row, 0, y + row);
-    AppendKeyRuns(runs, image, mask.R.Left + cellW - wr, wr, top + row, width - wr, y + row);
+    AppendKeyRuns(runs, image, mask.R.left, wl, top + row, 0, y + row);
+    AppendKeyRuns(runs, image, mask.R.left + cellW - wr, wr, top + row, width - wr, y + row);
   }
 }
 
 void FillBorderHoles(const TacPixels24& cache, int width, int height, const TacPixels24& image,
                      const TacMaskShape& mask, int state, int sides, const TacKeyRule& fill) {
   if (cache.Empty() || image.Empty()) return;
-  const int cells = mask.Cells(), maskWidth = mask.R.Width();
-  const int cellX = mask.R.Left + maskWidth * mask.ClampState(state) / cells;
+  const int cells = mask.Cells(), maskWidth = WidthOf(mask.R);
+  const int cellX = mask.R.left + maskWidth * mask.ClampState(state) / cells;
   const int cellW = 3 * (maskWidth / (3 * cells));
-  const int partBottom = mask.HasAlpha() ? mask.R.Top + mask.CellHeight() : mask.R.Bottom;
+  const int partBottom = mask.HasAlpha() ? mask.R.top + mask.CellHeight() : mask.R.bottom;
   const int wl = std::max(mask.WL, 0), wt = std::max(mask.WT, 0), wr = std::max(mask.WR, 0), wb = std::max(mask.WB, 0);
   struct Corner {
     int Bit, ImageX, ImageY, W, H, PlaceX, PlaceY;
   };
   const Corner corners[] = {
-      {SideTopLeft, cellX, mask.R.Top, wl, wt, 0, 0},
-      {SideTopRight, cellX + cellW - wr, mask.R.Top, wr, wt, width - wr, 0},
+      {SideTopLeft, cellX, mask.R.top, wl, wt, 0, 0},
+      {SideTopRight, cellX + cellW - wr, mask.R.top, wr, wt, width - wr, 0},
       {SideBottomLeft, cellX, partBottom - wb, wl, wb, 0, height - wb},
       {SideBottomRight, cellX + cellW - wr, partBottom - wb, wr, wb, width - wr, height - wb},
   };
