@@ -18,11 +18,11 @@ class TPixels {
   TPixels(int w, int h, TacRGB fill) : stride_((3 * w + 3) & ~3), bytes_(static_cast<size_t>(stride_) * h) {
     view_ = {bytes_.data() + static_cast<ptrdiff_t>(stride_) * (h - 1), -stride_, w, h};
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) view_.Set(x, y, fill);
+      for (int x = 0; x < w; ++x) SetPixel24(view_, x, y, fill);
   }
   const TacPixels24& View() const { return view_; }
-  TacRGB operator()(int x, int y) const { return view_.Get(x, y); }
-  void Set(int x, int y, TacRGB c) { view_.Set(x, y, c); }
+  TacRGB operator()(int x, int y) const { return GetPixel24(view_, x, y); }
+  void Set(int x, int y, TacRGB c) { SetPixel24(view_, x, y, c); }
 
  private:
   int stride_;
@@ -154,7 +154,7 @@ TacMaskShape HoledFrame(TPixels& img) {
       img.Set(6 * cell, y, KeyRGB);
       img.Set(6 * cell + 5, y, KeyRGB);
     }
-  img.Set(0, 0 + 0, KeyRGB);
+  img.Set(0, 0, KeyRGB);
   img.Set(1, 0, KeyRGB);  // a two-pixel run at the top-left
   TacMaskShape m;
   m.R = {0, 0, 12, 4};

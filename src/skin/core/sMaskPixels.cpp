@@ -57,10 +57,10 @@ void CopyMaskRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, 
         case TacKeyRule::Fill: Put(d, key.FillColor); break;
         case TacKeyRule::Parent:
           if (px >= parent.Width || py < 0) return;
-          if (parent.Contains(px, py)) CopyPixel(d, parent.At(px, py));
+          if (Contains(parent, px, py)) CopyPixel(d, parent.At(px, py));
           break;
         case TacKeyRule::ParentInside:
-          if (!parent.Empty() && parent.Contains(px, py)) CopyPixel(d, parent.At(px, py));
+          if (!parent.Empty() && Contains(parent, px, py)) CopyPixel(d, parent.At(px, py));
           break;
         default: break;
       }
@@ -80,7 +80,7 @@ void AppendKeyRuns(std::vector<TacRect>& runs, const TacPixels24& image, int x0,
   TRunCollector collector(&runs, y);
   for (int i = 0; i < count; ++i) {
     const int x = x0 + i;
-    if (image.Contains(x, row) && IsKey(image.At(x, row)))
+    if (Contains(image, x, row) && IsKey(image.At(x, row)))
       collector.Add(placeX + i);
     else
       collector.Close();
@@ -89,12 +89,12 @@ void AppendKeyRuns(std::vector<TacRect>& runs, const TacPixels24& image, int x0,
 
 }  // namespace
 
-TacRGB TacPixels24::Get(int x, int y) const {
-  const std::uint8_t* p = At(x, y);
+TacRGB GetPixel24(const TacPixels24& rows, int x, int y) {
+  const std::uint8_t* p = rows.At(x, y);
   return p[2] | (p[1] << 8) | (static_cast<TacRGB>(p[0]) << 16);
 }
 
-void TacPixels24::Set(int x, int y, TacRGB color) const { Put(At(x, y), color); }
+void SetPixel24(const TacPixels24& rows, int x, int y, TacRGB color) { Put(rows.At(x, y), color); }
 
 void CopyMaskPixels(const TacPixels24& dst, TacRect dstRect, const TacPixels24& src, TacRect srcRect,
                     const TacAlpha& alpha, const TacKeyRule& key) {
@@ -128,7 +128,7 @@ void AppendColorRuns(std::vector<TacRect>& runs, const TacPixels24& bmp, TacRGB 
   for (int y = 0; y < bmp.Height; ++y) {
     TRunCollector collector(&runs, y);
     for (int x = 0; x < bmp.Width; ++x) {
-      if (bmp.Get(x, y) == color)
+      if (GetPixel24(bmp, x, y) == color)
         collector.Add(x);
       else
         collector.Close();
@@ -173,12 +173,12 @@ void FillBorderHoles(const TacPixels24& cache, int width, int height, const TacP
     for (int j = 0; j < k.H; ++j) {
       for (int i = 0; i < k.W; ++i) {
         const int ix = k.ImageX + i, iy = k.ImageY + j, x = k.PlaceX + i, y = k.PlaceY + j;
-        if (!image.Contains(ix, iy) || !IsKey(image.At(ix, iy))) continue;
-        if (!cache.Contains(x, y) || x >= width || y >= height) continue;
+        if (!Contains(image, ix, iy) || !IsKey(image.At(ix, iy))) continue;
+        if (!Contains(cache, x, y) || x >= width || y >= height) continue;
         if (fill.Do == TacKeyRule::Fill) {
-          cache.Set(x, y, fill.FillColor);
+          SetPixel24(cache, x, y, fill.FillColor);
         } else if (fill.Do == TacKeyRule::ParentInside && !parent.Empty() &&
-                   parent.Contains(fill.ParentX + x, fill.ParentY + y)) {
+                   Contains(parent, fill.ParentX + x, fill.ParentY + y)) {
           CopyPixel(cache.At(x, y), parent.At(fill.ParentX + x, fill.ParentY + y));
         }
       }

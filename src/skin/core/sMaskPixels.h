@@ -21,15 +21,20 @@ inline constexpr TacRGB KeyRGB = 0xFF00FF;
 // negative for bottom-up bitmaps.
 struct TacPixels24 {
   std::uint8_t* Row0 = nullptr;
-  std::ptrdiff_t Stride = 0;
-  int Width = 0, Height = 0;
+  std::int32_t Stride = 0;
+  std::int32_t Width = 0, Height = 0;
 
   bool Empty() const { return Row0 == nullptr || Width < 1 || Height < 1; }
-  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
-  std::uint8_t* At(int x, int y) const { return Row0 + y * Stride + 3 * static_cast<std::ptrdiff_t>(x); }
-  TacRGB Get(int x, int y) const;
-  void Set(int x, int y, TacRGB color) const;
+  std::uint8_t* At(int x, int y) const {
+    return Row0 + static_cast<std::ptrdiff_t>(y) * Stride + 3 * static_cast<std::ptrdiff_t>(x);
+  }
 };
+
+inline bool Contains(const TacPixels24& rows, int x, int y) {
+  return x >= 0 && y >= 0 && x < rows.Width && y < rows.Height;
+}
+TacRGB GetPixel24(const TacPixels24& rows, int x, int y);
+void SetPixel24(const TacPixels24& rows, int x, int y, TacRGB color);
 
 // An image pixel's alpha values, `Rows` rows below it; `Boost` is added to each (capped at
 // 255) to draw the image lighter. Without them a copy is plain.
