@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RectCompare.h"
+
 #include <vector>
 
 namespace kw {
@@ -60,7 +62,7 @@ TEST(NinePart, StatesOutsideTheStripDrawTheNearestCell) {
 TEST(NinePart, TiledPartsCoverTheRectangleOnceEachFromTheRightPart) {
   const TacMaskShape m = Frame();
   for (auto [w, h] : {std::pair{60, 20}, {61, 21}, {137, 53}, {45, 11}, {250, 9}}) {
-    const TacRect dst{0, 0, w, h};
+    const TRect dst{0, 0, w, h};
     const std::vector<int> grid = Execute(NinePartCopies(m, dst, 2, true, false), m, w, h);
     const TacNinePart n = FitNinePart(m, w, h, 2);
     for (int y = 0; y < h; ++y)
@@ -77,8 +79,8 @@ TEST(NinePart, StretchedPartsAreOneCopyEachAndTheCentreIsLeftWithoutFillCentre) 
   EXPECT_EQ(grid[100 * 305 + 150], -1);  // the centre keeps what was there
   EXPECT_EQ(grid[100 * 305 + 10], 3);    // left edge
   EXPECT_EQ(grid[5 * 305 + 304], 2);     // top-right corner
-  EXPECT_EQ(copies[1].Dst, (TacRect{5, 10, 25, 200}));  // left edge, stretched down
-  EXPECT_EQ(copies[1].Src, (TacRect{0, 5, 20, 15}));
+  EXPECT_EQ(copies[1].Dst, (TRect{5, 10, 25, 200}));  // left edge, stretched down
+  EXPECT_EQ(copies[1].Src, (TRect{0, 5, 20, 15}));
 }
 
 TEST(NinePart, TooSmallRectanglesAndDamagedShapesGiveSafePlans) {
@@ -94,18 +96,18 @@ TEST(NinePart, TooSmallRectanglesAndDamagedShapesGiveSafePlans) {
     EXPECT_FALSE(IsEmptyRect(c.Src));
   }
   int tiles = 0;
-  ForEachTile({0, 0, 100, 100}, 0, 5, [&](const TacRect&) { ++tiles; });
-  ForEachTile({0, 0, 100, 100}, 5, 0, [&](const TacRect&) { ++tiles; });
+  ForEachTile({0, 0, 100, 100}, 0, 5, [&](const TRect&) { ++tiles; });
+  ForEachTile({0, 0, 100, 100}, 5, 0, [&](const TRect&) { ++tiles; });
   EXPECT_EQ(tiles, 0);
 }
 
 TEST(Texture, EachModeFillsItsStripAndReportsWhatIsLeft) {
-  const TacRect area{0, 0, 100, 50}, cell{40, 10, 60, 20};  // a 20×10 cell
+  const TRect area{0, 0, 100, 50}, cell{40, 10, 60, 20};  // a 20×10 cell
   struct Case {
     int Mode;
-    TacRect Covered;  // union of the copies' destinations
+    TRect Covered;  // union of the copies' destinations
     int Copies;
-    TacRect Rest;
+    TRect Rest;
   } cases[] = {
       {0, {0, 0, 100, 50}, 25, NothingLeft},
       {1, {0, 0, 100, 50}, 1, NothingLeft},
@@ -125,7 +127,7 @@ TEST(Texture, EachModeFillsItsStripAndReportsWhatIsLeft) {
     ASSERT_EQ(static_cast<int>(plan.Copies.size()), c.Copies) << "mode " << c.Mode;
     EXPECT_EQ(plan.Rest, c.Rest) << "mode " << c.Mode;
     if (plan.Copies.empty()) continue;
-    TacRect u = plan.Copies[0].Dst;
+    TRect u = plan.Copies[0].Dst;
     for (const TacPartCopy& p : plan.Copies) {
       u = {std::min(u.left, p.Dst.left), std::min(u.top, p.Dst.top), std::max(u.right, p.Dst.right),
            std::max(u.bottom, p.Dst.bottom)};
@@ -143,7 +145,7 @@ TEST(Texture, EachModeFillsItsStripAndReportsWhatIsLeft) {
 TEST(Texture, Mode10DrawsWholeRowsAndCutsOnlyTheLastColumn) {
   const TacTexturePlan plan = TextureCopies({0, 0, 50, 25}, {0, 0, 20, 10}, 10);
   ASSERT_EQ(plan.Copies.size(), 6u);  // 3 columns × 2 whole rows
-  EXPECT_EQ(plan.Copies[2].Dst, (TacRect{40, 0, 50, 10}));
+  EXPECT_EQ(plan.Copies[2].Dst, (TRect{40, 0, 50, 10}));
   EXPECT_EQ(plan.Copies[5].Dst.bottom, 20);
 }
 
@@ -151,7 +153,7 @@ TEST(Texture, AZeroSizeCellPaintsNothingAndLeavesTheArea) {
   for (int mode : {0, 1, 2, 10}) {
     const TacTexturePlan plan = TextureCopies({0, 0, 100, 50}, {5, 5, 5, 15}, mode);
     EXPECT_TRUE(plan.Copies.empty());
-    EXPECT_EQ(plan.Rest, (TacRect{0, 0, 100, 50}));
+    EXPECT_EQ(plan.Rest, (TRect{0, 0, 100, 50}));
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RectCompare.h"
+
 #include <vector>
 
 namespace kw {
@@ -20,14 +22,14 @@ class TPixels {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) SetPixel24(view_, x, y, fill);
   }
-  const TacPixels24& View() const { return view_; }
+  const TacPixelRows& View() const { return view_; }
   TacRGB operator()(int x, int y) const { return GetPixel24(view_, x, y); }
   void Set(int x, int y, TacRGB c) { SetPixel24(view_, x, y, c); }
 
  private:
   int stride_;
   std::vector<std::uint8_t> bytes_;
-  TacPixels24 view_;
+  TacPixelRows view_;
 };
 
 TacRGB Channels(int b, int g, int r) { return static_cast<TacRGB>(r | g << 8 | b << 16); }
@@ -112,12 +114,12 @@ TEST(MaskCopy, AlphaRowsPastTheBitmapAreNotRead) {
 }
 
 TEST(MaskCopy, MalformedRectanglesWriteNothingOutside) {
-  const TacRect rects[] = {{-100, -100, 100, 100}, {3, 3, -5, -5}, {1 << 30, 0, (1 << 30) + 4, 2},
+  const TRect rects[] = {{-100, -100, 100, 100}, {3, 3, -5, -5}, {1 << 30, 0, (1 << 30) + 4, 2},
                            {-(1 << 30), -5, 2, 2},  {0, 0, 0, 0},   {2, 2, 3, 1000000}};
   TPixels img(3, 4, KeyRGB);
   TPixels parent(2, 2, Green);
-  for (const TacRect& d : rects) {
-    for (const TacRect& s : rects) {
+  for (const TRect& d : rects) {
+    for (const TRect& s : rects) {
       TPixels dst(3, 3, White);
       TacKeyRule key;
       key.Do = TacKeyRule::Parent;
@@ -130,18 +132,18 @@ TEST(MaskCopy, MalformedRectanglesWriteNothingOutside) {
       CopyMaskPixels(dst.View(), d, img.View(), s, {}, {});
     }
   }
-  CopyMaskPixels(TacPixels24{}, {0, 0, 5, 5}, img.View(), {0, 0, 3, 2}, {}, {});
+  CopyMaskPixels(TacPixelRows{}, {0, 0, 5, 5}, img.View(), {0, 0, 3, 2}, {}, {});
 }
 
 TEST(ColorRuns, RunsAreOnePixelHighAndAppended) {
   TPixels bmp(5, 3, White);
   for (int x : {0, 1, 3}) bmp.Set(x, 0, KeyRGB);
   for (int x = 0; x < 5; ++x) bmp.Set(x, 2, KeyRGB);
-  std::vector<TacRect> runs{{9, 9, 10, 10}};
+  std::vector<TRect> runs{{9, 9, 10, 10}};
   AppendColorRuns(runs, bmp.View(), KeyRGB);
-  const std::vector<TacRect> expected{{9, 9, 10, 10}, {0, 0, 2, 1}, {3, 0, 4, 1}, {0, 2, 5, 3}};
+  const std::vector<TRect> expected{{9, 9, 10, 10}, {0, 0, 2, 1}, {3, 0, 4, 1}, {0, 2, 5, 3}};
   EXPECT_EQ(runs, expected);
-  std::vector<TacRect> none;
+  std::vector<TRect> none;
   AppendColorRuns(none, TPixels(1, 5, KeyRGB).View(), KeyRGB);  // below 2×2
   AppendColorRuns(none, bmp.View(), Green);
   EXPECT_TRUE(none.empty());
@@ -167,14 +169,14 @@ TacMaskShape HoledFrame(TPixels& img) {
 TEST(BorderHoles, CornerRunsArePlacedOnTheWindowsWidth) {
   TPixels img(12, 4, Red);
   const TacMaskShape m = HoledFrame(img);
-  std::vector<TacRect> top, bottom;
+  std::vector<TRect> top, bottom;
   AppendMaskBorderHoles(top, img.View(), m, 100, false, 0);
   AppendMaskBorderHoles(bottom, img.View(), m, 100, true, 40);
-  EXPECT_EQ(top, (std::vector<TacRect>{{0, 0, 2, 1}, {99, 0, 100, 1}}));
-  EXPECT_EQ(bottom, (std::vector<TacRect>{{0, 40, 1, 41}, {99, 40, 100, 41}}));
+  EXPECT_EQ(top, (std::vector<TRect>{{0, 0, 2, 1}, {99, 0, 100, 1}}));
+  EXPECT_EQ(bottom, (std::vector<TRect>{{0, 40, 1, 41}, {99, 40, 100, 41}}));
   TacMaskShape tooTall = m;
   tooTall.R = {0, 2, 12, 6};  // the strip would leave the bitmap
-  std::vector<TacRect> none;
+  std::vector<TRect> none;
   AppendMaskBorderHoles(none, img.View(), tooTall, 100, true, 0);
   EXPECT_TRUE(none.empty());
 }
@@ -215,7 +217,7 @@ TEST(BorderHoles, DamagedShapesStayInsideBothBitmaps) {
   TacKeyRule fill;
   fill.Do = TacKeyRule::Fill;
   FillBorderHoles(cache.View(), 50, 50, img.View(), m, -2, 15, fill);
-  std::vector<TacRect> runs;
+  std::vector<TRect> runs;
   AppendMaskBorderHoles(runs, img.View(), m, 3, true, 0);
   m.R = {0, 0, 0, 0};
   FillBorderHoles(cache.View(), 5, 5, img.View(), m, 3, 15, fill);

@@ -24,20 +24,20 @@ void FitBorders(int& first, int& second, int extent) {
   second = std::max(second, 0);
 }
 
-void AddCopy(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TacRect& dst, const TacRect& src) {
+void AddCopy(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TRect& dst, const TRect& src) {
   if (IsEmptyRect(dst) || IsEmptyRect(src)) return;
   out.push_back({kind, dst, src});
 }
 
 // Fills `area` with the w×h part of the image whose top-left is (srcX, srcY): one stretched
 // copy, or tiles cut at the area's right and bottom.
-void AddFill(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TacRect& area, int srcX, int srcY,
+void AddFill(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TRect& area, int srcX, int srcY,
              int w, int h, bool stretch) {
   if (stretch) {
     AddCopy(out, kind, area, RectOfSize(srcX, srcY, w, h));
     return;
   }
-  ForEachTile(area, w, h, [&](const TacRect& d) { out.push_back({kind, d, RectOfSize(srcX, srcY, WidthOf(d), HeightOf(d))}); });
+  ForEachTile(area, w, h, [&](const TRect& d) { out.push_back({kind, d, RectOfSize(srcX, srcY, WidthOf(d), HeightOf(d))}); });
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ TacNinePart FitNinePart(const TacMaskShape& mask, int width, int height, int sta
   return n;
 }
 
-std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TacRect& dst, int state,
+std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TRect& dst, int state,
                                         bool fillCentre, bool stretch) {
   std::vector<TacPartCopy> out;
   if (WidthOf(dst) < 2 || HeightOf(dst) < 2) return out;
@@ -85,15 +85,15 @@ std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TacRect&
   return out;
 }
 
-TacTexturePlan TextureCopies(const TacRect& area, const TacRect& cell, int mode) {
+TacTexturePlan TextureCopies(const TRect& area, const TRect& cell, int mode) {
   TacTexturePlan plan;
   const int w = WidthOf(cell), h = HeightOf(cell);
   if (w < 1 || h < 1) {
     plan.Rest = area;
     return plan;
   }
-  auto tile = [&](const TacRect& strip) { AddFill(plan.Copies, TacPartCopy::Centre, strip, cell.left, cell.top, w, h, false); };
-  auto stretch = [&](const TacRect& strip) { AddCopy(plan.Copies, TacPartCopy::Centre, strip, cell); };
+  auto tile = [&](const TRect& strip) { AddFill(plan.Copies, TacPartCopy::Centre, strip, cell.left, cell.top, w, h, false); };
+  auto stretch = [&](const TRect& strip) { AddCopy(plan.Copies, TacPartCopy::Centre, strip, cell); };
   const int belowTop = std::min(area.top + h, area.bottom);
   const int besideLeft = std::min(area.left + w, area.right);
   const int aboveBottom = std::max(area.bottom - h, area.top);

@@ -6,29 +6,25 @@
 
 #include <vector>
 
+#include "skin/core/sConst.h"
+#include "skin/core/sVclUtils.h"
+
 namespace kw {
 
-// A rectangle with exclusive Right and Bottom.
-struct TacRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const TacRect&) const = default;
-};
-inline int WidthOf(const TacRect& r) { return r.right - r.left; }
-inline int HeightOf(const TacRect& r) { return r.bottom - r.top; }
-inline bool IsEmptyRect(const TacRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool IsEmptyRect(const TRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-inline TacRect RectOfSize(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
+inline TRect RectOfSize(int left, int top, int width, int height) {
+  return TRect{left, top, left + width, top + height};
 }
 
 // The rectangle a texture painter reports when it painted all it was given.
-inline constexpr TacRect NothingLeft{-1, -1, -1, -1};
+inline constexpr TRect NothingLeft{-1, -1, -1, -1};
 
 // The shape of a skin image: a strip of ImageCount state cells side by side in R, each with its
 // alpha values in the lower half when MaskType is 1 or more. Damaged skins may carry any counts:
 // every division here treats a count below 1 as 1.
 struct TacMaskShape {
-  TacRect R;
+  TRect R;
   int ImageCount = 1;
   int MaskType = 0;
   int BorderWidth = 0;
@@ -51,8 +47,8 @@ struct TacMaskShape {
 struct TacPartCopy {
   enum Kind { Corner, Edge, Centre };
   Kind Part = Corner;
-  TacRect Dst;
-  TacRect Src;
+  TRect Dst;
+  TRect Src;
   bool Stretched() const { return WidthOf(Dst) != WidthOf(Src) || HeightOf(Dst) != HeightOf(Src); }
 };
 
@@ -72,18 +68,18 @@ TacNinePart FitNinePart(const TacMaskShape& mask, int width, int height, int sta
 // top edge, bottom-left corner, bottom edge, bottom-right corner, top-right corner, right edge,
 // centre. Edges and centre are tiled, or stretched when `stretch` is set; the centre only with
 // `fillCentre`.
-std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TacRect& dst, int state,
+std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TRect& dst, int state,
                                         bool fillCentre, bool stretch);
 
 // Calls `place(dstPart)` for copies of a w×h tile laid over `area` from its top-left, row by row;
 // the last column and row are cut to the area. A tile below 1 pixel places nothing.
 template <class F>
-void ForEachTile(const TacRect& area, int w, int h, F&& place) {
+void ForEachTile(const TRect& area, int w, int h, F&& place) {
   if (w < 1 || h < 1) return;
   for (int y = area.top; y < area.bottom; y += h) {
     const int bottom = y + h < area.bottom ? y + h : area.bottom;
     for (int x = area.left; x < area.right; x += w)
-      place(TacRect{x, y, x + w < area.right ? x + w : area.right, bottom});
+      place(TRect{x, y, x + w < area.right ? x + w : area.right, bottom});
   }
 }
 
@@ -92,8 +88,8 @@ void ForEachTile(const TacRect& area, int w, int h, F&& place) {
 // covers it all; `area` itself for modes that paint nothing).
 struct TacTexturePlan {
   std::vector<TacPartCopy> Copies;
-  TacRect Rest = NothingLeft;
+  TRect Rest = NothingLeft;
 };
-TacTexturePlan TextureCopies(const TacRect& area, const TacRect& cell, int mode);
+TacTexturePlan TextureCopies(const TRect& area, const TRect& cell, int mode);
 
 }  // namespace kw

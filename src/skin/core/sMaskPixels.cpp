@@ -6,7 +6,12 @@ namespace kw {
 
 namespace {
 
-bool IsKey(const std::uint8_t* p) { return p[0] == 0xFF && p[1] == 0x00 && p[2] == 0xFF; }
+bool Is24(const TacPixelRows& rows) { return !rows.Empty() && rows.PixelBytes == 3; }
+
+bool IsKey(const std::uint8_t* p, TacRGB key = KeyRGB) {
+  return p[0] == static_cast<std::uint8_t>(key >> 16) && p[1] == static_cast<std::uint8_t>(key >> 8) &&
+         p[2] == static_cast<std::uint8_t>(key);
+}
 
 void Put(std::uint8_t* p, TacRGB color) {
   p[0] = static_cast<std::uint8_t>(color >> 16);
@@ -19,7 +24,7 @@ void CopyPixel(std::uint8_t* d, const std::uint8_t* s) { d[0] = s[0], d[1] = s[1
 // Collects runs of key pixels along one destination row.
 class TRunCollector {
  public:
-  TRunCollector(std::vector<TacRect>* runs, int y) : runs_(runs), y_(y) {}
+  TRunCollector(TAOR* runs, int y) : runs_(runs), y_(y) {}
   ~TRunCollector() { Close(); }
   void Add(int x) {
     if (!runs_) return;
@@ -37,9 +42,9 @@ class TRunCollector {
   }
 
  private:
-  std::vector<TacRect>* runs_;
+  TAOR* runs_;
   int y_;
-  TacRect run_;
+  TRect run_;
   bool open_ = false;
 };
 
@@ -47,9 +52,9 @@ class TRunCollector {
 void CopyMaskRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, int count, int dx, int dy,
                  int boost, const TacKeyRule& key) {
   TRunCollector runs(key.Runs, dy);
-  const TacPixels24& parent = key.ParentPixels;
+  const TacPixelRows& parent = key.ParentPixels;
   for (int c = 0; c < count; ++c, d += 3, s += 3, a += a ? 3 : 0) {
-    if (key.Do != TacKeyRule::Blend && IsKey(s)) {
+    if (key.Do != TacKeyRule::Blend && IsKey(s, key.KeyColor)) {
       runs.Add(dx + c);
       const int px = key.ParentX + dx + c, py = key.ParentY + dy;
       switch (key.Do) {
@@ -60,7 +65,7 @@ void CopyMaskRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, 
           if (Contains(parent, px, py)) CopyPixel(d, parent.At(px, py));
           break;
         case TacKeyRule::ParentInside:
-          if (!parent.Empty() && Contains(parent, px, py)) CopyPixel(d, parent.At(px, py));
+          if (Is24(parent) && Contains(parent, px, py)) CopyPixel(d, parent.At(px, py));
           break;
         default: break;
       }
@@ -76,7 +81,7 @@ void CopyMaskRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, 
 }
 
 // Appends the key runs of image columns [x0, x0 + count) of row `row`, placed at (placeX, y).
-void AppendKeyRuns(std::vector<TacRect>& runs, const TacPixels24& image, int x0, int count, int row, int placeX, int y) {
+void AppendKeyRuns(TAOR& runs, const TacPixelRows& image, int x0, int count, int row, int placeX, int y) {
   TRunCollector collector(&runs, y);
   for (int i = 0; i < count; ++i) {
     const int x = x0 + i;
@@ -89,16 +94,16 @@ void AppendKeyRuns(std::vector<TacRect>& runs, const TacPixels24& image, int x0,
 
 }  // namespace
 
-TacRGB GetPixel24(const TacPixels24& rows, int x, int y) {
+TacRGB GetPixel24(const TacPixelRows& rows, int x, int y) {
   const std::uint8_t* p = rows.At(x, y);
   return p[2] | (p[1] << 8) | (static_cast<TacRGB>(p[0]) << 16);
 }
 
-void SetPixel24(const TacPixels24& rows, int x, int y, TacRGB color) { Put(rows.At(x, y), color); }
+void SetPixel24(const TacPixelRows& rows, int x, int y, TacRGB color) { Put(rows.At(x, y), color); }
 
-void CopyMaskPixels(const TacPixels24& dst, TacRect dstRect, const TacPixels24& src, TacRect srcRect,
+void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& src, TRect srcRect,
                     const TacAlpha& alpha, const TacKeyRule& key) {
-  if (dst.Empty() || src.Empty()) return;
+  if (!Is24(dst) || !Is24(src)) return;
   int w = std::min({WidthOf(dstRect), WidthOf(srcRect), dst.Width - dstRect.left, src.Width - srcRect.left});
   int h = std::min({HeightOf(dstRect), HeightOf(srcRect), dst.Height - dstRect.top, src.Height - srcRect.top});
   if (w < 1 || h < 1) return;
@@ -114,7 +119,7 @@ void CopyMaskPixels(const TacPixels24& dst, TacRect dstRect, const TacPixels24& 
   }
   if (w < 1 || h < 1) return;
   const bool parentKey = key.Do == TacKeyRule::Parent;
-  if (parentKey && (key.ParentPixels.Empty() || key.ParentPixels.Width < 2 || key.ParentPixels.Height < 2)) return;
+  if (parentKey && (!Is24(key.ParentPixels) || key.ParentPixels.Width < 2 || key.ParentPixels.Height < 2)) return;
   for (int r = 0; r < h; ++r) {
     const int sy = srcRect.top + r;
     const std::uint8_t* a = alpha.Present ? src.At(srcRect.left, sy + alpha.Rows) : nullptr;
@@ -123,8 +128,8 @@ void CopyMaskPixels(const TacPixels24& dst, TacRect dstRect, const TacPixels24& 
   }
 }
 
-void AppendColorRuns(std::vector<TacRect>& runs, const TacPixels24& bmp, TacRGB color) {
-  if (bmp.Empty() || bmp.Width < 2 || bmp.Height < 2) return;
+void AppendColorRuns(TAOR& runs, const TacPixelRows& bmp, TacRGB color) {
+  if (!Is24(bmp) || bmp.Width < 2 || bmp.Height < 2) return;
   for (int y = 0; y < bmp.Height; ++y) {
     TRunCollector collector(&runs, y);
     for (int x = 0; x < bmp.Width; ++x) {
@@ -136,9 +141,9 @@ void AppendColorRuns(std::vector<TacRect>& runs, const TacPixels24& bmp, TacRGB 
   }
 }
 
-void AppendMaskBorderHoles(std::vector<TacRect>& runs, const TacPixels24& image, const TacMaskShape& mask, int width,
+void AppendMaskBorderHoles(TAOR& runs, const TacPixelRows& image, const TacMaskShape& mask, int width,
                            bool bottom, int y) {
-  if (image.Empty()) return;
+  if (!Is24(image)) return;
   const int cellW = mask.CellWidth(), cellH = mask.CellHeight();
   const int wl = std::max(mask.WL, 0), wr = std::max(mask.WR, 0);
   const int rows = std::max(bottom ? mask.WB : mask.WT, 0);
@@ -150,9 +155,9 @@ void AppendMaskBorderHoles(std::vector<TacRect>& runs, const TacPixels24& image,
   }
 }
 
-void FillBorderHoles(const TacPixels24& cache, int width, int height, const TacPixels24& image,
+void FillBorderHoles(const TacPixelRows& cache, int width, int height, const TacPixelRows& image,
                      const TacMaskShape& mask, int state, int sides, const TacKeyRule& fill) {
-  if (cache.Empty() || image.Empty()) return;
+  if (!Is24(cache) || !Is24(image)) return;
   const int cells = mask.Cells(), maskWidth = WidthOf(mask.R);
   const int cellX = mask.R.left + maskWidth * mask.ClampState(state) / cells;
   const int cellW = 3 * (maskWidth / (3 * cells));
@@ -167,7 +172,7 @@ void FillBorderHoles(const TacPixels24& cache, int width, int height, const TacP
       {SideBottomLeft, cellX, partBottom - wb, wl, wb, 0, height - wb},
       {SideBottomRight, cellX + cellW - wr, partBottom - wb, wr, wb, width - wr, height - wb},
   };
-  const TacPixels24& parent = fill.ParentPixels;
+  const TacPixelRows& parent = fill.ParentPixels;
   for (const Corner& k : corners) {
     if ((sides & k.Bit) == 0) continue;
     for (int j = 0; j < k.H; ++j) {
@@ -177,7 +182,7 @@ void FillBorderHoles(const TacPixels24& cache, int width, int height, const TacP
         if (!Contains(cache, x, y) || x >= width || y >= height) continue;
         if (fill.Do == TacKeyRule::Fill) {
           SetPixel24(cache, x, y, fill.FillColor);
-        } else if (fill.Do == TacKeyRule::ParentInside && !parent.Empty() &&
+        } else if (fill.Do == TacKeyRule::ParentInside && Is24(parent) &&
                    Contains(parent, fill.ParentX + x, fill.ParentY + y)) {
           CopyPixel(cache.At(x, y), parent.At(fill.ParentX + x, fill.ParentY + y));
         }
