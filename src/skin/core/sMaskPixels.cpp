@@ -104,8 +104,8 @@ void SetPixel24(const TacPixelRows& rows, int x, int y, TacRGB color) { Put(rows
 void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& src, TRect srcRect,
                     const TacAlpha& alpha, const TacKeyRule& key) {
   if (!Is24(dst) || !Is24(src)) return;
-  int w = std::min({WidthOf(dstRect), WidthOf(srcRect), dst.Width - dstRect.left, src.Width - srcRect.left});
-  int h = std::min({HeightOf(dstRect), HeightOf(srcRect), dst.Height - dstRect.top, src.Height - srcRect.top});
+  int w = std::min<int>({WidthOf(dstRect), WidthOf(srcRect), dst.Width - dstRect.left, src.Width - srcRect.left});
+  int h = std::min<int>({HeightOf(dstRect), HeightOf(srcRect), dst.Height - dstRect.top, src.Height - srcRect.top});
   if (w < 1 || h < 1) return;
   if (const int m = std::min(srcRect.left, dstRect.left); m < 0) {
     srcRect.left -= m, dstRect.left -= m, w += m;
@@ -115,7 +115,7 @@ void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& 
   }
   if (alpha.Present) {
     if (alpha.Rows < 0) return;
-    h = std::min(h, src.Height - alpha.Rows - srcRect.top);  // the alpha rows must lie in the bitmap too
+    h = std::min<int>(h, src.Height - alpha.Rows - srcRect.top);  // the alpha rows must lie in the bitmap too
   }
   if (w < 1 || h < 1) return;
   const bool parentKey = key.Do == TacKeyRule::Parent;
