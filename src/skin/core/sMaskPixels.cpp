@@ -8,12 +8,12 @@ namespace {
 
 bool Is24(const TacPixelRows& rows) { return !rows.Empty() && rows.PixelBytes == 3; }
 
-bool IsKey(const std::uint8_t* p, TacRGB key = KeyRGB) {
+bool IsKey(const std::uint8_t* p, TColor key = clSkinKey) {
   return p[0] == static_cast<std::uint8_t>(key >> 16) && p[1] == static_cast<std::uint8_t>(key >> 8) &&
          p[2] == static_cast<std::uint8_t>(key);
 }
 
-void Put(std::uint8_t* p, TacRGB color) {
+void Put(std::uint8_t* p, TColor color) {
   p[0] = static_cast<std::uint8_t>(color >> 16);
   p[1] = static_cast<std::uint8_t>(color >> 8);
   p[2] = static_cast<std::uint8_t>(color);
@@ -94,12 +94,12 @@ void AppendKeyRuns(TAOR& runs, const TacPixelRows& image, int x0, int count, int
 
 }  // namespace
 
-TacRGB GetPixel24(const TacPixelRows& rows, int x, int y) {
+TColor GetPixel24(const TacPixelRows& rows, int x, int y) {
   const std::uint8_t* p = rows.At(x, y);
-  return p[2] | (p[1] << 8) | (static_cast<TacRGB>(p[0]) << 16);
+  return p[2] | (p[1] << 8) | (p[0] << 16);
 }
 
-void SetPixel24(const TacPixelRows& rows, int x, int y, TacRGB color) { Put(rows.At(x, y), color); }
+void SetPixel24(const TacPixelRows& rows, int x, int y, TColor color) { Put(rows.At(x, y), color); }
 
 void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& src, TRect srcRect,
                     const TacAlpha& alpha, const TacKeyRule& key) {
@@ -128,7 +128,7 @@ void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& 
   }
 }
 
-void AppendColorRuns(TAOR& runs, const TacPixelRows& bmp, TacRGB color) {
+void AppendColorRuns(TAOR& runs, const TacPixelRows& bmp, TColor color) {
   if (!Is24(bmp) || bmp.Width < 2 || bmp.Height < 2) return;
   for (int y = 0; y < bmp.Height; ++y) {
     TRunCollector collector(&runs, y);

@@ -13,16 +13,12 @@
 
 namespace kw {
 
-// A colour as 0x00BBGGRR (red in the low byte).
-using TacRGB = std::uint32_t;
-// Image pixels of this colour are transparent.
-inline constexpr TacRGB KeyRGB = 0xFF00FF;
-
 inline bool Contains(const TacPixelRows& rows, int x, int y) {
   return x >= 0 && y >= 0 && x < rows.Width && y < rows.Height;
 }
-TacRGB GetPixel24(const TacPixelRows& rows, int x, int y);
-void SetPixel24(const TacPixelRows& rows, int x, int y, TacRGB color);
+// Colour values, red in the low byte.
+TColor GetPixel24(const TacPixelRows& rows, int x, int y);
+void SetPixel24(const TacPixelRows& rows, int x, int y, TColor color);
 
 // An image pixel's alpha values, `Rows` rows below it; `Boost` is added to each (capped at
 // 255) to draw the image lighter. Without them a copy is plain.
@@ -43,8 +39,8 @@ struct TacKeyRule {
     ParentInside,  // the parent's pixel where there is one, else the destination keeps its own
   };
   Action Do = Blend;
-  TacRGB KeyColor = KeyRGB;
-  TacRGB FillColor = 0;
+  TColor KeyColor = clSkinKey;
+  TColor FillColor = 0;
   TacPixelRows ParentPixels;
   int ParentX = 0, ParentY = 0;  // the parent pixel under destination (x, y) is (ParentX + x, ParentY + y)
   // When set, each run of key pixels met, in destination coordinates, is appended here.
@@ -65,7 +61,7 @@ void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& 
 
 // Appends the one-pixel-high runs of `color` in the bitmap, row by row, to `runs`. Bitmaps
 // below 2×2 give none.
-void AppendColorRuns(TAOR& runs, const TacPixelRows& bmp, TacRGB color);
+void AppendColorRuns(TAOR& runs, const TacPixelRows& bmp, TColor color);
 
 // The key-coloured pixels of cell 0's two top (or bottom) corners of a border image, as runs
 // placed on a window `width` pixels wide whose strip starts at row `y`.
