@@ -1,0 +1,203 @@
+#include "skin/core/sSkinFormat.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/IniFile.h"
+#include "base/TextUtils.h"
+
+namespace kw::skinfile {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view text, std::string_view delimiters) {
+  std::vector<std::string_view> words;
+  size_t start = text.find_first_not_of(delimiters);
+  while (start != std::string_view::npos) {
+    const size_t end = text.find_first_of(delimiters, start);
+    words.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    start = end == std::string_view::npos ? end : text.find_first_not_of(delimiters, end);
+  }
+  return words;
+}
+
+// Characters first..last of the value, counted from 1; a value too short reads as no number.
+int Column(std::string_view value, size_t first, size_t last) {
+  if (value.size() < first) return StrToInt("");
+  return StrToInt(value.substr(first - 1, last - first + 1));
+}
+
+int Word(const std::vector<std::string_view>& words, size_t index, int fallback) {
+  return index < words.size() ? StrToInt(words[index]) : fallback;
+}
+
+// A word that must be there: a missing one reads as no number.
+int Word(const std::vector<std::string_view>& words, size_t index) {
+  return StrToInt(index < words.size() ? words[index] : std::string_view());
+}
+
+void ReadRect(TsImageValue& image, std::string_view value) {
+  image.Left = Column(value, 2, 5);
+  image.Top = Column(value, 7, 10);
+  image.Right = Column(value, 12, 15);
+  image.Bottom = Column(value, 17, 20);
+}
+
+bool IsPatternKey(std::string_view key) { return key == Pattern || key == HotPattern; }
+
+bool Contains(std::string_view text, std::string_view part) {
+  return UpperCase(text).find(part) != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_view value) {
+  if (value.empty() || value == "#") return std::nullopt;
+  TsImageValue image;
+  switch (value.front()) {
+    case '!': {
+      const auto words = Words(value, "!");
+      if (words.empty() || !Contains(words[0], ".BMP")) return std::nullopt;
+      image.Form = TsImageForm::OwnFile;
+      image.FileName = std::string(words[0]);
+      image.ImageCount = Word(words, 1, 1);
+      image.MaskType = Word(words, 2, 0);
+      image.ImgType = std::clamp(Word(words, 3, ImgBorder), ImgBorder, ImgGlyph);
+      image.StretchMode = image.ImgType == ImgTexture ? 0 : 1;
+      if (words.size() >= 5) {
+        image.WL = Word(words, 4, 0);
+        image.WT = Word(words, 5, 0);
+        image.WR = Word(words, 6, 0);
+        image.WB = Word(words, 7, 0);
+      }
+      break;
+    }
+    case '@':
+      image.Form = TsImageForm::Glyph;
+      ReadRect(image, value);
+      image.ImageCount = Column(value, 22, 22);
+      image.MaskType = Column(value, 24, 24);
+      image.ImgType = ImgGlyph;
+      break;
+    case '^':
+      image.Form = TsImageForm::Border;
+      ReadRect(image, value);
+      image.WL = Column(value, 22, 25);
+      image.WT = Column(value, 27, 30);
+      image.WR = Column(value, 32, 35);
+      image.WB = Column(value, 37, 40);
+      image.ImageCount = Column(value, 42, 42);
+      image.MaskType = Column(value, 44, 44);
+      image.StretchMode = Column(value, 46, 46);
+      image.BorderWidth = Column(value, 48, 48);
+      break;
+    case '~':
+      image.Form = TsImageForm::Texture;
+      ReadRect(image, value);
+      image.StretchMode = Column(value, 22, 23);
+      image.MaskType = value.size() > 24 ? Column(value, 25, 25) : 0;
+      image.ImgType = ImgTexture;
+      break;
+    default:
+      if (value.find('#') != std::string_view::npos) {
+        const auto words = Words(value, " ()");
+        const auto rect = Words(words.size() > 1 ? words[1] : std::string_view(), ", ");
+        const auto counts = Words(words.size() > 2 ? words[2] : std::string_view(), ", ");
+        image.Form = TsImageForm::Words;
+        image.Left = Word(rect, 0);
+        image.Top = Word(rect, 1);
+        image.Right = Word(rect, 2);
+        image.Bottom = Word(rect, 3);
+        image.ImageCount = Word(counts, 0);
+        image.MaskType = Word(counts, 1);
+        image.BorderWidth = Word(counts, 2, 0);
+        if (IsPatternKey(key)) {
+          image.ImgType = ImgTexture;
+          image.StretchMode = 0;
+        } else {
+          image.StretchMode = Word(counts, 3, 1);
+        }
+      } else {
+        const std::string name = UpperCase(value);
+        if (name.find(".BMP") == std::string::npos) return std::nullopt;
+        image.Form = TsImageForm::PlainFile;
+        image.FileName = name;
+        image.ImageCount = 3;
+        image.MaskType = 1;
+      }
+  }
+  image.ImageCount = std::max(image.ImageCount, 1);
+  image.MaskType = std::max(image.MaskType, 0);
+  image.BorderWidth = std::max(image.BorderWidth, 0);
+  if (image.Form == TsImageForm::Words) DefaultBorderWidths(image);
+  return image;
+}
+
+void DefaultBorderWidths(int& wl, int& wt, int& wr, int& wb, int borderWidth, int width, int height, int imageCount,
+                         int maskType) {
+  if (wl + wt + wr + wb != 0) return;
+  if (borderWidth != 0) {
+    wl = wt = wr = wb = borderWidth;
+    return;
+  }
+  wl = wr = width / (std::max(imageCount, 1) * 3);
+  wt = wb = height / ((std::max(maskType, 0) + 1) * 3);
+}
+
+void DefaultBorderWidths(TsImageValue& image) {
+  DefaultBorderWidths(image.WL, image.WT, image.WR, image.WB, image.BorderWidth, image.Right - image.Left,
+                      image.Bottom - image.Top, image.ImageCount, image.MaskType);
+}
+
+bool ClipToBitmap(TsImageValue& image, int width, int height) {
+  image.Left = std::max(image.Left, 0);
+  image.Top = std::max(image.Top, 0);
+  image.Right = std::min(image.Right, width);
+  image.Bottom = std::min(image.Bottom, height);
+  return image.Right > image.Left && image.Bottom > image.Top;
+}
+
+bool IsSkinInfoKey(std::string_view section, std::string_view key) {
+  if (!SameText(section, GlobalInfo)) return false;
+  for (std::string_view own : {Version, Author, Description, Shadow1Color, Shadow1Offset, Shadow1Blur,
+                               Shadow1Transparency, MasterBitmap})
+    if (SameText(key, own)) return true;
+  return false;
+}
+
+bool NamesJpeg(std::string_view value) { return Contains(value, ".JPG") || Contains(value, ".JPEG"); }
+
+bool NamesBitmap(std::string_view value) { return Contains(value, ".BMP"); }
+
+namespace {
+
+// The parent named by a section, or "" when it names none or itself.
+std::string ParentOf(const TMemIniFile& ini, const std::string& section) {
+  std::string parent = ini.ReadString(section, ParentClass, "");
+  if (parent == AbsentString || SameText(parent, section)) return "";
+  return parent;
+}
+
+template <class T, class Read>
+T ReadInherited(const TMemIniFile& ini, std::string section, const T& absent, const T& fallback, Read read) {
+  for (int depth = 0; depth <= MaxParentDepth && !section.empty(); ++depth) {
+    T value = read(section);
+    if (value != absent) return value;
+    section = ParentOf(ini, section);
+  }
+  return fallback;
+}
+
+}  // namespace
+
+int ReadInheritedInteger(const TMemIniFile& ini, const std::string& section, const std::string& key, int fallback) {
+  return ReadInherited<int>(ini, section, AbsentInteger, fallback,
+                            [&](const std::string& s) { return ini.ReadInteger(s, key, AbsentInteger); });
+}
+
+std::string ReadInheritedString(const TMemIniFile& ini, const std::string& section, const std::string& key,
+                                const std::string& fallback) {
+  return ReadInherited<std::string>(ini, section, AbsentString, fallback,
+                                    [&](const std::string& s) { return ini.ReadString(s, key, AbsentString); });
+}
+
+}  // namespace kw::skinfile
