@@ -5,18 +5,14 @@
 
 #include "base/IniFile.h"
 #include "base/TextUtils.h"
+#include "skin/core/sVclUtils.h"
 
 namespace kw::skinfile {
 namespace {
 
-std::vector<std::string_view> Words(std::string_view text, std::string_view delimiters) {
-  std::vector<std::string_view> words;
-  size_t start = text.find_first_not_of(delimiters);
-  while (start != std::string_view::npos) {
-    const size_t end = text.find_first_of(delimiters, start);
-    words.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    start = end == std::string_view::npos ? end : text.find_first_not_of(delimiters, end);
-  }
+std::vector<std::string> Words(std::string_view text, std::string_view delimiters) {
+  std::vector<std::string> words;
+  for (int n = 1, count = CountWords(text, delimiters); n <= count; ++n) words.push_back(NthWord(n, text, delimiters));
   return words;
 }
 
@@ -26,12 +22,12 @@ int Column(std::string_view value, size_t first, size_t last) {
   return StrToInt(value.substr(first - 1, last - first + 1));
 }
 
-int Word(const std::vector<std::string_view>& words, size_t index, int fallback) {
+int Word(const std::vector<std::string>& words, size_t index, int fallback) {
   return index < words.size() ? StrToInt(words[index]) : fallback;
 }
 
 // A word that must be there: a missing one reads as no number.
-int Word(const std::vector<std::string_view>& words, size_t index) {
+int Word(const std::vector<std::string>& words, size_t index) {
   return StrToInt(index < words.size() ? words[index] : std::string_view());
 }
 
@@ -58,7 +54,7 @@ std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_vi
       const auto words = Words(value, "!");
       if (words.empty() || !Contains(words[0], ".BMP")) return std::nullopt;
       image.Form = TsImageForm::OwnFile;
-      image.FileName = std::string(words[0]);
+      image.FileName = words[0];
       image.ImageCount = Word(words, 1, 1);
       image.MaskType = Word(words, 2, 0);
       image.ImgType = std::clamp(Word(words, 3, ImgBorder), ImgBorder, ImgGlyph);
@@ -100,8 +96,8 @@ std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_vi
     default:
       if (value.find('#') != std::string_view::npos) {
         const auto words = Words(value, " ()");
-        const auto rect = Words(words.size() > 1 ? words[1] : std::string_view(), ", ");
-        const auto counts = Words(words.size() > 2 ? words[2] : std::string_view(), ", ");
+        const auto rect = Words(words.size() > 1 ? std::string_view(words[1]) : std::string_view(), ", ");
+        const auto counts = Words(words.size() > 2 ? std::string_view(words[2]) : std::string_view(), ", ");
         image.Form = TsImageForm::Words;
         image.Left = Word(rect, 0);
         image.Top = Word(rect, 1);
