@@ -1,7 +1,8 @@
 // Fuzzes the skin folder's "Options.dat" as the loader reads it: the INI text, every value of
 // every section through the image forms (a malformed number may only raise EConvertError), the
 // default border widths and clipping of what parses, and the inherited reads of every key
-// (parent chains that loop must end).
+// (parent chains that loop must end), the sections with their gradients, and the text read as
+// the common sections merged into every skin.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   ini.ReadSections(sections);
   for (int s = 0; s < sections.Count(); ++s) {
     const std::string section = sections[s];
+    try {
+      sf::ReadSection(ini, section);
+    } catch (const kw::EConvertError&) {
+    }
     ini.ReadSection(section, keys);
     for (int k = 0; k < keys.Count(); ++k) {
       const std::string key = kw::UpperCase(keys[k]);
@@ -38,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       } catch (const kw::EConvertError&) {
       }
     }
+  }
+  // The same text as the common sections merged into every skin.
+  kw::TsGeneralDataArray loaded;
+  try {
+    sf::AppendCommonSections(lines, loaded);
+    sf::AppendCommonSections(lines, loaded);
+  } catch (const kw::EConvertError&) {
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "base/IniFile.h"
 #include "base/StringList.h"
+#include "gui/Colors.h"
 #include "skin/core/sSkinFormat.h"
 
 namespace {
@@ -107,6 +108,55 @@ TEST(SkinInheritedRead, FollowsTheParentChainAndEndsLoops) {
   EXPECT_EQ(sf::ReadInheritedInteger(ini, "SELF", "FADINGITERATIONS", 5), 5);
   EXPECT_EQ(sf::ReadInheritedInteger(ini, "A", "FADINGITERATIONS", 5), 5) << "a loop of two ends";
   EXPECT_EQ(sf::ReadInheritedString(ini, "B", "GRADIENTDATA", " "), " ");
+}
+
+TEST(SkinSectionRead, DefaultsInheritanceAndPlainKeys) {
+  const auto ini = Ini(
+      "[PANEL]\nCOLOR=255\nSHADOWCOLOR=4660\nFADINGENABLED=true\nFADINGITERATIONS=8\nBEVEL=2\n"
+      "GRADIENTDATA=16777215;0;150;0;0\n"
+      "[EDIT]\nPARENTCLASS=PANEL\nCOLOR=0x80000005\nBEVEL=9\n"
+      "[LONE]\n");
+  const kw::TsGeneralData lone = sf::ReadSection(ini, "LONE");
+  EXPECT_EQ(lone.Color, 0xFFFFFF);
+  EXPECT_EQ(lone.HotColor, 0xFFFFFF);
+  EXPECT_EQ(lone.TCLeft, -1);
+  EXPECT_EQ(lone.ShadowBlur, 6);
+  EXPECT_EQ(lone.ShadowOffset, 3);
+  EXPECT_EQ(lone.ShadowTransparency, 50);
+  EXPECT_EQ(lone.FadingIterations, 5);
+  EXPECT_EQ(lone.GradientData, " ");
+  EXPECT_TRUE(lone.GradientArray.empty());
+  EXPECT_FALSE(lone.FadingEnabled);
+
+  const kw::TsGeneralData edit = sf::ReadSection(ini, "EDIT");
+  EXPECT_EQ(edit.ParentClass, "PANEL");
+  EXPECT_EQ(edit.Color, static_cast<kw::TColor>(kw::ColorToRGB(0x80000005))) << "a system colour is resolved";
+  EXPECT_TRUE(edit.FadingEnabled) << "booleans compare upper-cased and inherit";
+  EXPECT_EQ(edit.FadingIterations, 8);
+  EXPECT_EQ(edit.Bevel, kw::cbNone) << "a bevel out of range";
+  EXPECT_EQ(edit.ShadowColor, 0) << "the shadow colour is never inherited";
+  ASSERT_EQ(edit.GradientArray.size(), 1u);
+  EXPECT_EQ(edit.GradientArray[0].Percent, 100);
+  EXPECT_EQ(sf::ReadSection(ini, "PANEL").Bevel, kw::cbLoweredSoft);
+
+  const auto bad = Ini("[PANEL]\nGRADIENTDATA=1;x;3;4;5\n");
+  EXPECT_THROW(sf::ReadSection(bad, "PANEL"), kw::EConvertError);
+}
+
+TEST(SkinSectionRead, CommonSectionsTakeTheirParentsValues) {
+  const auto ini = Ini("[PANEL]\nCOLOR=255\nFADINGITERATIONS=8\nSHOWFOCUS=TRUE\n");
+  kw::TsGeneralDataArray sections{sf::ReadSection(ini, "PANEL")};
+  kw::TStringList lines;
+  lines.SetText("[MYPANEL]\nPARENTCLASS=panel\nCOLOR=65280\n[ORPHAN]\nPARENTCLASS=NONE\n");
+  sf::AppendCommonSections(lines, sections);
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[1].Name, "MYPANEL");
+  EXPECT_EQ(sections[1].ParentClass, "PANEL");
+  EXPECT_EQ(sections[1].Color, 65280);
+  EXPECT_EQ(sections[1].FadingIterations, 8);
+  EXPECT_TRUE(sections[1].ShowFocus);
+  EXPECT_EQ(sections[2].Color, 0xFFFFFF) << "no parent: the defaults";
+  EXPECT_EQ(sections[2].FadingIterations, 5);
 }
 
 }  // namespace

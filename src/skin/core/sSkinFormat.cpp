@@ -5,6 +5,7 @@
 
 #include "base/IniFile.h"
 #include "base/TextUtils.h"
+#include "skin/core/sGradient.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw::skinfile {
@@ -194,6 +195,124 @@ std::string ReadInheritedString(const TMemIniFile& ini, const std::string& secti
                                 const std::string& fallback) {
   return ReadInherited<std::string>(ini, section, AbsentString, fallback,
                                     [&](const std::string& s) { return ini.ReadString(s, key, AbsentString); });
+}
+
+namespace {
+
+// The integer and text fields of a section with their keys and the defaults of an absent key,
+// so the folder reader and the common sections' reader fill the same fields.
+struct IntField {
+  const char* key;
+  std::int32_t TsGeneralData::*field;
+  std::int32_t fallback;
+};
+struct ColorField {
+  const char* key;
+  TColor TsGeneralData::*field;
+  TColor fallback;
+};
+struct BoolField {
+  const char* key;
+  bool TsGeneralData::*field;
+};
+
+constexpr IntField kIntFields[] = {
+    {TCLeft, &TsGeneralData::TCLeft, -1},           {TCTop, &TsGeneralData::TCTop, -1},
+    {TCRight, &TsGeneralData::TCRight, -1},         {TCBottom, &TsGeneralData::TCBottom, -1},
+    {HotTCLeft, &TsGeneralData::HotTCLeft, -1},     {HotTCTop, &TsGeneralData::HotTCTop, -1},
+    {HotTCRight, &TsGeneralData::HotTCRight, -1},   {HotTCBottom, &TsGeneralData::HotTCBottom, -1},
+    {ShadowBlur, &TsGeneralData::ShadowBlur, 6},    {ShadowOffset, &TsGeneralData::ShadowOffset, 3},
+    {ShadowTransparency, &TsGeneralData::ShadowTransparency, 50},
+    {Transparency, &TsGeneralData::Transparency, 0}, {GradientPercent, &TsGeneralData::GradientPercent, 0},
+    {ImagePercent, &TsGeneralData::ImagePercent, 0}, {FadingIntervalIn, &TsGeneralData::FadingIntervalIn, 5},
+    {FadingIntervalOut, &TsGeneralData::FadingIntervalOut, 5},
+    {FadingIterations, &TsGeneralData::FadingIterations, 5},
+    {HotTransparency, &TsGeneralData::HotTransparency, 0},
+    {HotGradientPercent, &TsGeneralData::HotGradientPercent, 0},
+    {HotImagePercent, &TsGeneralData::HotImagePercent, 0},
+};
+constexpr ColorField kColorFields[] = {
+    {Color, &TsGeneralData::Color, 0xFFFFFF},        {FontColor, &TsGeneralData::FontColor, 0},
+    {HotFontColor, &TsGeneralData::HotFontColor, 0}, {HotColor, &TsGeneralData::HotColor, 0xFFFFFF},
+    {BorderColor1, &TsGeneralData::BorderColor1, 0}, {BorderColor2, &TsGeneralData::BorderColor2, 0},
+};
+constexpr BoolField kBoolFields[] = {
+    {ReservedBoolean, &TsGeneralData::ReservedBoolean}, {ShadowEnabled, &TsGeneralData::ShadowEnabled},
+    {ShowFocus, &TsGeneralData::ShowFocus},             {FadingEnabled, &TsGeneralData::FadingEnabled},
+};
+
+TsControlBevel BevelOf(std::int32_t value) {
+  return value >= 0 && value <= 4 ? static_cast<TsControlBevel>(value) : cbNone;
+}
+
+void ParseGradients(TsGeneralData& data) {
+  if (data.GradientData != " ") ParseGradient(data.GradientData, data.GradientArray);
+  if (data.HotGradientData != " ") ParseGradient(data.HotGradientData, data.HotGradientArray);
+}
+
+}  // namespace
+
+TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section) {
+  TsGeneralData data;
+  data.Name = section;
+  data.ParentClass = ini.ReadString(section, ParentClass, "");
+  auto integer = [&](const char* key, std::int32_t fallback) {
+    return ReadInheritedInteger(ini, section, key, fallback);
+  };
+  auto text = [&](const char* key, const std::string& fallback) {
+    return ReadInheritedString(ini, section, key, fallback);
+  };
+  for (const IntField& f : kIntFields) data.*f.field = integer(f.key, f.fallback);
+  for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, f.fallback);
+  for (const BoolField& f : kBoolFields) data.*f.field = UpperCase(text(f.key, "FALSE")) == "TRUE";
+  data.Color = static_cast<TColor>(ColorToRGB(data.Color));
+  data.Bevel = BevelOf(integer(Bevel, 0));
+  data.HotBevel = BevelOf(integer(HotBevel, 0));
+  data.ShadowColor = ini.ReadInteger(section, ShadowColor, 0);
+  data.GradientData = text(GradientData, " ");
+  data.HotGradientData = text(HotGradientData, "");
+  ParseGradients(data);
+  return data;
+}
+
+void AppendCommonSections(const TStrings& lines, TsGeneralDataArray& sections) {
+  TsIniSections common;
+  ParseIniSections(lines, common);
+  for (int i = 0; i < common.Count(); ++i) {
+    const std::string name = common.Name(i);
+    const std::string parentName = UpperCase(ReadIniString(common, name, ParentClass, "-1"));
+    const TsGeneralData* parent = nullptr;
+    for (const TsGeneralData& loaded : sections)
+      if (UpperCase(loaded.Name) == parentName) {
+        parent = &loaded;
+        break;
+      }
+    TsGeneralData data = parent ? *parent : TsGeneralData{};
+    data.Name = name;
+    data.ParentClass = parentName;
+    auto integer = [&](const char* key, std::int32_t inherited) {
+      const std::int32_t v = ReadIniInteger(common, name, key, -1);
+      return v == -1 ? inherited : v;
+    };
+    auto text = [&](const char* key, const std::string& inherited) {
+      const std::string v = ReadIniString(common, name, key, AbsentString);
+      return v == AbsentString ? inherited : v;
+    };
+    for (const IntField& f : kIntFields) data.*f.field = integer(f.key, data.*f.field);
+    for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, data.*f.field);
+    for (const BoolField& f : kBoolFields)
+      data.*f.field = UpperCase(text(f.key, data.*f.field ? "TRUE" : "FALSE")) == "TRUE";
+    data.Color = static_cast<TColor>(ColorToRGB(data.Color));
+    data.Bevel = BevelOf(integer(Bevel, static_cast<std::int32_t>(data.Bevel)));
+    data.HotBevel = BevelOf(integer(HotBevel, static_cast<std::int32_t>(data.HotBevel)));
+    data.ShadowColor = integer(ShadowColor, parent ? parent->ShadowColor : 0);
+    data.GradientData = text(GradientData, data.GradientData);
+    data.HotGradientData = text(HotGradientData, data.HotGradientData);
+    data.GradientArray.clear();
+    data.HotGradientArray.clear();
+    ParseGradients(data);
+    sections.push_back(std::move(data));
+  }
 }
 
 }  // namespace kw::skinfile

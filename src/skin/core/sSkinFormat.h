@@ -17,9 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "skin/core/sSkinTables.h"
+
 namespace kw {
 
 class TMemIniFile;
+class TStrings;
 
 namespace skinfile {
 
@@ -137,6 +140,15 @@ bool NamesBitmap(std::string_view value);
 int ReadInheritedInteger(const TMemIniFile& ini, const std::string& section, const std::string& key, int fallback);
 std::string ReadInheritedString(const TMemIniFile& ini, const std::string& section, const std::string& key,
                                 const std::string& fallback);
+
+// One section of a skin folder: every key read with parent fallback and the defaults of an absent
+// key (SHADOWCOLOR and PARENTCLASS plainly), COLOR resolved to RGB, the gradients parsed.
+// Raises EConvertError on a malformed gradient.
+TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section);
+// Appends the sections of the common lines merged into every skin: a key they leave out takes
+// the value of their parent among the sections loaded so far (found by upper-cased name), else
+// the default.
+void AppendCommonSections(const TStrings& lines, TsGeneralDataArray& sections);
 
 }  // namespace skinfile
 }  // namespace kw
