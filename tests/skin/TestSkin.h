@@ -39,18 +39,28 @@ inline void SetPixelOf(TBitmap* bmp, int x, int y, TColor color) {
 
 class TestSkin {
  public:
-  // `drawMaster` paints the master bitmap (w×h, white to start with).
+  // `drawMaster` paints the master bitmap (w×h, white to start with). Without `sections` (the
+  // text of Options.dat after its GLOBALINFO lines) the tables start empty, for the test to fill.
   template <class F>
-  TestSkin(int w, int h, F&& drawMaster) : manager_(std::make_unique<TsSkinManager>(nullptr)) {
-    auto master = FilledBitmap(w, h, 0xFFFFFF);
-    drawMaster(master.get());
-    CreateDir(dir_.Path("T"));
-    master->SaveToFile(dir_.Path("T\\master.bmp"));
-    std::ofstream(dir_.Path("T\\Options.dat"), std::ios::binary) << "[GLOBALINFO]\r\nVERSION=4.8\r\nMASTERBITMAP=master.bmp\r\n";
+  TestSkin(int w, int h, F&& drawMaster, const std::string& sections = "")
+      : manager_(std::make_unique<TsSkinManager>(nullptr)) {
+    master_ = FilledBitmap(w, h, 0xFFFFFF);
+    drawMaster(master_.get());
     manager_->SetSkinDirectory(dir_.Path());
-    manager_->SetSkinName("T");
-    manager_->Masks.clear();
-    manager_->Sections.clear();
+    Switch("T", sections);
+    if (sections.empty()) {
+      manager_->Masks.clear();
+      manager_->Sections.clear();
+    }
+  }
+
+  // Loads another skin folder of the same master bitmap.
+  void Switch(const std::string& name, const std::string& sections) {
+    CreateDir(dir_.Path(name));
+    master_->SaveToFile(dir_.Path(name + "\\master.bmp"));
+    std::ofstream(dir_.Path(name + "\\Options.dat"), std::ios::binary)
+        << "[GLOBALINFO]\r\nVERSION=4.8\r\nMASTERBITMAP=master.bmp\r\n" << sections;
+    manager_->SetSkinName(name);
   }
 
   TsSkinManager* Manager() { return manager_.get(); }
@@ -85,6 +95,7 @@ class TestSkin {
 
  private:
   TempDir dir_;
+  std::unique_ptr<TBitmap> master_;
   std::unique_ptr<TsSkinManager> manager_;
 };
 
