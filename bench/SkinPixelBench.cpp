@@ -2,8 +2,6 @@
 // DIB): a blend of two pictures, a blend of a rectangle at an offset, mixing with a colour,
 // key-colour copies (plain and over a parent picture) and gradients in both row modes.
 // Prints one line per measure with the fastest and the mean of its runs.
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -11,11 +9,11 @@
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sVclUtils.h"
+#include "Timing.h"
 
 namespace {
 
 using namespace kw;
-using Clock = std::chrono::steady_clock;
 
 constexpr int Width = 1920;
 constexpr int Height = 1080;
@@ -36,15 +34,7 @@ struct Picture {
 
 template <class F>
 void Measure(const char* What, F&& Work) {
-  std::vector<double> ms;
-  for (int i = 0; i < Runs; ++i) {
-    const auto start = Clock::now();
-    Work();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  double sum = 0;
-  for (double m : ms) sum += m;
-  std::printf("%-44s min %7.2f ms  mean %7.2f ms\n", What, *std::min_element(ms.begin(), ms.end()), sum / ms.size());
+  bench::Measure(What, Runs, Work);
 }
 
 }  // namespace
