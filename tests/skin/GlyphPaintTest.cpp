@@ -13,11 +13,11 @@ namespace kw {
 namespace {
 
 using test::FilledBitmap;
+using test::Old;
 using test::PixelOf;
 using test::Rgb;
 using test::SetPixelOf;
 
-constexpr TColor Old = 0x405060;
 const TColor CellColors[] = {Rgb(200, 0, 0), Rgb(0, 200, 0), Rgb(0, 0, 200)};
 
 // Three 10×10 glyph cells at (0, 40) of the master, each solid with a key pixel at (1, 1).

@@ -12,11 +12,11 @@ namespace kw {
 namespace {
 
 using test::FilledBitmap;
+using test::Old;
 using test::PixelOf;
 using test::Rgb;
 using test::SetPixelOf;
 
-constexpr TColor Old = 0x405060;  // what a destination holds before the paint
 
 // Master layout: a 30×30 framed image at (0, 0), borders 10, each pixel's colour telling its
 // position (the top-left pixel key-coloured); a 20×10 texture cell at (32, 0); three 10×10
@@ -259,6 +259,19 @@ TEST(Regions, ANinePartImagesKeyCornersAreCutFromTheRegion) {
   ASSERT_EQ(holes.size(), 2u);
   EXPECT_EQ(holes[0].right, 2);
   EXPECT_EQ(holes[1].left, 39);
+  DeleteObject(rgn);
+}
+
+TEST(Regions, ADamagedCountOnAMasterImageKeepsItsRectangle) {
+  test::TestSkin skin = MakeSkin();
+  const TsMaskData& mask = skin.Manager()->Masks[skin.AddMask("FORM", "BORDERSMASK", {0, 0, 30, 30}, 0, 0, 10)];
+  auto bmp = FilledBitmap(30, 30, Old);
+  HRGN rgn = CreateRectRgn(0, 0, 30, 30);
+  DrawSkinMaskRgn(bmp.get(), rgn, true, mask, 0);
+  EXPECT_EQ(PixelOf(bmp.get(), 15, 15), FramePixel(15, 15));
+  EXPECT_EQ(PixelOf(bmp.get(), 29, 29), FramePixel(29, 29));
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 1, 0));
   DeleteObject(rgn);
 }
 

@@ -16,11 +16,11 @@ namespace kw {
 namespace {
 
 using test::FilledBitmap;
+using test::Old;
 using test::PixelOf;
 using test::Rgb;
 using test::SetPixelOf;
 
-constexpr TColor Old = 0x405060;
 constexpr TColor Sand = 0x3080C0;
 
 // Master: a 20×10 texture cell at (0, 0) with one colour per column, and a 9×9 framed image at

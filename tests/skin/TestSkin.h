@@ -15,6 +15,9 @@
 
 namespace kw::test {
 
+// What a destination holds before a paint.
+inline constexpr TColor Old = 0x405060;
+
 // Red in the low byte, as colour values hold it.
 inline TColor Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
 
