@@ -192,6 +192,10 @@ TEST(CutTextToWidth, ShortensWithAnEllipsisToTheCanvasWidth) {
   EXPECT_EQ(CutTextToWidth(canvas, "Recovery", 1), "");
   // A text that fits whole is not shortened because the ellipsis would not fit beside it.
   EXPECT_EQ(CutTextToWidth(canvas, "ab", canvas->TextWidth("ab")), "ab");
+
+  const SIZE measured = GetTextExtentFont(canvas->Font()->Handle(), "Recovery");
+  EXPECT_EQ(measured.cx, canvas->TextWidth("Recovery"));
+  EXPECT_GT(measured.cy, 0);
 }
 
 TEST(FrameHelpers, DrawFrame3DDrawsItsRingsAndShrinksTheRectangle) {

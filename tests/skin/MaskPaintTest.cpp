@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gui/ImgList.h"
 #include "skin/core/sMaskPaint.h"
 #include "RectCompare.h"
 #include "TestSkin.h"
@@ -260,6 +261,21 @@ TEST(Regions, ANinePartImagesKeyCornersAreCutFromTheRegion) {
   EXPECT_EQ(holes[0].right, 2);
   EXPECT_EQ(holes[1].left, 39);
   DeleteObject(rgn);
+}
+
+TEST(ImageListToBitmap, TheItemIsDrawnOverTheKeyColourWhenTheListHasNoBackground) {
+  TCustomImageList list(nullptr);
+  list.SetSize(8, 6);
+  list.SetBkColor(clNone);
+  auto picture = FilledBitmap(8, 6, 0xFFFFFF);
+  SetPixelOf(picture.get(), 3, 2, Rgb(200, 0, 0));
+  ASSERT_EQ(list.AddMasked(picture.get(), 0xFFFFFF), 0);
+  auto bmp = NewBitmap24(1, 1);
+  ImageListToBitmap(bmp.get(), &list, 0);
+  EXPECT_EQ(bmp->Width(), 8);
+  EXPECT_EQ(bmp->Height(), 6);
+  EXPECT_EQ(PixelOf(bmp.get(), 3, 2), Rgb(200, 0, 0));
+  EXPECT_EQ(PixelOf(bmp.get(), 0, 0), clFuchsia);
 }
 
 TEST(Regions, ADamagedCountOnAMasterImageKeepsItsRectangle) {

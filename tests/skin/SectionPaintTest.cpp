@@ -3,9 +3,12 @@
 // its border's holes (also after a skin change), and the disabled look.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "gui/Form.h"
 #include "gui/Panel.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sGlyphPaint.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sMaskPaint.h"
 #include "skin/core/sMessages.h"
@@ -60,6 +63,10 @@ TEST_F(SectionPaint, APlainSectionFillsItsRectangleWithItsColour) {
   auto bmp = FilledBitmap(30, 20, Old);
   PaintSectionBg(index, gd.Name, EmptyCacheSource, 0, {3, 4, 25, 18}, {0, 0}, bmp.get(), skin.Manager());
   ExpectFilled(bmp.get(), {3, 4, 25, 18}, Sand);
+  auto target = FilledBitmap(30, 20, Old);
+  PaintSectionToDC(index, gd.Name, EmptyCacheSource, true, 0, {3, 4, 25, 18}, {0, 0}, target->Canvas()->Handle(),
+                   skin.Manager());
+  ExpectFilled(target.get(), {3, 4, 25, 18}, Sand);
 }
 
 TEST_F(SectionPaint, AGradientWeightMixesTheGradientWithTheColour) {
@@ -248,6 +255,37 @@ TEST_F(ControlFace, BorderHolesTakeTheParentsColourAndNoStaleMaskAfterASkinChang
   refill();
   PaintSkinBorders(&state, 0);
   EXPECT_EQ(PixelOf(cache, 0, 0), Old);
+}
+
+// The colours found in a bitmap.
+std::set<TColor> Colours(TBitmap* bmp) {
+  std::set<TColor> found;
+  for (int y = 0; y < bmp->Height(); ++y)
+    for (int x = 0; x < bmp->Width(); ++x) found.insert(PixelOf(bmp, x, y));
+  return found;
+}
+
+TEST_F(ControlFace, ControlTextTakesTheSectionsColourUnlessTheControlKeepsItsFont) {
+  TsGeneralData gd;
+  gd.Name = "PANEL";
+  gd.FontColor = Rgb(200, 0, 0);
+  skin.AddSection(gd);
+  state.SetSkinSection("PANEL");
+  panel->Font()->SetColor(Rgb(0, 0, 200));
+  for (bool customFont : {false, true}) {
+    state.SetCustomFont(customFont);
+    auto bmp = FilledBitmap(80, 30, 0xFFFFFF);
+    TRect r{0, 0, 80, 30};
+    WriteSkinDataText(bmp->Canvas(), "HIH", true, r, DT_LEFT | DT_SINGLELINE, &state, false);
+    const std::set<TColor> seen = Colours(bmp.get());
+    EXPECT_EQ(seen.count(Rgb(200, 0, 0)), customFont ? 0u : 1u);
+    EXPECT_EQ(seen.count(Rgb(0, 0, 200)), customFont ? 1u : 0u);
+  }
+  state.SetSkinSection("NOSUCH");  // no section: the control's own font colour
+  auto plain = FilledBitmap(80, 30, 0xFFFFFF);
+  TRect r{0, 0, 80, 30};
+  WriteSkinDataText(plain->Canvas(), "HIH", true, r, DT_LEFT | DT_SINGLELINE, &state, false);
+  EXPECT_EQ(Colours(plain.get()).count(Rgb(0, 0, 200)), 1u);
 }
 
 TEST_F(ControlFace, ADisabledLookBlendsHalfwayToTheParentsColourOrMostlyToItsPicture) {
