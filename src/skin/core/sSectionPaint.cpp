@@ -109,7 +109,7 @@ void PaintSectionLayers(TBitmap* b, const TRect& a, const TLayers& l, const TsCa
   }
   const int sum = l.GradientWeight + l.TextureWeight;
   if (sum == 0 || (kind == TBgKind::Cached && sum > 100)) {
-    Fill(b, a, IsSet(ParentBgColor) && l.Transparency != 0 && kind == TBgKind::Section ? ParentBgColor : l.Color);
+    Fill(b, a, IsSet(ParentBgColor) && l.Transparency != 0 ? ParentBgColor : l.Color);
   } else if (sum < 100) {
     // The blend takes its rectangle's right and bottom as the last ones mixed.
     BlendColorRect(b, {a.left, a.top, a.right - 1, a.bottom - 1}, static_cast<std::uint8_t>(sum), l.Color);
