@@ -2,14 +2,16 @@
 // DIB): a blend of two pictures, a blend of a rectangle at an offset, mixing with a colour,
 // key-colour copies (plain and over a parent picture) and gradients in both row modes.
 // Prints one line per measure with the fastest and the mean of its runs.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "Timing.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sVclUtils.h"
-#include "Timing.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ struct Picture {
 
 template <class F>
 void Measure(const char* What, F&& Work) {
-  bench::Measure(What, Runs, Work);
+  bench::Report(What, bench::MeasureRuns(Runs, Work));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace {
 
 bool Is24(const TacPixelRows& rows) { return !rows.Empty() && rows.PixelBytes == 3; }
 bool AtLeast2x2(const TacPixelRows& rows) { return Is24(rows) && rows.Width >= 2 && rows.Height >= 2; }
-bool SameSize(const TacPixelRows& a, const TacPixelRows& b) { return a.Width == b.Width && a.Height == b.Height; }
 
 // A colour's channels in pixel order, blue first.
 struct TPixelKey {
@@ -139,24 +138,23 @@ void BlendBitmapRect(const TacPixelRows& dst, std::int32_t x, std::int32_t y, co
 }
 
 void BlendToColorByMask(const TacPixelRows& bmp, const TacPixelRows& mask, TColor color) {
-  if (!Is24(bmp) || !Is24(mask) || !SameSize(bmp, mask)) return;
+  if (!Is24(bmp) || !Is24(mask)) return;
   const TPixelKey rgb(color);
   const int channel[3] = {rgb.b, rgb.g, rgb.r};
-  for (std::int32_t y = 0; y < bmp.Height; ++y) {
+  const std::int32_t width = std::min(bmp.Width, mask.Width), height = std::min(bmp.Height, mask.Height);
+  for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* p = bmp.Row(y);
     const std::uint8_t* m = mask.Row(y);
-    for (std::int32_t i = 0; i < 3 * bmp.Width; ++i)
+    for (std::int32_t i = 0; i < 3 * width; ++i)
       p[i] = static_cast<std::uint8_t>(ClampToByte(((p[i] - channel[i % 3]) * m[i] + channel[i % 3] * 256) >> 8));
   }
 }
 
 void BlendBitmaps(const TacPixelRows& dst, const TacPixelRows& src, std::uint8_t alpha) {
-  if (!SameSize(dst, src)) return;
   TacFastSum24 sum;
   if (!sum.Attach(src, dst)) return;
   sum.Alpha = alpha;
-  sum.DstRect = MakeRect(0, 0, src.Width, src.Height);
-  sum.SrcRect = MakeRect(0, 0, dst.Width, dst.Height);
+  sum.DstRect = sum.SrcRect = MakeRect(0, 0, sum.Width, sum.Height);
   sum.Blend();
 }
 
