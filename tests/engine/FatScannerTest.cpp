@@ -121,6 +121,29 @@ TEST_F(FatScannerTest, EveryFolderChainEnds) {
   EXPECT_EQ(host_.Found.size(), 4u);
 }
 
+TEST_F(FatScannerTest, FolderChainRunsThroughTheHighestDataClusters) {
+  // With the most clusters a FAT12 or FAT16 volume can have, the values just below the bad
+  // mark are data clusters, not ends.
+  struct Case { int bits; uint32_t clusters; uint32_t high1, high2; };
+  for (const Case& c : {Case{12, 4084, 0xFF0, 0xFF5}, Case{16, 65524, 0xFFF0, 0xFFF5}}) {
+    FatImageWriter image({.FatBits = c.bits, .ClusterCount = c.clusters});
+    image.Root().Entry({.Name83 = "HIGH       ", .Attributes = 0x10, .FirstCluster = 10});
+    image.Chain({10, c.high1, c.high2});
+    FatImageWriter::Dir dir = image.Folder({10, c.high1, c.high2});
+    const size_t perCluster = image.BytesPerCluster() / 32;
+    DeletedFile(image, dir, "ONE     TXT", 100, 10);
+    dir.Skip(perCluster - 1);
+    DeletedFile(image, dir, "TWO     TXT", 101, 10);
+    dir.Skip(perCluster - 1);
+    DeletedFile(image, dir, "THREE   TXT", 102, 10);
+    USE_IMAGE(image);
+    ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR) << c.bits;
+    EXPECT_EQ(Found(), (std::set<std::string>{"K:\\HIGH\\$NE.TXT", "K:\\HIGH\\$WO.TXT", "K:\\HIGH\\$HREE.TXT"}))
+        << c.bits;
+    host_.Found.clear();
+  }
+}
+
 TEST_F(FatScannerTest, DeletedFolderIsWalkedThroughItsFirstClusterOnly) {
   FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
   FatImageWriter::Dir root = image.Root();
