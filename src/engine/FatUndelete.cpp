@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "base/DateTime.h"
 #include "engine/FilesMasterList.h"
@@ -54,16 +53,46 @@ uint32_t TFatTable::ReadFatEntry(uint32_t Cluster) {
 
 // --- Chains ----------------------------------------------------------------------------------
 
+namespace {
+
+// A folder holds at most 65536 entries of 32 bytes.
+uint64_t MaxFolderClusters(const TFatGeometry& Geometry) {
+  constexpr uint64_t MaxFolderBytes = 65536 * kDirEntrySize;
+  return std::max<uint64_t>(1, (MaxFolderBytes + Geometry.BytesPerCluster - 1) / Geometry.BytesPerCluster);
+}
+
+}  // namespace
+
 void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
                    uint32_t Size) {
   Chain.clear();
   if (!Geometry.IsDataCluster(Record.FirstCluster)) return;
   if (!Record.Deleted) {
-    std::unordered_set<uint32_t> Seen;
-    for (uint32_t Cluster = Record.FirstCluster; Seen.insert(Cluster).second;) {
+    // Live chains are folders'. The walk keeps O(1) state beside the chain itself: the chain
+    // stops at the largest folder there can be, and a cycle is found by Brent's method, then
+    // cut where it first repeats.
+    const uint64_t Limit = std::min<uint64_t>(Geometry.ClusterCount, MaxFolderClusters(Geometry));
+    uint32_t Tortoise = Record.FirstCluster;
+    uint64_t Power = 1, Lambda = 0;
+    for (uint32_t Cluster = Record.FirstCluster;;) {
       Chain.push_back(int64_t(Geometry.ClusterOffset(Cluster)));
+      if (Chain.size() >= Limit) break;
       const uint32_t Next = Table.ReadFatEntry(Cluster);
-      if (Geometry.EndsChain(Next) || Chain.size() >= Geometry.ClusterCount) break;
+      if (Geometry.EndsChain(Next)) break;
+      ++Lambda;
+      if (Next == Tortoise) {
+        // The cycle is Lambda clusters long: the chain ends before its first repeat.
+        Chain.push_back(int64_t(Geometry.ClusterOffset(Next)));
+        size_t First = 0;
+        while (Chain[First] != Chain[First + Lambda]) ++First;
+        Chain.resize(First + Lambda);
+        break;
+      }
+      if (Lambda == Power) {
+        Tortoise = Next;
+        Power *= 2;
+        Lambda = 0;
+      }
       Cluster = Next;
     }
     return;

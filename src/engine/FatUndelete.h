@@ -52,9 +52,10 @@ class TFatTable {
   bool LastReadFailed_ = false;
 };
 
-// The clusters of an entry. A live entry follows the table from its first cluster; a deleted
-// one is taken as contiguous, Size bytes long (at least one cluster), cut at the volume's end.
-// Every walk ends at a value that is no data cluster, and after ClusterCount clusters.
+// The clusters of an entry. A live entry (a folder) follows the table from its first cluster;
+// a deleted one is taken as contiguous, Size bytes long (at least one cluster), cut at the
+// volume's end. A live walk ends at a value that is no data cluster, before a cluster would
+// repeat, and after the 2 MiB the largest folder takes.
 void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
                    uint32_t Size);
 // The root directory: the FAT12/16 root region in cluster-sized steps, or the FAT32 root chain.

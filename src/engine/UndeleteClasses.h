@@ -121,6 +121,8 @@ class TScanner {
  private:
   friend class TScannerThread;
   void RunPasses();
+  // One pass, its exceptions turned into its error code.
+  int32_t RunPass(int32_t (TScanner::*Pass)());
   void NotifyScanStart();
   void NotifyFileFound(PFileInfo Entry, PFileInfo Value);
   void JoinWorker();

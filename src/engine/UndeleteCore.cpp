@@ -359,7 +359,15 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     TScanMask mask;
     mask.Filter = ScanFilter_;
     mask.Folders = &folders;
-    if (!IsFatalError(next->Start(mask, ScanOp_))) return;  // its worker comes back here
+    int32_t code = ERR_NO_ERROR;
+    try {
+      code = next->Start(mask, ScanOp_);
+    } catch (const std::bad_alloc&) {
+      code = SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    } catch (...) {
+      code = SetEngineError(ERR_ACCESS_VIOLATION);
+    }
+    if (!IsFatalError(code)) return;  // its worker comes back here
     Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
   }
 }

@@ -2,7 +2,10 @@
 // that mkfs.fat and mtools never write.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <set>
+#include <stdexcept>
 
 #include "engine/FatUndelete.h"
 #include "engine/FilesMasterList.h"
@@ -311,6 +314,50 @@ TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_TRUE(host_.Found.empty());
   EXPECT_EQ(host_.Finished, 1);
+}
+
+TEST_F(FatScannerTest, APassThatThrowsHandsOverWithItsError) {
+  struct Case { std::function<void()> fail; int32_t code; };
+  const Case cases[] = {{[] { throw std::bad_alloc(); }, ERR_COULD_NOT_ALLOCATE_MEMORY},
+                        {[] { throw std::runtime_error("damaged"); }, ERR_ACCESS_VIOLATION}};
+  for (const Case& c : cases) {
+    struct FailingScanner : TFatScanner {
+      FailingScanner(char letter, TScannerHost& host, std::function<void()> fail)
+          : TFatScanner(letter, host), Fail(std::move(fail)) {}
+      int32_t Scan() override { Fail(); return ERR_NO_ERROR; }
+      std::function<void()> Fail;
+    };
+    FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+    USE_IMAGE(image);
+    FailingScanner scanner('K', host_, c.fail);
+    const int before = host_.Finished;
+    ASSERT_EQ(scanner.Start({}, OP_SCAN_AND_SECOND_PASS), ERR_NO_ERROR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host_.Finished == before && std::chrono::steady_clock::now() < deadline) CheckSynchronize(10);
+    EXPECT_EQ(host_.Finished, before + 1) << "the session goes on with the next volume";
+    EXPECT_EQ(scanner.LastError(), c.code);
+    EXPECT_TRUE(scanner.Stopped);
+  }
+}
+
+TEST_F(FatScannerTest, LiveChainsEndAtACycleOrAtTheLargestFolder) {
+  FatImageWriter image({.FatBits = 16, .ClusterCount = 60000});
+  image.Chain({10, 11, 12, 13});
+  image.SetFat(13, 11);  // 10, then 11 -> 12 -> 13 -> 11 ...
+  std::vector<uint32_t> longChain;
+  for (uint32_t c = 100; c < 50000; ++c) longChain.push_back(c);
+  image.Chain(longChain);
+  USE_IMAGE(image);
+  ASSERT_EQ(scanner_->OpenVolume(), ERR_NO_ERROR);
+  TClusChain chain;
+  scanner_->BuildChain({.FirstCluster = 10}, chain, 0);
+  const TFatGeometry& g = *scanner_->Geometry();
+  EXPECT_EQ(chain, (TClusChain{int64_t(g.ClusterOffset(10)), int64_t(g.ClusterOffset(11)),
+                               int64_t(g.ClusterOffset(12)), int64_t(g.ClusterOffset(13))}));
+  // A folder holds at most 65536 entries of 32 bytes: 4096 clusters of 512 bytes.
+  scanner_->BuildChain({.FirstCluster = 100}, chain, 0);
+  ASSERT_EQ(chain.size(), 4096u);
+  EXPECT_EQ(chain.back(), int64_t(g.ClusterOffset(100 + 4095)));
 }
 
 TEST_F(FatScannerTest, KillJoinsTheWorkerWithoutHandingOver) {
