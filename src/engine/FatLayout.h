@@ -108,6 +108,7 @@ enum TFatGeometryCheck : uint8_t {
   fgNoTables,          // no allocation table
   fgNoDataArea,        // the data area does not lie inside the volume
   fgTableTooSmall,     // a table cannot hold an entry for every cluster
+  fgBadRootCluster,    // a FAT32 root directory that starts outside the data area
 };
 TFatGeometryCheck CheckFatGeometry(const TFatBootSector& boot);
 // The geometry of a boot sector that passes CheckFatGeometry; nothing otherwise.

@@ -215,13 +215,16 @@ TEST_F(FatScannerTest, TimesOfInvalidDosDatesStayZero) {
 }
 
 TEST_F(FatScannerTest, BadGeometryStartsNoScan) {
-  struct Case { const char* what; size_t offset; uint16_t value; int32_t code; };
+  struct Case { const char* what; size_t offset; uint32_t value; int32_t code; };
   for (const Case& c : {Case{"sector size", 11, 1000, ERR_INITIALIZATION_ERROR},
                         {"no table", 16, 0, ERR_INITIALIZATION_ERROR},
-                        {"table too small", 22, 1, ERR_INITIALIZATION_ERROR}}) {
-    FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+                        {"table too small", 22, 1, ERR_INITIALIZATION_ERROR},
+                        {"FAT32 root outside the data area", 44, 80000, ERR_INITIALIZATION_ERROR}}) {
+    FatImageWriter image(c.offset == 44 ? FatImageSpec{.FatBits = 32, .ReservedSectors = 32, .ClusterCount = 70000}
+                                        : FatImageSpec{.FatBits = 16, .ClusterCount = 5000});
     if (c.offset == 16) image.Put8(c.offset, uint8_t(c.value));
-    else image.Put16(c.offset, c.value);
+    else if (c.offset == 44) image.Put32(c.offset, c.value);
+    else image.Put16(c.offset, uint16_t(c.value));
     USE_IMAGE(image);
     EXPECT_EQ(host_.RunPass(*scanner_), c.code) << c.what;
     EXPECT_EQ(host_.Finished, 0) << c.what;

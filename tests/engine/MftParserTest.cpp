@@ -85,7 +85,13 @@ TEST(MftParserBoot, ChecksTheGeometryBeforeUse) {
       {"image shorter than a sector", std::vector<uint8_t>(300), 0, 0},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
-    const auto& c = cases[i];
+    auto& c = cases[i];
+    if (c.recordSize != 0) {  // a readable record 0 where the boot sector puts $MFT
+      const size_t at = c.image[0x30] * size_t{c.clusterSize};
+      const auto record = MftRecordBuilder(c.recordSize).Build();
+      c.image.resize(std::max(c.image.size(), at + record.size()));
+      std::copy(record.begin(), record.end(), c.image.begin() + static_cast<ptrdiff_t>(at));
+    }
     ParsedImage image(c.image);
     SKIP_UNLESS_MAPPED(image);
     EXPECT_EQ(image.Parser().IsValid(), c.recordSize != 0) << c.name;
@@ -93,6 +99,13 @@ TEST(MftParserBoot, ChecksTheGeometryBeforeUse) {
     EXPECT_EQ(image.Parser().ClusterSize(), c.clusterSize) << c.name;
     EXPECT_EQ(TakeEngineError(), c.recordSize != 0 ? ERR_NO_ERROR : ERR_COULD_NOT_READ_DISK) << c.name;
   }
+}
+
+TEST(MftParserBoot, AVolumeWithoutARecordZeroIsNotValid) {
+  ParsedImage image(WithBoot(NtfsImageBuilder::BootSector(512, 8, 2048, 4, 0xF6)));
+  SKIP_UNLESS_MAPPED(image);
+  EXPECT_FALSE(image.Parser().IsValid());
+  EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_READ_DISK);
 }
 
 TEST(MftParser, PlacesRecordsThroughTheRunsOfMft) {

@@ -215,6 +215,27 @@ TEST(NtfsScanner, RefusesVolumesWithoutAnNtfsBootSector) {
   }
 }
 
+TEST(NtfsScanner, ADamagedMftRecordZeroIsReadFromTheMirrorOrRefusesTheVolume) {
+  constexpr uint64_t kMirror = 100;
+  for (bool mirrored : {true, false}) {
+    NtfsImageBuilder volume;
+    volume.SetRecord(24, DeletedFile(5, u"kept.txt").ResidentData(Bytes("kept")).Build());
+    auto image = volume.Build();
+    const size_t record0 = NtfsImageBuilder::MftLcn * volume.ClusterSize();
+    if (mirrored) std::copy_n(image.begin() + record0, 1024, image.begin() + kMirror * volume.ClusterSize());
+    for (int i = 0; i < 8; ++i) image[0x38 + i] = i == 0 ? kMirror : 0;
+    image[record0 + 510] ^= 0xFF;  // the first sector's end no longer matches the fix-up
+    test::TempDir dir;
+    std::ofstream(dir.Path("v.img"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    NtfsScanFixture scan(dir.Path("v.img"));
+    if (!scan.Mapped()) GTEST_SKIP() << "hand-made images need the native drive table";
+    SCOPED_TRACE(mirrored ? "with a mirror" : "without");
+    EXPECT_EQ(scan.Scan(), mirrored ? ERR_NO_ERROR : ERR_COULD_NOT_READ_DISK);
+    EXPECT_EQ(scan.Host.Found, mirrored ? std::vector<std::string>{"N:\\kept.txt"} : std::vector<std::string>{});
+  }
+}
+
 // The recovery stream over a file stored unit by unit in every way NTFS stores compressed
 // data; 4 KiB clusters, units of 16 clusters (64 KiB).
 TEST(NtfsRecoveryStream, ExpandsCompressedUnitsHoweverTheirClustersLie) {
