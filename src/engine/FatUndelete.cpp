@@ -176,9 +176,10 @@ std::string EntryName(const TFatDirEntry& Entry, const std::vector<TLongNameEntr
     if (Entry.IsDeleted()) (*Long)[0] = u'$';
     return sys::WideToAnsi(*Long);
   }
-  std::string Name = ShortNameText(Entry.Name);
-  if (Entry.IsDeleted() && !Name.empty()) Name[0] = '$';
-  return Name;
+  // 8.3 names are stored in the OEM code page.
+  std::u16string Short = sys::OemToWide(ShortNameText(Entry.Name));
+  if (Entry.IsDeleted() && !Short.empty()) Short[0] = u'$';
+  return sys::WideToAnsi(Short);
 }
 
 void LogWarning(std::string_view Fmt, char Letter) {

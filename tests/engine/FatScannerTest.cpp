@@ -14,6 +14,7 @@
 #include "support/FatImageWriter.h"
 #include "support/MappedImage.h"
 #include "support/TestScanHost.h"
+#include "sys/Text.h"
 
 namespace kw {
 namespace {
@@ -197,7 +198,19 @@ TEST_F(FatScannerTest, EscapedE5FirstByteIsALiveName) {
   DeletedFile(image, dir, "GONE    TXT", 42, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\\xE5" "DIR\\$ONE.TXT"}));
+  // 0xE5 in the OEM code page is a sigma.
+  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\" + sys::WideToAnsi(u"\u03C3DIR") + "\\$ONE.TXT"}));
+}
+
+TEST_F(FatScannerTest, ShortNamesAreReadInTheOemCodePage) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  image.Root().Entry({.Name83 = "CAF\x90       ", .Attributes = 0x10, .FirstCluster = 10});  // CAFÉ
+  FatImageWriter::Dir cafe = image.Folder({10});
+  DeletedFile(image, cafe, "\x90T\x90     TXT", 100, 10);  // ÉTÉ.TXT, deleted
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(host_.Found, std::vector<std::string>{"K:\\" + sys::WideToAnsi(u"CAF\u00C9") + "\\" +
+                                                  sys::WideToAnsi(u"$T\u00C9.TXT")});
 }
 
 TEST_F(FatScannerTest, TimesOfInvalidDosDatesStayZero) {
