@@ -206,6 +206,8 @@ void TFatScanner::Reset() {
   List().RemoveScannerEntries(this);
   Folders_.clear();
   FolderStates_.clear();
+  FolderClusters_.clear();
+  TooDeepFolders_ = 0;
   FolderLimitReached_ = false;
   Table_.reset();
   Window_ = {};
@@ -285,6 +287,7 @@ int32_t TFatScanner::Scan() {
     if (Added == ENTRY_ADD_FAILED) return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     RootEntry_ = Added;
     FolderStates_[Added].Record = Record.get();
+    ++FolderClusters_[Record->FirstCluster];
     if (List().AddData(RootEntry_, DATA_FAT_FOLDER, std::move(Record)) != ERR_NO_ERROR) FolderStates_.erase(Added);
   }
   ScanFolder(RootEntry_);
@@ -298,6 +301,10 @@ int32_t TFatScanner::Scan() {
     if (Folders_[i]) ScanFolder(Folders_[i]);
   }
   PruneFolders();
+  if (TooDeepFolders_ > 0 && LogJournal) {
+    LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d folder(s) nested deeper than %d levels were not searched",
+                       std::string(1, DriveLetter()), TooDeepFolders_, MaxPathDepth);
+  }
   return SetEngineError(ERR_NO_ERROR);
 }
 
@@ -375,13 +382,24 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
 
   if (Record->IsFolder) {
     if (IsAncestorCluster(Folder, Record->FirstCluster)) return;
+    int32_t Depth = 0;
+    {
+      TEngineGuard Guard(EngineLock());
+      const auto State = FolderStates_.find(Folder);
+      Depth = (State == FolderStates_.end() ? 1 : State->second.Depth) + 1;
+    }
+    // A file in a deeper folder would have a path longer than a path can be.
+    if (Depth >= MaxPathDepth) {
+      ++TooDeepFolders_;
+      return;
+    }
     if (Folders_.size() >= Geometry_->ClusterCount) {
       // More folders than the volume has clusters: cross-linked folders, not a real tree.
       LogWarning("Disk [-%s-]: too many folders, the walk stops here", DriveLetter());
       FolderLimitReached_ = true;
       return;
     }
-    AddFolder(Info, std::move(Record));
+    AddFolder(Info, std::move(Record), Depth);
     return;
   }
   Info.Condition = GetCondition(Record.get(), Entry.Size);
@@ -392,6 +410,8 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
 
 bool TFatScanner::IsAncestorCluster(PFileInfo Folder, uint32_t Cluster) {
   TEngineGuard Guard(EngineLock());
+  if (!FolderClusters_.contains(Cluster)) return false;
+  // Only a cross-linked or looping tree gets here; the walk up is bounded by the path depth.
   for (PFileInfo At = Folder; At; At = At->Parent) {
     const TFatRecord* Record = FolderRecord(At);
     if (Record && Record->FirstCluster == Cluster) return true;
@@ -410,7 +430,7 @@ void TFatScanner::ReleasePending(PFileInfo Folder) {
   }
 }
 
-void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record) {
+void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth) {
   Info.IsFolder = true;
   Info.Scanner = this;
   Record->IsFolder = true;
@@ -423,7 +443,8 @@ void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record)
     List().RemoveEntry(Added);  // a folder without its record could not be walked
     return;
   }
-  FolderStates_[Added] = {Kept, Folders_.size()};
+  FolderStates_[Added] = {Kept, Folders_.size(), Depth};
+  ++FolderClusters_[Kept->FirstCluster];
   Folders_.push_back(Added);
 }
 
@@ -448,6 +469,7 @@ void TFatScanner::PruneFolders() {
   }
   Folders_.clear();
   FolderStates_.clear();
+  FolderClusters_.clear();
   List().RemoveEntries(Left);
 }
 

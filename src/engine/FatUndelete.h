@@ -97,7 +97,7 @@ class TFatScanner : public TScanner {
   bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
   void ReleasePending(PFileInfo Folder);
   TFatRecord* FolderRecord(PFileInfo Folder) const;
-  void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
+  void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth);
   void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void PruneFolders();
 
@@ -115,8 +115,13 @@ class TFatScanner : public TScanner {
   struct TFolderState {
     TFatRecord* Record = nullptr;
     size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
+    int32_t Depth = 1;       // names in its path, the root's included
   };
   std::unordered_map<PFileInfo, TFolderState> FolderStates_;
+  // How many folders of this walk start at each cluster: a cluster no folder starts at can
+  // be no ancestor's, which settles the loop guard at once for every folder of a sound tree.
+  std::unordered_map<uint32_t, uint32_t> FolderClusters_;
+  uint32_t TooDeepFolders_ = 0;  // folders left out: their files' paths would be too long
   bool FolderLimitReached_ = false;
 };
 

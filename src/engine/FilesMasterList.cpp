@@ -11,8 +11,6 @@ namespace kw {
 
 namespace {
 
-constexpr int32_t MaxPathDepth = 4096;
-
 // Grows a vector that is full to twice its capacity plus one; false when memory runs out.
 template <class T>
 bool GrowWhenFull(std::vector<T>& Items) {

@@ -12,6 +12,7 @@
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "support/FatImageWriter.h"
+#include "support/JournalScope.h"
 #include "support/MappedImage.h"
 #include "support/TestScanHost.h"
 #include "sys/Text.h"
@@ -288,7 +289,7 @@ TEST_F(FatScannerTest, Fat32ConditionReadsTheActiveTable) {
 
 TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
   TLogJournal journal;
-  LogJournal = &journal;
+  test::JournalScope scope(journal);
   // Every level holds two folders that both point to the next level: 2^n folders to walk.
   FatImageWriter image({.FatBits = 12, .ClusterCount = 64});
   for (uint32_t level = 0; level < 20; ++level) {
@@ -296,15 +297,11 @@ TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
     dir.Entry({.Name83 = "LEFT       ", .Attributes = 0x10, .FirstCluster = 10 + level});
     dir.Entry({.Name83 = "RIGHT      ", .Attributes = 0x10, .FirstCluster = 10 + level});
   }
-  const bool used = Use(image);
-  if (used) {
-    EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\"}));
-    ASSERT_GE(journal.LineCount(), 1);
-    EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
-  }
-  LogJournal = nullptr;
-  if (!used) GTEST_SKIP() << "volume images are mapped to letters natively only";
+  USE_IMAGE(image);
+  EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\"}));
+  ASSERT_GE(journal.LineCount(), 1);
+  EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
 }
 
 TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
@@ -330,6 +327,32 @@ TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_TRUE(host_.Found.empty());
   EXPECT_EQ(host_.Finished, 1);
+}
+
+TEST_F(FatScannerTest, FoldersNestedTooDeepForAPathAreLeftOutWithAWarning) {
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  // Folder n (n = 1 ..) at cluster 10 + n: a chain 4100 deep. A file in folder 4094 has a path
+  // of 4096 names, the most a path holds; one in folder 4095 has one more.
+  FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+  for (uint32_t level = 0; level < 4100; ++level) {
+    FatImageWriter::Dir dir = level == 0 ? image.Root() : image.Folder({10 + level});
+    dir.Entry({.Name83 = "D          ", .Attributes = 0x10, .FirstCluster = 11 + level});
+    if (level == 4094) DeletedFile(image, dir, "EDGE    TXT", 4500, 10);
+    if (level == 4095) DeletedFile(image, dir, "DEEP    TXT", 4501, 10);
+  }
+  USE_IMAGE(image);
+  TStringList roots;
+  roots.Add("K:\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
+  ASSERT_EQ(host_.Found.size(), 1u);
+  EXPECT_TRUE(host_.Found[0].ends_with("\\D\\$DGE.TXT"));
+  EXPECT_EQ(GetEntryPathNames(Entry(host_.Found[0])).size(), 4096u);
+  ASSERT_GE(journal.LineCount(), 1);
+  EXPECT_NE(journal.Lines().back().find("1 folder(s) nested deeper than 4096 levels were not searched"),
+            std::string::npos);
 }
 
 TEST_F(FatScannerTest, APassThatThrowsHandsOverWithItsError) {

@@ -5,6 +5,7 @@
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "support/FatImageWriter.h"
+#include "support/JournalScope.h"
 #include "support/MappedImage.h"
 
 namespace kw {
@@ -43,7 +44,7 @@ TEST(DetectFileSystem, FromTheBootSector) {
 
 TEST(DetectFileSystem, UnreadableVolumes) {
   TLogJournal journal;
-  LogJournal = &journal;
+  test::JournalScope scope(journal);
   EXPECT_EQ(DetectFileSystem('Q'), FS_UNKNOWN);  // nothing behind the letter
   const std::string path = (test::ScratchDir("detect-short") / "short.img").string();
   FatImageWriter({.FatBits = 12, .ClusterCount = 10}).Save(path);
@@ -55,7 +56,6 @@ TEST(DetectFileSystem, UnreadableVolumes) {
     ASSERT_EQ(journal.LineCount(), 1);
     EXPECT_NE(journal.Lines()[0].find("Couldn't read disk [-K-] at offset $0000000000000000"), std::string::npos);
   }
-  LogJournal = nullptr;
 }
 
 TEST(ScannerClasses, FollowTheFileSystem) {
