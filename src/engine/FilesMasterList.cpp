@@ -69,6 +69,14 @@ std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   return names;
 }
 
+bool IsPathComplete(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  int32_t names = 1;
+  for (PFileInfo at = Entry; at && at->Parent; at = at->Parent)
+    if (++names > MaxPathDepth) return false;
+  return Entry != nullptr;
+}
+
 std::string GetEntryFullPath(PFileInfo Entry) {
   std::string path;
   for (const std::string& name : GetEntryPathNames(Entry)) {

@@ -95,6 +95,7 @@ int32_t TScanner::RunPass(int32_t (TScanner::*Pass)()) {
 void TScanner::RunPasses() {
   const uint8_t Op = Op_;
   int32_t Code = ERR_NO_ERROR;
+  TooDeepFiles_ = 0;
   // A pass that throws (memory runs out in the 32-bit program first) ends this volume with
   // its error; the session goes on with the next one as after any failed pass.
   if (Op == OP_SCAN || Op == OP_SCAN_AND_SECOND_PASS) {
@@ -104,6 +105,10 @@ void TScanner::RunPasses() {
   if (Op == OP_SECOND_PASS || (Op == OP_SCAN_AND_SECOND_PASS && !IsFatalError(Code))) {
     Code = RunPass(&TScanner::SecondPass);
     LastError_ = Code;
+  }
+  if (TooDeepFiles_ > 0 && LogJournal) {
+    LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d deleted file(s) lie under more than %d folders and are not listed",
+                       std::string(1, DriveLetter_), TooDeepFiles_, MaxPathDepth);
   }
   Stopped = true;
   if (Op != OP_NONE && !Killed) Host_.ScanNextDisk(this);
@@ -161,6 +166,10 @@ int32_t TScanner::ReadVolumeInfo() {
 }
 
 bool TScanner::PassesFilter(const TFileInfo& Entry) {
+  if (!IsPathComplete(const_cast<PFileInfo>(&Entry))) {
+    ++TooDeepFiles_;  // said in the log when the pass ends
+    return false;
+  }
   if (!Host_.ScanFilterTest(Entry)) return false;
   if (!MaskFolders_) return true;
   std::string Path;

@@ -130,6 +130,7 @@ class TScanner {
   const char DriveLetter_;
   TScannerHost& Host_;
   std::atomic<int32_t> LastError_{0};
+  uint32_t TooDeepFiles_ = 0;  // files of this pass whose path would lose its root
   std::atomic<uint8_t> Op_{OP_NONE};
   std::unique_ptr<TScannerThread> Worker_;
   std::unique_ptr<TScannerThread> Retired_;  // a worker that started its own scanner's next pass

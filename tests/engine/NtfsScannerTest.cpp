@@ -10,6 +10,7 @@
 #include <random>
 
 #include "engine/UndeleteErr.h"
+#include "support/JournalScope.h"
 #include "support/Lznt1Writer.h"
 #include "support/NtfsImageBuilder.h"
 #include "support/NtfsScanFixture.h"
@@ -211,8 +212,41 @@ TEST(NtfsScanner, RefusesVolumesWithoutAnNtfsBootSector) {
     NtfsScanFixture scan(dir.Path("v.img"));
     if (!scan.Mapped()) GTEST_SKIP() << "hand-made images need the native drive table";
     EXPECT_EQ(scan.Scanner().OpenVolume(), ERR_COULD_NOT_READ_DISK) << (oem ? oem : "zeroed");
-    EXPECT_TRUE(IsFatalError(ERR_COULD_NOT_READ_DISK));
+    // The open's error is fatal: no pass starts, none is handed over.
+    EXPECT_EQ(scan.Host.RunPass(scan.Scanner()), ERR_COULD_NOT_READ_DISK);
+    EXPECT_EQ(scan.Host.Finished, 0);
   }
+}
+
+TEST(NtfsScanner, DeepFolderChainsHangUnderTheRootWithPathsThatFit) {
+  // Folders at records 30 .. 30+4099, each in the one before, the first in the root. "deep.txt"
+  // lies in the last; "deeper.txt" one deleted folder further down.
+  constexpr uint64_t kFirst = 30, kDepth = 4100;
+  NtfsImageBuilder volume(4096, 2048, 1024, 4200);
+  for (uint64_t k = 0; k < kDepth; ++k) volume.SetRecord(kFirst + k, Folder(k == 0 ? 5 : kFirst + k - 1, u"d").Build());
+  const uint64_t last = kFirst + kDepth - 1;
+  volume.SetRecord(last + 1, DeletedFile(last, u"deep.txt").ResidentData(Bytes("deep")).Build());
+  volume.SetRecord(last + 2, Folder(last, u"below").Build());
+  volume.SetRecord(last + 3, DeletedFile(last + 2, u"deeper.txt").ResidentData(Bytes("deeper")).Build());
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  HandMade scan(volume);
+  SKIP_UNLESS_MAPPED(scan);
+  TStringList roots;
+  roots.Add("N:\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  ASSERT_EQ(scan->Host.RunPass(scan->Scanner(), mask), ERR_NO_ERROR);
+  ASSERT_EQ(scan->Host.Found.size(), 1u);
+  const PFileInfo deep = scan->Find(scan->Host.Found[0]);
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->Name, "deep.txt");
+  const std::vector<std::string> names = GetEntryPathNames(deep);
+  EXPECT_EQ(names.size(), size_t(MaxPathDepth));
+  EXPECT_EQ(names.front(), "N:");
+  // Its folder is as deep as a folder with files can be: what lies below it has no path.
+  ASSERT_GE(journal.LineCount(), 1);
+  EXPECT_NE(journal.Lines().back().find("1 deleted file(s) lie under more than 4096 folders"), std::string::npos);
 }
 
 TEST(NtfsScanner, ADamagedMftRecordZeroIsReadFromTheMirrorOrRefusesTheVolume) {
