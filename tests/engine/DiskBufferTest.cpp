@@ -125,6 +125,59 @@ TEST_F(DiskBufferImage, ReadsNearTheEndGiveShortCountsWithError6) {
   }
 }
 
+// A raw volume refuses a read that runs past its end or is not aligned to its own sectors: the
+// reader asks again for the least that covers the wanted bytes.
+TEST_F(DiskBufferImage, ARefusedFillIsRetriedWithASmallerAlignedRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sector rules are the POSIX seam's";
+#endif
+  struct Case {
+    const char* what;
+    uint32_t sector;
+    int64_t size, offset;
+    uint32_t count;
+    uint64_t deviceReads;  // the refused ones included
+  };
+  const Case cases[] = {
+      {"the last bytes, 512-byte sectors", 512, 2 * 65536 + 1536, 2 * 65536 + 1526, 10, 3},
+      {"the last bytes, 4 KiB sectors", 4096, 2 * 65536 + 4096, 2 * 65536 + 4000, 96, 2},
+      {"4 KiB sectors, a slot from a 512-byte boundary", 4096, 4 * 65536, 1000, 100, 2},
+      {"a read across the end of a slot", 4096, 2 * 65536 + 12288, 65536 + 500, 65536 + 8000, 3},
+      {"a continuation from a 512-byte boundary", 512, 74240, 612, 70000, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeImage(c.size);
+    sys::SetDeviceSectorRule(c.sector);
+    TDiskBuffer disk(GetDevicePath(ImageLetter));
+    const uint64_t start = DeviceReads();
+    EXPECT_EQ(ReadAt(disk, c.offset, c.count), c.count);
+    EXPECT_EQ(DeviceReads() - start, c.deviceReads);
+    EXPECT_EQ(TakeEngineError(), ERR_NO_ERROR);
+    sys::SetDeviceSectorRule(0);
+  }
+}
+
+#ifndef _WIN32
+// The handles of this process, counted in /proc.
+size_t OpenHandles() {
+  return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(DiskBufferImage, AFailingDeviceIsReopenedWithoutKeepingTheOldHandle) {
+  MakeImage(65536);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  const size_t handles = OpenHandles();
+  sys::SetDeviceSectorRule(512);
+  uint8_t buffer[4];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(disk.ReadAt(2 * 65536, buffer, 4), 0u);  // past the end: refused
+  sys::SetDeviceSectorRule(0);
+  EXPECT_TRUE(disk.IsOpen());
+  EXPECT_EQ(OpenHandles(), handles);
+  EXPECT_EQ(ReadAt(disk, 100, 4), 4u);
+}
+#endif
+
 TEST_F(DiskBufferImage, AFailedSeekLeavesTheReaderUnpositioned) {
   MakeImage(65536);
   TDiskBuffer disk(GetDevicePath(ImageLetter));

@@ -16,6 +16,17 @@ namespace kw::sys {
 namespace {
 
 std::atomic<std::uint64_t> deviceReads{0};
+std::atomic<std::uint32_t> deviceSectorRule{0};
+
+// Whether a raw volume with the sector rule would refuse this read.
+bool BreaksSectorRule(int fd, std::uint32_t count) {
+  const std::uint32_t sector = deviceSectorRule.load();
+  if (sector == 0) return false;
+  struct stat st;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || fstat(fd, &st) != 0) return true;
+  return at % sector != 0 || count % sector != 0 || at + off_t(count) > st.st_size;
+}
 
 bool Succeed() {
   SetLastError(kErrorSuccess);
@@ -116,7 +127,13 @@ bool OsFile::Read(void* buffer, std::uint32_t count, std::uint32_t& done) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
-  if (device_) ++deviceReads;
+  if (device_) {
+    ++deviceReads;
+    if (BreaksSectorRule(static_cast<int>(handle_), count)) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+  }
   auto* bytes = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX));
@@ -306,5 +323,7 @@ bool DirSearch::Next(FindData& found) {
 }
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
+
+void SetDeviceSectorRule(std::uint32_t sectorSize) { deviceSectorRule = sectorSize; }
 
 }  // namespace kw::sys
