@@ -24,6 +24,8 @@ using test::FatEntrySpec;
 using test::FatImageSpec;
 using test::FatImageWriter;
 
+constexpr char kLetter = test::kFatImageLetter;
+
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 251);
@@ -39,17 +41,18 @@ void DeletedFile(FatImageWriter& image, FatImageWriter::Dir& dir, const std::str
 
 class FatScannerTest : public ::testing::Test {
  protected:
-  // Saves the image, maps it to K: and makes a scanner for it; false where images cannot be
-  // mapped (under Windows).
-  bool Use(const FatImageWriter& image) {
+  // Saves the image (cut to keepBytes when given), maps it to M: and makes a scanner for it;
+  // false where images cannot be mapped.
+  bool Use(const FatImageWriter& image, uint64_t keepBytes = 0) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     scanner_.reset();  // the old scanner and mapping go before the letter is mapped again
     mapping_.reset();
     const std::string path = (test::ScratchDir(std::string("fat-") + info->name()) / "volume.img").string();
     image.Save(path);
-    mapping_ = std::make_unique<test::MappedImage>('K', path);
+    if (keepBytes) std::filesystem::resize_file(path, keepBytes);
+    mapping_ = std::make_unique<test::MappedImage>(kLetter, path);
     if (!mapping_->Mapped()) return false;
-    scanner_ = std::make_unique<TFatScanner>('K', host_);
+    scanner_ = std::make_unique<TFatScanner>(kLetter, host_);
     return true;
   }
 
@@ -87,7 +90,7 @@ class FatScannerTest : public ::testing::Test {
 };
 
 #define USE_IMAGE(image) \
-  if (!Use(image)) GTEST_SKIP() << "volume images are mapped to letters natively only"
+  if (!Use(image)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
 
 TEST_F(FatScannerTest, ReadsAFat12EntryAcrossTwoTableSectors) {
   FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
@@ -121,8 +124,8 @@ TEST_F(FatScannerTest, EveryFolderChainEnds) {
   DeletedFile(image, after, "EPSILON TXT", 104, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\LOOP\\$LPHA.TXT", "K:\\LOOP\\$ETA.TXT", "K:\\OUT\\$AMMA.TXT",
-                                             "K:\\END\\$ELTA.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\LOOP\\$LPHA.TXT", "M:\\LOOP\\$ETA.TXT", "M:\\OUT\\$AMMA.TXT",
+                                             "M:\\END\\$ELTA.TXT"}));
   EXPECT_EQ(host_.Found.size(), 4u);
 }
 
@@ -143,7 +146,7 @@ TEST_F(FatScannerTest, FolderChainRunsThroughTheHighestDataClusters) {
     DeletedFile(image, dir, "THREE   TXT", 102, 10);
     USE_IMAGE(image);
     ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR) << c.bits;
-    EXPECT_EQ(Found(), (std::set<std::string>{"K:\\HIGH\\$NE.TXT", "K:\\HIGH\\$WO.TXT", "K:\\HIGH\\$HREE.TXT"}))
+    EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HIGH\\$NE.TXT", "M:\\HIGH\\$WO.TXT", "M:\\HIGH\\$HREE.TXT"}))
         << c.bits;
     host_.Found.clear();
   }
@@ -160,7 +163,7 @@ TEST_F(FatScannerTest, DeletedFolderIsWalkedThroughItsFirstClusterOnly) {
   DeletedFile(image, next, "SECOND  TXT", 301, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\$LD\\", "K:\\$LD\\$IRST.TXT"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\$LD\\", "M:\\$LD\\$IRST.TXT"}));
 }
 
 TEST_F(FatScannerTest, Fat16RootEndsAtItsLastEntryNotAtTheClusterEnd) {
@@ -173,7 +176,7 @@ TEST_F(FatScannerTest, Fat16RootEndsAtItsLastEntryNotAtTheClusterEnd) {
   DeletedFile(image, data, "BEYOND  TXT", 31, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\$ASTROOT.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\$ASTROOT.TXT"}));
 }
 
 TEST_F(FatScannerTest, LongNameGroupAcrossTwoClustersOfAFolder) {
@@ -187,7 +190,7 @@ TEST_F(FatScannerTest, LongNameGroupAcrossTwoClustersOfAFolder) {
   image.WriteData(50, Pattern(100, 3));
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\SPAN\\$ long name across two clusters.txt"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\SPAN\\$ long name across two clusters.txt"}));
 }
 
 TEST_F(FatScannerTest, EscapedE5FirstByteIsALiveName) {
@@ -200,7 +203,7 @@ TEST_F(FatScannerTest, EscapedE5FirstByteIsALiveName) {
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   // 0xE5 in the OEM code page is a sigma.
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\" + sys::WideToAnsi(u"\u03C3DIR") + "\\$ONE.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\" + sys::WideToAnsi(u"\u03C3DIR") + "\\$ONE.TXT"}));
 }
 
 TEST_F(FatScannerTest, ShortNamesAreReadInTheOemCodePage) {
@@ -210,7 +213,7 @@ TEST_F(FatScannerTest, ShortNamesAreReadInTheOemCodePage) {
   DeletedFile(image, cafe, "\x90T\x90     TXT", 100, 10);  // ÉTÉ.TXT, deleted
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(host_.Found, std::vector<std::string>{"K:\\" + sys::WideToAnsi(u"CAF\u00C9") + "\\" +
+  EXPECT_EQ(host_.Found, std::vector<std::string>{"M:\\" + sys::WideToAnsi(u"CAF\u00C9") + "\\" +
                                                   sys::WideToAnsi(u"$T\u00C9.TXT")});
 }
 
@@ -222,10 +225,10 @@ TEST_F(FatScannerTest, TimesOfInvalidDosDatesStayZero) {
   root.Entry({.Name83 = "ZERO    TXT", .FirstCluster = 42, .Size = 1, .Deleted = true, .Time = 0, .Date = 0});
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_NE(Entry("K:\\$OOD.TXT")->CreationTime, 0);
-  EXPECT_NE(Entry("K:\\$OOD.TXT")->LastWriteTime, 0);
-  EXPECT_EQ(Entry("K:\\$ONTH13.TXT")->CreationTime, 0);
-  EXPECT_EQ(Entry("K:\\$ERO.TXT")->LastWriteTime, 0);
+  EXPECT_NE(Entry("M:\\$OOD.TXT")->CreationTime, 0);
+  EXPECT_NE(Entry("M:\\$OOD.TXT")->LastWriteTime, 0);
+  EXPECT_EQ(Entry("M:\\$ONTH13.TXT")->CreationTime, 0);
+  EXPECT_EQ(Entry("M:\\$ERO.TXT")->LastWriteTime, 0);
 }
 
 TEST_F(FatScannerTest, BadGeometryStartsNoScan) {
@@ -250,9 +253,9 @@ TEST_F(FatScannerTest, UnreadableBootSector) {
   const std::string path = (test::ScratchDir("fat-unreadable") / "short.img").string();
   FatImageWriter({.FatBits = 12, .ClusterCount = 10}).Save(path);
   std::filesystem::resize_file(path, 60);
-  test::MappedImage mapping('L', path);
-  if (!mapping.Mapped()) GTEST_SKIP() << "volume images are mapped to letters natively only";
-  TFatScanner scanner('L', host_);
+  test::MappedImage mapping(kLetter, path);
+  if (!mapping.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  TFatScanner scanner(kLetter, host_);
   EXPECT_EQ(host_.RunPass(scanner), ERR_COULD_NOT_READ_DISK);
   EXPECT_EQ(scanner.FsType(), FS_UNKNOWN);
   EXPECT_EQ(host_.Finished, 0);
@@ -266,7 +269,7 @@ TEST_F(FatScannerTest, DeletedChainIsCutAtTheVolumeEnd) {
   image.WriteData(100, Pattern(1024, 9));
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  const PFileInfo tail = Entry("K:\\$AIL.BIN");
+  const PFileInfo tail = Entry("M:\\$AIL.BIN");
   ASSERT_TRUE(tail);
   EXPECT_EQ(tail->Condition, 40);  // 2 free of 5
   EXPECT_EQ(Recover(tail), Pattern(1024, 9));
@@ -282,8 +285,8 @@ TEST_F(FatScannerTest, Fat32ConditionReadsTheActiveTable) {
     image.SetFatIn(0, 51, 0x0FFFFFFF);
     USE_IMAGE(image);
     ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-    ASSERT_TRUE(Entry("K:\\$CTIVE.BIN")) << c.flags;
-    EXPECT_EQ(Entry("K:\\$CTIVE.BIN")->Condition, c.condition) << c.flags;
+    ASSERT_TRUE(Entry("M:\\$CTIVE.BIN")) << c.flags;
+    EXPECT_EQ(Entry("M:\\$CTIVE.BIN")->Condition, c.condition) << c.flags;
   }
 }
 
@@ -299,7 +302,7 @@ TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
   }
   USE_IMAGE(image);
   EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\"}));
   ASSERT_GE(journal.LineCount(), 1);
   EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
 }
@@ -315,7 +318,7 @@ TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
   USE_IMAGE(image);
   host_.OnFound = [this](const std::string&) { scanner_->Stopped = true; };
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\F0\\", "K:\\F0\\$ONE.TXT"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\F0\\", "M:\\F0\\$ONE.TXT"}));
 }
 
 TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
@@ -343,7 +346,7 @@ TEST_F(FatScannerTest, FoldersNestedTooDeepForAPathAreLeftOutWithAWarning) {
   }
   USE_IMAGE(image);
   TStringList roots;
-  roots.Add("K:\\");
+  roots.Add("M:\\");
   TScanMask mask;
   mask.Folders = &roots;
   ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
@@ -368,7 +371,7 @@ TEST_F(FatScannerTest, APassThatThrowsHandsOverWithItsError) {
     };
     FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
     USE_IMAGE(image);
-    FailingScanner scanner('K', host_, c.fail);
+    FailingScanner scanner(kLetter, host_, c.fail);
     const int before = host_.Finished;
     ASSERT_EQ(scanner.Start({}, OP_SCAN_AND_SECOND_PASS), ERR_NO_ERROR);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -421,12 +424,9 @@ TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
   image.Chain({999, 10});  // its first cluster lies past the end of the shortened image
   FatImageWriter::Dir readable = image.Folder({10});
   DeletedFile(image, readable, "FOUND   TXT", 100, 10);
-  USE_IMAGE(image);
-  std::filesystem::resize_file(std::filesystem::path(KW_BINARY_DIR) / "test-scratch" /
-                                   "fat-UnreadableFolderClusterIsSkipped" / "volume.img",
-                               image.ClusterOffset(900));
+  if (!Use(image, image.ClusterOffset(900))) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\HALF\\$OUND.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HALF\\$OUND.TXT"}));
 }
 
 TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
@@ -440,11 +440,11 @@ TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
   DeletedFile(image, other, "THEIRS  TXT", 102, 10);
   USE_IMAGE(image);
   TStringList roots;
-  roots.Add("k:\\docs\\");
+  roots.Add("m:\\docs\\");
   TScanMask mask;
   mask.Folders = &roots;
   ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\DOCS\\", "K:\\DOCS\\$INE.TXT"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\DOCS\\", "M:\\DOCS\\$INE.TXT"}));
 }
 
 TEST_F(FatScannerTest, FoldersAreNeitherShownNorReported) {
@@ -454,7 +454,7 @@ TEST_F(FatScannerTest, FoldersAreNeitherShownNorReported) {
   DeletedFile(image, old, "GONE    TXT", 100, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(host_.Found, (std::vector<std::string>{"K:\\$LD\\$ONE.TXT"}));
+  EXPECT_EQ(host_.Found, (std::vector<std::string>{"M:\\$LD\\$ONE.TXT"}));
   ASSERT_EQ(host_.List.ListFilter().Count(), 1);
   EXPECT_EQ(host_.List.ListFilter().GetRow(0)->Name, "$ONE.TXT");
   EXPECT_EQ(host_.Started.size(), 1u);
@@ -467,7 +467,7 @@ TEST_F(FatScannerTest, RecoveryStreamReadsAndSeeksWithinTheFileSize) {
   root.Entry({.Name83 = "NOTHING BIN", .Deleted = true});  // size 0, no cluster
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  const PFileInfo file = Entry("K:\\$IVEK.BIN");
+  const PFileInfo file = Entry("M:\\$IVEK.BIN");
   ASSERT_TRUE(file);
   TFatRecoveryStream stream(*scanner_, file);
   EXPECT_EQ(stream.Size(), 5000);
@@ -484,7 +484,7 @@ TEST_F(FatScannerTest, RecoveryStreamReadsAndSeeksWithinTheFileSize) {
   EXPECT_EQ(stream.Write(buffer.data(), 1), 0);
   EXPECT_EQ(TakeEngineError(), ERR_NOT_IMPLEMENTED);
 
-  TFatRecoveryStream empty(*scanner_, Entry("K:\\$OTHING.BIN"));
+  TFatRecoveryStream empty(*scanner_, Entry("M:\\$OTHING.BIN"));
   EXPECT_EQ(empty.Read(buffer.data(), 10), 0);
   TFatRecoveryStream unknown(*scanner_, reinterpret_cast<PFileInfo>(&buffer));
   EXPECT_EQ(unknown.Size(), 0);

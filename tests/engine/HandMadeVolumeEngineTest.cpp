@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FatImageWriter;
 
-constexpr char kLetter = 'S';
+constexpr char kLetter = test::kFatImageLetter;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);

@@ -19,7 +19,7 @@ using test::MftRecordBuilder;
 using test::NtfsImageBuilder;
 using test::RunSpec;
 
-constexpr char kLetter = 'N';
+constexpr char kLetter = test::kNtfsImageLetter;
 
 // A hand-made image behind drive N:, with a parser over it.
 class ParsedImage {
@@ -48,7 +48,7 @@ class ParsedImage {
 };
 
 #define SKIP_UNLESS_MAPPED(image) \
-  if (!(image).Mapped()) GTEST_SKIP() << "hand-made images need the native drive table"
+  if (!(image).Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
 
 std::vector<uint8_t> WithBoot(std::vector<uint8_t> boot, size_t size = 64 * 4096) {
   boot.resize(size);
