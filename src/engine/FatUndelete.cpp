@@ -403,6 +403,7 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
     return;
   }
   Info.Condition = GetCondition(Record.get(), Entry.Size);
+  if (Stopped) return;  // the count was cut short: no condition to list the file with
   if (!PassesFilter(Info)) return;
   ReleasePending(Folder);
   AddFile(Info, std::move(Record));

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "support/FatImageWriter.h"
 #include "support/MappedImage.h"
+#include "support/NtfsImageBuilder.h"
 
 namespace kw {
 namespace {
@@ -42,13 +44,22 @@ class HandMadeVolumeEngine : public ::testing::Test {
     mapping_.reset();
   }
 
-  // Saves the image (cut to KeepBytes when given), maps it and reads the disk list; false where
+  // Saves the image (cut to keepBytes when given), maps it and reads the disk list; false where
   // images cannot be mapped.
   bool Use(const FatImageWriter& image, uint64_t keepBytes = 0) {
     const fs::path path = dir_ / "volume.img";
     image.Save(path.string());
     if (keepBytes) fs::resize_file(path, keepBytes);
-    mapping_ = std::make_unique<test::MappedImage>(kLetter, path.string());
+    return UseFile(path, kLetter);
+  }
+  bool Use(const test::NtfsImageBuilder& image) {
+    const fs::path path = dir_ / "volume.img";
+    image.Save(path.string());
+    return UseFile(path, test::kNtfsImageLetter);
+  }
+  bool UseFile(const fs::path& path, char letter) {
+    letter_ = letter;
+    mapping_ = std::make_unique<test::MappedImage>(letter, path.string());
     if (!mapping_->Mapped()) return false;
     EXPECT_EQ(UndeleteMaster->RefreshDisks(), ERR_NO_ERROR);
     UndeleteMaster->SetOnScanComplete([this](int32_t) { scanDone_ = true; });
@@ -71,7 +82,7 @@ class HandMadeVolumeEngine : public ::testing::Test {
 
   void Scan() {
     TStringList roots;
-    roots.Add(std::string(1, kLetter) + ":\\");
+    roots.Add(std::string(1, letter_) + ":\\");
     TScanMask mask;
     mask.Folders = &roots;
     scanDone_ = false;
@@ -99,6 +110,7 @@ class HandMadeVolumeEngine : public ::testing::Test {
   }
 
   fs::path dir_;
+  char letter_ = kLetter;
   std::unique_ptr<test::MappedImage> mapping_;
   std::atomic<bool> scanDone_{false};
   std::atomic<int> recoveries_{0};
@@ -166,6 +178,66 @@ TEST_F(HandMadeVolumeEngine, OverwrittenTargetStartsEmpty) {
   ASSERT_TRUE(fs::exists(target));
   EXPECT_EQ(fs::file_size(target), 0u);
   EXPECT_TRUE(Logged("was cut by 700 bytes"));
+}
+
+// A scan would free entries the recovery thread is working on, and the disk list holds the
+// scanners it reads through: both wait for the recovery's end.
+TEST_F(HandMadeVolumeEngine, ScansAndRefreshesAreRefusedWhileARecoveryRuns) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  image.Root().Entry({.Name83 = "ONE     TXT", .FirstCluster = 20, .Size = 10, .Deleted = true});
+  USE_IMAGE(image);
+  Scan();
+  const PFileInfo entry = Find("$NE.TXT");
+  ASSERT_TRUE(entry);
+  std::atomic<bool> asked{false}, answer{false};
+  UndeleteMaster->OnRecoveryQuery = [&](TRecoveryQuery stage, std::string& name) {
+    if (stage != rqTargetName) return;
+    name = (dir_ / "one.txt").string();
+    asked = true;
+    while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  const int before = recoveries_;
+  ASSERT_EQ(UndeleteMaster->RecoverFiles(std::vector<PFileInfo>{entry}), ERR_NO_ERROR);
+  PumpUntil([&] { return asked.load(); });
+
+  TStringList roots;
+  roots.Add("M:\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  EXPECT_EQ(UndeleteMaster->StartScan(mask, OP_SCAN), ERR_ALREADY_SCANNING);
+  EXPECT_EQ(UndeleteMaster->RefreshDisks(), ERR_ALREADY_SCANNING);
+  EXPECT_TRUE(Logged("Couldn't refresh disk list: scan in progress"));
+  answer = true;
+  PumpUntil([&] { return recoveries_ > before; });
+  EXPECT_TRUE(fs::exists(dir_ / "one.txt"));
+  EXPECT_EQ(UndeleteMaster->RefreshDisks(), ERR_NO_ERROR) << "taken again once the recovery ended";
+}
+
+// A stream name that could not follow a file name (a path, a colon) is not written anywhere;
+// the file and its other streams are.
+TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
+  test::NtfsImageBuilder volume;
+  const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, evil = {'e', 'v', 'i', 'l'};
+  volume.SetRecord(24, test::MftRecordBuilder()
+                           .Flags(0)
+                           .StdInfo(0x01DA000000000000ull, 0x01DA000000000001ull, 0x20)
+                           .FileName(test::kRootRecord, u"streams.txt")
+                           .ResidentData(main)
+                           .ResidentData(good, u"good")
+                           .ResidentData(evil, u"..\\evil")
+                           .Build());
+  USE_IMAGE(volume);
+  Scan();
+  const PFileInfo entry = Find("streams.txt");
+  ASSERT_TRUE(entry);
+  Recover(entry);
+  EXPECT_EQ(FileBytes(dir_ / "streams.txt"), main);
+  EXPECT_TRUE(Logged("Stream ..\\evil of N:\\streams.txt skipped"));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil"));
+  EXPECT_FALSE(fs::exists(dir_ / "streams.txt:..\\evil"));
+#ifndef _WIN32  // a Unix folder has no streams: natively "name:stream" is a file of its own
+  EXPECT_EQ(FileBytes(dir_ / "streams.txt:good"), good);
+#endif
 }
 
 }  // namespace

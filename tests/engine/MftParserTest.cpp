@@ -192,6 +192,56 @@ TEST(MftParser, ReadsAttributesThroughAnAttributeList) {
   }
 }
 
+// A list in clusters is read up to TMftParser::MaxAttributeList bytes, whatever size it
+// states, and never through a sparse run.
+TEST(MftParser, ANonResidentListStopsAtItsCapAndAtASparseRun) {
+  struct Case {
+    const char* what;
+    size_t fillerBytes;  // entries of another type between the name's and the data's
+    bool sparseFirst;    // the list's first run is sparse
+    int64_t dataSize;    // what the data entry gives: 0 when it is not reached
+  };
+  const Case cases[] = {
+      {"data entry near the start", 0, false, 5000},
+      {"data entry just inside the cap", TMftParser::MaxAttributeList - 3 * 32, false, 5000},
+      {"data entry past the cap", TMftParser::MaxAttributeList, false, 0},
+      {"a sparse list", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NtfsImageBuilder volume(4096, 4400, 1024, 64);
+    const uint64_t listLcn = volume.FirstDataCluster();
+    const ListEntrySpec head[] = {{0x10, 20, 0}, {0x30, 21, 0}};
+    const ListEntrySpec filler[] = {{0x40, 21, 9}};
+    const ListEntrySpec data[] = {{0x80, 21, 1}};
+    std::vector<uint8_t> list = test::EncodeAttributeList(head);
+    const std::vector<uint8_t> one = test::EncodeAttributeList(filler);
+    for (size_t i = 0; i < c.fillerBytes / one.size(); ++i) list.insert(list.end(), one.begin(), one.end());
+    const std::vector<uint8_t> tail = test::EncodeAttributeList(data);
+    list.insert(list.end(), tail.begin(), tail.end());
+    const int64_t clusters = static_cast<int64_t>((list.size() + 4095) / 4096);
+    const RunSpec listRuns[] = {{uint64_t(clusters), static_cast<int64_t>(listLcn)}};
+    const RunSpec sparseRuns[] = {{1, -1}, {uint64_t(clusters), static_cast<int64_t>(listLcn)}};
+    MftRecordBuilder base;
+    base.Flags(0).RecordNumber(20).StdInfo(10, 20, 0x20);
+    if (c.sparseFirst) base.NonResident(0x20, sparseRuns, list.size());
+    else base.NonResident(0x20, listRuns, list.size());
+    volume.WriteClusters(listLcn, list);
+    const RunSpec dataRuns[] = {{2, static_cast<int64_t>(listLcn + clusters + 1)}};
+    volume.SetRecord(20, base.Build());
+    volume.SetRecord(21, MftRecordBuilder().Flags(0).BaseRecord(20).RecordNumber(21)
+                             .FileName(5, u"listed.bin")
+                             .NonResident(0x80, dataRuns, 5000)
+                             .Build());
+    ParsedImage image(volume.Build());
+    SKIP_UNLESS_MAPPED(image);
+    auto info = image.Record(20);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(image.Parser().GetDataSize(*info), c.dataSize);
+    EXPECT_EQ(image.Parser().GetFileName(*info), c.sparseFirst ? "" : "listed.bin");
+  }
+}
+
 TEST(MftParser, PassesOverExtensionRecordsNowOwnedByAnotherFile) {
   ParsedImage image(ListedFile(false, 33).Build());
   SKIP_UNLESS_MAPPED(image);

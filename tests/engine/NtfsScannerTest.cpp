@@ -218,6 +218,32 @@ TEST(NtfsScanner, RefusesVolumesWithoutAnNtfsBootSector) {
   }
 }
 
+TEST(NtfsScanner, AStopDuringTheConditionCountGivesNoCondition) {
+  NtfsImageBuilder volume;
+  volume.SetRecord(24, DeletedFile(5, u"a.txt").ResidentData(Bytes("a")).Build());
+  const RunSpec runs[] = {{8, static_cast<int64_t>(volume.FirstDataCluster())}};  // free in $Bitmap
+  volume.SetRecord(25, DeletedFile(5, u"big.bin").NonResidentData(runs, 8 * 4096).Build());
+  HandMade scan(volume);
+  SKIP_UNLESS_MAPPED(scan);
+  TNtfsScanner& scanner = scan->Scanner();
+  int32_t stopped = -1, running = -1;
+  // The first file found is served while the pass waits, $Bitmap open: count big.bin then.
+  scan->Host.OnFound = [&](const std::string&) {
+    bool valid = false;
+    const auto info = scanner.Parser()->ParseRecord(0, valid, scanner.Parser()->RecordOffset(25));
+    ASSERT_TRUE(info);
+    scanner.Stopped = true;
+    stopped = scanner.Condition(*info);
+    scanner.Stopped = false;
+    running = scanner.Condition(*info);
+    scanner.Stopped = true;  // and the scan ends here
+  };
+  EXPECT_EQ(scan->Scan(), ERR_USER_ABORT);
+  EXPECT_EQ(stopped, 0);
+  EXPECT_EQ(running, 100);
+  EXPECT_EQ(scan->Host.Found, std::vector<std::string>{"N:\\a.txt"});
+}
+
 TEST(NtfsScanner, DeepFolderChainsHangUnderTheRootWithPathsThatFit) {
   // Folders at records 30 .. 30+4099, each in the one before, the first in the root. "deep.txt"
   // lies in the last; "deeper.txt" one deleted folder further down.
