@@ -26,11 +26,7 @@ using test::FatImageWriter;
 
 constexpr char kLetter = test::kFatImageLetter;
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 251);
-  return bytes;
-}
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) { return test::PatternBytes(size, seed); }
 
 // A deleted file of Size bytes at Cluster, its data written there.
 void DeletedFile(FatImageWriter& image, FatImageWriter::Dir& dir, const std::string& name83, uint32_t cluster,

@@ -22,11 +22,7 @@ using test::FatImageWriter;
 
 constexpr char kLetter = test::kFatImageLetter;
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 13 + i / 509);
-  return bytes;
-}
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) { return test::PatternBytes(size, seed); }
 
 std::vector<uint8_t> FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
