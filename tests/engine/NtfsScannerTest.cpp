@@ -15,6 +15,7 @@
 #include "support/NtfsImageBuilder.h"
 #include "support/NtfsScanFixture.h"
 #include "support/TempDir.h"
+#include "sys/Drives.h"
 
 namespace kw {
 namespace {
@@ -105,7 +106,15 @@ TEST(NtfsScanner, RebuildsTheFolderChainsOfDeletedFiles) {
   ASSERT_TRUE(root);
   EXPECT_TRUE(root->IsFolder);
   EXPECT_EQ(root->Parent, nullptr);
-  EXPECT_EQ(root->Size, 512 * 4096);
+  // The root's size is the volume's as the system reports it: the boot sector's natively; Wine
+  // reports the disk that holds the image.
+  int64_t volumeSize = 512 * 4096;
+#ifdef _WIN32
+  sys::ClusterGeometry clusters;
+  ASSERT_TRUE(sys::QueryClusters("N:\\", clusters));
+  volumeSize = int64_t(clusters.SectorsPerCluster) * clusters.BytesPerSector * clusters.TotalClusters;
+#endif
+  EXPECT_EQ(root->Size, volumeSize);
   const PFileInfo docs = scan->Find("N:\\Docs");
   ASSERT_TRUE(docs);
   EXPECT_TRUE(docs->IsFolder);
