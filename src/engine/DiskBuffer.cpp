@@ -29,7 +29,7 @@ void TDiskBuffer::Open() {
 }
 
 int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
-  const int64_t moved = Device_.Seek(Offset, Origin);
+  const int64_t moved = Origin == sys::SeekOrigin::Begin ? Offset : Device_.Seek(Offset, Origin);
   if (moved < 0) {
     Positioned_ = false;
     return ERR_COULD_NOT_SEEK;
@@ -46,6 +46,7 @@ int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
 bool TDiskBuffer::Fill(int64_t Offset, uint32_t Need) {
   A_.Offset = Offset;
   A_.Length = 0;
+  if (!A_.Data) A_.Data = std::make_unique_for_overwrite<uint8_t[]>(SlotSize);
   for (const uint32_t Align : {0u, LargeSectorSize, SectorSize}) {
     int64_t Start = Offset;
     uint32_t Size = SlotSize;
@@ -54,9 +55,9 @@ bool TDiskBuffer::Fill(int64_t Offset, uint32_t Need) {
       const int64_t End = (Offset + Need + Align - 1) / Align * Align;
       Size = static_cast<uint32_t>(std::min<int64_t>(SlotSize, End - Start));
     }
-    if (Seek(Start) != ERR_NO_ERROR) return false;
+    Position_ = Start;  // as a seek to the slot would leave it
     uint32_t done = 0;
-    if (Device_.Read(A_.Data.get(), Size, done)) {
+    if (Device_.ReadAt(Start, A_.Data.get(), Size, done)) {
       A_.Offset = Start;
       A_.Length = done;
       return done > 0;
@@ -109,6 +110,19 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
     copied += take;
   }
   return Count;
+}
+
+uint32_t TDiskBuffer::ReadDirect(int64_t Offset, void* Buffer, uint32_t Count) {
+  if (!Device_.IsOpen()) {
+    SetEngineError(ERR_INVALID_HANDLE);
+    return 0;
+  }
+  uint32_t done = 0;
+  // A device that refuses the read whole (not aligned to its own sectors, or past its end) is
+  // read through the slots, whose fills retry with reads it takes.
+  if (!Device_.ReadAt(Offset, Buffer, Count, done)) return ReadAt(Offset, Buffer, Count);
+  if (done < Count) SetEngineError(ERR_COULD_NOT_READ_DISK);
+  return done;
 }
 
 uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {

@@ -476,7 +476,8 @@ void TFatScanner::PruneFolders() {
 
 // --- Recovery stream -------------------------------------------------------------------------
 
-TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry) : TRecoveryStream(Scanner, Entry) {
+TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
+    : TRecoveryStream(Scanner, Entry, Disk) {
   if (!Entry_ || !Scanner.Geometry()) return;
   Geometry_ = *Scanner.Geometry();
   {
@@ -489,13 +490,12 @@ TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry) : 
   // scanner's.
   TFatTable Table(Disk_, Geometry_);
   BuildFatChain(Geometry_, Table, FatRecord_, Chain_, uint32_t(EntrySize_));
-  Buffer_.resize(Geometry_.BytesPerCluster);
 }
 
-std::unique_ptr<TRecoveryStream> TFatRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry) {
+std::unique_ptr<TRecoveryStream> TFatRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk) {
   auto* Fat = dynamic_cast<TFatScanner*>(&Scanner);
   if (!Fat) return nullptr;
-  return std::make_unique<TFatRecoveryStream>(*Fat, Entry);
+  return std::make_unique<TFatRecoveryStream>(*Fat, Entry, Disk);
 }
 
 std::int32_t TFatRecoveryStream::Read(void* Buffer, std::int32_t Count) {
@@ -505,13 +505,29 @@ std::int32_t TFatRecoveryStream::Read(void* Buffer, std::int32_t Count) {
   while (Count >= 1 && Position_ < EntrySize_) {
     const int64_t Index = Position_ / ClusterBytes;
     if (Index >= int64_t(Chain_.size())) break;
+    const int64_t Offset = Position_ - Index * ClusterBytes;
+    if (Offset == 0 && Count >= int64_t(ClusterBytes) && EntrySize_ - Position_ >= ClusterBytes) {
+      // Whole clusters go straight into the caller's buffer, adjacent ones in one read.
+      const int64_t Most = std::min<int64_t>(
+          {Count / ClusterBytes, (EntrySize_ - Position_) / ClusterBytes, int64_t(Chain_.size()) - Index});
+      int64_t Run = 1;
+      while (Run < Most && Chain_[size_t(Index + Run)] == Chain_[size_t(Index + Run - 1)] + ClusterBytes) ++Run;
+      const uint32_t Want = uint32_t(Run) * ClusterBytes;
+      const uint32_t Whole = Disk_.ReadDirect(Chain_[size_t(Index)], Dest, Want) / ClusterBytes * ClusterBytes;
+      Position_ += Whole;
+      Dest += Whole;
+      Total += std::int32_t(Whole);
+      Count -= std::int32_t(Whole);
+      if (Whole < Want) break;  // the reader has set its error
+      continue;
+    }
     if (Index != CurrentCluster_) {
       CurrentCluster_ = -1;
-      BufferLength_ = Disk_.ReadAt(Chain_[size_t(Index)], Buffer_.data(), ClusterBytes);
+      if (Buffer_.empty()) Buffer_.resize(ClusterBytes);
+      BufferLength_ = Disk_.ReadDirect(Chain_[size_t(Index)], Buffer_.data(), ClusterBytes);
       if (BufferLength_ < ClusterBytes) break;  // the reader has set its error
       CurrentCluster_ = Index;
     }
-    const int64_t Offset = Position_ - Index * ClusterBytes;
     const int64_t Take = std::min<int64_t>({int64_t(BufferLength_) - Offset, EntrySize_ - Position_, Count});
     std::memcpy(Dest, Buffer_.data() + Offset, size_t(Take));
     Position_ += Take;

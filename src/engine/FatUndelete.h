@@ -127,8 +127,8 @@ class TFatScanner : public TScanner {
 
 class TFatRecoveryStream : public TRecoveryStream {
  public:
-  TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry);
-  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry);
+  TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
+  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk);
 
   std::int32_t Read(void* Buffer, std::int32_t Count) override;
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;

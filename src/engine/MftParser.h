@@ -40,6 +40,7 @@ class TNtfsAttrLookupContext {
   ByteView List;
   size_t Entry = 0;            // offset of the next list entry
   std::vector<uint8_t> Copy;   // the attribute fetched last through the list
+  std::unique_ptr<TNtfsFileInfo> Loaded;  // the record read again for an info that dropped it
 };
 
 class TMftParser {
@@ -78,6 +79,9 @@ class TMftParser {
   std::optional<TAttribute> FirstAttr(const TNtfsFileInfo& Info, uint32_t Type, TNtfsAttrLookupContext& Context,
                                       int32_t Id = AnyId);
   std::optional<TAttribute> NextAttr(TNtfsAttrLookupContext& Context);
+  // The whole record of an info that dropped it, read again from its offset; nil when it
+  // cannot be read or no longer holds that record.
+  std::unique_ptr<TNtfsFileInfo> Reload(const TNtfsFileInfo& Info);
   void DoneLookup(TNtfsAttrLookupContext& Context);
 
   // The first Win32 or POSIX name (8.3 names are passed over) in the code page; sets

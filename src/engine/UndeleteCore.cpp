@@ -518,6 +518,8 @@ void TUndeleteMaster::Execute() {
         Recovering_ = false;
         Children_.clear();
         ChildrenBuilt_ = false;
+        Readers_.clear();
+        std::vector<uint8_t>().swap(CopyBuffer_);
       }
     }
     if (!entry) {
@@ -638,9 +640,9 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   }
   std::unique_ptr<TRecoveryStream> source;
   if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted) {
-    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry);
+    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
   } else if (const TStreamClass streamClass = GetStreamClass(Item.Entry)) {
-    source = streamClass(*Item.Scanner, Item.Entry);
+    source = streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
   }
   if (!source) {
     Log(mtError, "Couldn't read the data of %s", Item.FullPath);
@@ -666,8 +668,9 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   if (Item.Ntfs) CopyNamedStreams(Item, name);
   // The file ends with the bytes its chain or runs gave: a size field larger than what the
   // volume holds would otherwise fill the user's disk with zeros. An encrypted file's raw data
-  // keep their whole length, its last cipher block running past the entry's size.
-  FinishFile(Item, target, name, copied);
+  // keep their whole length, its last cipher block running past the entry's size. The target
+  // holds just those bytes already: it was made new, or emptied before the copy.
+  FinishFile(Item, target, name, copied, true);
 }
 
 void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected) {
@@ -677,11 +680,17 @@ void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t 
       Expected);
 }
 
+TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
+  std::unique_ptr<TDiskBuffer>& reader = Readers_[Scanner];
+  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()));
+  return reader.get();
+}
+
 int64_t TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal,
                                   const std::string& Name) {
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t>& buffer = CopyBuffer_;  // one per run: every file would clear a new one
   try {
-    buffer.resize(CopyBlockSize);
+    if (buffer.empty()) buffer.resize(CopyBlockSize);
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return 0;
@@ -727,7 +736,8 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
       Log(mtError, "Couldn't create file %s", target);
       return;
     }
-    std::unique_ptr<TNtfsRecoveryStream> source = TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry);
+    std::unique_ptr<TNtfsRecoveryStream> source =
+        TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry, ReaderFor(Item.Scanner));
     const int64_t copied = CopyData(*source, file, stream.Size, target);
     file.Close();
     if (copied < 0) {
@@ -740,8 +750,8 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
 }
 
 void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name,
-                                 int64_t FinalSize) {
-  if (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile()) {
+                                 int64_t FinalSize, bool SizedAlready) {
+  if (!SizedAlready && (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile())) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the size of %s", Name);
   }
@@ -749,9 +759,12 @@ void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target,
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the times of %s", Name);
   }
+  const uint32_t attributes = Item.Attributes & SettableAttributes ? Item.Attributes & SettableAttributes
+                                                                    : NormalAttribute;
+  // Through the open handle when the system can, else by name once it is closed.
+  const bool set = Target.SetAttributes(attributes);
   Target.Close();
-  const uint32_t attributes = Item.Attributes & SettableAttributes;
-  if (!sys::SetFileAttrs(Name, attributes ? attributes : NormalAttribute)) {
+  if (!set && !sys::SetFileAttrs(Name, attributes)) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the attributes of %s", Name);
   }

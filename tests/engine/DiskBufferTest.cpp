@@ -157,6 +157,15 @@ TEST_F(DiskBufferImage, ARefusedFillIsRetriedWithASmallerAlignedRead) {
     EXPECT_EQ(TakeEngineError(), ERR_NO_ERROR);
     sys::SetDeviceSectorRule(0);
   }
+
+  // A direct read the device refuses goes through the slots.
+  MAKE_IMAGE(4 * 65536);
+  sys::SetDeviceSectorRule(4096);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  std::vector<uint8_t> buffer(1024);
+  EXPECT_EQ(disk.ReadDirect(512, buffer.data(), 1024), 1024u);
+  EXPECT_EQ(buffer, Expected(512, 1024));
+  sys::SetDeviceSectorRule(0);
 }
 
 #ifndef _WIN32

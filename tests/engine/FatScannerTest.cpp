@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/FatUndelete.h"
 #include "engine/FilesMasterList.h"
@@ -72,7 +74,7 @@ class FatScannerTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> Recover(PFileInfo entry) {
-    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry);
+    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry, nullptr);
     std::vector<uint8_t> data, block(65536);
     for (int32_t got; (got = stream->Read(block.data(), int32_t(block.size()))) > 0;) {
       data.insert(data.end(), block.begin(), block.begin() + got);
@@ -312,9 +314,66 @@ TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
     DeletedFile(image, dir, "GONE    TXT", 100 + i, 10);
   }
   USE_IMAGE(image);
-  host_.OnFound = [this](const std::string&) { scanner_->Stopped = true; };
+  // The stop lands while the worker takes the first file, as a click does while a scan runs.
+  host_.Filter = [this](const TFileInfo&) {
+    scanner_->Stopped = true;
+    return true;
+  };
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\F0\\", "M:\\F0\\$ONE.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\F0\\$ONE.TXT"}));
+}
+
+// Folders F00..F29 of 100 deleted files each: more files than the batches in flight hold.
+FatImageWriter ManyDeletedFiles() {
+  FatImageWriter image({.FatBits = 16, .SectorsPerCluster = 8, .RootEntries = 512, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  for (uint32_t f = 0; f < 30; ++f) {
+    char folder[12], file[12];
+    std::snprintf(folder, sizeof folder, "F%02u        ", f);
+    root.Entry({.Name83 = folder, .Attributes = 0x10, .FirstCluster = 10 + f});
+    FatImageWriter::Dir dir = image.Folder({10 + f});
+    for (uint32_t i = 0; i < 100; ++i) {
+      std::snprintf(file, sizeof file, "G%02u%05uBIN", f, i);
+      dir.Entry({.Name83 = file, .Deleted = true});
+    }
+  }
+  return image;
+}
+
+TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiThatFallsBehind) {
+  USE_IMAGE(ManyDeletedFiles());
+  size_t mostAhead = 0;
+  host_.OnFound = [&](const std::string&) {
+    if (host_.Found.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a slow window
+    const size_t added = size_t(host_.List.Count());
+    mostAhead = std::max(mostAhead, added - host_.Found.size());
+  };
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  // Every file was delivered before the pass handed over, in the order the list holds them.
+  EXPECT_EQ(host_.FoundAtHandOver.load(), 3000u);
+  std::vector<std::string> files;
+  for (int32_t i = 0; i < host_.List.Count(); ++i) {
+    if (!host_.List.GetEntry(i)->IsFolder) files.push_back(GetEntryFullPath(host_.List.GetEntry(i)));
+  }
+  EXPECT_EQ(host_.Found, files);
+  // The worker ran ahead by the batches in flight and the one it fills, plus the folders.
+  EXPECT_LE(mostAhead, (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize + 31);
+  EXPECT_GT(mostAhead, 0u);
+}
+
+TEST_F(FatScannerTest, AScannerFreedMidScanLeavesNoCallBehind) {
+  USE_IMAGE(ManyDeletedFiles());
+  host_.OnFound = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  ASSERT_EQ(scanner_->Start({}, OP_SCAN), ERR_NO_ERROR);
+  while (host_.Found.empty()) CheckSynchronize(10);
+  scanner_.reset();  // serves the worker's calls while it waits, as FreeEngine does
+  const size_t reported = host_.Found.size();
+  EXPECT_LT(reported, 3000u);
+  while (CheckSynchronize(0)) {
+  }
+  EXPECT_EQ(host_.Found.size(), reported);  // nothing of the freed scanner ran after it
+  EXPECT_EQ(host_.Finished, 0);
 }
 
 TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
