@@ -148,6 +148,7 @@ class TOutputWindow : public TCustomControl {
     TCustomControl::CreateParams(params);
     if (Parent()) return;
     params.Style = WS_POPUP;
+    params.Menu = nullptr;  // a popup's menu, not a child id
     if (TApplication* app = Application) params.WndParent = app->Handle();
     if (control_->HandleAllocated() && (GetWindowLongA(control_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST))
       params.ExStyle |= WS_EX_TOPMOST;
@@ -178,6 +179,8 @@ TChangeFade& CurrentFade() {
 
 void FreeOutputWindow() {
   TChangeFade& fade = CurrentFade();
+  // A fade prepared and never played left its control without redrawing.
+  if (fade.control && fade.control->HandleAllocated()) SendMessageA(fade.control->Handle(), WM_SETREDRAW, TRUE, 0);
   if (fade.window && fade.window->HandleAllocated())
     SetWindowPos(fade.window->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
@@ -287,8 +290,7 @@ void PlayChangeFade(TWinControl* control, int timeMs) {
   ReleaseDC(out, dc);
   const bool layered = GetWindowLongA(control->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED;
   if (layered) fade.window.reset();
-  FreeOutputWindow();
-  SendMessageA(control->Handle(), WM_SETREDRAW, TRUE, 0);
+  FreeOutputWindow();  // redrawing of the control back on
 }
 
 }  // namespace kw
