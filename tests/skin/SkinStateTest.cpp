@@ -109,6 +109,13 @@ void AddSkin(TsSkinManager& manager, const std::string& name) {
   section("HALF", 0xFFFFFF, 50, false);
   section("CLEAR", 0xFFFFFF, 100, false);
   section("STILL", 0xFFFFFF, 0, false);
+  skin->MasterBitmap.SetSize(30, 20);
+  kw::TsSkinImage* frame = skin->Images.Add();
+  frame->SectionName = "BUTTON";
+  frame->PropertyName = "BORDERSMASK";
+  frame->Right = 30;
+  frame->Bottom = 20;
+  frame->ImageCount = 3;
 }
 
 class SkinState : public ::testing::Test {
@@ -155,6 +162,18 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   }
   EXPECT_EQ(outer->commands + inner->commands, 0) << "plain panels are walked through, not told";
   EXPECT_EQ(manager->SkinInfo(), "4.8");
+
+  // A skin without the control's section: no border of the earlier skin is kept.
+  TsStoredSkin* bare = manager->InternalSkins()->Add();
+  bare->Name = "Bare";
+  TsSkinGeneral* global = bare->GeneralData.Add();
+  global->SectionName = "GLOBALINFO";
+  global->GradientData = " ";
+  ASSERT_GE(direct->skin.BorderIndex, 0);
+  manager->SetSkinName("Bare");
+  EXPECT_EQ(direct->skin.SkinIndex, -1);
+  EXPECT_EQ(direct->skin.BorderIndex, -1);
+  manager->SetSkinName("Mine");
 
   ClearCodes();
   manager->SetActive(false);
