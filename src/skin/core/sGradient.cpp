@@ -16,8 +16,6 @@ std::uint8_t RedOf(TColor c) { return static_cast<std::uint8_t>(c); }
 std::uint8_t GreenOf(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
 std::uint8_t BlueOf(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
 
-std::uint8_t RoundToByte(double value) { return static_cast<std::uint8_t>(ClampToByte(static_cast<std::int32_t>(std::lround(value)))); }
-
 // Running channel values of one interpolation, blue first as in a pixel.
 struct TChannelRamp {
   double value[3];
@@ -52,8 +50,10 @@ void PaintVertical(const TacPixelRows& bmp, const TRect& r, const TsGradArray& d
       TChannelRamp ramp(step.Color1, step.Color2, end - start);
       for (int y = start; y <= end; ++y, ramp.Advance()) {
         if (y < r.top) continue;
+        std::uint8_t colour[3];
+        ramp.Put(colour);
         std::uint8_t* pixel = bmp.At(r.left, y);
-        for (int x = 0; x < columns; ++x, pixel += bmp.PixelBytes) ramp.Put(pixel);
+        for (int x = 0; x < columns; ++x, pixel += bmp.PixelBytes) pixel[0] = colour[0], pixel[1] = colour[1], pixel[2] = colour[2];
       }
     }
     start = end;

@@ -14,7 +14,6 @@ namespace {
 
 bool Is24(const TacPixelRows& rows) { return !rows.Empty() && rows.PixelBytes == 3; }
 bool AtLeast2x2(const TacPixelRows& rows) { return Is24(rows) && rows.Width >= 2 && rows.Height >= 2; }
-bool SameSize(const TacPixelRows& a, const TacPixelRows& b) { return a.Width == b.Width && a.Height == b.Height; }
 
 // A colour's channels in pixel order, blue first.
 struct TPixelKey {
@@ -24,10 +23,6 @@ struct TPixelKey {
         r(static_cast<std::uint8_t>(color)) {}
   bool Matches(const std::uint8_t* p) const { return p[0] == b && p[1] == g && p[2] == r; }
 };
-
-std::uint8_t RoundToByte(double value) {
-  return static_cast<std::uint8_t>(ClampToByte(static_cast<std::int32_t>(std::lround(value))));
-}
 
 // The inclusive source rectangle cut to the source; negative origins become 0.
 TRect CutInclusive(TRect r, const TacPixelRows& src) {
@@ -125,41 +120,41 @@ void BlendBitmapRect(const TacPixelRows& dst, std::int32_t x, std::int32_t y, co
   srcRect = CutInclusive(srcRect, src);
   const bool useKey = (static_cast<std::uint32_t>(transColor) >> 24) < 0xFF;
   const TPixelKey key(transColor);
+  const std::int32_t left = x + shiftX;  // where source column srcRect.left lands
+  const std::int32_t firstColumn = std::max<std::int32_t>(0, -left);
+  const std::int32_t lastColumn = std::min<std::int32_t>(srcRect.right - srcRect.left, dst.Width - 1 - left);
+  if (lastColumn < firstColumn) return;
   for (std::int32_t r = 0; r <= srcRect.bottom - srcRect.top; ++r) {
     const std::int32_t dy = y + r + shiftY;
     if (dy > dst.Height - 1) break;
     if (dy < 0) continue;
-    for (std::int32_t c = 0; c <= srcRect.right - srcRect.left; ++c) {
-      const std::int32_t dx = x + c + shiftX;
-      if (dx > dst.Width - 1) break;
-      if (dx < 0) continue;
-      const std::uint8_t* s = src.At(srcRect.left + c, srcRect.top + r);
+    const std::uint8_t* s = src.At(srcRect.left + firstColumn, srcRect.top + r);
+    std::uint8_t* d = dst.At(left + firstColumn, dy);
+    for (std::int32_t c = firstColumn; c <= lastColumn; ++c, s += 3, d += 3) {
       if (useKey && key.Matches(s)) continue;
-      std::uint8_t* d = dst.At(dx, dy);
       for (int i = 0; i < 3; ++i) d[i] = RoundToByte(s[i] - (s[i] - d[i]) * k);
     }
   }
 }
 
 void BlendToColorByMask(const TacPixelRows& bmp, const TacPixelRows& mask, TColor color) {
-  if (!Is24(bmp) || !Is24(mask) || !SameSize(bmp, mask)) return;
+  if (!Is24(bmp) || !Is24(mask)) return;
   const TPixelKey rgb(color);
   const int channel[3] = {rgb.b, rgb.g, rgb.r};
-  for (std::int32_t y = 0; y < bmp.Height; ++y) {
+  const std::int32_t width = std::min(bmp.Width, mask.Width), height = std::min(bmp.Height, mask.Height);
+  for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* p = bmp.Row(y);
     const std::uint8_t* m = mask.Row(y);
-    for (std::int32_t i = 0; i < 3 * bmp.Width; ++i)
+    for (std::int32_t i = 0; i < 3 * width; ++i)
       p[i] = static_cast<std::uint8_t>(ClampToByte(((p[i] - channel[i % 3]) * m[i] + channel[i % 3] * 256) >> 8));
   }
 }
 
 void BlendBitmaps(const TacPixelRows& dst, const TacPixelRows& src, std::uint8_t alpha) {
-  if (!SameSize(dst, src)) return;
   TacFastSum24 sum;
   if (!sum.Attach(src, dst)) return;
   sum.Alpha = alpha;
-  sum.DstRect = MakeRect(0, 0, src.Width, src.Height);
-  sum.SrcRect = MakeRect(0, 0, dst.Width, dst.Height);
+  sum.DstRect = sum.SrcRect = MakeRect(0, 0, sum.Width, sum.Height);
   sum.Blend();
 }
 

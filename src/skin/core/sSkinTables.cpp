@@ -86,37 +86,20 @@ const TsMaskData* TsSkinTables::ValidMask(int maskIndex) const {
   return IsValidMaskIndex(maskIndex) ? &Masks[maskIndex] : nullptr;
 }
 
-int TsSkinTables::MaskWidthLeft(int maskIndex) const {
+// A side's own width, else BorderWidth, else a third of one state's cell: across the states for
+// left and right, across the picture and mask parts for top and bottom.
+int TsSkinTables::MaskSideWidth(int maskIndex, std::int16_t TsMaskData::*side, bool acrossStates) const {
   const TsMaskData* m = ValidMask(maskIndex);
   if (!m) return 0;
-  if (m->WL > 0) return m->WL;
+  if (m->*side > 0) return m->*side;
   if (m->BorderWidth >= 1) return m->BorderWidth;
-  return ThirdOfCell(WidthOf(m->R), m->ImageCount);
+  return acrossStates ? ThirdOfCell(WidthOf(m->R), m->ImageCount) : ThirdOfCell(HeightOf(m->R), m->MaskType + 1);
 }
 
-int TsSkinTables::MaskWidthTop(int maskIndex) const {
-  const TsMaskData* m = ValidMask(maskIndex);
-  if (!m) return 0;
-  if (m->WT > 0) return m->WT;
-  if (m->BorderWidth >= 1) return m->BorderWidth;
-  return ThirdOfCell(HeightOf(m->R), m->MaskType + 1);
-}
-
-int TsSkinTables::MaskWidthRight(int maskIndex) const {
-  const TsMaskData* m = ValidMask(maskIndex);
-  if (!m) return 0;
-  if (m->WR > 0) return m->WR;
-  if (m->BorderWidth >= 1) return m->BorderWidth;
-  return ThirdOfCell(WidthOf(m->R), m->ImageCount);
-}
-
-int TsSkinTables::MaskWidthBottom(int maskIndex) const {
-  const TsMaskData* m = ValidMask(maskIndex);
-  if (!m) return 0;
-  if (m->WB > 0) return m->WB;
-  if (m->BorderWidth >= 1) return m->BorderWidth;
-  return ThirdOfCell(HeightOf(m->R), m->MaskType + 1);
-}
+int TsSkinTables::MaskWidthLeft(int maskIndex) const { return MaskSideWidth(maskIndex, &TsMaskData::WL, true); }
+int TsSkinTables::MaskWidthTop(int maskIndex) const { return MaskSideWidth(maskIndex, &TsMaskData::WT, false); }
+int TsSkinTables::MaskWidthRight(int maskIndex) const { return MaskSideWidth(maskIndex, &TsMaskData::WR, true); }
+int TsSkinTables::MaskWidthBottom(int maskIndex) const { return MaskSideWidth(maskIndex, &TsMaskData::WB, false); }
 
 const TsGeneralData* TsSkinTables::GlobalInfo() const {
   const int index = CachedIndexes.GlobalInfo;

@@ -174,6 +174,7 @@ class TsSkinTables {
   template <class Matches>
   int LookUpInherited(int skinIndex, std::string sectionName, Matches matches) const;
   const TsMaskData* ValidMask(int maskIndex) const;
+  int MaskSideWidth(int maskIndex, std::int16_t TsMaskData::*side, bool acrossStates) const;
   const TsGeneralData* GlobalInfo() const;
 };
 

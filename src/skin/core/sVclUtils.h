@@ -15,6 +15,13 @@
 namespace kw {
 
 std::int32_t ClampToByte(std::int32_t value);
+// Rounded half away from zero and limited to 0..255: the pixel routines' rounding, inline
+// because it runs once per channel of a picture.
+inline std::uint8_t RoundToByte(double value) {
+  if (!(value > 0)) return 0;
+  if (value >= 255) return 255;
+  return static_cast<std::uint8_t>(value + 0.5);
+}
 TRect MakeRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 inline std::string IfThenStr(bool condition, const std::string& a, const std::string& b) { return condition ? a : b; }
 inline std::int32_t IfThenInt(bool condition, std::int32_t a, std::int32_t b) { return condition ? a : b; }
