@@ -347,6 +347,25 @@ TEST_F(SkinLoading, DamagedImagesAndALoopOfParentsAreSkipped) {
   EXPECT_EQ(manager->GetMaskIndex(a, "A", "HOTPATTERN"), -1);
 }
 
+TEST_F(SkinLoading, CommonSectionsJoinEverySkin) {
+  auto manager = Manager();
+  AddStoredSkin(*manager, "Stored");
+  manager->SetSkinName("Stored");
+  kw::TStringList lines;
+  lines.SetText("; a comment keeps its blanks\n[MyButton]\nPARENTCLASS = button\nBORDERSMASK = #(0,0,30,20) (1,0)\n"
+                "[GLOBALINFO]\nCOLOR=65280\n");
+  manager->SetCommonSections(lines);
+  EXPECT_EQ(manager->CommonSections()[0], "; a comment keeps its blanks");
+  EXPECT_EQ(manager->CommonSections()[2], "PARENTCLASS=button");
+  const int mine = manager->GetSkinIndex("MyButton");
+  ASSERT_GE(mine, 0) << "reloaded with the common sections";
+  EXPECT_EQ(manager->Sections[mine].ParentClass, "BUTTON");
+  const int mask = manager->FindMaskIndex("MYBUTTON", "BORDERSMASK");
+  ASSERT_GE(mask, 0) << "the word form over the skin's master bitmap";
+  EXPECT_EQ(manager->Masks[mask].ImageCount, 1);
+  EXPECT_EQ(manager->FindMaskIndex("GLOBALINFO", "COLOR"), -1);
+}
+
 TEST_F(SkinLoading, SkinNamesListStoredSkinsAndFoldersSorted) {
   WriteText(SkinFolder("Zebra") + "\\Options.dat", "[GLOBALINFO]\r\n");
   WriteText(SkinFolder("Apple") + "\\Options.dat", "[GLOBALINFO]\r\n");
