@@ -413,6 +413,16 @@ TEST_F(SkinLoading, HueAndSaturationReloadTheActiveSkin) {
   manager->SetSaturation(-100);
   EXPECT_EQ(manager->Sections[global].Color & 0xFF, (manager->Sections[global].Color >> 8) & 0xFF)
       << "a full desaturation leaves grey";
+
+  // A reload for new colours reads the skin folder again: its indexes follow what it holds now.
+  const std::string folder = SkinFolder("Moving");
+  WriteText(folder + "\\Options.dat", "[GLOBALINFO]\r\nCOLOR=255\r\n");
+  manager->SetSkinName("Moving");
+  ASSERT_EQ(manager->CachedIndexes.GlobalInfo, 0);
+  WriteText(folder + "\\Options.dat", "[EDIT]\r\n[PANEL]\r\n[GLOBALINFO]\r\nCOLOR=255\r\n");
+  manager->SetHueOffset(60);
+  EXPECT_EQ(manager->CachedIndexes.GlobalInfo, 2);
+  manager->SetSaturation(0);
 }
 
 }  // namespace
