@@ -194,6 +194,16 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
   EXPECT_TRUE(nested->skin.Skinned(true));
 
+  // A name of no skin: the stored skin is loaded and announced once.
+  ClearCodes();
+  int changes = 0;
+  manager->OnBeforeChange = TNotifyEvent([&](TObject*) { ++changes; });
+  manager->SetSkinName("Nobody's");
+  EXPECT_EQ(manager->SkinName(), "Mine");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
+  manager->OnBeforeChange = nullptr;
+
   // A second manager does not take over until it is made the default.
   auto second = CreateOwned<TsSkinManager>(nullptr);
   AddSkin(*second, "Other");
