@@ -73,6 +73,11 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   if (IsLoading()) control_state_.Include(csReadingState);
 }
 
+THookPoint& TControl::HookPoint() {
+  if (!hook_point_) hook_point_ = std::make_unique<THookPoint>(&WindowProc);
+  return *hook_point_;
+}
+
 TControl::~TControl() {
   if (g_mouse_control.Get() == this) g_mouse_control = nullptr;
   if (g_capture_control.Get() == this) g_capture_control = nullptr;

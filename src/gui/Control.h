@@ -14,6 +14,7 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/Messages.h"
 #include "gui/Set.h"
+#include "gui/MessageHook.h"
 
 namespace kw {
 
@@ -70,9 +71,11 @@ class TControl : public TComponent {
   ~TControl() override;
   void BeforeDestruction() override;
 
-  // The replaceable window procedure; it starts at WndProc. Hooks save it, install their own,
-  // call the saved one and put it back.
+  // The replaceable window procedure; it starts at WndProc. Hook it with a TMessageHook, which
+  // may be removed in any order.
   TWndMethod WindowProc;
+  // Where TMessageHook installs its hooks on WindowProc.
+  THookPoint& HookPoint();
   LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
   void DefaultHandler(TMessage& message) override;
   void Dispatch(TMessage& message) override;
@@ -247,6 +250,7 @@ class TControl : public TComponent {
   TBasicAction* action_ = nullptr;
   bool auto_size_ = false;
   TBiDiMode bidi_mode_ = bdLeftToRight;
+  std::unique_ptr<THookPoint> hook_point_;
 };
 
 // The control the mouse is over, as the layer tracks it for CM_MOUSEENTER / CM_MOUSELEAVE.
