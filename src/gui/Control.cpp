@@ -199,11 +199,21 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 RECT TControl::ClientRect() { return {0, 0, width_, height_}; }
 
 void TControl::SetClientWidth(int width) {
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->StoresClientSize()) {
+    w->wanted_client_.cx = width;
+    SetWidth(width);  // the frame is added when the window is made
+    return;
+  }
   const int client = ClientWidth();  // may make the window, which may change the bounds
   SetWidth(width_ - client + width);
 }
 
 void TControl::SetClientHeight(int height) {
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->StoresClientSize()) {
+    w->wanted_client_.cy = height;
+    SetHeight(height);
+    return;
+  }
   const int client = ClientHeight();
   SetHeight(height_ - client + height);
 }

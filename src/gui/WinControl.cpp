@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/ExceptionGuard.h"
 #include "gui/Form.h"
@@ -125,6 +126,10 @@ void TWinControl::CreateHandle() {
   if (handle_) return;
   CreateWnd();
   UpdateBounds();  // the system may have given the window another size (a minimum track size)
+  // A client size stored while loading: the real frame is known now.
+  const SIZE wanted = std::exchange(wanted_client_, SIZE{-1, -1});
+  if (wanted.cx >= 0) SetClientWidth(wanted.cx);
+  if (wanted.cy >= 0) SetClientHeight(wanted.cy);
   // Children made before this window existed were placed while it had no size.
   Realign();
 }
@@ -132,6 +137,12 @@ void TWinControl::CreateHandle() {
 void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
+  if (wanted_client_.cx >= 0 || wanted_client_.cy >= 0) {  // made at the stored client size
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, params.Style, params.Menu && !(params.Style & WS_CHILD), params.ExStyle);
+    if (wanted_client_.cx >= 0) params.Width = wanted_client_.cx + frame.right - frame.left;
+    if (wanted_client_.cy >= 0) params.Height = wanted_client_.cy + frame.bottom - frame.top;
+  }
   if (!params.WndParent && (params.Style & WS_CHILD))
     throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   def_wnd_proc_ = RegisterControlClass(params, ControlWindowProcedure);

@@ -2,6 +2,7 @@
 // among them) and on the procedure of any window, the layer's own or a foreign one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,58 @@ TEST_F(Hooks, SubclassOnALibraryWindowSeesWhatTheWindowGets) {
   onControl.hook.Remove();
   kw::Free(box);
   EXPECT_EQ(kw::SubclassedWindowCount(), 0);
+}
+
+
+// A form built as the program's windows are: the loading pass, its client size, then its
+// components, one of which hooks the form as it is made.
+class FormHooker : public kw::TComponent {
+ public:
+  explicit FormHooker(kw::TComponent* owner) : kw::TComponent(owner) {
+    windowBefore = static_cast<kw::TWinControl*>(owner)->HandleAllocated();
+    hook.Hook(static_cast<kw::TControl*>(owner), kw::TWndMethod(this, &FormHooker::Handle));
+  }
+  kw::TMessageHook hook;
+  kwtest::MessageLog seen;
+  bool windowBefore = true;
+
+ private:
+  void Handle(kw::TMessage& m) {
+    seen.push_back(m.Msg);
+    hook.CallPrevious(m);
+  }
+};
+
+class LoadedForm : public kw::TForm {
+ public:
+  explicit LoadedForm(kw::TComponent* owner) : kw::TForm(owner) {
+    BeginLoading();
+    SetClientWidth(300);
+    SetClientHeight(200);
+    hooker = kw::Create<FormHooker>(this);
+    corner = kw::Create<kwtest::PaintedBox>(this);
+    corner->SetBounds(250, 170, 40, 20);
+    corner->SetAnchors({kw::akRight, kw::akBottom});
+    corner->SetParent(this);
+    EndLoading();
+  }
+  FormHooker* hooker;
+  kwtest::PaintedBox* corner;
+};
+
+TEST(FormMadeAfterItsComponents, AHookMadeWithThemSeesTheWindowsFirstMessages) {
+  auto form = kw::CreateOwned<LoadedForm>(nullptr);
+  EXPECT_FALSE(form->hooker->windowBefore) << "setting the client size made no window";
+  form->HandleNeeded();
+  const kwtest::MessageLog& seen = form->hooker->seen;
+  const auto at = [&](UINT msg) { return std::find(seen.begin(), seen.end(), msg) - seen.begin(); };
+  ASSERT_LT(at(WM_NCCREATE), static_cast<long>(seen.size()));
+  EXPECT_LT(at(WM_NCCREATE), at(WM_NCCALCSIZE));
+  EXPECT_LT(at(WM_NCCALCSIZE), at(WM_CREATE)) << "the first frame calculation went through the hook";
+  EXPECT_EQ(form->ClientWidth(), 300);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  EXPECT_EQ(form->corner->Left(), 250) << "anchors were taken against the stored client size";
+  EXPECT_EQ(form->corner->Top(), 170);
 }
 
 }  // namespace
