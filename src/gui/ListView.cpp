@@ -728,8 +728,16 @@ LRESULT TCustomListView::DoCustomDraw(NMLVCUSTOMDRAW* draw) {
     }
   });
   // Selected after the canvas let go of the DC, so the font stays for the item's drawing.
-  if (result & CDRF_NEWFONT) SelectObject(draw->nmcd.hdc, canvas_.Font()->Handle());
+  if (result & CDRF_NEWFONT) SelectObject(draw->nmcd.hdc, RowFont(*canvas_.Font()));
   return result;
+}
+
+HFONT TCustomListView::RowFont(const TFont& font) {
+  for (const auto& kept : row_fonts_)
+    if (kept->SameShape(font)) return kept->Handle();
+  row_fonts_.push_back(std::make_unique<TFont>());
+  row_fonts_.back()->Assign(font);
+  return row_fonts_.back()->Handle();
 }
 
 // The list's background: a custom-draw handler may paint it itself (erase stages).

@@ -283,6 +283,7 @@ class TCustomListView : public TWinControl {
   void ItemChanging(NMLISTVIEW* info, LRESULT& result);
   void ItemChanged(NMLISTVIEW* info);
   LRESULT DoCustomDraw(NMLVCUSTOMDRAW* draw);
+  HFONT RowFont(const TFont& font);
   void WMEraseBkgnd(TMessage& message);
   void ApplyColors();
   void ApplyExtendedStyle();
@@ -297,6 +298,9 @@ class TCustomListView : public TWinControl {
   TListColumns columns_{this};
   TListItems items_{this};
   TControlCanvas canvas_{this};
+  // The fonts handed to the window for its rows: it may keep one selected after the paint, so
+  // they live as long as the list (one per look the handlers used).
+  std::vector<std::unique_ptr<TFont>> row_fonts_;
   TViewStyle view_style_ = vsIcon;
   bool checkboxes_ = false;
   bool row_select_ = false;
