@@ -122,6 +122,7 @@ void TControl::Dispatch(TMessage& m) {
     case WM_MBUTTONUP: return WMButton(m, mbMiddle);
     case WM_MOUSEMOVE: return WMMouseMove(m);
     case WM_CANCELMODE: return WMCancelMode(m);
+    case WM_SETTEXT: return WMSetText(m);
     case CM_PARENTFONTCHANGED: return CMParentFontChanged(m);
     case CM_PARENTCOLORCHANGED: return CMParentColorChanged(m);
     case CM_MOUSEENTER: return CMMouseEnter(m);
@@ -171,7 +172,16 @@ std::string TControl::Text() {
 void TControl::SetText(const std::string& text) {
   if (Text() == text) return;
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  Perform(CM_TEXTCHANGED);
+}
+
+// Text set from anywhere (SetText, SetWindowText, a message) is announced once, when it changed.
+void TControl::WMSetText(TMessage& m) {
+  const std::string before = Text();
+  {
+    TStateScope setting(control_state_, csSettingText);
+    TComponent::Dispatch(m);
+  }
+  if (m.Result && Text() != before) Perform(CM_TEXTCHANGED);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -317,7 +327,10 @@ void TControl::SetParentFont(bool value) {
 
 void TControl::FontChanged(TObject*) {
   parent_font_ = false;
-  Perform(CM_FONTCHANGED);
+  if (font_.HandleChanged()) return void(Perform(CM_FONTCHANGED));
+  // Only the colour changed: no new font for the window, a repaint and the children's colour.
+  Invalidate();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) w->NotifyControls(CM_PARENTFONTCHANGED);
 }
 
 void TControl::CMParentFontChanged(TMessage& m) {

@@ -32,10 +32,26 @@ using TControlStyle = TSet<TControlStyleItem>;
 
 enum class TControlStateItem {
   csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating,
-  csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking
+  csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking,
+  csPaintWindow,  // PaintWindow's WM_PAINT is on its way through WindowProc
+  csEnabling,     // the control itself enables or disables its window
+  csSettingText   // WM_SETTEXT is being handled: the text changes once, whatever the window reports
 };
 using enum TControlStateItem;
 using TControlState = TSet<TControlStateItem>;
+
+// Holds a control state for a scope and clears it on every way out, exceptions included.
+class TStateScope {
+ public:
+  TStateScope(TControlState& state, TControlStateItem item) : state_(state), item_(item) { state_.Include(item); }
+  TStateScope(const TStateScope&) = delete;
+  TStateScope& operator=(const TStateScope&) = delete;
+  ~TStateScope() { state_.Exclude(item_); }
+
+ private:
+  TControlState& state_;
+  TControlStateItem item_;
+};
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
@@ -218,6 +234,7 @@ class TControl : public TComponent {
   void CMParentColorChanged(TMessage& m);
   void CMMouseEnter(TMessage& m);
   void CMMouseLeave(TMessage& m);
+  void WMSetText(TMessage& m);
 
   friend class TWinControl;
   void SetBoundsQuiet(int left, int top, int width, int height) {

@@ -240,10 +240,15 @@ void TWinControl::CMVisibleChanged(TMessage& m) {
 void TWinControl::SetEnabled(bool enabled) { TControl::SetEnabled(enabled); }
 
 void TWinControl::CMEnabledChanged(TMessage& m) {
-  if (!Enabled() && Focused()) {
-    if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, false);
+  if (m.LParam != kEnabledFromOutside) {
+    if (!Enabled() && Focused()) {
+      if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, false);
+    }
+    if (handle_) {
+      TStateScope enabling(ControlState(), csEnabling);
+      EnableWindow(handle_, Enabled());
+    }
   }
-  if (handle_) EnableWindow(handle_, Enabled());
   TControl::Dispatch(m);
 }
 
@@ -502,8 +507,31 @@ POINT TWinControl::ClientOrigin() {
   return p;
 }
 
-void TWinControl::Invalidate() {
-  if (handle_) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
+// Hooks hear of the invalidation before the window is invalidated (and may take it over).
+void TWinControl::Invalidate() { Perform(CM_INVALIDATE); }
+
+void TWinControl::CMInvalidate(TMessage& m) {
+  if (handle_ && m.WParam == 0) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
+}
+
+// The system's colours or settings changed: every control hears of it, children included.
+void TWinControl::WMSysColorChange(TMessage& m) {
+  TControl::Dispatch(m);
+  Perform(CM_SYSCOLORCHANGE);
+}
+
+void TWinControl::CMSysColorChange(TMessage& m) {
+  brush_.SystemColorsChanged();
+  Invalidate();
+  NotifyControls(CM_SYSCOLORCHANGE);
+  TControl::Dispatch(m);
+}
+
+// The window was enabled or disabled from outside (a modal form, a message box): the control's
+// own Enabled stays, but whoever draws it hears of the change.
+void TWinControl::WMEnable(TMessage& m) {
+  TControl::Dispatch(m);
+  if (!ControlState().Contains(csEnabling)) Perform(CM_ENABLEDCHANGED, 0, kEnabledFromOutside);
 }
 
 void TWinControl::Update() {
@@ -583,6 +611,11 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_CHAR: return WMChar(m);
     case WM_MOUSEWHEEL: return WMMouseWheel(m);
     case WM_MOUSELEAVE: return WMMouseLeave(m);
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: return WMSysColorChange(m);
+    case WM_ENABLE: return WMEnable(m);
+    case CM_INVALIDATE: return CMInvalidate(m);
+    case CM_SYSCOLORCHANGE: return CMSysColorChange(m);
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
@@ -649,6 +682,7 @@ void TWinControl::CNCtlColor(TMessage& m) {
 }
 
 void TWinControl::WMPaint(TMessage& m) {
+  if (ControlState().Contains(csPaintWindow)) return DefaultHandler(m);
   bool graphicChildren = false;
   for (TControl* c : controls_)
     if (!dynamic_cast<TWinControl*>(c)) graphicChildren = true;
@@ -659,6 +693,14 @@ void TWinControl::WMPaint(TMessage& m) {
 void TWinControl::PaintHandler(TMessage& m) {
   HDC dc = reinterpret_cast<HDC>(m.WParam);
   PAINTSTRUCT ps{};
+  // The paint ends on every way out: a Paint that throws still validates the window.
+  struct PaintScope {
+    HWND wnd;
+    PAINTSTRUCT* ps;
+    ~PaintScope() {
+      if (wnd) EndPaint(wnd, ps);
+    }
+  } scope{dc ? nullptr : handle_, &ps};
   if (!dc) dc = BeginPaint(handle_, &ps);
   {
     TSavedDC saved(dc);
@@ -670,12 +712,13 @@ void TWinControl::PaintHandler(TMessage& m) {
     if (GetClipBox(dc, &clip) != NULLREGION) PaintWindow(dc);
   }
   PaintControls(dc, nullptr);
-  if (!m.WParam) EndPaint(handle_, &ps);
 }
 
+// The window's own painting goes through WindowProc, so a hook sees it; WMPaint passes it
+// straight on to the window's procedure.
 void TWinControl::PaintWindow(HDC dc) {
-  TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
-  DefaultHandler(m);
+  TStateScope painting(ControlState(), csPaintWindow);
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
 }
 
 void TWinControl::PaintControls(HDC dc, TControl* first) {
@@ -696,8 +739,7 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
 
 void TWinControl::WMPrintClient(TMessage& m) {
   if (ControlState().Contains(csCustomPaint) || !controls_.empty()) {
-    TMessage paint{WM_PAINT, m.WParam, 0, 0};
-    PaintHandler(paint);
+    m.Result = Perform(WM_PAINT, m.WParam, 0);  // through WindowProc, where hooks see it
     return;
   }
   TControl::Dispatch(m);

@@ -21,6 +21,9 @@ class EInvalidOperation : public Exception {
 
 class TWinControl : public TControl {
  public:
+  // CM_ENABLEDCHANGED's LParam when the window was enabled or disabled from outside (WM_ENABLE).
+  static constexpr LPARAM kEnabledFromOutside = 1;
+
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
   void BeforeDestruction() override;
@@ -162,6 +165,10 @@ class TWinControl : public TControl {
   void CMFocusChanged(TMessage& m);
   void CMDialogKeyOrChar(TMessage& m);
   void CMEnterExit(TMessage& m);
+  void CMInvalidate(TMessage& m);
+  void CMSysColorChange(TMessage& m);
+  void WMSysColorChange(TMessage& m);
+  void WMEnable(TMessage& m);
 
  private:
   friend class TControl;
