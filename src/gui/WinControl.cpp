@@ -1,6 +1,7 @@
 #include "gui/WinControl.h"
 
 #include <windowsx.h>
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +21,11 @@ ATOM ControlAtom() {
   static const ATOM atom = GlobalAddAtomA("KwWinControl");
   return atom;
 }
+
+// One look for the unskinned window: the layer's own controls (bit buttons, panels, group boxes,
+// the action bar) draw in the classic style, so the standard windows do too, whatever theme the
+// system has; the frame stays the system's. The skin paints over both.
+void ClassicLook(HWND wnd) { SetWindowTheme(wnd, L" ", L" "); }
 
 }  // namespace
 
@@ -155,6 +161,7 @@ void TWinControl::CreateWnd() {
   }
   ControlState().Exclude(csCreating);
   if (!handle_) throw EInvalidOperation("Cannot create a window for " + ClassName());
+  ClassicLook(handle_);
   StoredText().clear();  // the window keeps the text now
   Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
   if (AutoSize()) AdjustSize();
@@ -611,6 +618,12 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_CHAR: return WMChar(m);
     case WM_MOUSEWHEEL: return WMMouseWheel(m);
     case WM_MOUSELEAVE: return WMMouseLeave(m);
+    case WM_PARENTNOTIFY:
+      // A window a standard control makes for itself (a list view's header, a tab strip's
+      // arrows) takes the same look.
+      if (LOWORD(m.WParam) == WM_CREATE && !FindControl(reinterpret_cast<HWND>(m.LParam)))
+        ClassicLook(reinterpret_cast<HWND>(m.LParam));
+      return TControl::Dispatch(m);
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE: return WMSysColorChange(m);
     case WM_ENABLE: return WMEnable(m);
