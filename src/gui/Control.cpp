@@ -328,8 +328,8 @@ void TControl::SetParentFont(bool value) {
 void TControl::FontChanged(TObject*) {
   parent_font_ = false;
   if (font_.HandleChanged()) return void(Perform(CM_FONTCHANGED));
-  // Only the colour changed: no new font for the window, a repaint and the children's colour.
-  Invalidate();
+  // Only the colour changed: no new font for the window; the new colour, here and in children.
+  FontColorChanged();
   if (auto* w = dynamic_cast<TWinControl*>(this)) w->NotifyControls(CM_PARENTFONTCHANGED);
 }
 

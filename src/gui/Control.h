@@ -222,6 +222,8 @@ class TControl : public TComponent {
   // The text of a control without a window.
   std::string& StoredText() { return text_; }
   void FontChanged(TObject* sender);
+  // Only the font's colour changed (no CM_FONTCHANGED): the control shows the new colour.
+  virtual void FontColorChanged() { Invalidate(); }
 
   // Message handlers; each passes on to the base class's Dispatch ("inherited").
   void WMLButtonDown(TMessage& m);
