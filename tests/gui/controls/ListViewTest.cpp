@@ -6,6 +6,7 @@
 
 #include "ControlsTestSupport.h"
 #include "gui/ListView.h"
+#include "gui/TreeView.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -158,6 +159,19 @@ TEST_F(ListViews, RepaintsWithCustomDrawnFontsMakeAndDeleteNoGdiObjects) {
   selectedBefore.erase(std::unique(selectedBefore.begin(), selectedBefore.end()), selectedBefore.end());
   for (HGDIOBJ font : selectedBefore) EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << font;
   kwtest::SaveScreenshot(form->Handle(), "list_custom_fonts");
+}
+
+// A font colour is no font change, yet the list and the tree still show their text in it.
+TEST_F(ListViews, TheFontColourReachesTheTextOfListAndTree) {
+  auto* tree = kw::Create<kw::TTreeView>(form.get());
+  tree->SetParent(form.get());
+  tree->SetAlign(kw::alRight);
+  form->Show();
+  kwtest::Settle(20);
+  list->Font()->SetColor(kw::clMaroon);
+  tree->Font()->SetColor(kw::clNavy);
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageA(list->Handle(), LVM_GETTEXTCOLOR, 0, 0)), kw::ColorToRGB(kw::clMaroon));
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageA(tree->Handle(), TVM_GETTEXTCOLOR, 0, 0)), kw::ColorToRGB(kw::clNavy));
 }
 
 class OwnerDataList : public ListViews {
