@@ -6,6 +6,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "skin/core/sConst.h"
 #include "app/IconList.h"
 #include "app/skMainForm.h"
 
@@ -65,6 +66,7 @@ struct TUnitSteps {
 // The order of the units: the engine's first, the skin's next, the icon cache last.
 constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
+    {InitSkinConst, [] {}},
     {InitIconList, DoneIconList},
 };
 
