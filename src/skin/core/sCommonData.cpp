@@ -172,6 +172,14 @@ void TsCommonData::CheckSkinSection() {
   }
 }
 
+void TsCommonData::LookUpIndexes() {
+  if (skin_section_.empty()) {
+    const std::string section = CategorySection(ControlCategory);
+    skin_section_ = section.empty() && owner_object_ ? UpperCase(owner_object_->ClassName()) : section;
+  }
+  UpdateIndexes();
+}
+
 void TsCommonData::UpdateIndexes() {
   BGChanged = true;
   TsSkinManager* manager = GetSkinManager();
@@ -317,7 +325,7 @@ bool HandleSkinCmd(TMessage& m, TsCommonData* state) {
     case SKC_SKINLOADED:
       if (IsOwnManager(m, state)) {
         state->Updating = true;
-        state->CheckSkinSection();
+        state->LookUpIndexes();
       }
       return false;
     case SKC_SKINREMOVED:

@@ -72,6 +72,9 @@ class TsCommonData : public TPersistent {
 
   // The category's section when none is named, else the indexes looked up again.
   void CheckSkinSection();
+  // For a new skin: the category's section when none is named (without announcing it, the
+  // skin's own announcements follow), and the indexes looked up again.
+  void LookUpIndexes();
   void UpdateIndexes();
   // Called from the owner's Loaded.
   void Loaded();

@@ -148,6 +148,7 @@ class TOutputWindow : public TCustomControl {
     TCustomControl::CreateParams(params);
     if (Parent()) return;
     params.Style = WS_POPUP;
+    params.Menu = nullptr;  // a popup's menu, not a child id
     if (TApplication* app = Application) params.WndParent = app->Handle();
     if (control_->HandleAllocated() && (GetWindowLongA(control_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST))
       params.ExStyle |= WS_EX_TOPMOST;
@@ -178,6 +179,8 @@ TChangeFade& CurrentFade() {
 
 void FreeOutputWindow() {
   TChangeFade& fade = CurrentFade();
+  // A fade prepared and never played left its control without redrawing.
+  if (fade.control && fade.control->HandleAllocated()) SendMessageA(fade.control->Handle(), WM_SETREDRAW, TRUE, 0);
   if (fade.window && fade.window->HandleAllocated())
     SetWindowPos(fade.window->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
@@ -251,13 +254,18 @@ void PrepareForAnimation(TWinControl* control) {
   if (TWinControl* parent = control->Parent()) {
     window->SetParent(parent);
     window->SetBounds(control->Left(), control->Top(), control->Width(), control->Height());
-    SetWindowPos(window->Handle(), control->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetOutputWindowOrder(window, control);
     ShowWindow(window->Handle(), SW_SHOWNA);
   } else {
     window->SetBounds(screen.left, screen.top, w, h);
     SetWindowPos(window->Handle(), GetWindow(control->Handle(), GW_HWNDPREV), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
+}
+
+void SetOutputWindowOrder(TWinControl* output, TWinControl* control) {
+  if (!output || !control || !output->HandleAllocated() || !control->HandleAllocated()) return;
+  SetWindowPos(output->Handle(), control->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 int ChangeFadeAlpha(int k, int steps) { return steps > 0 ? 255 - k * 255 / steps : 0; }
@@ -287,8 +295,7 @@ void PlayChangeFade(TWinControl* control, int timeMs) {
   ReleaseDC(out, dc);
   const bool layered = GetWindowLongA(control->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED;
   if (layered) fade.window.reset();
-  FreeOutputWindow();
-  SendMessageA(control->Handle(), WM_SETREDRAW, TRUE, 0);
+  FreeOutputWindow();  // redrawing of the control back on
 }
 
 }  // namespace kw

@@ -1,10 +1,17 @@
 #include "skin/core/sMessages.h"
 
+#include <shellapi.h>
+
+#include <memory>
+
+#include "base/FileUtils.h"
 #include "gui/Application.h"
+#include "gui/Icon.h"
 #include "gui/Form.h"
 #include "gui/GraphicControl.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {
@@ -12,6 +19,16 @@ namespace kw {
 TsCacheSource ParentCacheReply;
 TColor ParentBgColor = clSkinKey;
 std::vector<TCustomForm*> ExtraForms;
+
+TIcon* ProgramSmallIcon() {
+  static const std::unique_ptr<TIcon> icon = GetFileIcon(ApplicationExeName(), SHGFI_SMALLICON);
+  return icon.get();
+}
+
+TIcon* ProgramLargeIcon() {
+  static const std::unique_ptr<TIcon> icon = GetFileIcon(ApplicationExeName(), SHGFI_LARGEICON);
+  return icon.get();
+}
 
 namespace {
 

@@ -17,6 +17,7 @@ namespace kw {
 class TControl;
 class TWinControl;
 class TCustomForm;
+class TIcon;
 class TsSkinManager;
 
 inline constexpr UINT SM_ALPHACMD = 0xA100;
@@ -64,6 +65,10 @@ extern TsCacheSource ParentCacheReply;  // answer to SKC_QUERYCACHE
 extern TColor ParentBgColor;            // answer to SKC_QUERYCOLOR; 0xFF00FF = none
 // Forms outside the application's components that take part in every form-wide broadcast.
 extern std::vector<TCustomForm*> ExtraForms;
+// The program file's shell icons, small and large, for skinned title bars and dialogs: taken
+// on first use, freed at program end; nullptr when the shell has none.
+TIcon* ProgramSmallIcon();
+TIcon* ProgramLargeIcon();
 
 LRESULT SendSkinCmdToWnd(HWND wnd, int code, LPARAM lparam = 0);
 // Perform for a non-windowed control, SendMessage for a windowed one with a window that is not
