@@ -21,7 +21,8 @@ uint32_t GetVolumeSerial(char Letter);
 class TDiskBuffer {
  public:
   static constexpr uint32_t SectorSize = 512;  // slot fills start at a multiple of it
-  static constexpr uint32_t SlotSize = 65536;  // every device read asks for this much
+  static constexpr uint32_t SlotSize = 65536;  // device reads ask for this much first
+  static constexpr uint32_t LargeSectorSize = 4096;  // the sectors of advanced-format disks
 
   // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
   explicit TDiskBuffer(std::string DevicePath);
@@ -54,7 +55,7 @@ class TDiskBuffer {
     bool Holds(int64_t Position) const { return Offset <= Position && Position < Offset + Length; }
   };
 
-  bool Fill(int64_t Offset);
+  bool Fill(int64_t Offset, uint32_t Need);
 
   std::string DevicePath_;
   sys::OsFile Device_;

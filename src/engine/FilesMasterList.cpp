@@ -11,8 +11,6 @@ namespace kw {
 
 namespace {
 
-constexpr int32_t MaxPathDepth = 4096;
-
 // Grows a vector that is full to twice its capacity plus one; false when memory runs out.
 template <class T>
 bool GrowWhenFull(std::vector<T>& Items) {
@@ -75,6 +73,14 @@ std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   names.reserve(chain.size());
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) names.push_back((*it)->Name);
   return names;
+}
+
+bool IsPathComplete(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  int32_t names = 1;
+  for (PFileInfo at = Entry; at && at->Parent; at = at->Parent)
+    if (++names > MaxPathDepth) return false;
+  return Entry != nullptr;
 }
 
 std::string GetEntryFullPath(PFileInfo Entry) {

@@ -227,9 +227,15 @@ class TFilesMasterList {
   bool DataSorted_ = true;
 };
 
+// The most names a path holds, the root's included.
+inline constexpr int32_t MaxPathDepth = 4096;
+
 // The entry's name preceded by its parents' names, root first ("C:", "docs", "a.txt"). A cycle
-// or a chain deeper than 4096 ends the walk.
+// or a chain deeper than MaxPathDepth ends the walk.
 std::vector<std::string> GetEntryPathNames(PFileInfo Entry);
+// Whether the entry's path reaches an entry without a parent (its root) within MaxPathDepth
+// names; a deeper entry's path would lose its root.
+bool IsPathComplete(PFileInfo Entry);
 // Those names joined by "\" ("C:\docs\a.txt").
 std::string GetEntryFullPath(PFileInfo Entry);
 

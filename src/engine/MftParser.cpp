@@ -64,12 +64,15 @@ bool TMftParser::ReadBootSector() {
     return false;
   if ((clusterCount - mftCluster) * clusterSize < recordSize) return false;
 
+  const uint64_t mirrCluster = *boot.u64at(b::MftMirrCluster);
+
   Boot_.assign(sector.begin(), sector.begin() + b::KeptSize);
   BytesPerSector_ = bytesPerSector;
   ClusterSize_ = static_cast<uint32_t>(clusterSize);
   RecordSize_ = static_cast<uint32_t>(recordSize);
   ClusterCount_ = clusterCount;
   MftCluster_ = mftCluster;
+  MftMirrCluster_ = mirrCluster < clusterCount ? mirrCluster : 0;
   return true;
 }
 
@@ -78,10 +81,16 @@ void TMftParser::Init() {
     SetEngineError(ERR_COULD_NOT_READ_DISK);
     return;
   }
-  Valid_ = true;
+  // Without record 0 nothing says where the records lie: its copy in $MFTMirr stands in for a
+  // damaged one, and a volume with neither cannot be scanned.
   bool readable = false;
   auto mft = ParseRecord(0, readable, static_cast<int64_t>(MftCluster_ * ClusterSize_));
-  if (!mft) return;
+  if (!mft && MftMirrCluster_ != 0) mft = ParseRecord(0, readable, static_cast<int64_t>(MftMirrCluster_ * ClusterSize_));
+  if (!mft) {
+    SetEngineError(ERR_COULD_NOT_READ_DISK);
+    return;
+  }
+  Valid_ = true;
   MftSize_ = GetDataSize(*mft);
   // Each extent found extends MftRuns at once, so extension records of $MFT that lie beyond
   // its first extent are found through the runs already known.

@@ -57,8 +57,9 @@ class TMftParser {
   // Drops MftRuns.
   virtual void Clear();
 
-  // False when the boot sector was unreadable or is no usable NTFS boot sector
-  // (ERR_COULD_NOT_READ_DISK was set); every size is 0 then.
+  // False when the boot sector was unreadable or is no usable NTFS boot sector (every size is 0
+  // then), or when neither $MFT's record 0 nor its copy in $MFTMirr could be read;
+  // ERR_COULD_NOT_READ_DISK was set.
   bool IsValid() const { return Valid_; }
 
   // Volume byte offset of record n; -1 when it cannot lie on the volume (a sparse part of
@@ -122,6 +123,7 @@ class TMftParser {
   uint32_t RecordSize_ = 0;
   uint64_t ClusterCount_ = 0;
   uint64_t MftCluster_ = 0;
+  uint64_t MftMirrCluster_ = 0;  // 0: none usable
   int64_t MftSize_ = 0;
   TRunList MftRuns_;
 };

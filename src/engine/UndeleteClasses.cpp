@@ -1,5 +1,7 @@
 #include "engine/UndeleteClasses.h"
 
+#include <new>
+
 #include "base/Format.h"
 #include "base/Thread.h"
 #include "engine/FatLayout.h"
@@ -81,17 +83,34 @@ int32_t TScanner::Start(const TScanMask& Mask, uint8_t Op) {
   return Code;
 }
 
+int32_t TScanner::RunPass(int32_t (TScanner::*Pass)()) {
+  try {
+    return SetEngineError((this->*Pass)());
+  } catch (const std::bad_alloc&) {
+    return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+  } catch (...) {
+    return SetEngineError(ERR_ACCESS_VIOLATION);
+  }
+}
+
 void TScanner::RunPasses(TThread& Worker) {
   PassThread_ = &Worker;
   const uint8_t Op = Op_;
   int32_t Code = ERR_NO_ERROR;
+  TooDeepFiles_ = 0;
+  // A pass that throws (memory runs out in the 32-bit program first) ends this volume with
+  // its error; the session goes on with the next one as after any failed pass.
   if (Op == OP_SCAN || Op == OP_SCAN_AND_SECOND_PASS) {
-    Code = SetEngineError(Scan());
+    Code = RunPass(&TScanner::Scan);
     LastError_ = Code;
   }
   if (Op == OP_SECOND_PASS || (Op == OP_SCAN_AND_SECOND_PASS && !IsFatalError(Code))) {
-    Code = SetEngineError(SecondPass());
+    Code = RunPass(&TScanner::SecondPass);
     LastError_ = Code;
+  }
+  if (TooDeepFiles_ > 0 && LogJournal) {
+    LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d deleted file(s) lie under more than %d folders and are not listed",
+                       std::string(1, DriveLetter_), TooDeepFiles_, MaxPathDepth);
   }
   FlushFound();
   PassThread_ = nullptr;
@@ -195,6 +214,10 @@ int32_t TScanner::ReadVolumeInfo() {
 }
 
 bool TScanner::PassesFilter(const TFileInfo& Entry) {
+  if (!IsPathComplete(const_cast<PFileInfo>(&Entry))) {
+    ++TooDeepFiles_;  // said in the log when the pass ends
+    return false;
+  }
   if (!Host_.ScanFilterTest(Entry)) return false;
   if (!MaskFolders_) return true;
   std::string Path;

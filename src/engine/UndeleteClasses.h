@@ -135,6 +135,8 @@ class TScanner {
  private:
   friend class TScannerThread;
   void RunPasses(TThread& Worker);
+  // One pass, its exceptions turned into its error code.
+  int32_t RunPass(int32_t (TScanner::*Pass)());
   void NotifyScanStart();
   void NotifyFileFound(PFileInfo Entry);
   void PostFoundBatch();
@@ -144,6 +146,7 @@ class TScanner {
   const char DriveLetter_;
   TScannerHost& Host_;
   std::atomic<int32_t> LastError_{0};
+  uint32_t TooDeepFiles_ = 0;  // files of this pass whose path would lose its root
   std::atomic<uint8_t> Op_{OP_NONE};
   std::unique_ptr<TScannerThread> Worker_;
   std::unique_ptr<TScannerThread> Retired_;  // a worker that started its own scanner's next pass

@@ -359,7 +359,15 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     TScanMask mask;
     mask.Filter = ScanFilter_;
     mask.Folders = &folders;
-    if (!IsFatalError(next->Start(mask, ScanOp_))) return;  // its worker comes back here
+    int32_t code = ERR_NO_ERROR;
+    try {
+      code = next->Start(mask, ScanOp_);
+    } catch (const std::bad_alloc&) {
+      code = SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    } catch (...) {
+      code = SetEngineError(ERR_ACCESS_VIOLATION);
+    }
+    if (!IsFatalError(code)) return;  // its worker comes back here
     Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
   }
 }
@@ -679,6 +687,13 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
     discard(0);
     return;
   }
+  // An overwritten file keeps none of its old bytes, also where the copy comes out short.
+  if (overwrite && (target.Seek(0, sys::SeekOrigin::Begin) < 0 || !target.SetEndOfFile())) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "Couldn't empty %s before writing to it", name);
+    target.Close();
+    return;
+  }
   const int64_t expected = Item.Encrypted ? source->Size() : Item.Size;
   const int64_t copied = CopyData(*source, target, expected, name);
   source.reset();
@@ -687,15 +702,20 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
     Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, name);
     return;
   }
-  if (copied < expected) {
-    SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "File %s is incomplete: %d of %d bytes could be read", name, copied, expected);
-  }
+  LogIfCut(name, copied, expected);
   if (Item.Ntfs) CopyNamedStreams(Item, name);
-  // An encrypted file's raw data keep their whole length: its last cipher block runs past
-  // the entry's size.
-  const int64_t finalSize = Item.Encrypted ? std::max(copied, Item.Size) : Item.Size;
-  FinishFile(Item, target, name, finalSize, !overwrite && copied == finalSize);
+  // The file ends with the bytes its chain or runs gave: a size field larger than what the
+  // volume holds would otherwise fill the user's disk with zeros. An encrypted file's raw data
+  // keep their whole length, its last cipher block running past the entry's size. The target
+  // holds just those bytes already: it was made new, or emptied before the copy.
+  FinishFile(Item, target, name, copied, true);
+}
+
+void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected) {
+  if (Copied >= Expected) return;
+  SetEngineError(ERR_FILEIO_ERROR);
+  Log(mtError, "File %s was cut by %d bytes: %d of %d bytes could be read", Name, Expected - Copied, Copied,
+      Expected);
 }
 
 TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
@@ -763,10 +783,7 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
       Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, target);
       return;
     }
-    if (copied < stream.Size) {
-      SetEngineError(ERR_FILEIO_ERROR);
-      Log(mtError, "File %s is incomplete: %d of %d bytes could be read", target, copied, stream.Size);
-    }
+    LogIfCut(target, copied, stream.Size);
   }
 }
 

@@ -201,6 +201,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Copies Source into the open target; the bytes copied, or -1 after a user stop.
   int64_t CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal, const std::string& Name);
   void CopyNamedStreams(const TRecoveryItem& Item, const std::string& Name);
+  // Logs a copy that gave fewer bytes than the entry claims, and by how many.
+  void LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected);
   // Sizes the target to FinalSize (unless it holds exactly that already), then gives it the
   // entry's times and attributes.
   void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name, int64_t FinalSize,

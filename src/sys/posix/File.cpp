@@ -16,6 +16,16 @@ namespace kw::sys {
 namespace {
 
 std::atomic<std::uint64_t> deviceReads{0};
+std::atomic<std::uint32_t> deviceSectorRule{0};
+
+// Whether a raw volume with the sector rule would refuse a read of count bytes at offset.
+bool BreaksSectorRule(int fd, off_t at, std::uint32_t count) {
+  const std::uint32_t sector = deviceSectorRule.load();
+  if (sector == 0) return false;
+  struct stat st;
+  if (at < 0 || fstat(fd, &st) != 0) return true;
+  return at % sector != 0 || count % sector != 0 || at + off_t(count) > st.st_size;
+}
 
 bool Succeed() {
   SetLastError(kErrorSuccess);
@@ -116,7 +126,13 @@ bool OsFile::Read(void* buffer, std::uint32_t count, std::uint32_t& done) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
-  if (device_) ++deviceReads;
+  if (device_) {
+    ++deviceReads;
+    if (BreaksSectorRule(static_cast<int>(handle_), ::lseek(static_cast<int>(handle_), 0, SEEK_CUR), count)) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+  }
   auto* bytes = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX));
@@ -138,7 +154,13 @@ bool OsFile::ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std:
     SetLastError(kErrorNegativeSeek);
     return false;
   }
-  if (device_) ++deviceReads;
+  if (device_) {
+    ++deviceReads;
+    if (BreaksSectorRule(static_cast<int>(handle_), static_cast<off_t>(offset), count)) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+  }
   auto* bytes = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::pread(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX),
@@ -349,5 +371,7 @@ bool DirSearch::Next(FindData& found) {
 }
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
+
+void SetDeviceSectorRule(std::uint32_t sectorSize) { deviceSectorRule = sectorSize; }
 
 }  // namespace kw::sys

@@ -187,4 +187,6 @@ bool DirSearch::Next(FindData& found) {
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
 
+void SetDeviceSectorRule(std::uint32_t) {}
+
 }  // namespace kw::sys
