@@ -350,9 +350,11 @@ TacThumb ThumbOf(const TacScrollBar* Bar, int length) {
 }
 
 int PortionAt(const TacScrollBar* Bar, int start, int end, int p) {
-  int arrow = GetScrollMetric(Bar, false, true);
+  const int arrow = GetScrollMetric(Bar, false, true);
   const int length = end - start;
-  if (length <= 2 * arrow) arrow /= 2;
+  if (p < start || p >= end) return spNone;
+  // A bar no longer than two arrows is two half-length arrows and nothing else.
+  if (length <= 2 * arrow) return p < start + length / 2 ? spArrowLow : spArrowHigh;
   if (p >= start && p < start + arrow) return spArrowLow;
   if (p >= end - arrow && p < end) return spArrowHigh;
   const TacThumb thumb = ThumbOf(Bar, length);
