@@ -22,6 +22,11 @@ using namespace kw;
 
 constexpr int Runs = 20;
 
+template <class F>
+void Measure(const char* What, F&& Work) {
+  bench::Report(What, bench::MeasureRuns(Runs, Work));
+}
+
 std::uint8_t Wave(int v) { return static_cast<std::uint8_t>(v * 37 % 251); }
 
 // A master bitmap of busy pixels, with black alpha halves under the images that have them.
@@ -96,27 +101,27 @@ int main() {
   const TRect window800{0, 0, 800, 600}, screenRect{0, 0, 1920, 1080};
   const TsCacheSource parentSource{parent.get(), 40, 30, true};
 
-  bench::Measure("DrawSkinMask 800x600, edges and centre stretched", Runs, [&] {
+  Measure("DrawSkinMask 800x600, stretched", [&] {
     DrawSkinMask(window.get(), window800, true, EmptyCacheSource, manager.Masks[stretched], 0, false);
   });
-  bench::Measure("DrawSkinMask 800x600, tiled", Runs, [&] {
+  Measure("DrawSkinMask 800x600, tiled", [&] {
     DrawSkinMask(window.get(), window800, true, EmptyCacheSource, manager.Masks[tiled], 0, false);
   });
-  bench::Measure("DrawSkinMask 800x600, alpha half, parent corners", Runs, [&] {
+  Measure("DrawSkinMask 800x600, alpha half", [&] {
     DrawSkinMask(window.get(), window800, true, parentSource, manager.Masks[alpha], 0, true);
   });
-  bench::Measure("PaintTexture 1920x1080, 64x64 cell tiled", Runs, [&] {
+  Measure("PaintTexture 1920x1080, 64x64 cell tiled", [&] {
     TRect r = screenRect;
     PaintTexture(screen->Canvas(), r, nullptr, 0, manager.Masks[texture]);
   });
-  bench::Measure("PaintMaskedTexture 1920x1080, alpha half", Runs, [&] {
+  Measure("PaintMaskedTexture 1920x1080, alpha half", [&] {
     TRect r = screenRect;
     PaintMaskedTexture(screen.get(), r, EmptyCacheSource, 0, manager.Masks[alphaTexture]);
   });
-  bench::Measure("PaintSection 800x600, gradient and border", Runs, [&] {
+  Measure("PaintSection 800x600, gradient and border", [&] {
     PaintSection(0, "BENCH", parentSource, true, 0, window800, {0, 0}, window.get(), &manager);
   });
-  bench::Measure("PaintSection 800x600, texture+gradient, 30 % parent", Runs, [&] {
+  Measure("PaintSection 800x600, texture, 30 % parent", [&] {
     PaintSection(1, "BENCHTEXTURED", parentSource, true, 0, window800, {0, 0}, window.get(), &manager);
   });
   std::filesystem::remove_all(dir);

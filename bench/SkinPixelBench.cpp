@@ -2,6 +2,8 @@
 // DIB): a blend of two pictures, a blend of a rectangle at an offset, mixing with a colour,
 // key-colour copies (plain and over a parent picture) and gradients in both row modes.
 // Prints one line per measure with the fastest and the mean of its runs.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -10,7 +12,6 @@
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sVclUtils.h"
-#include "Timing.h"
 
 namespace {
 

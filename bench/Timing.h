@@ -36,10 +36,4 @@ inline void Report(const char* What, const std::vector<double>& Ms, const char* 
               sum / Ms.size(), Extra);
 }
 
-// Runs the work `Runs` times and prints the fastest and the mean run.
-template <class F>
-void Measure(const char* What, int Runs, F&& Work) {
-  Report(What, MeasureRuns(Runs, Work));
-}
-
 }  // namespace kw::bench

@@ -196,6 +196,7 @@ TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   std::shared_ptr<TBitmap> image = FilledBitmap(10, 20, 0);  // 10×10 cell, alpha black below
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) SetPixelOf(image.get(), x, y, Rgb(x * 20, y * 20, 7));
+  SetPixelOf(image.get(), 4, 4, clFuchsia);  // shows the parent in every cell
   const TsMaskData& mask = skin.Manager()->Masks[skin.AddOwnMask("S", "PATTERN", image, 1, 1)];
   auto parent = FilledBitmap(60, 60, 0);
   for (int y = 0; y < 60; ++y)
@@ -206,8 +207,9 @@ TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   EXPECT_EQ(r.left, -1);
   for (int y = 3; y < 28; ++y)
     for (int x = 2; x < 27; ++x) {
-      const bool inCells = x < 22 && y < 23;
-      ASSERT_EQ(PixelOf(bmp.get(), x, y), inCells ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
+      const bool inCells = x < 22 && y < 23, keyed = (x - 2) % 10 == 4 && (y - 3) % 10 == 4;
+      ASSERT_EQ(PixelOf(bmp.get(), x, y),
+                inCells && !keyed ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
           << x << "," << y;
     }
 }
