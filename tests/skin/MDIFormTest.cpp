@@ -14,6 +14,7 @@
 #include "skin/forms/acSBUtils.h"
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -21,22 +22,12 @@ namespace {
 
 using namespace kw;
 
-std::string SourcePath(const std::string& relative) {
-  std::string path = "Z:" + std::string(KW_SOURCE_DIR) + "/" + relative;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
 constexpr COLORREF FramePicture = RGB(90, 140, 200);
 
-class MDIFormTest : public ::testing::Test {
+class MDIFormTest : public test::SkinnedFormTest {
  protected:
   void SetUp() override {
-    Application->ResetTerminated();
-    manager->SetSkinDirectory(SourcePath("src/app/res"));
-    manager->SetSkinName("skin");
-    ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
+    SkinnedFormTest::SetUp();
     before = Application->MainForm();
     form->SetFormStyle(fsMDIForm);
     form->SetBounds(60, 60, 420, 300);
@@ -67,8 +58,6 @@ class MDIFormTest : public ::testing::Test {
   }
 
   TCustomForm* before = nullptr;
-  TOwned<TsSkinManager> manager = CreateOwned<TsSkinManager>(nullptr);
-  TOwned<TForm> form = CreateOwned<TForm>(nullptr);
   TsSkinProvider* provider = new TsSkinProvider(form.get());
 };
 

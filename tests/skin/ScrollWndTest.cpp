@@ -19,19 +19,14 @@
 #include "skin/core/sMessages.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/acSBUtils.h"
+#include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
 namespace {
 
 using namespace kw;
-
-std::string SourcePath(const std::string& relative) {
-  std::string path = "Z:" + std::string(KW_SOURCE_DIR) + "/" + relative;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+using test::SourcePath;
 
 // A multi-line edit with both bars.
 class TMemo : public TCustomEdit {
@@ -50,7 +45,7 @@ class TScrollProbe : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
   void SetRange(int min, int max, int page, int pos) {
-    SCROLLINFO si{sizeof si, SIF_ALL, min, max, static_cast<UINT>(page), pos, 0};
+    SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, min, max, static_cast<UINT>(page), pos, 0};
     SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
   }
 
@@ -107,26 +102,11 @@ struct TRecorder {
   }
 };
 
-class ScrollWndTest : public ::testing::Test {
+class ScrollWndTest : public test::SkinnedFormTest {
  protected:
   void SetUp() override {
-    Application->ResetTerminated();
-    manager->SetSkinDirectory(SourcePath("src/app/res"));
-    manager->SetSkinName("skin");
-    ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
-    form->SetBounds(60, 60, 0, 0);
-    form->SetClientWidth(520);
-    form->SetClientHeight(300);
-    form->SetCaption("Skinned scroll bars");
-    form->SetColor(ColorToRGB(manager->GetGlobalColor()));
-  }
-
-  template <class T>
-  T* Add(int left, int top, int width, int height) {
-    T* control = new T(form.get());
-    control->SetParent(form.get());
-    control->SetBounds(left, top, width, height);
-    return control;
+    SkinnedFormTest::SetUp();
+    PlaceForm("Skinned scroll bars", 520, 300);
   }
 
   // A skin state for a plain control, drawn from a section of the skin.
@@ -153,8 +133,6 @@ class ScrollWndTest : public ::testing::Test {
     kwtest::Settle(60);
   }
 
-  TOwned<TsSkinManager> manager = CreateOwned<TsSkinManager>(nullptr);
-  TOwned<TForm> form = CreateOwned<TForm>(nullptr);
   std::vector<std::unique_ptr<TsCommonData>> states;
 };
 
@@ -303,9 +281,12 @@ TEST_F(ScrollWndTest, AThumbDragOfARangeFromTenStaysInTheRangeAndEndsWithItsLast
   EXPECT_EQ(GetScrollPos(probe->Handle(), SB_VERT), 100);
   EXPECT_EQ(GetCapture(), nullptr);
 
-  // A thumb that fills the track cannot be taken: a press there neither scrolls nor holds the mouse.
+  // A page as large as the range leaves nothing to scroll: the bar is no target, and a press
+  // there neither scrolls nor holds the mouse.
   probe->SetRange(10, 19, 10, 10);
   RefreshScrolls(wnd.get(), true);
+  const POINT middle{grip.x, (bar.top + bar.bottom) / 2};
+  EXPECT_EQ(SendMessageA(probe->Handle(), WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)), HTNOWHERE);
   recorder.seen.clear();
   kwtest::ClickAt({grip.x, (bar.top + bar.bottom) / 2});
   kwtest::Settle(80);
@@ -397,6 +378,25 @@ TEST_F(ScrollWndTest, HooksComeOffInEitherOrderBesideASecondSubclasser) {
   second.reset();
   EXPECT_EQ(GetScrollWnd(wnd), nullptr);
   EXPECT_EQ(SubclassedWindowCount(), subclassed);
+}
+
+TEST_F(ScrollWndTest, TheGripShowsOnlyInTheParentsCorner) {
+  TMemo* memo = Add<TMemo>(520 - 200, 300 - 150, 200, 150);
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "A line wide enough to need the horizontal bar, number " + std::to_string(i) + "\r\n";
+  memo->SetText(text);
+  Show();
+  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(100);
+  ASSERT_TRUE(wnd->HorzBar->Visible && wnd->VertBar->Visible);
+  const POINT corner = Centre(wnd->CornerRect());
+  EXPECT_EQ(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-grip");
+  memo->SetBounds(10, 10, 200, 150);
+  kwtest::PumpMessages(50);
+  const POINT moved = Centre(wnd->CornerRect());
+  EXPECT_NE(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(moved.x, moved.y)), HTBOTTOMRIGHT)
+      << "away from the parent's corner there is no grip";
 }
 
 }  // namespace

@@ -12,19 +12,13 @@
 #include "gui/Menus.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/sSkinMenus.h"
+#include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
 namespace {
 
 using namespace kw;
-
-std::string SourcePath(const std::string& relative) {
-  std::string path = "Z:" + std::string(KW_SOURCE_DIR) + "/" + relative;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 // What the timer saw while the popup was open.
 struct TSeen {
@@ -53,13 +47,10 @@ void CALLBACK LookAndDismiss(HWND, UINT, UINT_PTR id, DWORD) {
   EndMenu();
 }
 
-class SkinMenusTest : public ::testing::Test {
+class SkinMenusTest : public test::SkinnedFormTest {
  protected:
   void SetUp() override {
-    Application->ResetTerminated();
-    manager->SetSkinDirectory(SourcePath("src/app/res"));
-    manager->SetSkinName("skin");
-    ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
+    SkinnedFormTest::SetUp();
     form->SetBounds(60, 60, 360, 240);
     form->SetCaption("Skinned menus");
   }
@@ -70,9 +61,6 @@ class SkinMenusTest : public ::testing::Test {
     parent->Add(item);
     return item;
   }
-
-  TOwned<TsSkinManager> manager = CreateOwned<TsSkinManager>(nullptr);
-  TOwned<TForm> form = CreateOwned<TForm>(nullptr);
 };
 
 TEST_F(SkinMenusTest, APopupIsMeasuredAndDrawnFromTheSkinAndItsWindowTakesThePicturesFrame) {

@@ -15,6 +15,7 @@
 #include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"
+#include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
@@ -22,14 +23,8 @@
 namespace {
 
 using namespace kw;
+using test::SourcePath;
 namespace fs = std::filesystem;
-
-std::string SourcePath(const std::string& relative) {
-  std::string path = "Z:" + std::string(KW_SOURCE_DIR) + "/" + relative;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 HWND SeenPopup = nullptr;
 
