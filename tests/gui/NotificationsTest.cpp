@@ -3,6 +3,7 @@
 // Paint that throws.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
