@@ -16,6 +16,7 @@
 #include "gui/MessageHook.h"
 #include "gui/TreeView.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/acSBUtils.h"
@@ -397,6 +398,71 @@ TEST_F(ScrollWndTest, TheGripShowsOnlyInTheParentsCorner) {
   const POINT moved = Centre(wnd->CornerRect());
   EXPECT_NE(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(moved.x, moved.y)), HTBOTTOMRIGHT)
       << "away from the parent's corner there is no grip";
+}
+
+TEST_F(ScrollWndTest, AReportListsHeaderIsSkinnedAndMarksThePressedColumnButNotADivider) {
+  TListView* list = Add<TListView>(10, 10, 300, 200);
+  list->SetViewStyle(TViewStyle::vsReport);
+  for (const char* caption : {"Name", "Size"}) {
+    TListColumn* column = list->Columns()->Add();
+    column->SetCaption(caption);
+    column->SetWidth(100);
+  }
+  for (int i = 0; i < 5; ++i) list->Items()->Add()->SetCaption("Item " + std::to_string(i));
+  Show();
+  auto wnd = NewScrollWnd<TacListViewWnd>(list->Handle(), SkinOf(list, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(100);
+  ASSERT_NE(wnd->HeaderHandle, nullptr);
+  RedrawWindow(wnd->HeaderHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(wnd->HeaderHeight, 0) << "the header was painted by the skin";
+
+  auto press = [&](int x) {
+    POINT at{x, wnd->HeaderHeight / 2};
+    ClientToScreen(wnd->HeaderHandle, &at);
+    kwtest::SendMouse(0, at);
+    kwtest::Settle(40);
+    kwtest::SendMouse(MOUSEEVENTF_LEFTDOWN, at);
+    kwtest::Settle(80);
+    return at;
+  };
+  const POINT second = press(150);
+  EXPECT_EQ(wnd->HotColumn, 1);
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-list-header-pressed");
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, second);
+  kwtest::Settle(80);
+  EXPECT_EQ(wnd->HotColumn, -1) << "the release ends the pressed look";
+
+  const POINT divider = press(100);
+  EXPECT_EQ(wnd->HotColumn, -1) << "a press on a divider marks no column";
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, divider);
+  kwtest::Settle(80);
+}
+
+TEST_F(ScrollWndTest, APrintedMemoShowsTheSkinnedBarsAsTheScreenDoes) {
+  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + " of the printed memo, wide enough for a bar\r\n";
+  memo->SetText(text);
+  Show();
+  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(100);
+  RECT window{};
+  GetWindowRect(memo->Handle(), &window);
+  RECT bar = wnd->BarRect(wnd->VertBar.get());
+  OffsetRect(&bar, -window.left, -window.top);
+  auto print = NewBitmap24(window.right - window.left, window.bottom - window.top);
+  SendMessageA(memo->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(print->Canvas()->Handle()),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+  HDC screen = GetWindowDC(memo->Handle());
+  int same = 0, probes = 0;
+  for (int y = bar.top + 2; y < bar.bottom - 2; y += 7, ++probes)
+    if (GetPixel(screen, (bar.left + bar.right) / 2, y) ==
+        GetPixel(print->Canvas()->Handle(), (bar.left + bar.right) / 2, y))
+      ++same;
+  const COLORREF cornerOnScreen = GetPixel(screen, 0, 0);
+  ReleaseDC(memo->Handle(), screen);
+  EXPECT_EQ(same, probes) << "the printed bar is the skinned bar";
+  EXPECT_EQ(GetPixel(print->Canvas()->Handle(), 0, 0), cornerOnScreen) << "and so is the border";
 }
 
 }  // namespace
