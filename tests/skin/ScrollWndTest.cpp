@@ -251,8 +251,24 @@ TEST_F(ScrollWndTest, AThumbDragOfARangeFromTenStaysInTheRangeAndEndsWithItsLast
   TRecorder recorder;
   recorder.Attach(probe->Handle());
   auto wnd = NewScrollWnd<TacScrollWnd>(probe->Handle(), SkinOf(probe, "EDIT"), manager.get(), true);
+  RedrawWindow(probe->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   kwtest::PumpMessages(100);
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-plain-window");
   const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  {
+    // After the window's own frame painting, what shows is the skinned bar.
+    RECT window{};
+    GetWindowRect(probe->Handle(), &window);
+    auto skinned = NewBitmap24(window.right - window.left, window.bottom - window.top);
+    PaintScrollBars(wnd.get(), probe->Handle(), skinned->Canvas()->Handle(), -1, 0);
+    HDC screen = GetWindowDC(probe->Handle());
+    const int x = (bar.left + bar.right) / 2 - window.left;
+    int same = 0, probes = 0;
+    for (int y = bar.top - window.top + 2; y < bar.bottom - window.top - 2; y += 9, ++probes)
+      if (GetPixel(screen, x, y) == GetPixel(skinned->Canvas()->Handle(), x, y)) ++same;
+    ReleaseDC(probe->Handle(), screen);
+    EXPECT_EQ(same, probes);
+  }
   wnd->VertBar->ReadInfo();
   const TacThumb thumb = ThumbOf(wnd->VertBar.get(), bar.bottom - bar.top);
   const POINT grip{(bar.left + bar.right) / 2, bar.top + thumb.Start + thumb.Length / 2};

@@ -696,10 +696,13 @@ void TacScrollWnd::WndProc(TMessage& Message) {
         LeftScrollBar = (Message.LParamAs<STYLESTRUCT>()->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
       break;
     case WM_NCPAINT:
+      // The old procedure paints the border (and, as the style still asks for them, the
+      // system's bars); the skinned bars go over them.
+      CallOldProc(Message);
+      if (alive.expired() || Destroyed) return;
       SkinData->Updating = SkinData->GetUpdating();
       if (!SkinData->Updating && !SendingScroll) PaintScrollBars(this, Handle, nullptr, -1, Message.LParam);
-      if (alive.expired()) return;
-      break;
+      return;
   }
   CallOldProc(Message);
   if (alive.expired() || Destroyed) return;
