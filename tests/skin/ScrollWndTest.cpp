@@ -481,4 +481,36 @@ TEST_F(ScrollWndTest, APrintedMemoShowsTheSkinnedBarsAsTheScreenDoes) {
   EXPECT_EQ(GetPixel(print->Canvas()->Handle(), 0, 0), cornerOnScreen) << "and so is the border";
 }
 
+TEST_F(ScrollWndTest, TheArrowUnderTheMouseLightsUpUntilTheMouseLeavesTheBar) {
+  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + "\r\n";
+  memo->SetText(text);
+  Show();
+  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(100);
+  RECT window{};
+  GetWindowRect(memo->Handle(), &window);
+  const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  const int arrow = GetScrollMetric(wnd->VertBar.get(), false, true);
+  // The arrow's face, a few pixels in from its corner (its glyph sits in the middle).
+  auto face = [&] {
+    HDC dc = GetWindowDC(memo->Handle());
+    const COLORREF c = GetPixel(dc, bar.left - window.left + 3, bar.bottom - window.top - arrow + 3);
+    ReleaseDC(memo->Handle(), dc);
+    return c;
+  };
+  kwtest::SendMouse(0, {600, 600});
+  kwtest::Settle(100);
+  const COLORREF normal = face();
+  kwtest::SendMouse(0, {(bar.left + bar.right) / 2, bar.bottom - arrow / 2});
+  kwtest::Settle(150);
+  const COLORREF hot = face();
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-hover");
+  EXPECT_NE(hot, normal) << "the arrow under the mouse is painted hot";
+  kwtest::SendMouse(0, {window.left - 30, window.top - 30});
+  kwtest::Settle(150);
+  EXPECT_EQ(face(), normal) << "leaving the bar ends the hover";
+}
+
 }  // namespace
