@@ -513,4 +513,43 @@ TEST_F(ScrollWndTest, TheArrowUnderTheMouseLightsUpUntilTheMouseLeavesTheBar) {
   EXPECT_EQ(face(), normal) << "leaving the bar ends the hover";
 }
 
+TEST_F(ScrollWndTest, ALeftScrollBarStyleMovesTheVerticalBarToTheLeft) {
+  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
+  Show();
+  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(50);
+  ASSERT_FALSE(wnd->LeftScrollBar);
+  SetWindowLongA(memo->Handle(), GWL_EXSTYLE, GetWindowLongA(memo->Handle(), GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+  SetWindowPos(memo->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  kwtest::PumpMessages(50);
+  EXPECT_TRUE(wnd->LeftScrollBar);
+  RECT window{}, client{};
+  GetWindowRect(memo->Handle(), &window);
+  GetClientRect(memo->Handle(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(memo->Handle(), &origin);
+  const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  EXPECT_EQ(bar.left, window.left + wnd->LeftEdge);
+  EXPECT_EQ(origin.x, bar.right) << "the client starts right of the bar";
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-left-bar");
+}
+
+TEST_F(ScrollWndTest, ASkinnedListKeepsAnEditScrollWindowOnlyWhileSkinned) {
+  TListView* list = Add<TListView>(10, 10, 240, 200);
+  Show();
+  TsCommonData* state = SkinOf(list, "EDIT");
+  std::unique_ptr<TacScrollWnd> wnd;
+  UpdateEditScrollWnd(state, wnd);
+  ASSERT_NE(dynamic_cast<TacEditWnd*>(wnd.get()), nullptr);
+  EXPECT_EQ(GetScrollWnd(list->Handle()), wnd.get());
+  TacScrollWnd* first = wnd.get();
+  UpdateEditScrollWnd(state, wnd);
+  EXPECT_EQ(wnd.get(), first) << "a live hook is kept";
+  state->SetSkinSection("NO SUCH SECTION");
+  UpdateEditScrollWnd(state, wnd);
+  EXPECT_EQ(wnd, nullptr);
+  EXPECT_EQ(GetScrollWnd(list->Handle()), nullptr);
+}
+
 }  // namespace
