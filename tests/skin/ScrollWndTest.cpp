@@ -110,6 +110,23 @@ class ScrollWndTest : public test::SkinnedFormTest {
     PlaceForm("Skinned scroll bars", 520, 300);
   }
 
+  // A memo of `lines` numbered lines, each "Line N" and `tail`.
+  TMemo* AddMemo(int left, int top, int width, int height, int lines, const std::string& tail) {
+    TMemo* memo = Add<TMemo>(left, top, width, height);
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + tail + "\r\n";
+    memo->SetText(text);
+    return memo;
+  }
+
+  // The memo shown and its window hooked as a skinned edit.
+  std::unique_ptr<TacEditWnd> ShowSkinnedEdit(TWinControl* control) {
+    Show();
+    auto wnd = NewScrollWnd<TacEditWnd>(control->Handle(), SkinOf(control, "EDIT"), manager.get(), true);
+    kwtest::PumpMessages(100);
+    return wnd;
+  }
+
   // A skin state for a plain control, drawn from a section of the skin.
   TsCommonData* SkinOf(TControl* control, const std::string& section) {
     states.push_back(std::make_unique<TsCommonData>(control, true));
@@ -189,10 +206,7 @@ TEST(ScrollBarGeometry, DragPositionsAddTheMinimumAndStayInTheRange) {
 }
 
 TEST_F(ScrollWndTest, AMemoGetsSkinnedBarsItsArrowsRepeatOnHoldAndTheCaptureEndsWithThePress) {
-  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
-  std::string text;
-  for (int i = 1; i <= 100; ++i) text += "Line " + std::to_string(i) + " of a memo long enough for a bar\r\n";
-  memo->SetText(text);
+  TMemo* memo = AddMemo(10, 10, 240, 200, 100, " of a memo long enough for a bar");
   Show();
   RECT before{};
   GetClientRect(memo->Handle(), &before);
@@ -398,13 +412,8 @@ TEST_F(ScrollWndTest, HooksComeOffInEitherOrderBesideASecondSubclasser) {
 }
 
 TEST_F(ScrollWndTest, TheGripShowsOnlyInTheParentsCorner) {
-  TMemo* memo = Add<TMemo>(520 - 200, 300 - 150, 200, 150);
-  std::string text;
-  for (int i = 1; i <= 60; ++i) text += "A line wide enough to need the horizontal bar, number " + std::to_string(i) + "\r\n";
-  memo->SetText(text);
-  Show();
-  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(100);
+  TMemo* memo = AddMemo(520 - 200, 300 - 150, 200, 150, 60, ", a line wide enough to need the horizontal bar");
+  auto wnd = ShowSkinnedEdit(memo);
   ASSERT_TRUE(wnd->HorzBar->Visible && wnd->VertBar->Visible);
   const POINT corner = Centre(wnd->CornerRect());
   EXPECT_EQ(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
@@ -455,13 +464,8 @@ TEST_F(ScrollWndTest, AReportListsHeaderIsSkinnedAndMarksThePressedColumnButNotA
 }
 
 TEST_F(ScrollWndTest, APrintedMemoShowsTheSkinnedBarsAsTheScreenDoes) {
-  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
-  std::string text;
-  for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + " of the printed memo, wide enough for a bar\r\n";
-  memo->SetText(text);
-  Show();
-  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(100);
+  TMemo* memo = AddMemo(10, 10, 240, 200, 60, " of the printed memo, wide enough for a bar");
+  auto wnd = ShowSkinnedEdit(memo);
   RECT window{};
   GetWindowRect(memo->Handle(), &window);
   RECT bar = wnd->BarRect(wnd->VertBar.get());
@@ -482,13 +486,8 @@ TEST_F(ScrollWndTest, APrintedMemoShowsTheSkinnedBarsAsTheScreenDoes) {
 }
 
 TEST_F(ScrollWndTest, TheArrowUnderTheMouseLightsUpUntilTheMouseLeavesTheBar) {
-  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
-  std::string text;
-  for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + "\r\n";
-  memo->SetText(text);
-  Show();
-  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(100);
+  TMemo* memo = AddMemo(10, 10, 240, 200, 60, "");
+  auto wnd = ShowSkinnedEdit(memo);
   RECT window{};
   GetWindowRect(memo->Handle(), &window);
   const RECT bar = wnd->BarRect(wnd->VertBar.get());
