@@ -144,4 +144,117 @@ TEST_F(SkinMenusTest, TheMenuBarsItemsAreDrawnOverTheMenuLine) {
   EXPECT_FALSE(bar->OwnerDraw());
 }
 
+// The skinned menus the manager keeps: they follow the skin and the popups setting, and their
+// border width is found again for each new skin.
+TEST_F(SkinMenusTest, TheManagersMenusFollowTheSkinAndThePopupsSetting) {
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  ASSERT_NE(menus, nullptr);
+  TPopupMenu* popup = Create<TPopupMenu>(Application);
+  TMenuItem* item = AddItem(popup->Items(), "Item");
+  manager->SetActive(false);
+  EXPECT_FALSE(menus->Active());
+  EXPECT_FALSE(popup->OwnerDraw()) << "no skin, no skinned menus";
+  manager->SetActive(true);
+  EXPECT_TRUE(menus->Active());
+  EXPECT_TRUE(popup->OwnerDraw()) << "a new skin hooks the application's popups";
+  EXPECT_EQ(item->OnMeasureItem.Object(), menus);
+
+  manager->SetSkinnedPopups(false);
+  EXPECT_FALSE(popup->OwnerDraw()) << "popups are let go at once";
+  EXPECT_FALSE(item->OnMeasureItem);
+  manager->SetSkinnedPopups(true);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_EQ(item->OnMeasureItem.Object(), menus);
+
+  // A skin without "MAINMENU" has no menu border; the program's skin has one again.
+  const int border = menus->SkinBorderWidth();
+  EXPECT_GT(border, 0);
+  TsStoredSkin* bare = manager->InternalSkins()->Add();
+  bare->Name = "Bare";
+  TsSkinGeneral* global = bare->GeneralData.Add();
+  global->SectionName = "GLOBALINFO";
+  global->GradientData = " ";
+  manager->SetSkinName("Bare");
+  EXPECT_EQ(menus->SkinBorderWidth(), 0);
+  manager->SetSkinName("skin");
+  EXPECT_EQ(menus->SkinBorderWidth(), border);
+  Free(popup);
+}
+
+// The hook on the application window takes the popup windows it is told of. Without the NT
+// family's window lookup, a drawn item posts the message itself and the hook finds its window.
+TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) {
+  TMessage none{WM_ACPOPUPWINDOW, 0, 0, 0};
+  EXPECT_TRUE(manager->MainWindowHook(none)) << "no item: nothing to do, but handled";
+  TMessage theme{WM_THEMECHANGED, 0, 0, 0};
+  EXPECT_TRUE(manager->MainWindowHook(theme));
+  TMessage other{WM_USER, 0, 0, 0};
+  EXPECT_FALSE(manager->MainWindowHook(other));
+
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* hidden = AddItem(popup->Items(), "Hidden");
+  hidden->SetVisible(false);
+  TMenuItem* first = AddItem(popup->Items(), "First");
+  AddItem(popup->Items(), "Second");
+  menus->HookPopupMenu(popup, true);
+  // A closed menu has no window to take.
+  TMessage closed{WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(first), 0};
+  EXPECT_TRUE(manager->MainWindowHook(closed));
+  EXPECT_EQ(menus->PopupWindow(), nullptr);
+
+  form->Show();
+  kwtest::PumpMessages(100);
+  const bool nt = IsNTFamily;
+  IsNTFamily = false;
+  Seen = TSeen{};
+  Seen.menus = menus;
+  SetTimer(nullptr, 0, 400, LookAndDismiss);
+  popup->Popup(form->Left() + 40, form->Top() + 60);
+  IsNTFamily = nt;
+  ASSERT_NE(Seen.popup, nullptr);
+  EXPECT_TRUE(Seen.pictureReady);
+  EXPECT_TRUE(Seen.hooked) << "the posted item led the hook to its popup window";
+  kwtest::PumpMessages(100);
+  menus->HookPopupMenu(popup, false);
+}
+
+// A popup window named by the message is taken as it is. The items post nothing while a
+// message of the kind is waiting, so the window is known only from the one sent here.
+struct TNamed {
+  TsSkinableMenus* menus = nullptr;
+  bool hookedBefore = true;
+  bool hookedAfter = false;
+} Named;
+
+void CALLBACK NameThePopupAndDismiss(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND popup = FindWindowA("#32768", nullptr);
+  Named.hookedBefore = popup && Named.menus->PopupWindow() == popup;
+  SendMessageA(Application->Handle(), WM_ACPOPUPWINDOW2, 0, reinterpret_cast<LPARAM>(popup));
+  Named.hookedAfter = popup && Named.menus->PopupWindow() == popup;
+  EndMenu();
+}
+
+TEST_F(SkinMenusTest, TheHookTakesAPopupWindowItIsGiven) {
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  auto* popup = new TPopupMenu(form.get());
+  AddItem(popup->Items(), "Only");
+  menus->HookPopupMenu(popup, true);
+  form->Show();
+  kwtest::PumpMessages(100);
+  const bool nt = IsNTFamily;
+  IsNTFamily = false;
+  PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW2, 0, 0);
+  Named = TNamed{};
+  Named.menus = menus;
+  SetTimer(nullptr, 0, 400, NameThePopupAndDismiss);
+  popup->Popup(form->Left() + 40, form->Top() + 60);
+  IsNTFamily = nt;
+  EXPECT_FALSE(Named.hookedBefore);
+  EXPECT_TRUE(Named.hookedAfter);
+  kwtest::PumpMessages(100);
+  menus->HookPopupMenu(popup, false);
+}
+
 }  // namespace
