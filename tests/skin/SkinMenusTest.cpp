@@ -195,8 +195,8 @@ TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) 
   auto* popup = new TPopupMenu(form.get());
   TMenuItem* hidden = AddItem(popup->Items(), "Hidden");
   hidden->SetVisible(false);
-  TMenuItem* first = AddItem(popup->Items(), "First");
-  AddItem(popup->Items(), "Second");
+  // The one item shown is the first of the native menu, not the second.
+  TMenuItem* first = AddItem(popup->Items(), "Shown");
   menus->HookPopupMenu(popup, true);
   // A closed menu has no window to take.
   TMessage closed{WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(first), 0};
