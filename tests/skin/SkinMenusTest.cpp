@@ -1,7 +1,9 @@
 // Skinned menus on a shown form with the program's skin: a popup with normal, checked, disabled,
 // caption and divider items is measured and drawn from the skin while a timer looks at it and
 // dismisses it; the menu bar's items take the top-line handlers; items with their own handlers
-// keep them; unhooking takes only the menus' own handlers off.
+// keep them; unhooking takes only the menus' own handlers off. The manager's own menus follow
+// its skin and its popups setting, and its hook on the application window hands them the popup
+// windows it is told of.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,13 +30,14 @@ struct TSeen {
   bool pictureReady = false;
   COLORREF frameOnScreen = CLR_INVALID;
   COLORREF frameInPicture = CLR_INVALID;
+  const char* shot = "skin-menus-popup";
 } Seen;
 
 void CALLBACK LookAndDismiss(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   Seen.popup = FindWindowA("#32768", nullptr);
   if (Seen.popup) {
-    kwtest::SaveScreenshot(Seen.popup, "skin-menus-popup");
+    kwtest::SaveScreenshot(Seen.popup, Seen.shot);
     Seen.hooked = Seen.menus->PopupWindow() == Seen.popup;
     Seen.pictureReady = Seen.menus->PopupPicture() != nullptr;
     if (Seen.pictureReady) {
@@ -209,6 +212,7 @@ TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) 
   IsNTFamily = false;
   Seen = TSeen{};
   Seen.menus = menus;
+  Seen.shot = "skin-menus-popup-posted";
   SetTimer(nullptr, 0, 400, LookAndDismiss);
   popup->Popup(form->Left() + 40, form->Top() + 60);
   IsNTFamily = nt;
