@@ -83,7 +83,10 @@ void TfrmMainFormSk::sTabSheet1Show(TObject*) {
   EngineMustInit = false;
 }
 
-void TfrmMainFormSk::sTabSheet2Resize(TObject*) { tvDirs->SetWidth(Width() / 5); }
+void TfrmMainFormSk::sTabSheet2Resize(TObject*) {
+  tvDirs->SetWidth(Width() / 5);
+  FitFilterRow();
+}
 
 void TfrmMainFormSk::pcMainViewChange(TObject*) { pcMainView->SetActivePageIndex(Step); }
 

@@ -191,6 +191,9 @@ class TfrmMainFormSk : public TForm {
   void CreateActions();
   void CreateImageLists();
   void AnchorControls();
+  // Narrows the name filter in a strip too narrow for its designed row.
+  void FitFilterRow();
+  static constexpr int kFilterBoxWidth = 240;
 
   // Makes the engine and wires its events to the window.
   void InitEngine();

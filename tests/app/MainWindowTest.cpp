@@ -294,15 +294,75 @@ TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
   EXPECT_EQ(kw::UndeleteMaster, nullptr);
 }
 
-TEST_F(MainWindow, EachStepLooksRight) {
-  kwtest::SaveScreenshot(form->Handle(), "main-window-step1-select");
-  form->btnRecoverClick(form.get());
-  kwtest::PumpMessages(100);
-  kwtest::SaveScreenshot(form->Handle(), "main-window-step3-recover");
-  form->btnGotoStep2Click(form.get());
-  kwtest::PumpMessages(200);
-  EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
-  kwtest::SaveScreenshot(form->Handle(), "main-window-step2-scan");
+std::string NameOf(kw::TControl* control) {
+  return control->Name().empty() ? std::string("(unnamed)") : control->Name();
+}
+
+// What is wrong with the layout a user sees: a visible control reaching out of its parent's
+// client area, or two visible sibling controls covering each other.
+void CollectLayoutFaults(kw::TWinControl* parent, std::vector<std::string>& faults) {
+  const RECT client = parent->ClientRect();
+  std::vector<kw::TControl*> shown;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    kw::TControl* c = parent->Controls(i);
+    if (!c->Visible()) continue;
+    const RECT r = c->BoundsRect();
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom)
+      faults.push_back(NameOf(c) + " lies outside " + NameOf(parent) + ": (" + std::to_string(r.left) + "," +
+                       std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," + std::to_string(r.bottom) +
+                       ") in " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    for (kw::TControl* other : shown) {
+      RECT both{};
+      const RECT o = other->BoundsRect();
+      if (IntersectRect(&both, &r, &o)) faults.push_back(NameOf(c) + " overlaps " + NameOf(other));
+    }
+    shown.push_back(c);
+    if (auto* inner = dynamic_cast<kw::TWinControl*>(c)) CollectLayoutFaults(inner, faults);
+  }
+}
+
+std::vector<std::string> LayoutFaults(kw::TWinControl* form) {
+  std::vector<std::string> faults;
+  CollectLayoutFaults(form, faults);
+  return faults;
+}
+
+TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
+  // The designed path: step 2 maximised, steps 1 and 3 normal; each step is also seen at the
+  // other size, as a user who maximises or restores the window sees it.
+  struct Stop {
+    void (TfrmMainFormSk::*click)(kw::TObject*);
+    int page;
+    kw::TWindowState designed;
+    const char* name;
+  };
+  const Stop walk[] = {{nullptr, 0, kw::wsNormal, "step1"},
+                       {&TfrmMainFormSk::btnGotoStep2Click, 1, kw::wsMaximized, "step2"},
+                       {&TfrmMainFormSk::btnRecoverClick, 2, kw::wsNormal, "step3"},
+                       {&TfrmMainFormSk::btnGotoStep2Click, 1, kw::wsMaximized, "step2-again"},
+                       {&TfrmMainFormSk::btnGotoStep1_1Click, 0, kw::wsNormal, "step1-again"}};
+  for (const Stop& stop : walk) {
+    if (stop.click) ((*form).*stop.click)(form.get());
+    kwtest::PumpMessages(50);
+    ASSERT_EQ(form->pcMainView->ActivePageIndex(), stop.page) << stop.name;
+    ASSERT_EQ(form->WindowState(), stop.designed) << stop.name;
+    const std::string designed = stop.designed == kw::wsMaximized ? "maximised" : "normal";
+    EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << designed;
+    kwtest::SaveScreenshot(form->Handle(), "main-window-" + std::string(stop.name) + "-" + designed);
+
+    // The other size, then back to the designed one.
+    const kw::TWindowState other = stop.designed == kw::wsMaximized ? kw::wsNormal : kw::wsMaximized;
+    form->SetWindowState(other);
+    kwtest::PumpMessages(50);
+    const std::string otherName = other == kw::wsMaximized ? "maximised" : "normal";
+    EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << otherName;
+    kwtest::SaveScreenshot(form->Handle(), "main-window-" + std::string(stop.name) + "-" + otherName);
+    if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+    form->SetWindowState(stop.designed);
+    kwtest::PumpMessages(50);
+    if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+  }
 }
 
 }  // namespace
