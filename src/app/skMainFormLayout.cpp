@@ -228,6 +228,8 @@ void TfrmMainFormSk::CreateStep2() {
   tvDirs->SetColor(clWhite);
   tvDirs->SetImages(Folders);
   tvDirs->SetIndent(19);
+  // The folder the list shows stays marked while the user works in the list.
+  tvDirs->SetHideSelection(false);
   tvDirs->OnChange = TTVChangedEvent(this, &TfrmMainFormSk::tvDirsChange);
   sSplitter1 = PlaceAligned<TsSplitter>(this, sTabSheet2, "sSplitter1", alLeft, 4);
   sSplitter1->SetLeft(tvDirs->Width());
