@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/RecoveryTargets.h"
 #include "base/FileUtils.h"
@@ -27,11 +28,26 @@ std::vector<std::string> SplitSourcePath(const std::string& Path) {
 // Whether anything, file or folder, has that name: a folder in the way is as taken as a file.
 bool NameTaken(const std::string& Name) { return sys::FileAttrs(Name) != sys::kNoFileAttributes; }
 
+// The drive ("e:") a path lies on once resolved against the current folder, with the "\\?\" and
+// "\\.\" prefixes taken off; empty for a share or a path that cannot be resolved.
+std::string ResolvedDrive(const std::string& Path) {
+  std::string path = Path;
+  if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) {
+    path.erase(0, 4);
+    if (SameText(std::string_view(path).substr(0, 4), "UNC\\")) return {};
+  }
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return {};
+  if (length < 2 || full[1] != ':' || !std::isalpha(static_cast<unsigned char>(full[0]))) return {};
+  return std::string(full, 2);
+}
+
 }  // namespace
 
 std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& SourcePaths) {
-  if (DestFolder.size() < 2) return {};
-  const std::string_view destDrive = std::string_view(DestFolder).substr(0, 2);
+  const std::string destDrive = ResolvedDrive(DestFolder);
+  if (destDrive.empty()) return {};
   for (const std::string& path : SourcePaths)
     if (path.size() >= 2 && SameText(std::string_view(path).substr(0, 2), destDrive)) return path.substr(0, 3);
   return {};

@@ -95,6 +95,16 @@ TEST(SameDrive, AnyChosenEntryOnTheDestinationDriveWarnsWithTheFirstSuchDrive) {
   EXPECT_EQ(kw::FindSameDrive("e:\\", {"E:\\Docs\\a.txt"}), "E:\\");
   EXPECT_EQ(kw::FindSameDrive("C:\\out\\", {"e:\\a.txt", "f:\\b.txt"}), "");
   EXPECT_EQ(kw::FindSameDrive("\\\\server\\share\\", {"e:\\a.txt"}), "");
+  // Every spelling of a folder on that drive is on that drive.
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof current, current);
+  const std::string here(1, current[0]);
+  const std::string spellings[] = {"\\\\?\\E:\\out\\", "\\\\.\\e:\\out\\", "\\\\?\\e:\\", "E:..\\out\\",
+                                   "E:out", "e:/out/", "\\\\?\\E:\\a\\..\\out"};
+  for (const std::string& dest : spellings) EXPECT_EQ(kw::FindSameDrive(dest, {"e:\\a.txt"}), "e:\\") << dest;
+  EXPECT_EQ(kw::FindSameDrive("out\\", {here + ":\\a.txt"}), here + ":\\") << "relative to the current folder";
+  EXPECT_EQ(kw::FindSameDrive("\\\\?\\UNC\\server\\share\\", {"e:\\a.txt"}), "");
+  EXPECT_EQ(kw::FindSameDrive("\\\\?\\F:\\out\\", {"e:\\a.txt"}), "");
   EXPECT_EQ(kw::SameDriveWarningText("e:\\"),
             "You are attempting to restore a file to the same drive it was deleted from.\r\n\r\n"
             "We recommend restoring to a different drive, in order to avoid overwriting any required data "

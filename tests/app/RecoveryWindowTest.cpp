@@ -530,9 +530,10 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   EXPECT_TRUE(Idle());
 }
 
-// A destination typed as a relative path is the folder it names under the current folder: on the
-// drive being recovered from, that asks before writing.
-TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
+// A destination is checked as the folder it names, however it is spelt: relative to the current
+// folder (on the drive being recovered from), with a "\\?\" or "\\.\" prefix, through "..", or
+// in other letter case. Each asks before writing.
+TEST_F(RecoveryWindow, EverySpellingOfADestinationOnTheSourceDriveIsWarnedAbout) {
   ASSERT_TRUE(DriveExists('F'));
   Scan({"F:\\"});
   Tick({"F:\\$EADME.TXT"});
@@ -541,13 +542,18 @@ TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
   char previous[MAX_PATH] = {};
   GetCurrentDirectoryA(sizeof previous, previous);
   ASSERT_TRUE(SetCurrentDirectoryA("F:\\"));
-  answers = {IDNO};
-  form->edDestFolder->SetText("kw-relative");
-  Click(form->btnStartRecovery);
+  for (const char* typed : {"kw-relative", "\\\\?\\F:\\kw-relative", "\\\\.\\F:\\kw-relative\\", "f:\\KW-RELATIVE",
+                            "F:\\kw-relative\\..\\kw-relative", "F:kw-relative"}) {
+    boxes.clear();
+    answers = {IDNO};
+    form->edDestFolder->SetText(typed);
+    Click(form->btnStartRecovery);
+    EXPECT_EQ(boxes.size(), 1u) << typed;
+    if (boxes.empty()) continue;
+    EXPECT_EQ(boxes[0].caption, "Warning") << typed;
+    EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << typed << ": " << boxes[0].text;
+  }
   SetCurrentDirectoryA(previous);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Warning");
-  EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << boxes[0].text;
   EXPECT_TRUE(fs::is_empty("F:\\kw-relative"));
   fs::remove_all("F:\\kw-relative");
 }
