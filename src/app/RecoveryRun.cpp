@@ -66,10 +66,11 @@ TRecoveryRun::TRecoveryRun(std::string DestFolder, bool KeepFolders, TExistsPoli
 void TRecoveryRun::AddSource(std::vector<std::string> Names) {
   std::string path;
   for (const std::string& name : Names) path += (path.empty() ? "" : "\\") + name;
-  Sources_.emplace(std::move(path), std::move(Names));
+  if (Sources_.emplace(std::move(path), std::move(Names)).second) ++Total_;
 }
 
 void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
+  const std::string asked = Name;
   switch (Stage) {
     case rqTargetName:
       AnswerTargetName(Name);
@@ -83,8 +84,22 @@ void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
         FailedFiles_.insert(CurrentFile_);
       }
       if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't create file %s", Name);
-      break;
+      return;
   }
+  std::lock_guard guard(Lock_);
+  if (Name.empty()) {
+    Named_.erase(CurrentFile_);
+  } else {
+    Named_.insert(CurrentFile_);
+    LastNamed_ = CurrentFile_;
+    LastTarget_ = Name;
+    LastOverwrites_ = Stage == rqTargetExists && Name == asked;
+  }
+}
+
+void TRecoveryRun::CutByStop() {
+  std::lock_guard guard(Lock_);
+  ++CutByStop_;
 }
 
 void TRecoveryRun::AnswerTargetName(std::string& Name) {
@@ -94,6 +109,7 @@ void TRecoveryRun::AnswerTargetName(std::string& Name) {
   }
   if (OnFileStarted) OnFileStarted(Name);
   if (Stopped()) {
+    CutByStop();
     Name.clear();
     return;
   }
@@ -119,6 +135,7 @@ void TRecoveryRun::AnswerTargetName(std::string& Name) {
 
 void TRecoveryRun::AnswerExisting(std::string& Name) {
   if (Stopped()) {
+    CutByStop();
     Name.clear();
     return;
   }
@@ -145,6 +162,7 @@ void TRecoveryRun::AnswerExisting(std::string& Name) {
       }
       Name.clear();
       Stop();
+      CutByStop();
       if (UndeleteMaster) UndeleteMaster->StopRecovery();
       break;
     }
@@ -160,7 +178,13 @@ void TRecoveryRun::Logged(TMessageType Level, const std::string& Line) {
 
 void TRecoveryRun::Stop() {
   std::lock_guard guard(Lock_);
+  if (!Stopped_) StopFile_ = CurrentFile_;
   Stopped_ = true;
+}
+
+void TRecoveryRun::FileProgressed() {
+  std::lock_guard guard(Lock_);
+  ProgressedFile_ = CurrentFile_;
 }
 
 bool TRecoveryRun::Stopped() const {
@@ -173,15 +197,44 @@ int32_t TRecoveryRun::FailedCount() const {
   return static_cast<int32_t>(FailedFiles_.size());
 }
 
-std::string TRecoveryRun::DoneText() const {
-  std::string text = "Recovery completed!";
+TRecoveryRun::TEnd TRecoveryRun::End() const {
   std::lock_guard guard(Lock_);
-  if (FailedFiles_.empty()) return text;
-  text += Format("\r\n\r\n%d file(s) could not be written:", static_cast<int32_t>(FailedFiles_.size()));
+  int32_t recovered = 0;
+  for (int32_t file : Named_) recovered += FailedFiles_.count(file) == 0;
+  int32_t cut = CutByStop_;
+  // The file in progress when the run was stopped landed only when its target is there and,
+  // for an overwrite, data were copied into it: a stop deletes a partial new file and leaves a
+  // file it did not write to yet as it was.
+  if (Stopped_ && Named_.count(StopFile_) && !FailedFiles_.count(StopFile_) && LastNamed_ == StopFile_ &&
+      (!NameTaken(LastTarget_) || (LastOverwrites_ && ProgressedFile_ != StopFile_))) {
+    --recovered;
+    ++cut;
+  }
+  const int32_t failed = static_cast<int32_t>(FailedFiles_.size());
+  TEnd end{TOutcome::Completed, recovered, Total_, 100, "Recovery completed!", "Infromation",
+           failed > 0 ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK)};
+  if (Stopped_ && (cut > 0 || CurrentFile_ < Total_)) {
+    end.Outcome = TOutcome::Stopped;
+    end.Caption = "Recovery stopped";
+    end.Text = "Recovery was stopped by the user.";
+    end.Flags = failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION;
+  } else if (failed > 0 && recovered == 0) {
+    end.Outcome = TOutcome::Failed;
+    end.Caption = "Recovery failed";
+    end.Text = "Recovery ended: no file could be written.";
+    end.Flags = MB_ICONERROR;
+  }
+  if (end.Outcome != TOutcome::Completed) {
+    const int32_t total = std::max(Total_, CurrentFile_);
+    end.Text += Format("\r\n\r\n%d of %d files recovered.", recovered, total);
+    end.OverallPercent = total > 0 ? recovered * 100 / total : 0;
+  }
+  if (failed == 0) return end;
+  end.Text += Format("\r\n\r\n%d file(s) could not be written:", failed);
   const size_t listed = std::min(ErrorLines_.size(), MaxListedErrors);
-  for (size_t i = 0; i < listed; ++i) text += "\r\n" + ErrorLines_[i];
-  if (ErrorLines_.size() > listed) text += "\r\n...";
-  return text;
+  for (size_t i = 0; i < listed; ++i) end.Text += "\r\n" + ErrorLines_[i];
+  if (ErrorLines_.size() > listed) end.Text += "\r\n...";
+  return end;
 }
 
 }  // namespace kw

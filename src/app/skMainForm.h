@@ -248,6 +248,8 @@ class TfrmMainFormSk : public TForm {
   TExistsPolicy ExistsPolicy() const;
   // The run in progress, from "Start Recovery!" until its end has been handled.
   std::shared_ptr<TRecoveryRun> Recovery;
+  // The same run for the engine's thread, from the start of the run until its end was handled.
+  std::atomic<TRecoveryRun*> RunInProgress{nullptr};
   TScanChannel::TSession RecoverySession = 0;
   std::atomic<bool> RecoveryEnded{false};
   std::atomic<int32_t> LastFilePercent{-1};

@@ -73,6 +73,7 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
     if (const auto listener = heard.lock()) listener->Logged(level, line);
   });
   Recovery = run;
+  RunInProgress = run.get();
 
   SetRecoveryControlsEnabled(false);
   for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) {
@@ -107,6 +108,7 @@ void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& File
 }
 
 void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
+  if (TRecoveryRun* run = RunInProgress) run->FileProgressed();
   // Blocks of one file repeat a percentage many times; one post per change is enough.
   if (LastFilePercent.exchange(Percent) == Percent) return;
   ScanChannel.Post(RecoverySession, [this, Percent] { pbFileProgress->SetPosition(Percent); });
@@ -136,13 +138,17 @@ void TfrmMainFormSk::FinishRecovery() {
   const std::shared_ptr<TRecoveryRun> run = Recovery;
   if (!run) return;
   LeaveRecovery();
-  for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) bar->SetPosition(100);
-  if (LogJournal) LogJournal->Log(mtInformation, "Recovery completed");
-  Application->MessageBox(run->DoneText(), "Infromation", run->FailedCount() > 0 ? MB_ICONWARNING : MB_OK);
+  const TRecoveryRun::TEnd end = run->End();
+  if (end.Outcome == TRecoveryRun::TOutcome::Completed) pbFileProgress->SetPosition(100);
+  pbEntireProgress->SetPosition(end.OverallPercent);
+  if (LogJournal)
+    LogJournal->Log(mtInformation, end.Outcome == TRecoveryRun::TOutcome::Completed ? "Recovery completed" : end.Caption);
+  Application->MessageBox(end.Text, end.Caption, end.Flags);
 }
 
 void TfrmMainFormSk::LeaveRecovery() {
   ScanChannel.EndSession();
+  RunInProgress = nullptr;
   // The run's listener goes when it is still the last one added.
   if (LogJournal && LogJournal->ListenerCount() == RecoveryListener + 1) LogJournal->RemoveListener(RecoveryListener);
   Recovery.reset();

@@ -237,15 +237,17 @@ class RecoveryWindow : public ::testing::Test {
     form->cbxCreateFolders->SetChecked(false);
   }
 
-  // Starts the recovery into dest and waits for its end (the done box), unless a box before it
-  // ends the click.
+  // Starts the recovery into dest and waits for the box that announces its end.
   void Recover(const std::string& dest) {
     form->edDestFolder->SetText(dest);
     const size_t before = boxes.size();
     Click(form->btnStartRecovery);
     ASSERT_TRUE(RunUntil([&] {
       return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
-                         [](const Box& box) { return box.text.starts_with("Recovery completed!"); });
+                         [](const Box& box) {
+                           return box.caption == "Infromation" || box.caption == "Recovery stopped" ||
+                                  box.caption == "Recovery failed";
+                         });
     })) << "no done box";
     kwtest::PumpMessages(20);
   }
@@ -268,6 +270,9 @@ class RecoveryWindow : public ::testing::Test {
 };
 
 const Box kDone{"Recovery completed!", "Infromation", 0};
+// The end of a run the user stopped before any file was written, out of three.
+const Box kStoppedAtFirst{"Recovery was stopped by the user.\r\n\r\n0 of 3 files recovered.", "Recovery stopped",
+                          MB_ICONINFORMATION};
 
 TEST_F(RecoveryWindow, TheDestinationMustBeAnExistingFolder) {
   Scan({"I:\\"});
@@ -445,9 +450,10 @@ TEST_F(RecoveryWindow, ThePromptOverwritesSavesUnderAnotherNameSkipsOrStops) {
   reset();
   answers = {IDCANCEL};
   Recover(dest.string());
-  EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), kDone}));
+  EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), kStoppedAtFirst}));
   for (const std::string& name : names) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
+  EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
 }
 
 TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
@@ -475,7 +481,12 @@ TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
   Tick({"I:\\$EADME.TXT", "I:\\$mpty file.txt", "I:\\$uarterly report 2026.doc"});
   Recover(readOnly);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].text.starts_with("Recovery completed!\r\n\r\n3 file(s) could not be written:")) << boxes[0].text;
+  EXPECT_TRUE(boxes[0].text.starts_with("Recovery ended: no file could be written.\r\n\r\n0 of 3 files recovered."
+                                        "\r\n\r\n3 file(s) could not be written:"))
+      << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, "Recovery failed");
+  EXPECT_EQ(boxes[0].flags, UINT(MB_ICONERROR));
+  EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
 }
 
 TEST_F(RecoveryWindow, NamesFromTheVolumeNeverLeaveTheDestination) {
@@ -526,8 +537,10 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   };
   Recover(dest.string());
   EXPECT_EQ(boxes.size(), 2u) << "the question, then the end";
+  if (boxes.size() == 2) EXPECT_EQ(boxes[1], kStoppedAtFirst);
   for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
+  EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
 }
 
 // A destination is checked as the folder it names, however it is spelt: relative to the current
@@ -639,10 +652,11 @@ TEST_F(RecoveryWindow, TheQuestionAndTheEndAreRealBoxesOfTheWindowsThread) {
   Write(dest / "Documents", "in the way");
   Tick({"I:\\Documents\\Old Letters\\$etter to Anna.txt"});
   form->cbxCreateFolders->SetChecked(true);
-  TBoxAnswerer person({{"Infromation", IDOK}});
+  TBoxAnswerer person({{"Recovery failed", IDOK}});
   Click(form->btnStartRecovery);
   ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
-  EXPECT_TRUE(person.seen[0].text.starts_with("Recovery completed!\r\n\r\n1 file(s) could not be written:"))
+  EXPECT_TRUE(person.seen[0].text.starts_with("Recovery ended: no file could be written.\r\n\r\n0 of 1 files "
+                                              "recovered.\r\n\r\n1 file(s) could not be written:"))
       << person.seen[0].text;
 }
 
