@@ -200,6 +200,8 @@ class TfrmMainFormSk : public TForm {
   // Stops what the engine runs, waits (serving its calls into this thread) until its threads
   // have ended, and frees it. The next showing of step 1 makes a new one.
   void ReleaseEngine();
+  // Serves the engine's calls into this thread while `busy` holds, for at most a few seconds.
+  void WaitForEngine(const std::function<bool()>& busy);
   // Shows step 0, 1 or 2 in the given window state.
   void ShowStep(int step, TWindowState state);
   // Adds a row to the disk list: caption, file system (marked when it cannot be scanned),
@@ -250,6 +252,12 @@ class TfrmMainFormSk : public TForm {
   std::shared_ptr<TRecoveryRun> Recovery;
   // The same run for the engine's thread, from the start of the run until its end was handled.
   std::atomic<TRecoveryRun*> RunInProgress{nullptr};
+  // A question of the run is on screen: this thread is inside its modal loop.
+  bool QuestionOpen = false;
+  // The window was closed during a question: it closes once the run has ended.
+  bool CloseAfterRun = false;
+  // Answers the open question as Cancel and stops the run (a close arrived meanwhile).
+  void CancelOpenQuestion();
   TScanChannel::TSession RecoverySession = 0;
   std::atomic<bool> RecoveryEnded{false};
   std::atomic<int32_t> LastFilePercent{-1};

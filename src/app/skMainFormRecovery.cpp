@@ -26,6 +26,14 @@ std::string FullPathOf(const std::string& Path) {
   return length > 0 && length < sizeof full ? std::string(full, length) : Path;
 }
 
+// The question's box or the save dialog: a dialog window of this thread, answered Cancel.
+BOOL CALLBACK CancelDialog(HWND Wnd, LPARAM) {
+  char cls[16] = {};
+  GetClassNameA(Wnd, cls, sizeof cls);
+  if (IsWindowVisible(Wnd) && lstrcmpA(cls, "#32770") == 0) PostMessageA(Wnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
 }  // namespace
 
 void TfrmMainFormSk::btnBrowseClick(TObject*) {
@@ -102,8 +110,18 @@ void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {
 void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName) {
   TThread::Synchronize(nullptr, [&] {
     // A question with no run behind it is answered with skip: there is no destination.
-    if (Recovery) Recovery->Answer(Stage, FileName);
-    else FileName.clear();
+    if (!Recovery) {
+      FileName.clear();
+      return;
+    }
+    QuestionOpen = true;
+    try {
+      Recovery->Answer(Stage, FileName);
+    } catch (...) {
+      QuestionOpen = false;
+      throw;
+    }
+    QuestionOpen = false;
   });
 }
 
@@ -123,13 +141,19 @@ void TfrmMainFormSk::EngineRecoveryDone() {
   ScanChannel.Post(RecoverySession, [this] { FinishRecovery(); });
 }
 
+void TfrmMainFormSk::CancelOpenQuestion() {
+  if (Recovery) Recovery->Stop();
+  if (UndeleteMaster) UndeleteMaster->StopRecovery();
+  EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
+}
+
 void TfrmMainFormSk::EndRecoveryBeforeRelease() {
   if (!Recovery) return;
   // The questions still coming are answered with skip, and the engine is asked to stop. Its
   // thread calls into this one until its run has ended.
   Recovery->Stop();
   if (UndeleteMaster) UndeleteMaster->StopRecovery();
-  while (UndeleteMaster && !RecoveryEnded) CheckSynchronize(10);
+  WaitForEngine([this] { return UndeleteMaster && !RecoveryEnded; });
   // The window is going back or away: the end is not announced.
   LeaveRecovery();
 }
@@ -138,6 +162,12 @@ void TfrmMainFormSk::FinishRecovery() {
   const std::shared_ptr<TRecoveryRun> run = Recovery;
   if (!run) return;
   LeaveRecovery();
+  if (CloseAfterRun) {
+    // The user closed the window during the run: nobody waits for its end.
+    CloseAfterRun = false;
+    Close();
+    return;
+  }
   const TRecoveryRun::TEnd end = run->End();
   if (end.Outcome == TRecoveryRun::TOutcome::Completed) pbFileProgress->SetPosition(100);
   pbEntireProgress->SetPosition(end.OverallPercent);

@@ -81,12 +81,15 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
 class TScriptedSaveDialog : public kw::TSaveDialog {
  public:
   using TSaveDialog::TSaveDialog;
+  // The answer that shows the system's own dialog.
+  static constexpr const char* kRealDialog = "(the real dialog)";
   std::vector<std::string> opened;
   std::string answer;
 
  protected:
   bool RunDialog(OPENFILENAMEA& ofn) override {
     opened.push_back(ofn.lpstrFile);
+    if (answer == kRealDialog) return TSaveDialog::RunDialog(ofn);
     if (answer.empty()) return false;
     lstrcpynA(ofn.lpstrFile, answer.c_str(), static_cast<int>(ofn.nMaxFile));
     return true;
@@ -95,14 +98,16 @@ class TScriptedSaveDialog : public kw::TSaveDialog {
 
 // A person at the screen, on a thread of its own: waits for each message box of this process
 // with the expected caption, in turn, keeps its text, the thread that shows it and a picture
-// of it, and presses the given button.
+// of it, and presses the given button; with button 0 it closes `closeInstead` (posts WM_CLOSE,
+// as another program or the system may) while the box stays up.
 class TBoxAnswerer {
  public:
   struct Seen {
     std::string text;
     DWORD thread = 0;
   };
-  TBoxAnswerer(std::vector<std::pair<std::string, int>> script) : script_(std::move(script)) {
+  TBoxAnswerer(std::vector<std::pair<std::string, int>> script, HWND closeInstead = nullptr)
+      : script_(std::move(script)), closeInstead_(closeInstead) {
     worker_ = std::thread([this] { Run(); });
   }
   ~TBoxAnswerer() { worker_.join(); }
@@ -123,8 +128,11 @@ class TBoxAnswerer {
       seen.push_back({text, GetWindowThreadProcessId(box, nullptr)});
       static int pictures = 0;
       kwtest::SaveScreenshot(box, "recovery-box-" + std::to_string(++pictures));
-      PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-      while (IsWindow(box)) Sleep(10);
+      if (button == 0)
+        PostMessageA(closeInstead_, WM_CLOSE, 0, 0);
+      else
+        PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+      for (int waited = 0; IsWindow(box) && waited < 20000; waited += 10) Sleep(10);
     }
   }
   struct Search {
@@ -150,6 +158,7 @@ class TBoxAnswerer {
     return search.found;
   }
   std::vector<std::pair<std::string, int>> script_;
+  HWND closeInstead_;
   std::thread worker_;
 };
 
@@ -676,6 +685,31 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   EXPECT_EQ(Bytes(dest / three[1]), "old");
   EXPECT_EQ(Bytes(dest / three[2]), "old");
   EXPECT_TRUE(Idle());
+}
+
+// A close posted while a question is on screen (the system's restart manager or another program
+// may send one) answers the question as Cancel; the window closes once the run has ended.
+TEST_F(RecoveryWindow, ClosingWhileAQuestionIsOpenAnswersItCancelAndClosesAfterTheRun) {
+  kw::Application->MessageBoxHook = nullptr;
+  const fs::path dest = dir.Path("closing-question");
+  // The question itself, then the save dialog that "No" opens.
+  const std::vector<std::pair<std::string, int>> scripts[] = {{{"Confirmation", 0}},
+                                                              {{"Confirmation", IDNO}, {"Save As", 0}}};
+  saveDialog->answer = TScriptedSaveDialog::kRealDialog;
+  for (const auto& script : scripts) {
+    form->Show();
+    if (!kw::UndeleteMaster) form->sTabSheet1Show(form.get());  // the engine the last close freed
+    Scan({"I:\\"});
+    PromptOverExistingTargets(dest);
+    form->edDestFolder->SetText(dest.string());
+    TBoxAnswerer person(script, form->Handle());
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+    EXPECT_FALSE(IsWindowVisible(form->Handle())) << "the window closed";
+    EXPECT_EQ(person.seen.size(), script.size()) << "the questions, the last answered by the close";
+    for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
+    EXPECT_TRUE(Idle());
+  }
 }
 
 }  // namespace
