@@ -176,9 +176,10 @@ TEST_F(MainWindow, AddedFoldersAreTickedUnlessTheirDriveCannotBeScanned) {
   struct Case {
     std::string folder;
     bool ticked;
+    std::string fileSystem;
   };
-  std::vector<Case> cases = {{"E:\\", true}, {"F:\\", true}};
-  if (DriveExists('H')) cases.push_back({"H:\\", false});
+  std::vector<Case> cases = {{"E:\\", true, "FAT"}, {"F:\\", true, "FAT32"}};
+  if (DriveExists('H')) cases.push_back({"H:\\", false, "NTFS - Not Supported!"});
   for (const Case& c : cases) {
     form->FolderPickerHook = [&](HWND owner, const std::string& title) {
       EXPECT_EQ(owner, form->Handle());
@@ -189,7 +190,7 @@ TEST_F(MainWindow, AddedFoldersAreTickedUnlessTheirDriveCannotBeScanned) {
     const int row = RowOf(form->lvDisks, c.folder);
     ASSERT_GE(row, 0) << c.folder;
     EXPECT_EQ(Ticked(form->lvDisks, row), c.ticked) << c.folder;
-    EXPECT_EQ(kwtest::ListCell(form->lvDisks, row, 1), c.ticked ? kwtest::ListCell(form->lvDisks, row, 1) : "NTFS - Not Supported!");
+    EXPECT_EQ(kwtest::ListCell(form->lvDisks, row, 1), c.fileSystem) << c.folder;
   }
   EXPECT_EQ(titles, std::vector<std::string>(cases.size(), "Select Folder:"));
 
