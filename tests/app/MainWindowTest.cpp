@@ -329,6 +329,16 @@ std::vector<std::string> LayoutFaults(kw::TWinControl* form) {
   return faults;
 }
 
+// Waits until the window has taken the state: the system may size a maximised window later.
+bool InState(TfrmMainFormSk& form, kw::TWindowState state) {
+  return RunUntil([&] {
+    RECT client{};
+    GetClientRect(form.Handle(), &client);
+    return state == kw::wsMaximized ? IsZoomed(form.Handle()) && client.right > 635
+                                    : !IsZoomed(form.Handle()) && client.right == 635 && client.bottom == 514;
+  });
+}
+
 TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
   // The designed path: step 2 maximised, steps 1 and 3 normal; each step is also seen at the
   // other size, as a user who maximises or restores the window sees it.
@@ -345,7 +355,7 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
                        {&TfrmMainFormSk::btnGotoStep1_1Click, 0, kw::wsNormal, "step1-again"}};
   for (const Stop& stop : walk) {
     if (stop.click) ((*form).*stop.click)(form.get());
-    kwtest::PumpMessages(50);
+    ASSERT_TRUE(InState(*form, stop.designed)) << stop.name;
     ASSERT_EQ(form->pcMainView->ActivePageIndex(), stop.page) << stop.name;
     ASSERT_EQ(form->WindowState(), stop.designed) << stop.name;
     const std::string designed = stop.designed == kw::wsMaximized ? "maximised" : "normal";
@@ -355,13 +365,13 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
     // The other size, then back to the designed one.
     const kw::TWindowState other = stop.designed == kw::wsMaximized ? kw::wsNormal : kw::wsMaximized;
     form->SetWindowState(other);
-    kwtest::PumpMessages(50);
+    ASSERT_TRUE(InState(*form, other)) << stop.name;
     const std::string otherName = other == kw::wsMaximized ? "maximised" : "normal";
     EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << otherName;
     kwtest::SaveScreenshot(form->Handle(), "main-window-" + std::string(stop.name) + "-" + otherName);
     if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
     form->SetWindowState(stop.designed);
-    kwtest::PumpMessages(50);
+    ASSERT_TRUE(InState(*form, stop.designed)) << stop.name;
     if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
   }
 }
