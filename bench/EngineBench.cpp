@@ -5,7 +5,14 @@
 // folder structure (E:\DOCS\$eport.doc lands at DIR/E/DOCS/$eport.doc, a named stream beside
 // its file as "name:stream"); with --list it writes one JSON object per found entry and line.
 // Prints last: scan_s=... entries=... files=... recover_s=... bytes=... peak_rss_kb=...
+// The Windows build (run under Wine) takes drive letters ("E:") already mapped to volumes in
+// place of images.
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -121,11 +128,19 @@ int main(int argc, char** argv) {
 
   kw::TStringList roots;
   for (size_t i = 0; i < images.size(); ++i) {
+#ifdef _WIN32
+    if (images[i].size() != 2 || images[i][1] != ':') {
+      std::cerr << "engine-bench: " << images[i] << " is not a drive letter\n";
+      return 1;
+    }
+    const char letter = images[i][0];
+#else
     const char letter = static_cast<char>('E' + i);
     if (!fs::is_regular_file(images[i]) || !kw::sys::MapDriveImage(letter, images[i])) {
       std::cerr << "engine-bench: cannot map " << images[i] << "\n";
       return 1;
     }
+#endif
     roots.Add(std::string(1, letter) + ":\\");
   }
 
@@ -178,9 +193,16 @@ int main(int argc, char** argv) {
   }
   kw::FreeEngine();
 
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS memory{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+  const long peakKb = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  const long peakKb = usage.ru_maxrss;
+#endif
   std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld\n", scanSeconds, entries, files,
-              recoverSeconds, static_cast<unsigned long long>(bytes), usage.ru_maxrss);
+              recoverSeconds, static_cast<unsigned long long>(bytes), peakKb);
   return 0;
 }
