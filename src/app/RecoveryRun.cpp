@@ -125,12 +125,20 @@ void TRecoveryRun::AnswerTargetName(std::string& Name) {
     Name.clear();
     return;
   }
-  // A folder that cannot be made shows when the file in it cannot be created.
-  for (const std::string& folder : plan.Folders)
-    if (!DirectoryExists(folder)) CreateDir(folder);
+  // A folder that cannot be made shows when the file in it cannot be created. Each folder is
+  // looked at once a run: thousands of files share a few folders.
+  for (const std::string& folder : plan.Folders) {
+    const std::string key = LowerCase(folder);
+    if (SeenFolders_.contains(key)) continue;
+    if (!DirectoryExists(folder) && CreateDir(folder)) MadeFolders_.insert(key);
+    SeenFolders_.insert(key);
+  }
   Name = plan.FileName;
   // The engine asks about existing files only; a folder of that name is in the way just as much.
-  if (DirectoryExists(Name)) AnswerExisting(Name);
+  // In a folder this run made, only a folder it made can be.
+  const std::string key = LowerCase(Name);
+  const bool inMadeFolder = MadeFolders_.contains(LowerCase(ExtractFilePath(Name)));
+  if (inMadeFolder ? MadeFolders_.contains(IncludeTrailingBackslash(key)) : DirectoryExists(Name)) AnswerExisting(Name);
 }
 
 void TRecoveryRun::AnswerExisting(std::string& Name) {

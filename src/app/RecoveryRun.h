@@ -87,6 +87,8 @@ class TRecoveryRun {
   const TExistsPolicy Policy_;
   std::unordered_map<std::string, std::vector<std::string>> Sources_;
   int32_t Total_ = 0;
+  // Folders (lower case, ending in "\") looked at in this run, and those it made itself.
+  std::unordered_set<std::string> SeenFolders_, MadeFolders_;
   // The files given a target (by their number in the run), and the last target given.
   std::unordered_set<int32_t> Named_;
   // The last file given a target: which, where, and whether it is to overwrite what is there.

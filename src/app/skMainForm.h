@@ -261,6 +261,12 @@ class TfrmMainFormSk : public TForm {
   TScanChannel::TSession RecoverySession = 0;
   std::atomic<bool> RecoveryEnded{false};
   std::atomic<int32_t> LastFilePercent{-1};
+  std::atomic<int32_t> LastOverallPercent{-1};
+  // The file in progress as the label shows it: when it was last changed, and a newer name
+  // not shown yet (GUI thread).
+  void ShowRecoveredFile(std::string Path, bool Now);
+  DWORD LastFileShown = 0;
+  std::string PendingFileName;
   int32_t RecoveryListener = -1;
   // The engine's threads reach the window through it, in order: the scan's progress and end,
   // and the recovery's.

@@ -64,7 +64,7 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
 
   auto run = std::make_shared<TRecoveryRun>(DestFolder, cbxCreateFolders->Checked(), ExistsPolicy());
   for (auto& entryNames : names) run->AddSource(std::move(entryNames));
-  run->OnFileStarted = [this](const std::string& path) { lblRecoversFile->SetCaption(path); };
+  run->OnFileStarted = [this](const std::string& path) { ShowRecoveredFile(path, false); };
   run->OnMessageBox = [](const std::string& text, const std::string& caption, unsigned flags) {
     return Application->MessageBox(text, caption, flags);
   };
@@ -90,6 +90,9 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
   }
   btnStopRecovery->SetEnabled(true);
   LastFilePercent = -1;
+  LastOverallPercent = -1;
+  LastFileShown = 0;
+  PendingFileName.clear();
   RecoveryEnded = false;
   RecoverySession = ScanChannel.BeginSession();
   UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
@@ -129,11 +132,31 @@ void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
   if (TRecoveryRun* run = RunInProgress) run->FileProgressed();
   // Blocks of one file repeat a percentage many times; one post per change is enough.
   if (LastFilePercent.exchange(Percent) == Percent) return;
-  ScanChannel.Post(RecoverySession, [this, Percent] { pbFileProgress->SetPosition(Percent); });
+  ScanChannel.Post(RecoverySession, [this, Percent] {
+    // A file long enough to show progress shows its name too.
+    if (!PendingFileName.empty()) ShowRecoveredFile(PendingFileName, true);
+    pbFileProgress->SetPosition(Percent);
+  });
 }
 
 void TfrmMainFormSk::EngineOverallProgress(int32_t Percent) {
+  // Raised once a file; the bar moves once a percent.
+  if (LastOverallPercent.exchange(Percent) == Percent) return;
   ScanChannel.Post(RecoverySession, [this, Percent] { pbEntireProgress->SetPosition(Percent); });
+}
+
+void TfrmMainFormSk::ShowRecoveredFile(std::string Path, bool Now) {
+  // Thousands of small files a second cannot be read one by one, and each caption costs a
+  // repaint: the name changes at most every so often, and the last one is shown at the end.
+  constexpr DWORD kCaptionIntervalMs = 100;
+  const DWORD tick = GetTickCount();
+  if (!Now && LastFileShown != 0 && tick - LastFileShown < kCaptionIntervalMs) {
+    PendingFileName = std::move(Path);
+    return;
+  }
+  PendingFileName.clear();
+  LastFileShown = tick;
+  lblRecoversFile->SetCaption(Path);
 }
 
 void TfrmMainFormSk::EngineRecoveryDone() {
@@ -161,6 +184,7 @@ void TfrmMainFormSk::EndRecoveryBeforeRelease() {
 void TfrmMainFormSk::FinishRecovery() {
   const std::shared_ptr<TRecoveryRun> run = Recovery;
   if (!run) return;
+  if (!PendingFileName.empty()) ShowRecoveredFile(PendingFileName, true);
   LeaveRecovery();
   if (CloseAfterRun) {
     // The user closed the window during the run: nobody waits for its end.

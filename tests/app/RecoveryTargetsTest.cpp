@@ -152,6 +152,11 @@ TEST_F(RecoveryRunTest, AnExistingTargetIsRenamedOverwrittenOrSkippedByThePolicy
   ASSERT_TRUE(kw::CreateDir(Dest() + "b.txt"));
   TRecoveryRun run(Dest(), false, TExistsPolicy::Rename);
   EXPECT_EQ(Ask(run, kw::rqTargetName, "e:\\b.txt"), Dest() + "b_1.txt");
+  // So is a folder the run made itself, inside a folder it made.
+  TRecoveryRun keeping(Dest(), true, TExistsPolicy::Rename);
+  EXPECT_EQ(Ask(keeping, kw::rqTargetName, "e:\\p\\x\\y.txt"), Dest() + "p\\x\\y.txt");
+  EXPECT_EQ(Ask(keeping, kw::rqTargetName, "e:\\p\\X"), Dest() + "p\\X_1");
+  EXPECT_EQ(Ask(keeping, kw::rqTargetName, "e:\\p\\z.txt"), Dest() + "p\\z.txt");
 }
 
 TEST_F(RecoveryRunTest, ThePromptOverwritesChoosesANameSkipsOrStops) {

@@ -335,6 +335,12 @@ TEST_F(RecoveryWindow, RecoversTheTickedFilesWithTheirBytesTimesAndAttributes) {
     boxes.clear();
     Recover(dest.string());  // without a trailing "\": the window adds one
     EXPECT_EQ(boxes, std::vector<Box>{kDone});
+    // The files follow each other faster than a name can be read; the last one stays shown.
+    std::string last;
+    for (int32_t i = 0; i < kw::MasterList->Count(); ++i)
+      if (kw::MasterList->GetEntry(i)->Tick == 1 && !kw::MasterList->GetEntry(i)->IsFolder)
+        last = kw::GetEntryFullPath(kw::MasterList->GetEntry(i));
+    EXPECT_EQ(form->lblRecoversFile->Caption(), last);
 
     for (const auto& [path, original] : kCasesFiles) {
       const kw::PFileInfo entry = Find(path);
