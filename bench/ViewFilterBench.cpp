@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Timing.h"
 #include "base/StringList.h"
 #include "engine/FilesMasterList.h"
 #include "engine/RegEx.h"
@@ -16,29 +17,17 @@
 namespace {
 
 using namespace kw;
-using Clock = std::chrono::steady_clock;
 
 constexpr int Folders = 2000;
 constexpr int Files = 200000;
 constexpr int Runs = 5;
 constexpr int ServedRows = 10000;
 
-void Report(const char* What, const std::vector<double>& Ms, const char* Extra = "") {
-  double sum = 0;
-  for (double ms : Ms) sum += ms;
-  std::printf("%-36s min %8.2f ms  mean %8.2f ms  %s\n", What, *std::min_element(Ms.begin(), Ms.end()),
-              sum / Ms.size(), Extra);
-}
+using bench::Report;
 
 template <class F>
 std::vector<double> Measure(F&& Work) {
-  std::vector<double> ms;
-  for (int i = 0; i < Runs; ++i) {
-    const auto start = Clock::now();
-    Work();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return ms;
+  return bench::MeasureRuns(Runs, Work);
 }
 
 // A volume's worth of found entries: a root, folders two levels deep under it, and files spread

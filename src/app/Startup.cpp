@@ -6,6 +6,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "skin/core/sConst.h"
 #include "app/IconList.h"
 #include "app/skMainForm.h"
 
@@ -59,6 +60,7 @@ TStartupSystem& CurrentSystem() {
 // The order of the units: the engine's first, the skin's next, the icon cache last.
 constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
+    {InitSkinConst, [] {}},
     {InitIconList, DoneIconList},
 };
 

@@ -1,10 +1,90 @@
-// Enumerations the skin units share.
+// Types, enumerations and start-up globals the skin units share.
+// This header and the pure skin units build natively too (tests under sanitizers), so the
+// rectangle and point types are the platform's on Windows and a look-alike elsewhere.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "gui/Colors.h"
+#include "gui/Delegate.h"
+#include "gui/Set.h"
+
 namespace kw {
+
+class TObject;
+class TBitmap;
+class TCanvas;
+
+#if defined(_WIN32)
+using TRect = RECT;
+using TPoint = POINT;
+#else
+struct TRect {
+  std::int32_t left, top, right, bottom;
+};
+struct TPoint {
+  std::int32_t x, y;
+};
+#endif
 
 // Where a bound label sits beside its control.
 enum class TsCaptionLayout { sclLeft, sclTopLeft, sclTopCenter, sclTopRight };
 using enum TsCaptionLayout;
+
+// What a skin image is for: a nine-part border, a texture, or a glyph.
+enum class TacImgType : std::uint8_t { itisaBorder, itisaTexture, itisaGlyph };
+using enum TacImgType;
+
+// A section's bevel; the skin's "BEVEL" values 0 to 4 in this order.
+enum class TsControlBevel : std::uint8_t { cbNone, cbRaisedSoft, cbLoweredSoft, cbRaisedHard, cbLoweredHard };
+using enum TsControlBevel;
+
+enum class TacAnimatEvent { aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp, aeGlobalDef };
+using enum TacAnimatEvent;
+using TacAnimatEvents = TSet<TacAnimatEvent>;
+
+enum class TacBtnEvent { beMouseEnter, beMouseLeave, beMouseDown, beMouseUp };
+using enum TacBtnEvent;
+
+// How a disabled control looks: blended toward its parent, greyed, or both.
+enum class TsDisabledKindItem { dkBlended, dkGrayed };
+using enum TsDisabledKindItem;
+using TsDisabledKind = TSet<TsDisabledKindItem>;
+
+enum class TsDisabledGlyphKindItem { dgBlended, dgGrayed };
+using enum TsDisabledGlyphKindItem;
+using TsDisabledGlyphKind = TSet<TsDisabledGlyphKindItem>;
+
+using TPaintEvent = TDelegate<void(TObject* Sender, TCanvas* Canvas)>;
+using TBmpPaintEvent = TDelegate<void(TObject* Sender, TBitmap* Bmp)>;
+
+// A list of rectangles (areas a painter leaves out, for example).
+using TAOR = std::vector<TRect>;
+
+// A parent's picture and the child's offset in it: what a child paints over. Not owned.
+struct TsCacheSource {
+  TBitmap* Bmp = nullptr;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool Ready = false;
+};
+
+// The key colour of skin images: pixels of this colour are see-through.
+inline constexpr TColor clSkinKey = 0xFF00FF;
+
+// The key colour the region builder cuts out.
+extern TColor TransparentColor;
+// What painters get when there is no parent picture.
+extern const TsCacheSource EmptyCacheSource;
+// The width of a horizontal scroll bar's arrow, read once at start-up.
+extern int HScrollArrowWidth;
+
+// Start-up of the unit: reads the system's scroll-arrow width (Windows; natively a fixed 16).
+void InitSkinConst();
 
 }  // namespace kw

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "gui/Component.h"
+#include "skin/core/sSkinTables.h"
 #include "skin/forms/sSkinMenus.h"
 
 namespace kw {
 
-class TsSkinManager : public TComponent {
+// The loaded skin's tables and their lookups come from TsSkinTables.
+class TsSkinManager : public TComponent, public TsSkinTables {
  public:
   explicit TsSkinManager(TComponent* owner) : TComponent(owner) {}
 

@@ -1,0 +1,16 @@
+#include "skin/core/sConst.h"
+
+namespace kw {
+
+TColor TransparentColor = clSkinKey;
+const TsCacheSource EmptyCacheSource{};
+int HScrollArrowWidth = 16;
+
+void InitSkinConst() {
+  TransparentColor = clSkinKey;
+#if defined(_WIN32)
+  HScrollArrowWidth = GetSystemMetrics(SM_CXHSCROLL);
+#endif
+}
+
+}  // namespace kw
