@@ -329,6 +329,13 @@ std::vector<std::string> LayoutFaults(kw::TWinControl* form) {
   return faults;
 }
 
+// A picture of the window as it now is. The picture is taken from the screen, which shows a
+// window the system has just resized only once it has painted.
+void SavePainted(TfrmMainFormSk& form, const std::string& name) {
+  kwtest::Settle(300);
+  kwtest::SaveScreenshot(form.Handle(), name);
+}
+
 // Waits until the window has taken the state: the system may size a maximised window later.
 bool InState(TfrmMainFormSk& form, kw::TWindowState state) {
   return RunUntil([&] {
@@ -360,7 +367,7 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
     ASSERT_EQ(form->WindowState(), stop.designed) << stop.name;
     const std::string designed = stop.designed == kw::wsMaximized ? "maximised" : "normal";
     EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << designed;
-    kwtest::SaveScreenshot(form->Handle(), "main-window-" + std::string(stop.name) + "-" + designed);
+    SavePainted(*form, "main-window-" + std::string(stop.name) + "-" + designed);
 
     // The other size, then back to the designed one.
     const kw::TWindowState other = stop.designed == kw::wsMaximized ? kw::wsNormal : kw::wsMaximized;
@@ -368,7 +375,7 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
     ASSERT_TRUE(InState(*form, other)) << stop.name;
     const std::string otherName = other == kw::wsMaximized ? "maximised" : "normal";
     EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << otherName;
-    kwtest::SaveScreenshot(form->Handle(), "main-window-" + std::string(stop.name) + "-" + otherName);
+    SavePainted(*form, "main-window-" + std::string(stop.name) + "-" + otherName);
     if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
     form->SetWindowState(stop.designed);
     ASSERT_TRUE(InState(*form, stop.designed)) << stop.name;
