@@ -1,22 +1,30 @@
-// The window's own cost on top of the engine: the real main window, driven in-process as a user
-// drives it, scans one drive and recovers every file it found:
-//   window_bench DRIVE DIR        (under Wine, DRIVE a letter mapped to a volume, e.g. E:)
-// Ticks the drive's row, clicks "Start Scan" and waits for the completion box; then ticks every
-// entry ("All Files", "Select All"), clicks "Recover", types DIR and clicks "Start Recovery!",
-// and waits for the box that ends the run. Message boxes are answered through the application's
-// hook (the same-drive question with Yes). Prints: scan_s=... files=... recover_s=... bytes=...
+// The window's own cost on top of the engine, both in the Windows build:
+//   window_bench [--engine] DRIVE DIR   (under Wine, DRIVE a letter mapped to a volume, e.g. E:)
+// The real main window, driven in-process as a user drives it, scans the drive and recovers
+// every file it found into DIR: it ticks the drive's row, clicks "Start Scan" and waits for the
+// completion box; then ticks every entry ("All Files", "Select All"), clicks "Recover", types
+// DIR and clicks "Start Recovery!", and waits for the box that ends the run. Message boxes are
+// answered through the application's hook (the same-drive question with Yes). With --engine,
+// the engine alone does the same: one scan, then every found file recovered with the folders
+// kept, named as the window names them. Prints: scan_s=... files=... recover_s=... bytes=...
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Startup.h"
 #include "app/skMainForm.h"
+#include "base/FileUtils.h"
+#include "base/StringList.h"
+#include "base/Thread.h"
 #include "engine/FilesMasterList.h"
+#include "engine/RecoveryTargets.h"
 #include "gui/Application.h"
 
 namespace {
@@ -55,17 +63,74 @@ uint64_t BytesBelow(const fs::path& Dir) {
   return total;
 }
 
+void Report(double ScanSeconds, int32_t Files, double RecoverSeconds, const std::string& Dest) {
+  std::printf("scan_s=%.3f files=%d recover_s=%.3f bytes=%llu\n", ScanSeconds, Files, RecoverSeconds,
+              static_cast<unsigned long long>(BytesBelow(Dest)));
+}
+
+// The engine without the window: its own threads, this thread serving their calls.
+int RunEngine(const std::string& Drive, const std::string& Dest) {
+  const auto scanStart = Clock::now();
+  kw::CreateEngine();
+  std::atomic<bool> scanned{false};
+  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { scanned = true; });
+  kw::UndeleteMaster->RefreshDisks();
+  kw::TStringList roots;
+  roots.Add(Drive + "\\");
+  kw::TScanMask mask;
+  mask.Filter.Masks = "*.*";
+  mask.Folders = &roots;
+  if (kw::IsFatalError(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN))) {
+    std::cerr << "window_bench: the scan did not start\n";
+    return 1;
+  }
+  while (!scanned) kw::CheckSynchronize(10);
+  const double scanSeconds = Seconds(scanStart);
+
+  std::vector<kw::PFileInfo> files;
+  {
+    kw::TEngineGuard guard(kw::EngineLock());
+    for (int32_t i = 0; i < kw::MasterList->Count(); ++i)
+      if (!kw::MasterList->GetEntry(i)->IsFolder) files.push_back(kw::MasterList->GetEntry(i));
+  }
+  const std::string dir = kw::IncludeTrailingBackslash(Dest);
+  kw::UndeleteMaster->OnRecoveryQuery = [&](kw::TRecoveryQuery Stage, std::string& Name) {
+    if (Stage == kw::rqTargetName) {
+      const kw::TTargetPlan plan = kw::PlanTarget(kw::SplitSourcePath(Name), dir, true);
+      kw::MakeTargetFolders(plan);
+      Name = plan.FileName;
+    }
+    if (Stage == kw::rqTargetExists) Name = kw::FirstFreeName(Name, kw::TargetNameTaken);
+  };
+  std::atomic<bool> recovered{false};
+  kw::UndeleteMaster->OnRecoveryDone = [&] { recovered = true; };
+  const auto recoverStart = Clock::now();
+  kw::UndeleteMaster->RecoverFiles(files);
+  while (!recovered) kw::CheckSynchronize(10);
+  const double recoverSeconds = Seconds(recoverStart);
+  kw::FreeEngine();
+  Report(scanSeconds, static_cast<int32_t>(files.size()), recoverSeconds, Dest);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool engineAlone = argc == 4 && std::string(argv[1]) == "--engine";
+  if (engineAlone) ++argv, --argc;
   if (argc != 3 || std::string(argv[1]).size() != 2 || argv[1][1] != ':') {
-    std::cerr << "usage: window_bench DRIVE DIR\n";
+    std::cerr << "usage: window_bench [--engine] DRIVE DIR\n";
     return 2;
   }
   const std::string drive = argv[1], dest = argv[2];
   fs::create_directories(dest);
 
   kw::StartUnits();
+  if (engineAlone) {
+    const int result = RunEngine(drive, dest);
+    kw::StopUnits();
+    return result;
+  }
   int result = 1;
   {
     auto form = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
@@ -102,8 +167,7 @@ int main(int argc, char** argv) {
       std::cerr << "window_bench: the " << (scanned ? "recovery" : "scan") << " did not end\n";
     } else {
       std::fprintf(stderr, "window_bench: %s\n", lastBox.c_str());
-      std::printf("scan_s=%.3f files=%d recover_s=%.3f bytes=%llu\n", scanSeconds, files, recoverSeconds,
-                  static_cast<unsigned long long>(BytesBelow(dest)));
+      Report(scanSeconds, files, recoverSeconds, dest);
       result = 0;
     }
   }

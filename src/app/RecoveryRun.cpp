@@ -5,28 +5,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/RecoveryTargets.h"
 #include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/TextUtils.h"
-#include "sys/File.h"
+#include "engine/RecoveryTargets.h"
 
 namespace kw {
 
 namespace {
-
-// The names of a source path, for a path the window did not register.
-std::vector<std::string> SplitSourcePath(const std::string& Path) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  for (size_t end; (end = Path.find('\\', start)) != std::string::npos; start = end + 1)
-    names.push_back(Path.substr(start, end - start));
-  names.push_back(Path.substr(start));
-  return names;
-}
-
-// Whether anything, file or folder, has that name: a folder in the way is as taken as a file.
-bool NameTaken(const std::string& Name) { return sys::FileAttrs(Name) != sys::kNoFileAttributes; }
 
 // The drive ("e:") a path lies on once resolved against the current folder, with the "\\?\" and
 // "\\.\" prefixes taken off; empty for a share or a path that cannot be resolved.
@@ -149,7 +135,7 @@ void TRecoveryRun::AnswerExisting(std::string& Name) {
   }
   switch (Policy_) {
     case TExistsPolicy::Rename:
-      Name = FirstFreeName(Name, NameTaken);
+      Name = FirstFreeName(Name, TargetNameTaken);
       break;
     case TExistsPolicy::Overwrite:
       break;
@@ -214,7 +200,7 @@ TRecoveryRun::TEnd TRecoveryRun::End() const {
   // for an overwrite, data were copied into it: a stop deletes a partial new file and leaves a
   // file it did not write to yet as it was.
   if (Stopped_ && Named_.count(StopFile_) && !FailedFiles_.count(StopFile_) && LastNamed_ == StopFile_ &&
-      (!NameTaken(LastTarget_) || (LastOverwrites_ && ProgressedFile_ != StopFile_))) {
+      (!TargetNameTaken(LastTarget_) || (LastOverwrites_ && ProgressedFile_ != StopFile_))) {
     --recovered;
     ++cut;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/Pictures.h"
+#include "app/ProgramSkin.h"
 #include "gui/JpegImage.h"
 #include "app/skMainForm.h"
 
@@ -94,7 +95,9 @@ void TfrmMainFormSk::CreateComponents() {
 
   sSkinManager1 = Create<TsSkinManager>(this);
   sSkinManager1->SetName("sSkinManager1");
-  sSkinManager1->SetSkinName("Tavel_Skin (internal)");
+  // The stored skins come before the skin's name, which loads the skin.
+  AddProgramSkin(*sSkinManager1->InternalSkins());
+  sSkinManager1->SetSkinName(kProgramSkinName);
   sSkinManager1->MenuSupport()->SetIcoLineSkin("ICOLINE");
   sSkinManager1->MenuSupport()->ExtraLineFont()->SetName("Tahoma");
   sSkinManager1->MenuSupport()->ExtraLineFont()->SetHeight(-11);

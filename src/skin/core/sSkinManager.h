@@ -1,34 +1,187 @@
-// The skin manager: which skin the program's windows are drawn with. Until the skin engine
-// loads skins it keeps the settings the window gives it.
+// The skin manager: the component a form holds that owns the loaded skin (the tables, the
+// master bitmap) and its settings (skin name and folder, active flag, hue and saturation,
+// animations, common sections, stored skins), and tells every form and control about a new,
+// changed or removed skin. The first manager made is the DefaultManager, which skin states
+// without a manager of their own follow.
+//
+// Settings are applied in the order a form sets them: the stored skins and the skin folder
+// before the skin name, since setting the name loads the skin.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "base/StringList.h"
+#include "gui/Bitmap.h"
 #include "gui/Component.h"
+#include "gui/Application.h"
+#include "gui/Delegate.h"
+#include "skin/core/sConst.h"
 #include "skin/core/sSkinTables.h"
+#include "skin/core/sStoredSkins.h"
 #include "skin/forms/sSkinMenus.h"
 
 namespace kw {
 
-// The loaded skin's tables and their lookups come from TsSkinTables.
-class TsSkinManager : public TComponent, public TsSkinTables {
- public:
-  explicit TsSkinManager(TComponent* owner) : TComponent(owner) {}
+class TMemIniFile;
 
-  // The skin in use: a stored skin of the window or a skin folder's name.
-  const std::string& SkinName() const { return skin_name_; }
-  void SetSkinName(const std::string& name) { skin_name_ = name; }
-  // The folder skin folders are looked for in.
-  const std::string& SkinDirectory() const { return skin_directory_; }
-  void SetSkinDirectory(const std::string& directory) { skin_directory_ = directory; }
-  // The loaded skin's version; "N/A" while no skin is loaded.
-  std::string SkinInfo() const { return "N/A"; }
-  TacMenuSupport* MenuSupport() { return &menu_support_; }
+// What the manager knows of the loaded skin besides its tables.
+class TsSkinData {
+ public:
+  ~TsSkinData();
+  std::string SkinPath;  // the skin folder with a trailing "\"; empty for a stored skin
+  bool Active = false;   // false while a skin is loaded or removed, true once it was broadcast
+  double Version = 0;
+  std::string Author, Description;
+  std::int32_t Shadow1Color = 0, Shadow1Offset = 0, Shadow1Blur = -1, Shadow1Transparency = 0;
+};
+
+// One animation of windows: how long it plays (milliseconds) and whether it plays.
+class TacFormAnimation : public TPersistent {
+ public:
+  explicit TacFormAnimation(std::uint16_t time = 0) : time_(time) {}
+  std::uint16_t Time() const { return time_; }
+  void SetTime(std::uint16_t value) { time_ = value; }
+  bool Active() const { return active_; }
+  void SetActive(bool value) { active_ = value; }
 
  private:
-  std::string skin_name_;
-  std::string skin_directory_ = "c:\\Skins";
-  TacMenuSupport menu_support_;
+  std::uint16_t time_;
+  bool active_ = true;
 };
+
+class TacDialogShow : public TacFormAnimation {
+ public:
+  TacDialogShow() : TacFormAnimation(100) {}
+};
+class TacFormShow : public TacFormAnimation {};
+class TacSkinChanging : public TacFormAnimation {
+ public:
+  TacSkinChanging() : TacFormAnimation(100) {}
+};
+class TacPageChange : public TacFormAnimation {};
+
+// The buttons' hover fades: which mouse events fade. Kept in GlobalAnimatEvents.
+class TacBtnEffects : public TPersistent {
+ public:
+  TSet<TacBtnEvent> Events() const;
+  void SetEvents(TSet<TacBtnEvent> events);
+};
+
+class TacAnimEffects : public TPersistent {
+ public:
+  TacBtnEffects* Buttons() { return &buttons_; }
+  TacDialogShow* DialogShow() { return &dialog_show_; }
+  TacFormShow* FormShow() { return &form_show_; }
+  TacSkinChanging* SkinChanging() { return &skin_changing_; }
+  TacPageChange* PageChange() { return &page_change_; }
+
+ private:
+  TacBtnEffects buttons_;
+  TacDialogShow dialog_show_;
+  TacFormShow form_show_;
+  TacSkinChanging skin_changing_;
+  TacPageChange page_change_;
+};
+
+class TsSkinManager : public TComponent, public TsSkinTables {
+ public:
+  explicit TsSkinManager(TComponent* owner);
+  ~TsSkinManager() override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  TacAnimEffects* AnimEffects() { return &anim_effects_; }
+  bool IsDefault() const;
+  void SetIsDefault(bool value);
+  bool Active() const { return active_; }
+  void SetActive(bool value);
+  // Lines merged into every skin; blanks are taken out of every line but comments.
+  const TStringList& CommonSections() const { return common_sections_; }
+  void SetCommonSections(const TStrings& lines);
+  std::int32_t Saturation() const { return saturation_; }
+  void SetSaturation(std::int32_t value);
+  std::int32_t HueOffset() const { return hue_offset_; }
+  void SetHueOffset(std::int32_t value);
+  TsStoredSkins* InternalSkins() { return &internal_skins_; }
+  void SetInternalSkins(const TsStoredSkins& skins) { internal_skins_.Assign(skins); }
+  TacMenuSupport* MenuSupport() { return &menu_support_; }
+  const std::string& SkinDirectory() const { return skin_directory_; }
+  void SetSkinDirectory(const std::string& directory);
+  const std::string& SkinName() const { return skin_name_; }
+  void SetSkinName(const std::string& name);
+  // The loaded skin's version ("4.8"); "N/A" while no skin is active.
+  std::string SkinInfo() const;
+  std::string Version() const { return "5.03"; }
+  bool SkinnedPopups() const { return skinned_popups_; }
+  void SetSkinnedPopups(bool value) { skinned_popups_ = value; }
+  TNotifyEvent OnAfterChange;
+  TNotifyEvent OnBeforeChange;
+
+  TsSkinData* SkinData() { return &skin_data_; }
+  const TsSkinData* SkinData() const { return &skin_data_; }
+  // The master bitmap most skin images are rectangles of; empty when the skin has none.
+  TBitmap* MasterBitmap() { return master_bitmap_.get(); }
+
+  // The broadcasts of a new, removed or changed skin.
+  void SendNewSkin();
+  void SendRemoveSkin();
+  void RepaintForms();
+  // Every available skin's name (stored skins and skin folders), sorted; answers the first
+  // name found, stored skins first.
+  std::string GetSkinNames(TStrings& list);
+
+  // Loads the skin named SkinName: from its folder, else from the stored skin of that name. A
+  // skin that fails to load leaves the tables empty, falls back to the first stored skin (or
+  // switches the manager off) and is logged.
+  void LoadSkin();
+  std::string GetFullSkinDirectory() const;
+  void FreeMasks();
+  void FreePatterns();
+  void ApplyHueOffset();
+  void ApplySaturation();
+
+  // Why the last skin failed to load; empty after a good load.
+  const std::string& LastLoadError() const { return last_load_error_; }
+
+  // The hook on the application's main window (popup menus, theme changes).
+  bool MainWindowHook(TMessage& message);
+
+  // The folder the program runs from, for tests (empty: the executable's folder).
+  static void SetAppFolderForTesting(const std::string& folder);
+
+ protected:
+  void Loaded() override;
+
+ private:
+  void LoadTables();
+  void EmptyTables();
+  void ReloadForColours();
+  const TsStoredSkin* CurrentStoredSkin() const;
+
+  TacAnimEffects anim_effects_;
+  TsSkinData skin_data_;
+  TsStoredSkins internal_skins_{this};
+  TStringList common_sections_;
+  TacMenuSupport menu_support_;
+  std::unique_ptr<TBitmap> master_bitmap_;
+  std::unique_ptr<TMemIniFile> ini_;  // open only while a skin folder is loaded
+  std::string skin_name_;
+  std::string skin_directory_;
+  std::int32_t saturation_ = 0;
+  std::int32_t hue_offset_ = 0;
+  bool active_ = true;
+  bool skinned_popups_ = true;
+  std::string last_load_error_;
+  TWindowHook hook_;
+};
+
+// The manager skin states follow when they have none of their own; nullptr when none exists.
+extern TsSkinManager* DefaultManager;
+// True while a skin is being loaded; fades do not start meanwhile.
+extern bool SkinLoading;
+// The system is of the Windows NT family.
+extern bool IsNTFamily;
 
 }  // namespace kw

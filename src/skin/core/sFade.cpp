@@ -1,0 +1,301 @@
+#include "skin/core/sFade.h"
+
+#include <memory>
+
+#include "base/Exceptions.h"
+#include "gui/Application.h"
+#include "gui/CustomControl.h"
+#include "gui/Form.h"
+#include "gui/GraphicControl.h"
+#include "skin/core/sCommonData.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/core/sSkinTables.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw {
+
+TacAnimatEvents GlobalAnimatEvents{aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp};
+
+bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events) {
+  return events.Contains(event) || (events.Contains(aeGlobalDef) && GlobalAnimatEvents.Contains(event));
+}
+
+TsFadeTimer::TsFadeTimer(TComponent* owner) : TTimer(owner) {
+  SetEnabled(false);
+  SetOnTimer(TNotifyEvent([](TObject*) {}));
+}
+
+void TsFadeTimer::SetDirection(int value) {
+  Direction = value;
+  if (CurrentStep < 0) CurrentStep = 1;
+  SetEnabled(value != 0);
+}
+
+void TsFadeTimer::Prepare(TsCommonData* state) {
+  SkinData = state;
+  if (state && state->CacheBmp()) SavedBmp.Assign(*state->CacheBmp());
+  SetInterval(10);
+  const TsGeneralData* section = state ? state->Section() : nullptr;
+  Iterations = section ? section->FadingIterations : 0;
+  if (Direction == 1) Iterations = CurrentStep;
+  else if (Direction == 2) Iterations = Iterations - CurrentStep;
+}
+
+int TsFadeTimer::FrameAlpha(int step, int iterations) {
+  return iterations > 0 ? ClampToByte(255 - step * 256 / iterations) : 0;
+}
+
+bool TsFadeTimer::Finished() {
+  TControl* owner = SkinData ? SkinData->OwnerControl() : nullptr;
+  TApplication* app = Application;
+  if (owner && !owner->IsDestroying() && !(app && app->Terminated())) {
+    if (CurrentStep >= 0 && CurrentStep <= Iterations) return false;
+    TWeakRef<TsFadeTimer> self(this);
+    owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_HALTFADE));
+    if (self) SetDirection(0);  // the owner may have freed the timer meanwhile
+    return true;
+  }
+  SetDirection(0);
+  return false;
+}
+
+void TsFadeTimer::NextFrame() {
+  TControl* owner = SkinData ? SkinData->OwnerControl() : nullptr;
+  if (!owner || owner->IsDestroying() || Iterations == 0) return;
+  if (!owner->Enabled()) {
+    SetEnabled(false);
+    Iterations = 0;
+    SkinData->Invalidate();
+    return;
+  }
+  TBitmap* cache = SkinData->CacheBmp();
+  if (!cache || cache->Empty()) return;
+  const int alpha = FrameAlpha(CurrentStep, Iterations);
+  std::unique_ptr<TBitmap> frame = NewBitmap24(SavedBmp.Width(), SavedBmp.Height());
+  frame->Assign(SavedBmp);
+  frame->SetPixelFormat(pf24bit);
+  BlendBitmaps(frame.get(), cache, static_cast<std::uint8_t>(alpha));
+  const LRESULT painted =
+      owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_FADEFRAME), reinterpret_cast<LPARAM>(frame.get()));
+  auto* windowed = dynamic_cast<TWinControl*>(owner);
+  if (!painted && windowed && windowed->HandleAllocated()) {
+    HDC dc = GetWindowDC(windowed->Handle());
+    BitBlt(dc, 0, 0, frame->Width(), frame->Height(), frame->Canvas()->Handle(), 0, 0, SRCCOPY);
+    ReleaseDC(windowed->Handle(), dc);
+  }
+  ++CurrentStep;
+}
+
+void TsFadeTimer::Timer() {
+  if (Finished() || (Direction != 1 && Direction != 2)) return;
+  try {
+    NextFrame();
+  } catch (const Exception& e) {
+    // A fault that repeats would open a box every tick: the fade stops first.
+    SetDirection(0);
+    ShowSkinnedError(e.Message());
+  }
+}
+
+void FreeFadeTimer(TsFadeTimer*& timer) {
+  if (!timer || timer->IsDestroying()) return;
+  timer->SetDirection(0);
+  FreeAndNil(timer);
+}
+
+void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction) {
+  const TsGeneralData* section = state ? state->Section() : nullptr;
+  TControl* owner = state ? state->OwnerControl() : nullptr;
+  if (!section || !section->FadingEnabled || !owner) return;
+  if (!timer) {
+    timer = Create<TsFadeTimer>(owner);
+    timer->CurrentStep = 1;
+  }
+  timer->Prepare(state);
+  if (halfSteps) timer->Iterations /= 2;
+  if (timer->CurrentStep >= timer->Iterations || timer->CurrentStep < 1) timer->CurrentStep = 1;
+  owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_REBUILDCACHE));
+  timer->SetDirection(direction);
+}
+
+void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction, bool allowed) {
+  if (!state || !state->Skinned()) return;
+  const TsGeneralData* section = state->Section();
+  if (!SkinLoading && allowed && section && section->FadingEnabled && state->CacheBmp() && !state->BGChanged) {
+    state->BGChanged = true;
+    StartFade(timer, state, halfSteps, direction);
+    return;
+  }
+  state->BGChanged = true;
+  FreeFadeTimer(timer);
+  if (TControl* owner = state->OwnerControl()) owner->Repaint();
+}
+
+// The change fade's window: shows the old look over the control while the new one is blended in.
+namespace {
+
+class TOutputWindow : public TCustomControl {
+ public:
+  TOutputWindow(TComponent* owner, TWinControl* control) : TCustomControl(owner), control_(control) {
+    SetCaption("acOutputWindow");
+    SetColor(0x800080);
+  }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    if (Parent()) return;
+    params.Style = WS_POPUP;
+    params.Menu = nullptr;  // a popup's menu, not a child id
+    if (TApplication* app = Application) params.WndParent = app->Handle();
+    if (control_->HandleAllocated() && (GetWindowLongA(control_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST))
+      params.ExStyle |= WS_EX_TOPMOST;
+  }
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_ERASEBKGND) {
+      m.Result = 1;
+      return;
+    }
+    TCustomControl::WndProc(m);
+  }
+
+ private:
+  TWinControl* control_;
+};
+
+// At most one change fade is prepared at a time.
+struct TChangeFade {
+  TOwned<TOutputWindow> window;
+  std::unique_ptr<TBitmap> screenshot;
+  TWinControl* control = nullptr;
+};
+
+TChangeFade& CurrentFade() {
+  static TChangeFade fade;
+  return fade;
+}
+
+void FreeOutputWindow() {
+  TChangeFade& fade = CurrentFade();
+  // A fade prepared and never played left its control without redrawing.
+  if (fade.control && fade.control->HandleAllocated()) SendMessageA(fade.control->Handle(), WM_SETREDRAW, TRUE, 0);
+  if (fade.window && fade.window->HandleAllocated())
+    SetWindowPos(fade.window->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  fade.window.reset();
+  fade.screenshot.reset();
+  fade.control = nullptr;
+}
+
+void PaintTree(HDC dc, TControl* control) {
+  auto* windowed = dynamic_cast<TWinControl*>(control);
+  if (!windowed) {
+    control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    return;
+  }
+  if (!windowed->HandleAllocated()) return;
+  if (auto* form = dynamic_cast<TCustomForm*>(windowed); form && form->FormStyle() == fsMDIForm) {
+    for (int i = 0; i < form->MDIChildCount(); ++i) {
+      TCustomForm* child = form->MDIChildren(i);
+      const int saved = SaveDC(dc);
+      SetWindowOrgEx(dc, -child->Left(), -child->Top(), nullptr);
+      PaintTree(dc, child);
+      RestoreDC(dc, saved);
+    }
+  }
+  if (QuerySkinCmd(windowed, SKC_QUERYSKINNED))
+    SendMessageA(windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  else
+    windowed->PaintTo(dc, 0, 0);
+  for (int i = 0; i < windowed->ControlCount(); ++i) {
+    TControl* child = windowed->Controls(i);
+    if (!child->Visible()) continue;
+    const int saved = SaveDC(dc);
+    POINT origin;
+    GetWindowOrgEx(dc, &origin);
+    SetWindowOrgEx(dc, origin.x - child->Left(), origin.y - child->Top(), nullptr);
+    IntersectClipRect(dc, 0, 0, child->Width(), child->Height());
+    PaintTree(dc, child);
+    RestoreDC(dc, saved);
+  }
+}
+
+}  // namespace
+
+void PaintControlToBmp(TBitmap* bmp, TControl* control) {
+  if (!bmp || !control || bmp->Empty()) return;
+  HDC dc = bmp->Canvas()->Handle();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, control->Width(), control->Height());
+  PaintTree(dc, control);
+  RestoreDC(dc, saved);
+}
+
+void PrepareForAnimation(TWinControl* control) {
+  if (!control || !control->HandleAllocated()) return;
+  TChangeFade& fade = CurrentFade();
+  if (fade.window && fade.control != control) FreeOutputWindow();  // left over from another control
+  SendMessageA(control->Handle(), WM_SETREDRAW, FALSE, 0);
+  RECT screen;
+  GetWindowRect(control->Handle(), &screen);
+  const int w = screen.right - screen.left, h = screen.bottom - screen.top;
+  if (!fade.screenshot || fade.screenshot->Width() != w || fade.screenshot->Height() != h) {
+    fade.screenshot = NewBitmap24(w, h);
+    HDC desktop = GetWindowDC(GetDesktopWindow());
+    BitBlt(fade.screenshot->Canvas()->Handle(), 0, 0, w, h, desktop, screen.left, screen.top, SRCCOPY);
+    ReleaseDC(GetDesktopWindow(), desktop);
+  }
+  if (fade.window) return;
+  fade.control = control;
+  fade.window = CreateOwned<TOutputWindow>(nullptr, control);
+  TOutputWindow* window = fade.window.get();
+  if (TWinControl* parent = control->Parent()) {
+    window->SetParent(parent);
+    window->SetBounds(control->Left(), control->Top(), control->Width(), control->Height());
+    SetOutputWindowOrder(window, control);
+    ShowWindow(window->Handle(), SW_SHOWNA);
+  } else {
+    window->SetBounds(screen.left, screen.top, w, h);
+    SetWindowPos(window->Handle(), GetWindow(control->Handle(), GW_HWNDPREV), 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
+
+void SetOutputWindowOrder(TWinControl* output, TWinControl* control) {
+  if (!output || !control || !output->HandleAllocated() || !control->HandleAllocated()) return;
+  SetWindowPos(output->Handle(), control->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+int ChangeFadeAlpha(int k, int steps) { return steps > 0 ? 255 - k * 255 / steps : 0; }
+
+bool OutputWindowExists() { return CurrentFade().window != nullptr; }
+
+void PlayChangeFade(TWinControl* control, int timeMs) {
+  if (!control || !control->HandleAllocated()) return;
+  TChangeFade& fade = CurrentFade();
+  if (!fade.window || fade.control != control) PrepareForAnimation(control);
+  if (!fade.window) return;
+  std::unique_ptr<TBitmap> picture = NewBitmap24(control->Width(), control->Height());
+  std::unique_ptr<TBitmap> work = NewBitmap32(control->Width(), control->Height());
+  PaintControlToBmp(picture.get(), control);
+  HWND out = fade.window->Handle();
+  const int steps = timeMs / 8;
+  for (int k = 0; k <= steps && steps > 0; ++k) {
+    BlendIntoBitmap32(work.get(), fade.screenshot.get(), picture.get(), nullptr,
+                      static_cast<std::uint16_t>(ChangeFadeAlpha(k, steps)));
+    HDC dc = GetDC(out);
+    BitBlt(dc, 0, 0, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    ReleaseDC(out, dc);
+    if (k < steps) Sleep(8);
+  }
+  HDC dc = GetDC(out);
+  BitBlt(dc, 0, 0, picture->Width(), picture->Height(), picture->Canvas()->Handle(), 0, 0, SRCCOPY);
+  ReleaseDC(out, dc);
+  const bool layered = GetWindowLongA(control->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED;
+  if (layered) fade.window.reset();
+  FreeOutputWindow();  // redrawing of the control back on
+}
+
+}  // namespace kw

@@ -1,0 +1,66 @@
+// Fades that soften a change of look. The hover fade blends a control's old cache picture into
+// its new one in timed steps (mouse enter, leave, press), on a per-control TsFadeTimer. The
+// change fade covers a whole window with a top-most output window showing a screenshot of the
+// old look and blends it into the new look in a blocking loop of 8 ms frames.
+#pragma once
+
+#include "gui/Bitmap.h"
+#include "gui/Timer.h"
+#include "gui/WinControl.h"
+#include "skin/core/sConst.h"
+
+namespace kw {
+
+class TsCommonData;
+
+// The mouse events the fading controls fade on when their events say aeGlobalDef.
+extern TacAnimatEvents GlobalAnimatEvents;
+
+// The event is in the set, or the set defers to GlobalAnimatEvents and it is there.
+bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events);
+
+class TsFadeTimer : public TTimer {
+ public:
+  explicit TsFadeTimer(TComponent* owner);
+
+  int Direction = 0;               // 0 stopped, 1 fading in (to the hot look), 2 fading out
+  TsCommonData* SkinData = nullptr;
+  int Iterations = 0;              // steps of the running fade
+  int CurrentStep = 0;             // the next step to draw
+  TBitmap SavedBmp;                // the cache picture before the change
+
+  // The timer runs exactly while the direction is not 0.
+  void SetDirection(int value);
+  // Takes the old look and the number of steps; a fade turned halfway runs back only the
+  // distance it covered.
+  void Prepare(TsCommonData* state);
+  // Draws the next frame unless the fade is finished. A fault halts the fade before its box.
+  void Timer() override;
+  // True once the last frame was drawn (the owner is told SKC_HALTFADE and the timer stops).
+  bool Finished();
+  void NextFrame();
+  // The alpha of frame `step` of `iterations` (255 shows the old look, 0 the new).
+  static int FrameAlpha(int step, int iterations);
+};
+
+// Stops and frees a timer (nothing when there is none or it is being destroyed).
+void FreeFadeTimer(TsFadeTimer*& timer);
+// Starts a hover fade, or turns a running one around.
+void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction);
+// A fade when the section fades and nothing forbids it, else a repaint at once.
+void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction, bool allowed);
+
+// The change fade: a screenshot of the control under an output window, then the blend into the
+// control's new look. Frame k of `steps` has alpha 255 - k * 255 div steps.
+void PrepareForAnimation(TWinControl* control);
+void PlayChangeFade(TWinControl* control, int timeMs);
+// The alpha of frame k of a change fade of `steps` steps.
+int ChangeFadeAlpha(int k, int steps);
+// Whether an output window is up (a change fade prepared and not yet played).
+bool OutputWindowExists();
+// Puts the output window right after the control in its parent's child order.
+void SetOutputWindowOrder(TWinControl* output, TWinControl* control);
+// Paints the control and its children as they look now into the bitmap.
+void PaintControlToBmp(TBitmap* bmp, TControl* control);
+
+}  // namespace kw

@@ -1,0 +1,318 @@
+#include "skin/core/sSkinFormat.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/IniFile.h"
+#include "base/TextUtils.h"
+#include "skin/core/sGradient.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw::skinfile {
+namespace {
+
+std::vector<std::string> Words(std::string_view text, std::string_view delimiters) {
+  std::vector<std::string> words;
+  for (int n = 1, count = CountWords(text, delimiters); n <= count; ++n) words.push_back(NthWord(n, text, delimiters));
+  return words;
+}
+
+// Characters first..last of the value, counted from 1; a value too short reads as no number.
+int Column(std::string_view value, size_t first, size_t last) {
+  if (value.size() < first) return StrToInt("");
+  return StrToInt(value.substr(first - 1, last - first + 1));
+}
+
+int Word(const std::vector<std::string>& words, size_t index, int fallback) {
+  return index < words.size() ? StrToInt(words[index]) : fallback;
+}
+
+// A word that must be there: a missing one reads as no number.
+int Word(const std::vector<std::string>& words, size_t index) {
+  return StrToInt(index < words.size() ? words[index] : std::string_view());
+}
+
+void ReadRect(TsImageValue& image, std::string_view value) {
+  image.Left = Column(value, 2, 5);
+  image.Top = Column(value, 7, 10);
+  image.Right = Column(value, 12, 15);
+  image.Bottom = Column(value, 17, 20);
+}
+
+bool IsPatternKey(std::string_view key) { return key == Pattern || key == HotPattern; }
+
+bool Contains(std::string_view text, std::string_view part) {
+  return UpperCase(text).find(part) != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_view value) {
+  if (value.empty() || value == "#") return std::nullopt;
+  TsImageValue image;
+  switch (value.front()) {
+    case '!': {
+      const auto words = Words(value, "!");
+      if (words.empty() || !Contains(words[0], ".BMP")) return std::nullopt;
+      image.Form = TsImageForm::OwnFile;
+      image.FileName = words[0];
+      image.ImageCount = Word(words, 1, 1);
+      image.MaskType = Word(words, 2, 0);
+      image.ImgType = std::clamp(Word(words, 3, ImgBorder), ImgBorder, ImgGlyph);
+      image.StretchMode = image.ImgType == ImgTexture ? 0 : 1;
+      if (words.size() >= 5) {
+        image.WL = Word(words, 4, 0);
+        image.WT = Word(words, 5, 0);
+        image.WR = Word(words, 6, 0);
+        image.WB = Word(words, 7, 0);
+      }
+      break;
+    }
+    case '@':
+      image.Form = TsImageForm::Glyph;
+      ReadRect(image, value);
+      image.ImageCount = Column(value, 22, 22);
+      image.MaskType = Column(value, 24, 24);
+      image.ImgType = ImgGlyph;
+      break;
+    case '^':
+      image.Form = TsImageForm::Border;
+      ReadRect(image, value);
+      image.WL = Column(value, 22, 25);
+      image.WT = Column(value, 27, 30);
+      image.WR = Column(value, 32, 35);
+      image.WB = Column(value, 37, 40);
+      image.ImageCount = Column(value, 42, 42);
+      image.MaskType = Column(value, 44, 44);
+      image.StretchMode = Column(value, 46, 46);
+      image.BorderWidth = Column(value, 48, 48);
+      break;
+    case '~':
+      image.Form = TsImageForm::Texture;
+      ReadRect(image, value);
+      image.StretchMode = Column(value, 22, 23);
+      image.MaskType = value.size() > 24 ? Column(value, 25, 25) : 0;
+      image.ImgType = ImgTexture;
+      break;
+    default:
+      if (value.find('#') != std::string_view::npos) {
+        const auto words = Words(value, " ()");
+        const auto rect = Words(words.size() > 1 ? std::string_view(words[1]) : std::string_view(), ", ");
+        const auto counts = Words(words.size() > 2 ? std::string_view(words[2]) : std::string_view(), ", ");
+        image.Form = TsImageForm::Words;
+        image.Left = Word(rect, 0);
+        image.Top = Word(rect, 1);
+        image.Right = Word(rect, 2);
+        image.Bottom = Word(rect, 3);
+        image.ImageCount = Word(counts, 0);
+        image.MaskType = Word(counts, 1);
+        image.BorderWidth = Word(counts, 2, 0);
+        if (IsPatternKey(key)) {
+          image.ImgType = ImgTexture;
+          image.StretchMode = 0;
+        } else {
+          image.StretchMode = Word(counts, 3, 1);
+        }
+      } else {
+        const std::string name = UpperCase(value);
+        if (name.find(".BMP") == std::string::npos) return std::nullopt;
+        image.Form = TsImageForm::PlainFile;
+        image.FileName = name;
+        image.ImageCount = 3;
+        image.MaskType = 1;
+      }
+  }
+  image.ImageCount = std::max(image.ImageCount, 1);
+  image.MaskType = std::max(image.MaskType, 0);
+  image.BorderWidth = std::max(image.BorderWidth, 0);
+  if (image.Form == TsImageForm::Words) DefaultBorderWidths(image);
+  return image;
+}
+
+void DefaultBorderWidths(int& wl, int& wt, int& wr, int& wb, int borderWidth, int width, int height, int imageCount,
+                         int maskType) {
+  if (wl + wt + wr + wb != 0) return;
+  if (borderWidth != 0) {
+    wl = wt = wr = wb = borderWidth;
+    return;
+  }
+  wl = wr = width / (std::max(imageCount, 1) * 3);
+  wt = wb = height / ((std::max(maskType, 0) + 1) * 3);
+}
+
+void DefaultBorderWidths(TsImageValue& image) {
+  DefaultBorderWidths(image.WL, image.WT, image.WR, image.WB, image.BorderWidth, image.Right - image.Left,
+                      image.Bottom - image.Top, image.ImageCount, image.MaskType);
+}
+
+bool ClipToBitmap(TsImageValue& image, int width, int height) {
+  image.Left = std::max(image.Left, 0);
+  image.Top = std::max(image.Top, 0);
+  image.Right = std::min(image.Right, width);
+  image.Bottom = std::min(image.Bottom, height);
+  return image.Right > image.Left && image.Bottom > image.Top;
+}
+
+bool IsSkinInfoKey(std::string_view section, std::string_view key) {
+  if (!SameText(section, GlobalInfo)) return false;
+  for (std::string_view own : {Version, Author, Description, Shadow1Color, Shadow1Offset, Shadow1Blur,
+                               Shadow1Transparency, MasterBitmap})
+    if (SameText(key, own)) return true;
+  return false;
+}
+
+bool NamesJpeg(std::string_view value) { return Contains(value, ".JPG") || Contains(value, ".JPEG"); }
+
+bool NamesBitmap(std::string_view value) { return Contains(value, ".BMP"); }
+
+namespace {
+
+// The parent named by a section, or "" when it names none or itself.
+std::string ParentOf(const TMemIniFile& ini, const std::string& section) {
+  std::string parent = ini.ReadString(section, ParentClass, "");
+  if (parent == AbsentString || SameText(parent, section)) return "";
+  return parent;
+}
+
+template <class T, class Read>
+T ReadInherited(const TMemIniFile& ini, std::string section, const T& absent, const T& fallback, Read read) {
+  for (int depth = 0; depth <= MaxParentDepth && !section.empty(); ++depth) {
+    T value = read(section);
+    if (value != absent) return value;
+    section = ParentOf(ini, section);
+  }
+  return fallback;
+}
+
+}  // namespace
+
+int ReadInheritedInteger(const TMemIniFile& ini, const std::string& section, const std::string& key, int fallback) {
+  return ReadInherited<int>(ini, section, AbsentInteger, fallback,
+                            [&](const std::string& s) { return ini.ReadInteger(s, key, AbsentInteger); });
+}
+
+std::string ReadInheritedString(const TMemIniFile& ini, const std::string& section, const std::string& key,
+                                const std::string& fallback) {
+  return ReadInherited<std::string>(ini, section, AbsentString, fallback,
+                                    [&](const std::string& s) { return ini.ReadString(s, key, AbsentString); });
+}
+
+namespace {
+
+// The integer and text fields of a section with their keys and the defaults of an absent key,
+// so the folder reader and the common sections' reader fill the same fields.
+struct IntField {
+  const char* key;
+  std::int32_t TsGeneralData::*field;
+  std::int32_t fallback;
+};
+struct ColorField {
+  const char* key;
+  TColor TsGeneralData::*field;
+  TColor fallback;
+};
+struct BoolField {
+  const char* key;
+  bool TsGeneralData::*field;
+};
+
+constexpr IntField kIntFields[] = {
+    {TCLeft, &TsGeneralData::TCLeft, -1},           {TCTop, &TsGeneralData::TCTop, -1},
+    {TCRight, &TsGeneralData::TCRight, -1},         {TCBottom, &TsGeneralData::TCBottom, -1},
+    {HotTCLeft, &TsGeneralData::HotTCLeft, -1},     {HotTCTop, &TsGeneralData::HotTCTop, -1},
+    {HotTCRight, &TsGeneralData::HotTCRight, -1},   {HotTCBottom, &TsGeneralData::HotTCBottom, -1},
+    {ShadowBlur, &TsGeneralData::ShadowBlur, 6},    {ShadowOffset, &TsGeneralData::ShadowOffset, 3},
+    {ShadowTransparency, &TsGeneralData::ShadowTransparency, 50},
+    {Transparency, &TsGeneralData::Transparency, 0}, {GradientPercent, &TsGeneralData::GradientPercent, 0},
+    {ImagePercent, &TsGeneralData::ImagePercent, 0}, {FadingIntervalIn, &TsGeneralData::FadingIntervalIn, 5},
+    {FadingIntervalOut, &TsGeneralData::FadingIntervalOut, 5},
+    {FadingIterations, &TsGeneralData::FadingIterations, 5},
+    {HotTransparency, &TsGeneralData::HotTransparency, 0},
+    {HotGradientPercent, &TsGeneralData::HotGradientPercent, 0},
+    {HotImagePercent, &TsGeneralData::HotImagePercent, 0},
+};
+constexpr ColorField kColorFields[] = {
+    {Color, &TsGeneralData::Color, 0xFFFFFF},        {FontColor, &TsGeneralData::FontColor, 0},
+    {HotFontColor, &TsGeneralData::HotFontColor, 0}, {HotColor, &TsGeneralData::HotColor, 0xFFFFFF},
+    {BorderColor1, &TsGeneralData::BorderColor1, 0}, {BorderColor2, &TsGeneralData::BorderColor2, 0},
+};
+constexpr BoolField kBoolFields[] = {
+    {ReservedBoolean, &TsGeneralData::ReservedBoolean}, {ShadowEnabled, &TsGeneralData::ShadowEnabled},
+    {ShowFocus, &TsGeneralData::ShowFocus},             {FadingEnabled, &TsGeneralData::FadingEnabled},
+};
+
+TsControlBevel BevelOf(std::int32_t value) {
+  return value >= 0 && value <= 4 ? static_cast<TsControlBevel>(value) : cbNone;
+}
+
+void ParseGradients(TsGeneralData& data) {
+  if (data.GradientData != " ") ParseGradient(data.GradientData, data.GradientArray);
+  if (data.HotGradientData != " ") ParseGradient(data.HotGradientData, data.HotGradientArray);
+}
+
+}  // namespace
+
+TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section) {
+  TsGeneralData data;
+  data.Name = section;
+  data.ParentClass = ini.ReadString(section, ParentClass, "");
+  auto integer = [&](const char* key, std::int32_t fallback) {
+    return ReadInheritedInteger(ini, section, key, fallback);
+  };
+  auto text = [&](const char* key, const std::string& fallback) {
+    return ReadInheritedString(ini, section, key, fallback);
+  };
+  for (const IntField& f : kIntFields) data.*f.field = integer(f.key, f.fallback);
+  for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, f.fallback);
+  for (const BoolField& f : kBoolFields) data.*f.field = UpperCase(text(f.key, "FALSE")) == "TRUE";
+  data.Color = static_cast<TColor>(ColorToRGB(data.Color));
+  data.Bevel = BevelOf(integer(Bevel, 0));
+  data.HotBevel = BevelOf(integer(HotBevel, 0));
+  data.ShadowColor = ini.ReadInteger(section, ShadowColor, 0);
+  data.GradientData = text(GradientData, " ");
+  data.HotGradientData = text(HotGradientData, "");
+  ParseGradients(data);
+  return data;
+}
+
+void AppendCommonSections(const TStrings& lines, TsGeneralDataArray& sections) {
+  TsIniSections common;
+  ParseIniSections(lines, common);
+  for (int i = 0; i < common.Count(); ++i) {
+    const std::string name = common.Name(i);
+    const std::string parentName = UpperCase(ReadIniString(common, name, ParentClass, "-1"));
+    const TsGeneralData* parent = nullptr;
+    for (const TsGeneralData& loaded : sections)
+      if (UpperCase(loaded.Name) == parentName) {
+        parent = &loaded;
+        break;
+      }
+    TsGeneralData data = parent ? *parent : TsGeneralData{};
+    data.Name = name;
+    data.ParentClass = parentName;
+    auto integer = [&](const char* key, std::int32_t inherited) {
+      const std::int32_t v = ReadIniInteger(common, name, key, -1);
+      return v == -1 ? inherited : v;
+    };
+    auto text = [&](const char* key, const std::string& inherited) {
+      const std::string v = ReadIniString(common, name, key, AbsentString);
+      return v == AbsentString ? inherited : v;
+    };
+    for (const IntField& f : kIntFields) data.*f.field = integer(f.key, data.*f.field);
+    for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, data.*f.field);
+    for (const BoolField& f : kBoolFields)
+      data.*f.field = UpperCase(text(f.key, data.*f.field ? "TRUE" : "FALSE")) == "TRUE";
+    data.Color = static_cast<TColor>(ColorToRGB(data.Color));
+    data.Bevel = BevelOf(integer(Bevel, static_cast<std::int32_t>(data.Bevel)));
+    data.HotBevel = BevelOf(integer(HotBevel, static_cast<std::int32_t>(data.HotBevel)));
+    data.ShadowColor = integer(ShadowColor, parent ? parent->ShadowColor : 0);
+    data.GradientData = text(GradientData, data.GradientData);
+    data.HotGradientData = text(HotGradientData, data.HotGradientData);
+    data.GradientArray.clear();
+    data.HotGradientArray.clear();
+    ParseGradients(data);
+    sections.push_back(std::move(data));
+  }
+}
+
+}  // namespace kw::skinfile

@@ -1,0 +1,154 @@
+// The skin folder's file format in one place: the "Options.dat" INI text, its section and key
+// names, and the forms an image value takes. Portable (no window code), so the parser is fuzzed
+// natively; the loader turns a parsed value into a mask record.
+//
+// An image value, by its first character:
+//   "!file!count!masktype!imgtype[!WL!WT!WR!WB]"  an own bitmap from a file (relative to the folder)
+//   "@LLLL,TTTT,RRRR,BBBB,C,M"                   a glyph rectangle of the master bitmap
+//   "^LLLL,TTTT,RRRR,BBBB,WLWL,WTWT,WRWR,WBWB,C,M,S,B"  a border rectangle of the master bitmap
+//   "~LLLL,TTTT,RRRR,BBBB,SS[,M]"                a texture rectangle of the master bitmap
+//   "...#(L,T,R,B) (C,M[,B[,S]])"                a rectangle given by words
+//   "name.bmp"                                   an own bitmap: 3 states with a mask
+// Fixed columns are counted from 1 (the form's character); the characters between them are
+// not read. Numbers are decimal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "skin/core/sSkinTables.h"
+
+namespace kw {
+
+class TMemIniFile;
+class TStrings;
+
+namespace skinfile {
+
+inline constexpr char OptionsFileName[] = "Options.dat";
+
+// Sections.
+inline constexpr char GlobalInfo[] = "GLOBALINFO";
+
+// Keys of GLOBALINFO read as the skin's own data, never as images.
+inline constexpr char Version[] = "VERSION";
+inline constexpr char Author[] = "AUTHOR";
+inline constexpr char Description[] = "DESCRIPTION";
+inline constexpr char Shadow1Color[] = "SHADOW1COLOR";
+inline constexpr char Shadow1Offset[] = "SHADOW1OFFSET";
+inline constexpr char Shadow1Blur[] = "SHADOW1BLUR";
+inline constexpr char Shadow1Transparency[] = "SHADOW1TRANSPARENCY";
+inline constexpr char MasterBitmap[] = "MASTERBITMAP";
+
+// Keys of every section.
+inline constexpr char ParentClass[] = "PARENTCLASS";
+inline constexpr char Color[] = "COLOR";
+inline constexpr char Bevel[] = "BEVEL";
+inline constexpr char FontColor[] = "FONTCOLOR";
+inline constexpr char TCLeft[] = "TCLEFT";
+inline constexpr char TCTop[] = "TCTOP";
+inline constexpr char TCRight[] = "TCRIGHT";
+inline constexpr char TCBottom[] = "TCBOTTOM";
+inline constexpr char HotFontColor[] = "HOTFONTCOLOR";
+inline constexpr char HotTCLeft[] = "HOTTCLEFT";
+inline constexpr char HotTCTop[] = "HOTTCTOP";
+inline constexpr char HotTCRight[] = "HOTTCRIGHT";
+inline constexpr char HotTCBottom[] = "HOTTCBOTTOM";
+inline constexpr char ReservedBoolean[] = "RESERVEDBOOLEAN";
+inline constexpr char ShadowBlur[] = "SHADOWBLUR";
+inline constexpr char ShadowColor[] = "SHADOWCOLOR";
+inline constexpr char ShadowEnabled[] = "SHADOWENABLED";
+inline constexpr char ShadowOffset[] = "SHADOWOFFSET";
+inline constexpr char ShadowTransparency[] = "SHADOWTRANSPARENCY";
+inline constexpr char Transparency[] = "TRANSPARENCY";
+inline constexpr char GradientPercent[] = "GRADIENTPERCENT";
+inline constexpr char GradientData[] = "GRADIENTDATA";
+inline constexpr char ImagePercent[] = "IMAGEPERCENT";
+inline constexpr char ShowFocus[] = "SHOWFOCUS";
+inline constexpr char FadingEnabled[] = "FADINGENABLED";
+inline constexpr char FadingIntervalIn[] = "FADINGINTERVALIN";
+inline constexpr char FadingIntervalOut[] = "FADINGINTERVALOUT";
+inline constexpr char FadingIterations[] = "FADINGITERATIONS";
+inline constexpr char HotColor[] = "HOTCOLOR";
+inline constexpr char HotTransparency[] = "HOTTRANSPARENCY";
+inline constexpr char HotBevel[] = "HOTBEVEL";
+inline constexpr char HotGradientPercent[] = "HOTGRADIENTPERCENT";
+inline constexpr char HotGradientData[] = "HOTGRADIENTDATA";
+inline constexpr char HotImagePercent[] = "HOTIMAGEPERCENT";
+inline constexpr char BorderColor1[] = "BORDERCOLOR1";
+inline constexpr char BorderColor2[] = "BORDERCOLOR2";
+
+// Image keys the painters look up.
+inline constexpr char BordersMask[] = "BORDERSMASK";
+inline constexpr char Pattern[] = "PATTERN";
+inline constexpr char HotPattern[] = "HOTPATTERN";
+inline constexpr char GlyphMask[] = "GLYPHMASK";
+
+// Absent markers of the inherited reads: a key written as -1 (or "?") counts as absent.
+inline constexpr int AbsentInteger = -1;
+inline constexpr char AbsentString[] = "?";
+// A parent chain longer than this is a loop: the walk ends as if the key were absent.
+inline constexpr int MaxParentDepth = 32;
+// Decoded image sizes above this many pixels a side are taken as damaged.
+inline constexpr int MaxImageSide = 8192;
+// A JPEG texture smaller than this many pixels becomes a bitmap texture.
+inline constexpr int SmallTexturePixels = 90000;
+
+// The kinds of skin image, as numbered in the "!" form and in stored skins.
+inline constexpr int ImgBorder = 0, ImgTexture = 1, ImgGlyph = 2;
+
+enum class TsImageForm { OwnFile, Glyph, Border, Texture, Words, PlainFile };
+
+// One image value, parsed. For the file forms the rectangle is the whole bitmap, known only
+// once it is loaded; the border widths are then completed by DefaultBorderWidths.
+struct TsImageValue {
+  TsImageForm Form = TsImageForm::Words;
+  std::string FileName;  // the file forms: the name as written (the plain form upper-cased)
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int ImageCount = 1;
+  int MaskType = 0;
+  int BorderWidth = 0;
+  int StretchMode = 1;
+  int ImgType = ImgBorder;
+  int WL = 0, WT = 0, WR = 0, WB = 0;
+};
+
+// Parses the value of `key` (upper-case). nullopt when the value has no image form ("#" alone,
+// empty, text without ".BMP"). A number that is not one raises EConvertError. Counts are made
+// safe to divide by: ImageCount at least 1, MaskType and BorderWidth at least 0.
+std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_view value);
+
+// When the four border widths add up to 0: all BorderWidth when it is set, else a third of a
+// cell's width and height.
+void DefaultBorderWidths(TsImageValue& image);
+void DefaultBorderWidths(int& wl, int& wt, int& wr, int& wb, int borderWidth, int width, int height, int imageCount,
+                         int maskType);
+
+// Clips the rectangle to a bitmap of the given size; false when nothing is left.
+bool ClipToBitmap(TsImageValue& image, int width, int height);
+
+// GLOBALINFO's own keys (VERSION, AUTHOR, DESCRIPTION, SHADOW1*, MASTERBITMAP) hold text, not images.
+bool IsSkinInfoKey(std::string_view section, std::string_view key);
+// Whether a value names a JPEG file (".JPG" or ".JPEG", any case).
+bool NamesJpeg(std::string_view value);
+// Whether a value names a BMP file (".BMP", any case).
+bool NamesBitmap(std::string_view value);
+
+// Reads a key with parent fallback through PARENTCLASS: -1 (integers) or "?" (strings) count as
+// absent; a chain that loops ends as if the key were absent.
+int ReadInheritedInteger(const TMemIniFile& ini, const std::string& section, const std::string& key, int fallback);
+std::string ReadInheritedString(const TMemIniFile& ini, const std::string& section, const std::string& key,
+                                const std::string& fallback);
+
+// One section of a skin folder: every key read with parent fallback and the defaults of an absent
+// key (SHADOWCOLOR and PARENTCLASS plainly), COLOR resolved to RGB, the gradients parsed.
+// Raises EConvertError on a malformed gradient.
+TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section);
+// Appends the sections of the common lines merged into every skin: a key they leave out takes
+// the value of their parent among the sections loaded so far (found by upper-cased name), else
+// the default.
+void AppendCommonSections(const TStrings& lines, TsGeneralDataArray& sections);
+
+}  // namespace skinfile
+}  // namespace kw

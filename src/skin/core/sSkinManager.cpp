@@ -1,0 +1,382 @@
+#include "skin/core/sSkinManager.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/Exceptions.h"
+#include "base/FileUtils.h"
+#include "base/IniFile.h"
+#include "base/Stream.h"
+#include "base/TextUtils.h"
+#include "gui/Application.h"
+#include "skin/core/sFade.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSkinFormat.h"
+#include "skin/core/sSkinLoading.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw {
+
+TsSkinManager* DefaultManager = nullptr;
+bool SkinLoading = false;
+
+namespace {
+
+bool ReadNTFamily() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+std::string& AppFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+
+// SkinLoading for the length of a load, cleared however the load ends.
+class TLoadingFlag {
+ public:
+  TLoadingFlag() { SkinLoading = true; }
+  ~TLoadingFlag() { SkinLoading = false; }
+};
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+  if (!FileExists(path)) return std::nullopt;
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(file.Size()));
+    if (!bytes.empty()) file.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool IsNTFamily = ReadNTFamily();
+
+TsSkinData::~TsSkinData() = default;
+
+TSet<TacBtnEvent> TacBtnEffects::Events() const {
+  TSet<TacBtnEvent> events;
+  const std::pair<TacBtnEvent, TacAnimatEvent> map[] = {{beMouseEnter, aeMouseEnter}, {beMouseLeave, aeMouseLeave},
+                                                        {beMouseDown, aeMouseDown}, {beMouseUp, aeMouseUp}};
+  for (auto [button, event] : map)
+    if (GlobalAnimatEvents.Contains(event)) events.Include(button);
+  return events;
+}
+
+void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
+  const std::pair<TacBtnEvent, TacAnimatEvent> map[] = {{beMouseEnter, aeMouseEnter}, {beMouseLeave, aeMouseLeave},
+                                                        {beMouseDown, aeMouseDown}, {beMouseUp, aeMouseUp}};
+  for (auto [button, event] : map) {
+    if (events.Contains(button)) GlobalAnimatEvents.Include(event);
+    else GlobalAnimatEvents.Exclude(event);
+  }
+}
+
+TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
+  if (!DefaultManager) {
+    DefaultManager = this;
+    if (IsNTFamily) {
+      if (TApplication* app = Application) {
+        hook_ = TWindowHook(this, &TsSkinManager::MainWindowHook);
+        app->HookMainWindow(hook_);
+      }
+    }
+  }
+}
+
+void TsSkinManager::AfterConstruction() {
+  TComponent::AfterConstruction();
+  if (skin_directory_.empty()) skin_directory_ = "c:\\Skins";
+}
+
+void TsSkinManager::BeforeDestruction() {
+  TComponent::BeforeDestruction();
+  SetActive(false);
+}
+
+TsSkinManager::~TsSkinManager() {
+  FreePatterns();
+  FreeMasks();
+  Sections.clear();
+  // Each manager takes its own hook away, default or not, so none outlives its manager.
+  if (hook_)
+    if (TApplication* app = Application) app->UnhookMainWindow(hook_);
+  if (DefaultManager == this) DefaultManager = nullptr;
+}
+
+void TsSkinManager::Loaded() {
+  TComponent::Loaded();
+  if (skin_directory_.empty()) skin_directory_ = "c:\\Skins";
+  if (menu_support_.IcoLineSkin().empty()) menu_support_.SetIcoLineSkin("ICOLINE");
+  if (active_ && !skin_name_.empty()) SendNewSkin();
+}
+
+bool TsSkinManager::IsDefault() const { return DefaultManager == this; }
+
+void TsSkinManager::SetIsDefault(bool value) {
+  // A manager stops being the default only when another one takes over.
+  if (!value || DefaultManager == this) return;
+  DefaultManager = this;
+  if (!active_) {
+    SendRemoveSkin();
+  } else {
+    SendNewSkin();
+    RepaintForms();
+  }
+}
+
+void TsSkinManager::SetActive(bool value) {
+  if (value == active_) return;
+  active_ = value;
+  if (!value) {
+    if (!IsLoading()) SendRemoveSkin();
+    UpdateCachedIndexes();
+  } else {
+    SetSkinName(skin_name_);
+  }
+}
+
+void TsSkinManager::SetCommonSections(const TStrings& lines) {
+  common_sections_.Clear();
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = lines[i];
+    common_sections_.Add(!line.empty() && line[0] == ';' ? line : RemoveChar(line, ' '));
+  }
+  SetSkinName(skin_name_);
+}
+
+void TsSkinManager::ReloadForColours() {
+  if (!skin_data_.Active) return;
+  {
+    TLoadingFlag loading;
+    LoadSkin();
+    UpdateCachedIndexes();
+  }
+  if (active_ && !IsLoading()) RepaintForms();
+}
+
+void TsSkinManager::SetSaturation(std::int32_t value) {
+  if (value == saturation_) return;
+  saturation_ = value;
+  ReloadForColours();
+}
+
+void TsSkinManager::SetHueOffset(std::int32_t value) {
+  if (value == hue_offset_) return;
+  hue_offset_ = value;
+  ReloadForColours();
+}
+
+void TsSkinManager::SetSkinDirectory(const std::string& directory) {
+  if (directory == skin_directory_) return;
+  skin_directory_ = directory;
+  skin_data_.SkinPath = GetFullSkinDirectory();
+}
+
+void TsSkinManager::SetSkinName(const std::string& name) {
+  skin_name_ = name;
+  if (!active_) return;
+  if (OnBeforeChange) OnBeforeChange(this);
+  {
+    TLoadingFlag loading;
+    skin_data_.Active = false;
+    LoadSkin();
+    // A load that found no skin at all switched the manager off: nothing new to announce.
+    if (!active_) return;
+    SendNewSkin();
+  }
+  if (OnAfterChange) OnAfterChange(this);
+}
+
+std::string TsSkinManager::SkinInfo() const {
+  if (!skin_data_.Active) return "N/A";
+  return FloatToStr(skin_data_.Version);
+}
+
+void TsSkinManager::SendNewSkin() {
+  // The lock is taken only when RepaintForms, at the end, can take it off again.
+  const bool lock = !IsLoading() && Application && Application->MainForm();
+  if (lock) LockFormsRedraw();
+  skin_data_.Active = false;
+  UpdateCachedIndexes();
+  TMessage m = MakeSkinCmd(SKC_SKINLOADED, reinterpret_cast<LPARAM>(this));
+  BroadcastToForms(m);
+  skin_data_.Active = true;
+  RepaintForms();
+}
+
+void TsSkinManager::RepaintForms() {
+  TMessage halt = MakeSkinCmd(SKC_HALTFADE, reinterpret_cast<LPARAM>(this));
+  BroadcastToForms(halt);
+  TMessage updated = MakeSkinCmd(SKC_SKINUPDATED, reinterpret_cast<LPARAM>(this));
+  const bool lock = !IsLoading() && Application && Application->MainForm();
+  if (lock) LockFormsRedraw();
+  BroadcastToForms(updated);
+  if (lock) UnlockFormsRedraw(this, true);
+}
+
+void TsSkinManager::SendRemoveSkin() {
+  skin_data_.Active = false;
+  TMessage m = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(this));
+  BroadcastToForms(m);
+  FreeMasks();
+  FreePatterns();
+  Sections.clear();
+}
+
+void TsSkinManager::FreeMasks() {
+  Masks.clear();
+  master_bitmap_.reset();
+}
+
+void TsSkinManager::FreePatterns() { Patterns.clear(); }
+
+std::string TsSkinManager::GetSkinNames(TStrings& list) {
+  list.Clear();
+  TStringList names;
+  for (int i = 0; i < internal_skins_.Count(); ++i) names.Add(internal_skins_.Items(i)->Name);
+  const std::string folder = GetFullSkinDirectory();
+  if (DirectoryExists(folder)) {
+    TSearchRec rec;
+    for (int found = FindFirst(folder + "*.*", faDirectory, rec); found == 0; found = FindNext(rec)) {
+      if (rec.Name.empty() || rec.Name[0] == '.' || !(rec.Attr & faDirectory)) continue;
+      if (FileExists(folder + rec.Name + "\\" + skinfile::OptionsFileName)) names.Add(rec.Name);
+    }
+    FindClose(rec);
+  }
+  const std::string first = names.Count() > 0 ? names[0] : std::string();
+  names.Sort();
+  list.Assign(names);
+  return first;
+}
+
+std::string TsSkinManager::GetFullSkinDirectory() const {
+  std::string app = AppFolderOverride().empty() ? GetAppFolder() : AppFolderOverride();
+  std::string dir = skin_directory_;
+  if (dir.rfind("..", 0) == 0) {
+    std::string parent = app;
+    if (!parent.empty()) parent.pop_back();
+    while (!parent.empty() && parent.back() != '\\' && parent.back() != '/') parent.pop_back();
+    dir = parent + dir.substr(std::min<size_t>(3, dir.size()));
+  } else if (dir.rfind(".\\", 0) == 0 || dir.rfind("./", 0) == 0) {
+    dir = app + dir.substr(2);
+  } else if (dir.find(':') == std::string::npos && dir.find("\\\\") == std::string::npos) {
+    dir = app + dir;
+  }
+  return NormalizeDir(dir);
+}
+
+void TsSkinManager::SetAppFolderForTesting(const std::string& folder) { AppFolderOverride() = folder; }
+
+const TsStoredSkin* TsSkinManager::CurrentStoredSkin() const {
+  const int index = internal_skins_.IndexOf(skin_name_);
+  return index >= 0 ? internal_skins_.Items(index) : nullptr;
+}
+
+void TsSkinManager::LoadTables() {
+  TsSkinLoadTarget target{*this, master_bitmap_, skin_data_, this};
+  TsSkinSource source;
+  source.Common = &common_sections_;
+  if (ini_) {
+    source.Ini = ini_.get();
+    const std::string path = skin_data_.SkinPath;
+    source.Read = [path](const std::string& name) {
+      return ReadWholeFile(name.find(':') != std::string::npos ? name : path + name);
+    };
+  } else {
+    source.Stored = CurrentStoredSkin();
+  }
+  kw::LoadMasks(target, source);
+  kw::LoadPatterns(target, source);
+  kw::LoadGeneralData(target, source);
+  kw::ApplyHueOffset(target, hue_offset_);
+  kw::ApplySaturation(target, saturation_);
+}
+
+void TsSkinManager::EmptyTables() {
+  FreeMasks();
+  FreePatterns();
+  Sections.clear();
+  UpdateCachedIndexes();
+}
+
+void TsSkinManager::LoadSkin() {
+  if (!active_) return;
+  ini_.reset();
+  last_load_error_.clear();
+  const std::string folder = GetFullSkinDirectory() + skin_name_;
+  const std::string iniName = folder + "\\" + skinfile::OptionsFileName;
+  if (!FileExists(iniName)) {
+    skin_data_.SkinPath.clear();
+    if (internal_skins_.Count() == 0) {
+      EmptyTables();
+      SetActive(false);
+      return;
+    }
+    // The name is set as a field: the load goes on with the stored skin, without a second load.
+    if (internal_skins_.IndexOf(skin_name_) < 0) skin_name_ = internal_skins_.Items(0)->Name;
+  } else {
+    try {
+      ini_ = std::make_unique<TMemIniFile>(iniName);
+      skin_data_.SkinPath = folder + "\\";
+    } catch (const Exception&) {
+      ini_.reset();
+      skin_data_.SkinPath.clear();
+    }
+  }
+  try {
+    LoadTables();
+    ini_.reset();
+    return;
+  } catch (const Exception& e) {
+    last_load_error_ = "Skin \"" + skin_name_ + "\" could not be loaded: " + e.Message();
+    OutputDebugStringA((last_load_error_ + "\n").c_str());
+  }
+  // A skin that failed never stays half loaded: a stored skin takes its place (the one of the
+  // same name when a folder failed), or the manager goes inactive.
+  const bool wasFolder = ini_ != nullptr;
+  ini_.reset();
+  EmptyTables();
+  skin_data_.SkinPath.clear();
+  std::string fallback;
+  if (wasFolder && internal_skins_.IndexOf(skin_name_) >= 0) fallback = skin_name_;
+  else if (internal_skins_.Count() > 0 && (wasFolder || internal_skins_.Items(0)->Name != skin_name_))
+    fallback = internal_skins_.Items(0)->Name;
+  if (!fallback.empty()) {
+    skin_name_ = fallback;
+    try {
+      LoadTables();
+      return;
+    } catch (const Exception& e) {
+      OutputDebugStringA(("Skin \"" + skin_name_ + "\" could not be loaded: " + e.Message() + "\n").c_str());
+      EmptyTables();
+    }
+  }
+  SetActive(false);
+}
+
+void TsSkinManager::ApplyHueOffset() {
+  TsSkinLoadTarget target{*this, master_bitmap_, skin_data_, this};
+  kw::ApplyHueOffset(target, hue_offset_);
+}
+
+void TsSkinManager::ApplySaturation() {
+  TsSkinLoadTarget target{*this, master_bitmap_, skin_data_, this};
+  kw::ApplySaturation(target, saturation_);
+}
+
+bool TsSkinManager::MainWindowHook(TMessage& message) {
+  switch (message.Msg) {
+    case WM_THEMECHANGED: return true;
+    // 0xBCB3 and 0xBCB4 hand popup menus to the skinned menus, which this manager does not
+    // keep yet: left to the window.
+    default: return false;
+  }
+}
+
+}  // namespace kw

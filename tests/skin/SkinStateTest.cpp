@@ -1,0 +1,474 @@
+// The skin command message and the per-control skin state, driven through probe controls on a
+// hidden form: what the manager announces on activation, removal, a new name and a new default;
+// broadcasts through plain panels; the colour query; categories and hot looks; the cache copy
+// around children; hover fades stepped by hand and the change fade's clean-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "base/Exceptions.h"
+#include "gui/Form.h"
+#include "gui/Label.h"
+#include "gui/Panel.h"
+#include "skin/core/sCommonData.h"
+#include "skin/core/sFade.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
+
+namespace {
+
+using namespace kw;
+
+// A skinned control that counts the skin commands it gets and answers them as every skinned
+// control does. Its new look (on SKC_REBUILDCACHE) is white; fade frames are recorded.
+class TProbe : public TCustomControl {
+ public:
+  explicit TProbe(TComponent* owner, int category = ccButton) : TCustomControl(owner) {
+    skin.ControlCategory = category;
+  }
+  TsCommonData skin{this, true};
+  std::vector<int> codes;
+  std::vector<int> frames;  // the first pixel's blue byte of every fade frame offered
+  bool throwOnFrame = false;
+
+  int Count(int code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
+  // The commands received, the broadcasts' "are you skinned" questions aside.
+  std::vector<int> Commands() const {
+    std::vector<int> commands;
+    for (int code : codes)
+      if (code != SKC_QUERYSKINNED) commands.push_back(code);
+    return commands;
+  }
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == SM_ALPHACMD) {
+      codes.push_back(SkinCmdCode(m));
+      if (SkinCmdCode(m) == SKC_REBUILDCACHE) {
+        Fill(skin.CacheBmp(), 0xFFFFFF);
+        return;
+      }
+      if (SkinCmdCode(m) == SKC_FADEFRAME) {
+        if (throwOnFrame) throw EInvalidOperation("The frame could not be painted");
+        frames.push_back(reinterpret_cast<TBitmap*>(m.LParam)->ScanLine(0)[0]);
+        m.Result = 1;
+        return;
+      }
+    }
+    if (CommonWndProc(m, &skin)) return;
+    TCustomControl::WndProc(m);
+  }
+
+ public:
+  static void Fill(TBitmap* bmp, TColor colour) {
+    for (int y = 0; y < bmp->Height(); ++y) {
+      std::uint8_t* p = bmp->ScanLine(y);
+      for (int x = 0; x < bmp->Width(); ++x, p += 3) {
+        p[0] = colour >> 16 & 0xFF;
+        p[1] = colour >> 8 & 0xFF;
+        p[2] = colour & 0xFF;
+      }
+    }
+  }
+};
+
+// A plain panel that counts the skin commands reaching it (queries aside).
+class TPlainPanel : public TPanel {
+ public:
+  explicit TPlainPanel(TComponent* owner) : TPanel(owner) {}
+  int commands = 0;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == SM_ALPHACMD && SkinCmdCode(m) != SKC_QUERYSKINNED) ++commands;
+    TPanel::WndProc(m);
+  }
+};
+
+// A stored skin with the sections the probes use.
+void AddSkin(TsSkinManager& manager, const std::string& name) {
+  TsStoredSkin* skin = manager.InternalSkins()->Add();
+  skin->Name = name;
+  skin->Version = 4.8;
+  auto section = [&](const char* sectionName, TColor colour, int transparency, bool fading, int gradient = 0) {
+    TsSkinGeneral* item = skin->GeneralData.Add();
+    item->SectionName = sectionName;
+    item->Color = colour;
+    item->Transparency = transparency;
+    item->FadingEnabled = fading;
+    item->FadingIterations = 5;
+    item->GradientPercent = gradient;
+    item->GradientData = " ";
+  };
+  section("GLOBALINFO", 0xF0F0F0, 0, false);
+  section("BUTTON", 0xFFFFFF, 0, true);
+  section("PANEL", 0xEEEEEE, 0, false);
+  section("GRADIENTPANEL", 0xEEEEEE, 0, false, 50);
+  section("HALF", 0xFFFFFF, 50, false);
+  section("CLEAR", 0xFFFFFF, 100, false);
+  section("STILL", 0xFFFFFF, 0, false);
+  skin->MasterBitmap.SetSize(30, 20);
+  kw::TsSkinImage* frame = skin->Images.Add();
+  frame->SectionName = "BUTTON";
+  frame->PropertyName = "BORDERSMASK";
+  frame->Right = 30;
+  frame->Bottom = 20;
+  frame->ImageCount = 3;
+}
+
+class SkinState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form->SetBounds(100, 100, 300, 200);
+    ExtraForms.push_back(form.get());
+    outer->SetParent(form.get());
+    outer->SetBounds(0, 0, 200, 150);
+    inner->SetParent(outer);
+    inner->SetBounds(10, 10, 150, 120);
+    nested->SetParent(inner);
+    nested->SetBounds(5, 5, 40, 30);
+    direct->SetParent(form.get());
+    direct->SetBounds(210, 10, 40, 30);
+    nested->HandleNeeded();
+    direct->HandleNeeded();
+    AddSkin(*manager, "Mine");
+  }
+  void TearDown() override { ExtraForms.clear(); }
+  void ClearCodes() {
+    nested->codes.clear();
+    direct->codes.clear();
+  }
+
+  TOwned<TsSkinManager> manager = CreateOwned<TsSkinManager>(nullptr);
+  TOwned<TForm> form = CreateOwned<TForm>(nullptr);
+  TPlainPanel* outer = Create<TPlainPanel>(form.get());
+  TPlainPanel* inner = Create<TPlainPanel>(form.get());
+  TProbe* nested = Create<TProbe>(form.get());
+  TProbe* direct = Create<TProbe>(form.get());
+};
+
+TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
+  ASSERT_TRUE(manager->IsDefault());
+  manager->SetSkinName("Mine");
+  for (TProbe* probe : {nested, direct}) {
+    EXPECT_EQ(probe->Count(SKC_SKINLOADED), 1);
+    EXPECT_EQ(probe->Count(SKC_HALTFADE), 1);
+    EXPECT_EQ(probe->Count(SKC_SKINUPDATED), 1);
+    EXPECT_EQ(probe->skin.SkinSection(), "BUTTON") << "the category's section";
+    EXPECT_TRUE(probe->skin.Skinned(true));
+    EXPECT_FALSE(probe->skin.Updating);
+  }
+  EXPECT_EQ(outer->commands + inner->commands, 0) << "plain panels are walked through, not told";
+  EXPECT_EQ(manager->SkinInfo(), "4.8");
+
+  // A skin without the control's section: no border of the earlier skin is kept.
+  TsStoredSkin* bare = manager->InternalSkins()->Add();
+  bare->Name = "Bare";
+  TsSkinGeneral* global = bare->GeneralData.Add();
+  global->SectionName = "GLOBALINFO";
+  global->GradientData = " ";
+  ASSERT_GE(direct->skin.BorderIndex, 0);
+  manager->SetSkinName("Bare");
+  EXPECT_EQ(direct->skin.SkinIndex, -1);
+  EXPECT_EQ(direct->skin.BorderIndex, -1);
+  manager->SetSkinName("Mine");
+
+  ClearCodes();
+  manager->SetActive(false);
+  EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
+  EXPECT_EQ(nested->skin.SkinIndex, -1);
+  EXPECT_EQ(nested->skin.CacheBmp()->Width(), 0);
+  EXPECT_EQ(manager->CachedIndexes.GlobalInfo, -1);
+  EXPECT_EQ(manager->SkinInfo(), "N/A");
+
+  ClearCodes();
+  manager->SetSkinName("Mine");
+  EXPECT_TRUE(nested->Commands().empty()) << "inactive: a new name loads and sends nothing";
+  manager->SetActive(true);
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
+  EXPECT_TRUE(nested->skin.Skinned(true));
+
+  // A name of no skin: the stored skin is loaded and announced once.
+  ClearCodes();
+  int changes = 0;
+  manager->OnBeforeChange = TNotifyEvent([&](TObject*) { ++changes; });
+  manager->SetSkinName("Nobody's");
+  EXPECT_EQ(manager->SkinName(), "Mine");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
+  manager->OnBeforeChange = nullptr;
+
+  // A second manager does not take over until it is made the default.
+  auto second = CreateOwned<TsSkinManager>(nullptr);
+  AddSkin(*second, "Other");
+  ClearCodes();
+  second->SetSkinName("Other");
+  EXPECT_FALSE(second->IsDefault());
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1) << "told, but not its manager";
+  EXPECT_EQ(nested->skin.GetSkinManager(), manager.get());
+  second->SetIsDefault(true);
+  EXPECT_TRUE(second->IsDefault());
+  EXPECT_FALSE(manager->IsDefault());
+  EXPECT_EQ(nested->skin.GetSkinManager(), second.get());
+  EXPECT_TRUE(nested->skin.Skinned(true));
+  second.reset();
+  EXPECT_EQ(DefaultManager, nullptr);
+}
+
+TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {
+  manager->SetSkinName("Mine");
+  EXPECT_FALSE(QuerySkinCmd(outer, SKC_QUERYSKINNED));
+  EXPECT_TRUE(QuerySkinCmd(nested, SKC_QUERYSKINNED));
+
+  // A child being destroyed is skipped; the ones after it still hear the broadcast.
+  TProbe* doomed = Create<TProbe>(form.get());
+  TProbe* after = Create<TProbe>(form.get());
+  doomed->SetParent(form.get());
+  after->SetParent(form.get());
+  doomed->Destroying();
+  TMessage m = MakeSkinCmd(SKC_SETCMDVALUE, 42);
+  BroadcastSkinCmd(form.get(), m);
+  EXPECT_EQ(doomed->skin.CmdValue, 0);
+  EXPECT_EQ(after->skin.CmdValue, 42);
+  EXPECT_EQ(nested->skin.CmdValue, 42);
+
+  // A cache query to a parent that does not answer leaves no earlier reply behind.
+  ParentCacheReply = MakeCacheSource(nested->skin.CacheBmp(), 1, 2);
+  const TsCacheSource reply = GetParentCache(&nested->skin);
+  EXPECT_FALSE(reply.Ready);
+  EXPECT_EQ(reply.Bmp, nullptr);
+  direct->HandleNeeded();
+  nested->SetParent(direct);
+  EXPECT_TRUE(GetParentCache(&nested->skin).Ready) << "a skinned parent answers with its cache";
+}
+
+TEST_F(SkinState, TheColourQueryMixesOwnAndParentColours) {
+  manager->SetSkinName("Mine");
+  outer->SetColor(0);
+  inner->SetColor(0);
+  nested->SetParentColor(false);
+  nested->SetColor(0x00FF00);
+  struct Case {
+    const char* section;
+    TColor expected;
+  };
+  const Case cases[] = {{"STILL", 0xFFFFFF}, {"HALF", 0xCDCDCD}, {"CLEAR", 0x000000}, {"NONE", 0x00FF00}};
+  for (const Case& c : cases) {
+    nested->skin.SetSkinSection(c.section);
+    ParentBgColor = 0x123456;  // an earlier answer must not leak into this one
+    EXPECT_EQ(GetControlColor(nested), c.expected) << c.section;
+  }
+}
+
+TEST_F(SkinState, CategoriesHotLooksAndMoves) {
+  manager->SetSkinName("Mine");
+  EXPECT_STREQ(CategorySection(ccButton), "BUTTON");
+  EXPECT_STREQ(CategorySection(ccEdit), "EDIT");
+  EXPECT_STREQ(CategorySection(ccProgressBar), "GAUGE");
+  TProbe* odd = Create<TProbe>(form.get(), 500);
+  odd->SetParent(form.get());
+  odd->skin.CheckSkinSection();
+  EXPECT_EQ(odd->skin.SkinSection(), "TPROBE") << "the class name for a category without a section";
+
+  direct->codes.clear();
+  direct->skin.SetSkinSection("");
+  EXPECT_EQ(direct->skin.SkinSection(), "UNKNOWN");
+  EXPECT_EQ(direct->Count(SKC_SKINREMOVED), 1);
+  EXPECT_EQ(direct->skin.BorderIndex, -1);
+  direct->skin.SetSkinSection("button");
+  EXPECT_EQ(direct->Count(SKC_SKINUPDATED), 1);
+
+  direct->skin.SetSkinManager(manager.get());
+  EXPECT_EQ(direct->skin.StoredSkinManager(), nullptr) << "the default manager is not stored";
+
+  TProbe* panel = Create<TProbe>(form.get(), ccPanel);
+  panel->SetParent(form.get());
+  panel->Perform(CM_MOUSEENTER);
+  EXPECT_FALSE(panel->skin.MouseAbove) << "a panel has no hot look";
+  direct->Perform(CM_MOUSEENTER);
+  EXPECT_TRUE(direct->skin.MouseAbove);
+  EXPECT_TRUE(direct->skin.ControlIsActive());
+  direct->Perform(CM_MOUSELEAVE);
+  EXPECT_FALSE(direct->skin.ControlIsActive());
+
+  direct->skin.SetSkinSection("BUTTON");
+  EXPECT_FALSE(direct->skin.RepaintIfMoved());
+  direct->skin.ExtFlag = true;
+  EXPECT_TRUE(direct->skin.RepaintIfMoved());
+
+  // A resized panel tells its children only when its section has a gradient.
+  panel->skin.SetSkinSection("PANEL");
+  TProbe* child = Create<TProbe>(form.get());
+  child->SetParent(panel);
+  child->codes.clear();
+  panel->Perform(WM_SIZE);
+  EXPECT_EQ(child->Count(SKC_PARENTMOVED), 0);
+  panel->skin.SetSkinSection("GRADIENTPANEL");
+  panel->Perform(WM_SIZE);
+  EXPECT_EQ(child->Count(SKC_PARENTMOVED), 1);
+}
+
+TEST_F(SkinState, TheCacheIsCopiedAroundGraphicChildren) {
+  direct->SetBounds(0, 0, 40, 40);
+  direct->skin.InitCacheBmp();
+  TProbe::Fill(direct->skin.CacheBmp(), 0x0000FF);
+  TLabel* label = Create<TLabel>(form.get());
+  label->SetParent(direct);
+  label->SetAutoSize(false);
+  label->SetBounds(10, 10, 10, 10);
+  TBitmap target(40, 40, pf24bit);
+  TProbe::Fill(&target, 0xFFFFFF);
+  CopyCacheToDC(direct, &direct->skin, POINT{0, 0}, RECT{0, 0, 40, 40}, target.Canvas()->Handle());
+  GdiFlush();
+  auto pixel = [&](int x, int y) { return std::array{target.ScanLine(y)[x * 3], target.ScanLine(y)[x * 3 + 2]}; };
+  EXPECT_EQ(pixel(5, 5), (std::array<std::uint8_t, 2>{0x00, 0xFF})) << "the cache (red)";
+  EXPECT_EQ(pixel(15, 15), (std::array<std::uint8_t, 2>{0xFF, 0xFF})) << "the child's area untouched";
+  EXPECT_EQ(pixel(25, 25), (std::array<std::uint8_t, 2>{0x00, 0xFF}));
+}
+
+class Fades : public SkinState {
+ protected:
+  void SetUp() override {
+    SkinState::SetUp();
+    manager->SetSkinName("Mine");
+    direct->skin.InitCacheBmp();
+    TProbe::Fill(direct->skin.CacheBmp(), 0x000000);  // the old look
+    direct->skin.BGChanged = false;
+  }
+  void TearDown() override {
+    FreeFadeTimer(timer);
+    SkinState::TearDown();
+  }
+  // The blue byte of a frame at alpha a: black old look over the white new one.
+  static int Expected(int a) { return (255 * (255 - a) + 127) >> 8; }
+  TsFadeTimer* timer = nullptr;
+};
+
+TEST_F(Fades, AHoverFadeStepsToTheNewLookAndHalts) {
+  FadeOrRepaint(timer, &direct->skin, false, 1, true);
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->Enabled());
+  EXPECT_EQ(timer->Iterations, 5);
+  for (int tick = 0; tick < 5; ++tick) timer->Timer();
+  EXPECT_EQ(direct->frames, (std::vector<int>{Expected(204), Expected(153), Expected(102), Expected(51), Expected(0)}));
+  EXPECT_EQ(direct->Count(SKC_HALTFADE), 1) << "from the skin load only";
+  timer->Timer();
+  EXPECT_EQ(direct->Count(SKC_HALTFADE), 2);
+  EXPECT_FALSE(timer->Enabled()) << "a finished fade stops its timer";
+  EXPECT_EQ(direct->frames.size(), 5u);
+}
+
+TEST_F(Fades, TurnaroundsHalfStepsAndADisabledOwner) {
+  StartFade(timer, &direct->skin, false, 1);
+  timer->Timer();
+  timer->Timer();
+  ASSERT_EQ(timer->CurrentStep, 3);
+  StartFade(timer, &direct->skin, false, 2);  // the mouse leaves halfway
+  EXPECT_EQ(timer->Iterations, 3) << "back only the distance covered";
+  EXPECT_EQ(timer->CurrentStep, 1);
+  EXPECT_EQ(timer->Direction, 2);
+
+  FreeFadeTimer(timer);
+  StartFade(timer, &direct->skin, true, 1);
+  EXPECT_EQ(timer->Iterations, 2) << "half of 5 steps";
+
+  direct->frames.clear();
+  direct->SetEnabled(false);
+  timer->Timer();
+  EXPECT_TRUE(direct->frames.empty());
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_EQ(timer->Iterations, 0);
+}
+
+// The error boxes of this process now up.
+BOOL CALLBACK CollectErrorBox(HWND wnd, LPARAM data) {
+  char title[16] = {};
+  DWORD process = 0;
+  GetWindowThreadProcessId(wnd, &process);
+  if (process == GetCurrentProcessId() && IsWindowVisible(wnd) && GetWindowTextA(wnd, title, sizeof title) &&
+      std::string(title) == "Error")
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(wnd);
+  return TRUE;
+}
+
+std::vector<HWND> ErrorBoxes() {
+  std::vector<HWND> boxes;
+  EnumWindows(CollectErrorBox, reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+TEST_F(Fades, AFaultInAFrameStopsTheFadeBeforeItsOneErrorBox) {
+  StartFade(timer, &direct->skin, false, 1);
+  ASSERT_TRUE(timer->Enabled());
+  direct->throwOnFrame = true;
+  std::atomic<int> seen{0};
+  std::thread answer([&] {
+    for (int i = 0; i < 500 && ErrorBoxes().empty(); ++i) Sleep(10);
+    Sleep(300);  // thirty ticks of a timer that kept running would each open a box
+    seen = static_cast<int>(ErrorBoxes().size());
+    for (int i = 0; i < 100; ++i) {
+      const std::vector<HWND> boxes = ErrorBoxes();
+      if (boxes.empty()) break;
+      for (HWND box : boxes) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      Sleep(20);
+    }
+  });
+  timer->Timer();
+  answer.join();
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_EQ(timer->Direction, 0);
+}
+
+TEST_F(Fades, NoFadeWhileLoadingOrWhenTheSectionDoesNotFade) {
+  SkinLoading = true;
+  FadeOrRepaint(timer, &direct->skin, false, 1, true);
+  SkinLoading = false;
+  EXPECT_EQ(timer, nullptr);
+
+  direct->skin.BGChanged = false;
+  FadeOrRepaint(timer, &direct->skin, false, 1, true);
+  ASSERT_NE(timer, nullptr);
+  direct->skin.SetSkinSection("STILL");
+  FadeOrRepaint(timer, &direct->skin, false, 2, true);
+  EXPECT_EQ(timer, nullptr) << "a running fade is freed and the control repainted";
+
+  const std::pair<TacAnimatEvents, bool> cases[] = {
+      {TacAnimatEvents{aeGlobalDef}, true}, {TacAnimatEvents{aeMouseUp}, false}, {TacAnimatEvents{aeMouseDown}, true}};
+  for (auto [events, enabled] : cases) EXPECT_EQ(EventEnabled(aeMouseDown, events), enabled);
+  GlobalAnimatEvents.Exclude(aeMouseDown);
+  EXPECT_FALSE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}));
+  EXPECT_FALSE(manager->AnimEffects()->Buttons()->Events().Contains(beMouseDown));
+  manager->AnimEffects()->Buttons()->SetEvents(TSet<TacBtnEvent>{beMouseEnter, beMouseLeave, beMouseDown, beMouseUp});
+  EXPECT_TRUE(GlobalAnimatEvents.Contains(aeMouseDown));
+}
+
+TEST_F(Fades, TheChangeFadeLeavesNoWindowBehind) {
+  EXPECT_EQ((std::array{ChangeFadeAlpha(0, 12), ChangeFadeAlpha(1, 12), ChangeFadeAlpha(12, 12)}),
+            (std::array{255, 234, 0}));
+  EXPECT_EQ(ChangeFadeAlpha(1, 300), 255 - 255 / 300) << "long fades still step";
+  form->Show();
+  PlayChangeFade(form.get(), 7);
+  EXPECT_FALSE(OutputWindowExists());
+  EXPECT_TRUE(IsWindowVisible(form->Handle())) << "redrawing is back on";
+  PlayChangeFade(form.get(), 40);
+  EXPECT_FALSE(OutputWindowExists());
+  // A fade prepared for one control and played for another: the leftover goes first.
+  PrepareForAnimation(form.get());
+  EXPECT_TRUE(OutputWindowExists());
+  auto other = CreateOwned<TForm>(nullptr);
+  other->SetBounds(50, 50, 120, 90);
+  other->Show();
+  PlayChangeFade(other.get(), 16);
+  EXPECT_FALSE(OutputWindowExists());
+  EXPECT_EQ(FindWindowA(nullptr, "acOutputWindow"), nullptr);
+  EXPECT_TRUE(IsWindowVisible(form->Handle())) << "the first window draws again";
+}
+
+}  // namespace
