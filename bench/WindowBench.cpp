@@ -25,6 +25,7 @@
 #include "base/Thread.h"
 #include "engine/FilesMasterList.h"
 #include "engine/RecoveryTargets.h"
+#include "engine/UndeleteErr.h"
 #include "gui/Application.h"
 
 namespace {
