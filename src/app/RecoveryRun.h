@@ -36,8 +36,9 @@ class TRecoveryRun {
   // stays one component. The engine asks about the entry by those names joined with "\".
   void AddSource(std::vector<std::string> Names);
 
-  // Answers the engine's question on the GUI thread. Names come from the volume, so the target
-  // always lies under the destination; an empty answer skips the file.
+  // Answers the engine's question, on the engine's thread (the hooks ask the user). Names come
+  // from the volume, so the target always lies under the destination; an empty answer skips the
+  // file.
   void Answer(TRecoveryQuery Stage, std::string& Name);
   // A line of the engine's log, from any thread: an error counts against the file in progress.
   void Logged(TMessageType Level, const std::string& Line);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -251,7 +252,10 @@ class TfrmMainFormSk : public TForm {
   // The run in progress, from "Start Recovery!" until its end has been handled.
   std::shared_ptr<TRecoveryRun> Recovery;
   // The same run for the engine's thread, from the start of the run until its end was handled.
-  std::atomic<TRecoveryRun*> RunInProgress{nullptr};
+  std::mutex EngineRunLock;
+  std::shared_ptr<TRecoveryRun> EngineRun;
+  // Asks the user on the GUI thread, from the engine's thread (waiting for the answer).
+  void AskUser(const std::function<void()>& Ask);
   // A question of the run is on screen: this thread is inside its modal loop.
   bool QuestionOpen = false;
   // The window was closed during a question: it closes once the run has ended.
@@ -262,11 +266,13 @@ class TfrmMainFormSk : public TForm {
   std::atomic<bool> RecoveryEnded{false};
   std::atomic<int32_t> LastFilePercent{-1};
   std::atomic<int32_t> LastOverallPercent{-1};
-  // The file in progress as the label shows it: when it was last changed, and a newer name
-  // not shown yet (GUI thread).
-  void ShowRecoveredFile(std::string Path, bool Now);
+  // The file in progress: named by the run on the engine's thread, shown on the GUI thread.
+  void FileStarted(const std::string& Path);
+  void ShowPendingFileName();
+  std::mutex FileNameLock;
+  std::string PendingFileName;  // the latest file started
+  bool FileNamePosted = false;  // a name went to the GUI thread in this run, at LastFileShown
   DWORD LastFileShown = 0;
-  std::string PendingFileName;
   int32_t RecoveryListener = -1;
   // The engine's threads reach the window through it, in order: the scan's progress and end,
   // and the recovery's.

@@ -1,9 +1,11 @@
 // Step 3 of the main window: the recovery of the ticked files into a destination folder.
 //
-// The engine asks its questions and reports its progress on its own thread. A question about a
-// target name is answered on the GUI thread while the engine waits for the answer (a
-// synchronous call); progress and the end of the run travel to the GUI thread through the
-// window's ordered channel, in a session of their own.
+// The engine asks its questions and reports its progress on its own thread. The run answers a
+// question about a target name there, from the choices read at the start; only a question to
+// the user (the prompt's box, the save dialog) is asked on the GUI thread while the engine waits
+// for the answer (a synchronous call). Progress, the name of the file in progress and the end of
+// the run travel to the GUI thread through the window's ordered channel, in a session of their
+// own.
 #include <windows.h>
 
 #include "app/RecoveryRun.h"
@@ -64,15 +66,22 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
 
   auto run = std::make_shared<TRecoveryRun>(DestFolder, cbxCreateFolders->Checked(), ExistsPolicy());
   for (auto& entryNames : names) run->AddSource(std::move(entryNames));
-  run->OnFileStarted = [this](const std::string& path) { ShowRecoveredFile(path, false); };
-  run->OnMessageBox = [](const std::string& text, const std::string& caption, unsigned flags) {
-    return Application->MessageBox(text, caption, flags);
+  // The run answers the engine on the engine's thread; what the user sees or is asked happens on
+  // this one.
+  run->OnFileStarted = [this](const std::string& path) { FileStarted(path); };
+  run->OnMessageBox = [this](const std::string& text, const std::string& caption, unsigned flags) {
+    int answer = IDCANCEL;
+    AskUser([&] { answer = Application->MessageBox(text, caption, flags); });
+    return answer;
   };
   run->OnChooseName = [this](std::string& name) {
-    SaveDialog->SetFileName(name);
-    if (!SaveDialog->Execute(Handle())) return false;
-    name = SaveDialog->FileName();
-    return true;
+    bool chosen = false;
+    AskUser([&] {
+      SaveDialog->SetFileName(name);
+      chosen = SaveDialog->Execute(Handle());
+      if (chosen) name = SaveDialog->FileName();
+    });
+    return chosen;
   };
   // The run hears the engine's log while it lasts: its errors are the files that could not be
   // written. The listener holds the run weakly, as it may hear a last line after the run ended.
@@ -81,7 +90,10 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
     if (const auto listener = heard.lock()) listener->Logged(level, line);
   });
   Recovery = run;
-  RunInProgress = run.get();
+  {
+    std::lock_guard guard(EngineRunLock);
+    EngineRun = run;
+  }
 
   SetRecoveryControlsEnabled(false);
   for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) {
@@ -91,8 +103,11 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
   btnStopRecovery->SetEnabled(true);
   LastFilePercent = -1;
   LastOverallPercent = -1;
-  LastFileShown = 0;
-  PendingFileName.clear();
+  {
+    std::lock_guard guard(FileNameLock);
+    FileNamePosted = false;
+    PendingFileName.clear();
+  }
   RecoveryEnded = false;
   RecoverySession = ScanChannel.BeginSession();
   UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
@@ -111,15 +126,23 @@ void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {
 }
 
 void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName) {
+  // Answered here, on the engine's thread, without a call into the GUI thread per file: the
+  // run's choices were read when it started. A question with no run behind it is answered with
+  // skip: there is no destination.
+  std::shared_ptr<TRecoveryRun> run;
+  {
+    std::lock_guard guard(EngineRunLock);
+    run = EngineRun;
+  }
+  if (run) run->Answer(Stage, FileName);
+  else FileName.clear();
+}
+
+void TfrmMainFormSk::AskUser(const std::function<void()>& Ask) {
   TThread::Synchronize(nullptr, [&] {
-    // A question with no run behind it is answered with skip: there is no destination.
-    if (!Recovery) {
-      FileName.clear();
-      return;
-    }
     QuestionOpen = true;
     try {
-      Recovery->Answer(Stage, FileName);
+      Ask();
     } catch (...) {
       QuestionOpen = false;
       throw;
@@ -129,12 +152,15 @@ void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& File
 }
 
 void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
-  if (TRecoveryRun* run = RunInProgress) run->FileProgressed();
+  {
+    std::lock_guard guard(EngineRunLock);
+    if (EngineRun) EngineRun->FileProgressed();
+  }
   // Blocks of one file repeat a percentage many times; one post per change is enough.
   if (LastFilePercent.exchange(Percent) == Percent) return;
   ScanChannel.Post(RecoverySession, [this, Percent] {
     // A file long enough to show progress shows its name too.
-    if (!PendingFileName.empty()) ShowRecoveredFile(PendingFileName, true);
+    ShowPendingFileName();
     pbFileProgress->SetPosition(Percent);
   });
 }
@@ -145,18 +171,27 @@ void TfrmMainFormSk::EngineOverallProgress(int32_t Percent) {
   ScanChannel.Post(RecoverySession, [this, Percent] { pbEntireProgress->SetPosition(Percent); });
 }
 
-void TfrmMainFormSk::ShowRecoveredFile(std::string Path, bool Now) {
+void TfrmMainFormSk::FileStarted(const std::string& Path) {
   // Thousands of small files a second cannot be read one by one, and each caption costs a
-  // repaint: the name changes at most every so often, and the last one is shown at the end.
+  // repaint: the name goes to the GUI thread at most every so often, and the last one is shown
+  // at the end.
   constexpr DWORD kCaptionIntervalMs = 100;
+  std::lock_guard guard(FileNameLock);
+  PendingFileName = Path;
   const DWORD tick = GetTickCount();
-  if (!Now && LastFileShown != 0 && tick - LastFileShown < kCaptionIntervalMs) {
-    PendingFileName = std::move(Path);
-    return;
-  }
-  PendingFileName.clear();
+  if (FileNamePosted && tick - LastFileShown < kCaptionIntervalMs) return;
+  FileNamePosted = true;
   LastFileShown = tick;
-  lblRecoversFile->SetCaption(Path);
+  ScanChannel.Post(RecoverySession, [this] { ShowPendingFileName(); });
+}
+
+void TfrmMainFormSk::ShowPendingFileName() {
+  std::string name;
+  {
+    std::lock_guard guard(FileNameLock);
+    name = PendingFileName;
+  }
+  if (!name.empty()) lblRecoversFile->SetCaption(name);
 }
 
 void TfrmMainFormSk::EngineRecoveryDone() {
@@ -184,7 +219,7 @@ void TfrmMainFormSk::EndRecoveryBeforeRelease() {
 void TfrmMainFormSk::FinishRecovery() {
   const std::shared_ptr<TRecoveryRun> run = Recovery;
   if (!run) return;
-  if (!PendingFileName.empty()) ShowRecoveredFile(PendingFileName, true);
+  ShowPendingFileName();
   LeaveRecovery();
   if (CloseAfterRun) {
     // The user closed the window during the run: nobody waits for its end.
@@ -202,7 +237,10 @@ void TfrmMainFormSk::FinishRecovery() {
 
 void TfrmMainFormSk::LeaveRecovery() {
   ScanChannel.EndSession();
-  RunInProgress = nullptr;
+  {
+    std::lock_guard guard(EngineRunLock);
+    EngineRun.reset();
+  }
   // The run's listener goes when it is still the last one added.
   if (LogJournal && LogJournal->ListenerCount() == RecoveryListener + 1) LogJournal->RemoveListener(RecoveryListener);
   Recovery.reset();
