@@ -20,6 +20,7 @@
 
 #include "app/Startup.h"
 #include "app/skMainForm.h"
+#include "Files.h"
 #include "base/FileUtils.h"
 #include "base/StringList.h"
 #include "base/Thread.h"
@@ -55,18 +56,9 @@ std::string Cell(kw::TCustomListView* List, int Row) {
   return text;
 }
 
-uint64_t BytesBelow(const fs::path& Dir) {
-  uint64_t total = 0;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(Dir, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error))
-    if (it->is_regular_file()) total += it->file_size();
-  return total;
-}
-
 void Report(double ScanSeconds, int32_t Files, double RecoverSeconds, const std::string& Dest) {
   std::printf("scan_s=%.3f files=%d recover_s=%.3f bytes=%llu\n", ScanSeconds, Files, RecoverSeconds,
-              static_cast<unsigned long long>(BytesBelow(Dest)));
+              static_cast<unsigned long long>(kw::bench::BytesBelow(Dest)));
 }
 
 // The engine without the window: its own threads, this thread serving their calls.
