@@ -35,10 +35,11 @@ bool IsNotSupportedRow(const std::string& fileSystemText) {
 }
 
 TfrmMainFormSk::TfrmMainFormSk(TComponent* owner) : TForm(owner) {
-  // The client size is the design's: the frame around it is the system's.
+  // Loading first: the window is made after the components (a hook made with them sees its
+  // first messages). The client size is the design's: the frame around it is the system's.
+  BeginLoading();
   SetClientWidth(635);
   SetClientHeight(514);
-  BeginLoading();
   CreateComponents();
   EndLoading();
   AnchorControls();

@@ -55,7 +55,11 @@ TActionMainMenuBar::TActionMainMenuBar(TComponent* owner) : TCustomControl(owner
   SetBounds(0, 0, 150, GetSystemMetrics(SM_CYMENU) + 4);
   SetParentColor(false);
   SetColor(clMenuBar);
+  menu_ = Create<TPopupMenu>(this);
 }
+
+bool TActionMainMenuBar::OwnerDraw() const { return menu_->OwnerDraw(); }
+void TActionMainMenuBar::SetOwnerDraw(bool value) { menu_->SetOwnerDraw(value); }
 
 TActionMainMenuBar::~TActionMainMenuBar() {
   SetActionManager(nullptr);
@@ -184,11 +188,12 @@ TCustomAction* TActionMainMenuBar::OpenMenu(int index) {
   if (actions.empty()) return nullptr;
   for (TCustomAction* action : actions) action->Update();
   const std::vector<std::string> captions = ItemCaptions(index);
-  TOwned<TPopupMenu> menu = CreateOwned<TPopupMenu>(nullptr);
+  TPopupMenu* menu = menu_;
+  menu->Items()->Clear();
   TCustomAction* chosen = nullptr;
   for (size_t i = 0; i < actions.size(); ++i) {
     TCustomAction* action = actions[i];
-    TMenuItem* item = Create<TMenuItem>(menu.get());
+    TMenuItem* item = Create<TMenuItem>(menu);
     item->SetCaption(captions[i]);
     item->SetEnabled(action->Enabled());
     item->SetGroupIndex(static_cast<std::uint8_t>(action->GroupIndex()));
@@ -199,13 +204,14 @@ TCustomAction* TActionMainMenuBar::OpenMenu(int index) {
     menu->Items()->Add(item);
   }
   open_index_ = index;
-  popup_ = menu.get();
+  popup_ = menu;
   Repaint();
   const RECT r = MenuRect(index);
   const POINT below = ClientToScreen({r.left, r.bottom});
   TWeakRef<TControl> self(this);
   menu->Popup(below.x, below.y);
   if (!self) return nullptr;
+  menu->Items()->Clear();  // the items' clicks refer to this call
   popup_ = nullptr;
   open_index_ = -1;
   SetHotIndex(-1);

@@ -68,6 +68,11 @@ class TActionMainMenuBar : public TCustomControl {
   TCustomAction* OpenMenu(int index);
   // The popup of the menu now open, or nullptr (for tests and hooks).
   TPopupMenu* OpenPopup() const { return popup_; }
+  // The menu object every category opens in: the bar owns it, and its items (made afresh at each
+  // opening) measure and draw through TMenu::DispatchMenuMessage when it is owner-drawn.
+  TPopupMenu* PopupMenu() const { return menu_; }
+  bool OwnerDraw() const;
+  void SetOwnerDraw(bool value);
 
  protected:
   void Paint() override;
@@ -88,6 +93,7 @@ class TActionMainMenuBar : public TCustomControl {
   int hot_index_ = -1;
   int open_index_ = -1;
   TPopupMenu* popup_ = nullptr;
+  TPopupMenu* menu_ = nullptr;
 };
 
 }  // namespace kw

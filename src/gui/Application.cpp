@@ -4,6 +4,7 @@
 
 #include "base/Thread.h"
 #include "gui/BasicAction.h"
+#include "gui/Canvas.h"
 #include "gui/ExceptionGuard.h"
 #include "gui/Screen.h"
 #include "gui/UtilityWindow.h"
@@ -132,6 +133,7 @@ void TApplication::Idle() {
     for (const auto& form : forms)
       if (form && form->Visible()) UpdateActions(form.Get());
     Fire(OnIdle, this);
+    FreeDeviceContexts();
   } catch (...) {
     HandleException(this);
   }

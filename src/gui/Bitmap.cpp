@@ -59,6 +59,7 @@ void TBitmapCanvas::CreateHandle() {
   dc_ = CreateCompatibleDC(nullptr);
   old_bitmap_ = SelectObject(dc_, bitmap_->Handle());
   SetHandle(dc_);
+  HoldingOwnDC(true);
 }
 
 void TBitmapCanvas::FreeContext() {
@@ -67,6 +68,7 @@ void TBitmapCanvas::FreeContext() {
   SelectObject(dc_, old_bitmap_);
   DeleteDC(dc_);
   dc_ = nullptr;
+  HoldingOwnDC(false);
 }
 
 TBitmap::TBitmap() = default;

@@ -36,6 +36,7 @@ class TBitmapCanvas : public TCanvas {
 
  protected:
   void CreateHandle() override;
+  void FreeOwnDC() override { FreeContext(); }
 
  private:
   TBitmap* bitmap_;

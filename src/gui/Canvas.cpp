@@ -1,6 +1,8 @@
 #include "gui/Canvas.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "gui/Graphic.h"
 
@@ -14,7 +16,45 @@ TCanvas::TCanvas() {
   }
 }
 
-TCanvas::~TCanvas() { SetHandle(nullptr); }
+namespace {
+
+struct OwnDCs {
+  std::mutex lock;
+  std::vector<std::pair<TCanvas*, DWORD>> canvases;  // with the thread that took the DC
+};
+
+OwnDCs& Holders() {
+  static OwnDCs* holders = new OwnDCs;  // outlives every static canvas
+  return *holders;
+}
+
+}  // namespace
+
+TCanvas::~TCanvas() {
+  HoldingOwnDC(false);
+  SetHandle(nullptr);
+}
+
+void TCanvas::HoldingOwnDC(bool holding) {
+  std::lock_guard guard(Holders().lock);
+  auto& list = Holders().canvases;
+  std::erase_if(list, [this](const auto& entry) { return entry.first == this; });
+  if (holding) list.emplace_back(this, GetCurrentThreadId());
+}
+
+void FreeDeviceContexts() {
+  std::vector<TCanvas*> idle;
+  {
+    std::lock_guard guard(Holders().lock);
+    for (const auto& [canvas, thread] : Holders().canvases)
+      if (thread == GetCurrentThreadId()) idle.push_back(canvas);
+  }
+  for (TCanvas* canvas : idle) {
+    if (!canvas->TryLock()) continue;  // drawn on right now
+    canvas->FreeOwnDC();
+    canvas->Unlock();
+  }
+}
 
 int TCanvas::ToolOf(TObject* sender) const {
   if (sender == &font_) return kFont;

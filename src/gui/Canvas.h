@@ -76,6 +76,11 @@ class TCanvas : public TPersistent {
   virtual void CreateHandle() {}
   void Changing();
   void Changed();
+  // A canvas that took a DC of its own (a window's, a memory DC) lists itself while it holds it:
+  // FreeDeviceContexts then calls FreeOwnDC when the program is idle.
+  void HoldingOwnDC(bool holding);
+  virtual void FreeOwnDC() {}
+  friend void FreeDeviceContexts();
 
  private:
   enum Tool { kFont = 1, kPen = 2, kBrush = 4 };
@@ -94,5 +99,10 @@ class TCanvas : public TPersistent {
   DWORD copy_mode_ = SRCCOPY;
   std::recursive_mutex lock_;
 };
+
+// Gives back the DCs that canvases of this thread took for themselves and are not drawing on now
+// (a control's canvas outside painting, a bitmap's canvas): run when the message queue is empty,
+// so hundreds of cached bitmaps hold no DC between paints.
+void FreeDeviceContexts();
 
 }  // namespace kw

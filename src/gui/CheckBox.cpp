@@ -2,28 +2,42 @@
 
 namespace kw {
 
-// ---- TCustomCheckBox ---------------------------------------------------------------------------
+// ---- TCheckButtonControl -----------------------------------------------------------------------
 
-TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 97, 17); }
+TCheckButtonControl::TCheckButtonControl(TComponent* owner, DWORD buttonStyle, int width)
+    : TButtonControl(owner), button_style_(buttonStyle) {
+  SetBounds(0, 0, width, 17);
+}
 
-void TCustomCheckBox::CreateParams(TCreateParams& params) {
+void TCheckButtonControl::CreateParams(TCreateParams& params) {
   TButtonControl::CreateParams(params);
   CreateSubClass(params, "BUTTON");
-  params.Style |= BS_3STATE;
+  params.Style |= button_style_;
   if (alignment_ == taLeftJustify) params.Style |= BS_LEFTTEXT;
 }
 
-void TCustomCheckBox::CreateWnd() {
+void TCheckButtonControl::CreateWnd() {
   TButtonControl::CreateWnd();
-  SendMessageA(Handle(), BM_SETCHECK, static_cast<WPARAM>(state_), 0);
+  ShowCheckState();
 }
 
-void TCustomCheckBox::SetAlignment(TLeftRight alignment) { SetWindowParam(alignment_, alignment); }
+void TCheckButtonControl::ShowCheckState() {
+  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, CheckState(), 0);
+}
+
+void TCheckButtonControl::Dispatch(TMessage& message) {
+  if (message.Msg == CN_COMMAND) return ButtonNotify(HIWORD(message.WParam));
+  TButtonControl::Dispatch(message);
+}
+
+// ---- TCustomCheckBox ---------------------------------------------------------------------------
+
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TCheckButtonControl(owner, BS_3STATE, 97) {}
 
 void TCustomCheckBox::SetState(TCheckBoxState state) {
   if (state_ == state) return;
   state_ = state;
-  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, static_cast<WPARAM>(state_), 0);
+  ShowCheckState();
   if (IsLoading()) return;
   TWeakRef<TControl> self(this);
   Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this));
@@ -38,37 +52,18 @@ void TCustomCheckBox::Toggle() {
   }
 }
 
-void TCustomCheckBox::Dispatch(TMessage& message) {
-  if (message.Msg == CN_COMMAND) return CNCommand(message);
-  TButtonControl::Dispatch(message);
-}
-
-void TCustomCheckBox::CNCommand(TMessage& message) {
-  if (HIWORD(message.WParam) == BN_CLICKED) Toggle();
+void TCustomCheckBox::ButtonNotify(WORD code) {
+  if (code == BN_CLICKED) Toggle();
 }
 
 // ---- TRadioButton ------------------------------------------------------------------------------
 
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 113, 17); }
-
-void TRadioButton::CreateParams(TCreateParams& params) {
-  TButtonControl::CreateParams(params);
-  CreateSubClass(params, "BUTTON");
-  params.Style |= BS_RADIOBUTTON;
-  if (alignment_ == taLeftJustify) params.Style |= BS_LEFTTEXT;
-}
-
-void TRadioButton::CreateWnd() {
-  TButtonControl::CreateWnd();
-  SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void TRadioButton::SetAlignment(TLeftRight alignment) { SetWindowParam(alignment_, alignment); }
+TRadioButton::TRadioButton(TComponent* owner) : TCheckButtonControl(owner, BS_RADIOBUTTON, 113) {}
 
 void TRadioButton::SetChecked(bool value) {
   if (checked_ == value) return;
   checked_ = value;
-  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowCheckState();
   if (!value) return;
   TurnSiblingsOff();
   if (!IsLoading() && !ClicksDisabled()) Click();
@@ -82,13 +77,8 @@ void TRadioButton::TurnSiblingsOff() {
   }
 }
 
-void TRadioButton::Dispatch(TMessage& message) {
-  if (message.Msg == CN_COMMAND) return CNCommand(message);
-  TButtonControl::Dispatch(message);
-}
-
-void TRadioButton::CNCommand(TMessage& message) {
-  switch (HIWORD(message.WParam)) {
+void TRadioButton::ButtonNotify(WORD code) {
+  switch (code) {
     case BN_CLICKED: SetChecked(true); break;
     case BN_DOUBLECLICKED: DblClick(); break;
   }

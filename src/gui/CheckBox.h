@@ -10,7 +10,30 @@ namespace kw {
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 using enum TCheckBoxState;
 
-class TCustomCheckBox : public TButtonControl {
+// What a check box and a radio button share: a BUTTON window of one kind showing the check
+// state the control keeps, its text left or right of the mark, and the window's notifications.
+class TCheckButtonControl : public TButtonControl {
+ public:
+  TLeftRight Alignment() const { return alignment_; }
+  void SetAlignment(TLeftRight alignment) { SetWindowParam(alignment_, alignment); }
+
+ protected:
+  TCheckButtonControl(TComponent* owner, DWORD buttonStyle, int width);
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Dispatch(TMessage& message) override;
+  // The state the window shows (BM_SETCHECK's BST_ value), and showing a new one.
+  virtual WPARAM CheckState() const = 0;
+  void ShowCheckState();
+  // BN_CLICKED, BN_DOUBLECLICKED ... from the window.
+  virtual void ButtonNotify(WORD code) = 0;
+
+ private:
+  DWORD button_style_;
+  TLeftRight alignment_ = taRightJustify;
+};
+
+class TCustomCheckBox : public TCheckButtonControl {
  public:
   explicit TCustomCheckBox(TComponent* owner);
 
@@ -21,22 +44,17 @@ class TCustomCheckBox : public TButtonControl {
   // A click then passes through the grayed state.
   bool AllowGrayed() const { return allow_grayed_; }
   void SetAllowGrayed(bool value) { allow_grayed_ = value; }
-  TLeftRight Alignment() const { return alignment_; }
-  void SetAlignment(TLeftRight alignment);
 
   // The user's change: unchecked -> (grayed ->) checked -> unchecked.
   virtual void Toggle();
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
-  void Dispatch(TMessage& message) override;
-  void CNCommand(TMessage& message);
+  WPARAM CheckState() const override { return static_cast<WPARAM>(state_); }
+  void ButtonNotify(WORD code) override;
 
  private:
   TCheckBoxState state_ = cbUnchecked;
   bool allow_grayed_ = false;
-  TLeftRight alignment_ = taRightJustify;
 };
 
 class TCheckBox : public TCustomCheckBox {
@@ -45,26 +63,21 @@ class TCheckBox : public TCustomCheckBox {
 };
 
 // Checking a radio button unchecks the other radio buttons of the same parent.
-class TRadioButton : public TButtonControl {
+class TRadioButton : public TCheckButtonControl {
  public:
   explicit TRadioButton(TComponent* owner);
 
   bool Checked() const override { return checked_; }
   void SetChecked(bool value) override;
-  TLeftRight Alignment() const { return alignment_; }
-  void SetAlignment(TLeftRight alignment);
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
-  void Dispatch(TMessage& message) override;
-  void CNCommand(TMessage& message);
+  WPARAM CheckState() const override { return checked_ ? BST_CHECKED : BST_UNCHECKED; }
+  void ButtonNotify(WORD code) override;
 
  private:
   void TurnSiblingsOff();
 
   bool checked_ = false;
-  TLeftRight alignment_ = taRightJustify;
 };
 
 }  // namespace kw

@@ -73,6 +73,11 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   if (IsLoading()) control_state_.Include(csReadingState);
 }
 
+THookPoint& TControl::HookPoint() {
+  if (!hook_point_) hook_point_ = std::make_unique<THookPoint>(&WindowProc);
+  return *hook_point_;
+}
+
 TControl::~TControl() {
   if (g_mouse_control.Get() == this) g_mouse_control = nullptr;
   if (g_capture_control.Get() == this) g_capture_control = nullptr;
@@ -117,6 +122,7 @@ void TControl::Dispatch(TMessage& m) {
     case WM_MBUTTONUP: return WMButton(m, mbMiddle);
     case WM_MOUSEMOVE: return WMMouseMove(m);
     case WM_CANCELMODE: return WMCancelMode(m);
+    case WM_SETTEXT: return WMSetText(m);
     case CM_PARENTFONTCHANGED: return CMParentFontChanged(m);
     case CM_PARENTCOLORCHANGED: return CMParentColorChanged(m);
     case CM_MOUSEENTER: return CMMouseEnter(m);
@@ -166,7 +172,16 @@ std::string TControl::Text() {
 void TControl::SetText(const std::string& text) {
   if (Text() == text) return;
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  Perform(CM_TEXTCHANGED);
+}
+
+// Text set from anywhere (SetText, SetWindowText, a message) is announced once, when it changed.
+void TControl::WMSetText(TMessage& m) {
+  const std::string before = Text();
+  {
+    TStateScope setting(control_state_, csSettingText);
+    TComponent::Dispatch(m);
+  }
+  if (m.Result && Text() != before) Perform(CM_TEXTCHANGED);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -194,11 +209,21 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 RECT TControl::ClientRect() { return {0, 0, width_, height_}; }
 
 void TControl::SetClientWidth(int width) {
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->StoresClientSize()) {
+    w->wanted_client_.cx = width;
+    SetWidth(width);  // the frame is added when the window is made
+    return;
+  }
   const int client = ClientWidth();  // may make the window, which may change the bounds
   SetWidth(width_ - client + width);
 }
 
 void TControl::SetClientHeight(int height) {
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->StoresClientSize()) {
+    w->wanted_client_.cy = height;
+    SetHeight(height);
+    return;
+  }
   const int client = ClientHeight();
   SetHeight(height_ - client + height);
 }
@@ -302,7 +327,10 @@ void TControl::SetParentFont(bool value) {
 
 void TControl::FontChanged(TObject*) {
   parent_font_ = false;
-  Perform(CM_FONTCHANGED);
+  if (font_.HandleChanged()) return void(Perform(CM_FONTCHANGED));
+  // Only the colour changed: no new font for the window; the new colour, here and in children.
+  FontColorChanged();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) w->NotifyControls(CM_PARENTFONTCHANGED);
 }
 
 void TControl::CMParentFontChanged(TMessage& m) {

@@ -14,6 +14,7 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/Messages.h"
 #include "gui/Set.h"
+#include "gui/MessageHook.h"
 
 namespace kw {
 
@@ -31,10 +32,26 @@ using TControlStyle = TSet<TControlStyleItem>;
 
 enum class TControlStateItem {
   csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating,
-  csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking
+  csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking,
+  csPaintWindow,  // PaintWindow's WM_PAINT is on its way through WindowProc
+  csEnabling,     // the control itself enables or disables its window
+  csSettingText   // WM_SETTEXT is being handled: the text changes once, whatever the window reports
 };
 using enum TControlStateItem;
 using TControlState = TSet<TControlStateItem>;
+
+// Holds a control state for a scope and clears it on every way out, exceptions included.
+class TStateScope {
+ public:
+  TStateScope(TControlState& state, TControlStateItem item) : state_(state), item_(item) { state_.Include(item); }
+  TStateScope(const TStateScope&) = delete;
+  TStateScope& operator=(const TStateScope&) = delete;
+  ~TStateScope() { state_.Exclude(item_); }
+
+ private:
+  TControlState& state_;
+  TControlStateItem item_;
+};
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
@@ -70,9 +87,11 @@ class TControl : public TComponent {
   ~TControl() override;
   void BeforeDestruction() override;
 
-  // The replaceable window procedure; it starts at WndProc. Hooks save it, install their own,
-  // call the saved one and put it back.
+  // The replaceable window procedure; it starts at WndProc. Hook it with a TMessageHook, which
+  // may be removed in any order.
   TWndMethod WindowProc;
+  // Where TMessageHook installs its hooks on WindowProc.
+  THookPoint& HookPoint();
   LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
   void DefaultHandler(TMessage& message) override;
   void Dispatch(TMessage& message) override;
@@ -203,6 +222,8 @@ class TControl : public TComponent {
   // The text of a control without a window.
   std::string& StoredText() { return text_; }
   void FontChanged(TObject* sender);
+  // Only the font's colour changed (no CM_FONTCHANGED): the control shows the new colour.
+  virtual void FontColorChanged() { Invalidate(); }
 
   // Message handlers; each passes on to the base class's Dispatch ("inherited").
   void WMLButtonDown(TMessage& m);
@@ -215,6 +236,7 @@ class TControl : public TComponent {
   void CMParentColorChanged(TMessage& m);
   void CMMouseEnter(TMessage& m);
   void CMMouseLeave(TMessage& m);
+  void WMSetText(TMessage& m);
 
   friend class TWinControl;
   void SetBoundsQuiet(int left, int top, int width, int height) {
@@ -247,6 +269,7 @@ class TControl : public TComponent {
   TBasicAction* action_ = nullptr;
   bool auto_size_ = false;
   TBiDiMode bidi_mode_ = bdLeftToRight;
+  std::unique_ptr<THookPoint> hook_point_;
 };
 
 // The control the mouse is over, as the layer tracks it for CM_MOUSEENTER / CM_MOUSELEAVE.

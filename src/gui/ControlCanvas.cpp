@@ -12,6 +12,7 @@ void TControlCanvas::FreeHandle() {
   ReleaseDC(dc_window_, own_dc_);
   own_dc_ = nullptr;
   dc_window_ = nullptr;
+  HoldingOwnDC(false);
 }
 
 void TControlCanvas::CreateHandle() {
@@ -25,7 +26,9 @@ void TControlCanvas::CreateHandle() {
     SetWindowOrgEx(own_dc_, -control_->Left(), -control_->Top(), nullptr);
     IntersectClipRect(own_dc_, 0, 0, control_->Width(), control_->Height());
   }
-  if (own_dc_) SetHandle(own_dc_);
+  if (!own_dc_) return;
+  SetHandle(own_dc_);
+  HoldingOwnDC(true);
 }
 
 }  // namespace kw

@@ -36,6 +36,7 @@ class TControlCanvas : public TCanvas {
 
  protected:
   void CreateHandle() override;
+  void FreeOwnDC() override { FreeHandle(); }
 
  private:
   TControl* control_;

@@ -6,9 +6,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
 void TCustomControl::Dispatch(TMessage& m) {
   if (m.Msg != WM_PAINT) return TWinControl::Dispatch(m);
-  ControlState().Include(csCustomPaint);
+  TStateScope painting(ControlState(), csCustomPaint);
   TWinControl::Dispatch(m);
-  ControlState().Exclude(csCustomPaint);
 }
 
 void TCustomControl::PaintWindow(HDC dc) {

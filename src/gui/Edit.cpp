@@ -123,7 +123,10 @@ void TCustomEdit::Dispatch(TMessage& message) {
 }
 
 void TCustomEdit::CNCommand(TMessage& message) {
-  if (HIWORD(message.WParam) == EN_CHANGE && !ControlState().Contains(csCreating)) Change();
+  if (HIWORD(message.WParam) != EN_CHANGE || ControlState().Contains(csCreating)) return;
+  // Typed text is announced here; text set by WM_SETTEXT is announced by its handler.
+  if (!ControlState().Contains(csSettingText)) Perform(CM_TEXTCHANGED);
+  Change();
 }
 
 // Tabbing into the box selects its text, so typing replaces it.

@@ -147,10 +147,8 @@ void TCustomForm::DefaultHandler(TMessage& m) {
 void TCustomForm::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_PAINT: {
-      ControlState().Include(csCustomPaint);
-      TWinControl::Dispatch(m);
-      ControlState().Exclude(csCustomPaint);
-      return;
+      TStateScope painting(ControlState(), csCustomPaint);
+      return TWinControl::Dispatch(m);
     }
     case WM_ACTIVATE: return WMActivate(m);
     case WM_CLOSE: return WMClose(m);

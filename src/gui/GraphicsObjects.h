@@ -1,8 +1,11 @@
 #pragma once
-// The drawing tools a canvas and a control carry: font, brush and pen. Each makes its GDI handle
-// on demand, drops it when a property changes and tells its owner through OnChange.
+// The drawing tools a canvas and a control carry: font, brush and pen. Each takes its GDI object
+// on demand from a cache shared by every tool of the same description, so painting that switches
+// between a few fonts makes no new ones; a property that shapes the object drops it (a font's
+// colour does not), and OnChange tells the owner. An object is deleted only when no tool holds it.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "gui/Colors.h"
@@ -13,16 +16,34 @@
 
 namespace kw {
 
+struct TSharedGdiObject;
+
 class TGraphicsObject : public TPersistent {
  public:
-  // OnChanging fires before the GDI handle is dropped (a canvas deselects it then), OnChange after.
+  // OnChanging fires before the GDI object is let go (a canvas deselects it then), OnChange after.
   TNotifyEvent OnChanging;
   TNotifyEvent OnChange;
+  // Whether the last change dropped the GDI object (false for a change of a font's colour).
+  bool HandleChanged() const { return handle_changed_; }
+  // System colours changed: an object made from one is made again on next use.
+  void SystemColorsChanged();
 
  protected:
   void Changing();
   void Changed();
+  // A property changed; `reshaped` when it shapes the GDI object.
+  void Modified(bool reshaped = true);
+  // The shared object of a description (the bytes of a LOGFONT, LOGBRUSH or LOGPEN).
+  HGDIOBJ SharedHandle(const void* description, size_t size, HGDIOBJ (*make)(const void* description));
+  virtual bool UsesSystemColor() const { return false; }
+
+ private:
+  std::shared_ptr<TSharedGdiObject> object_;
+  bool handle_changed_ = true;
 };
+
+// How many GDI objects the shared cache holds now.
+int SharedGdiObjectCount();
 
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
@@ -60,16 +81,16 @@ class TFont : public TGraphicsObject {
 
   HFONT Handle();
   bool operator==(const TFont& other) const;
+  // Equal in everything that shapes the GDI font (all but the colour).
+  bool SameShape(const TFont& other) const;
 
  private:
-  void Modified();
   std::string name_ = "MS Sans Serif";
   int height_ = -11;
   TColor color_ = clWindowText;
   TFontStyles style_;
   TFontCharset charset_ = DEFAULT_CHARSET;
   TFontPitch pitch_ = fpDefault;
-  TFontHandle handle_;
 };
 
 enum class TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
@@ -84,11 +105,12 @@ class TBrush : public TGraphicsObject {
   void SetStyle(TBrushStyle style);
   HBRUSH Handle();
 
+ protected:
+  bool UsesSystemColor() const override { return color_ < 0; }
+
  private:
-  void Modified();
   TColor color_ = clWhite;
   TBrushStyle style_ = bsSolid;
-  TBrushHandle handle_;
 };
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -114,13 +136,14 @@ class TPen : public TGraphicsObject {
   int Rop2() const;
   HPEN Handle();
 
+ protected:
+  bool UsesSystemColor() const override { return color_ < 0; }
+
  private:
-  void Modified();
   TColor color_ = clBlack;
   int width_ = 1;
   TPenStyle style_ = psSolid;
   TPenMode mode_ = pmCopy;
-  TPenHandle handle_;
 };
 
 }  // namespace kw

@@ -322,19 +322,9 @@ void TListItems::EndUpdate() { EndRedrawLock(*owner_, update_count_); }
 
 // ---- TCustomListView ---------------------------------------------------------------------------
 
-TCustomListView::TCustomListView(TComponent* owner) : TWinControl(owner) {
-  ControlStyle() = {csCaptureMouse, csClickEvents, csDoubleClicks};
-  SetBounds(0, 0, 250, 150);
-  SetTabStop(true);
-  SetParentColor(false);
-  SetColor(clWindow);
-}
+TCustomListView::TCustomListView(TComponent* owner) : TItemsView(owner, 250, 150, LVM_SETIMAGELIST) {}
 
-TCustomListView::~TCustomListView() {
-  SetSmallImages(nullptr);
-  SetLargeImages(nullptr);
-  SetStateImages(nullptr);
-}
+TCustomListView::~TCustomListView() = default;
 
 DWORD TCustomListView::ExtendedStyle() const {
   DWORD style = LVS_EX_INFOTIP;
@@ -346,7 +336,7 @@ DWORD TCustomListView::ExtendedStyle() const {
 }
 
 void TCustomListView::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TItemsView::CreateParams(params);
   CreateSubClass(params, WC_LISTVIEWA);
   params.Style |= WS_CLIPCHILDREN | LVS_SHAREIMAGELISTS | LVS_ALIGNTOP | LVS_AUTOARRANGE;
   static constexpr DWORD kViews[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
@@ -362,13 +352,11 @@ void TCustomListView::CreateParams(TCreateParams& params) {
 }
 
 void TCustomListView::CreateWnd() {
-  TWinControl::CreateWnd();
+  TItemsView::CreateWnd();
   ++changing_;
   ApplyExtendedStyle();
   ApplyColors();
-  ApplyImageList(small_images_, LVSIL_SMALL);
-  ApplyImageList(large_images_, LVSIL_NORMAL);
-  if (state_images_) ApplyImageList(state_images_, LVSIL_STATE);
+  ApplyImageLists();
   for (auto& column : columns_.columns_) column->Apply(true);
   if (owner_data_) {
     // The rows' check state lives in the program's data: the window asks for it every time.
@@ -385,7 +373,7 @@ void TCustomListView::DestroyWnd() {
   if (!owner_data_)
     for (auto& item : items_.items_) item->selected_ = item->Selected();
   for (auto& column : columns_.columns_) column->Width();
-  TWinControl::DestroyWnd();
+  TItemsView::DestroyWnd();
 }
 
 void TCustomListView::InsertNativeItem(TListItem* item) {
@@ -480,46 +468,6 @@ void TCustomListView::SetOwnerData(bool value) {
   RecreateWnd();
 }
 
-void TCustomListView::ApplyImageList(TCustomImageList* images, int which) {
-  if (!HandleAllocated()) return;
-  SendMessageA(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(which),
-               images ? reinterpret_cast<LPARAM>(images->Handle()) : 0);
-}
-
-void TCustomListView::SetImages(TCustomImageList*& field, TCustomImageList* images, int which) {
-  if (field == images) return;
-  TCustomImageList* old = field;
-  field = images;
-  // One image list may serve several roles; it stays registered while it serves any.
-  if (old && old != small_images_ && old != large_images_ && old != state_images_) {
-    old->UnRegisterChanges(this);
-    old->RemoveFreeNotification(this);
-  }
-  if (images) {
-    images->FreeNotification(this);
-    images->RegisterChanges(this, TNotifyEvent(this, &TCustomListView::ImagesChanged));
-  }
-  ApplyImageList(images, which);
-}
-
-void TCustomListView::SetSmallImages(TCustomImageList* images) { SetImages(small_images_, images, LVSIL_SMALL); }
-void TCustomListView::SetLargeImages(TCustomImageList* images) { SetImages(large_images_, images, LVSIL_NORMAL); }
-void TCustomListView::SetStateImages(TCustomImageList* images) { SetImages(state_images_, images, LVSIL_STATE); }
-
-void TCustomListView::ImagesChanged(TObject* sender) {
-  if (sender == small_images_) ApplyImageList(small_images_, LVSIL_SMALL);
-  if (sender == large_images_) ApplyImageList(large_images_, LVSIL_NORMAL);
-  if (sender == state_images_) ApplyImageList(state_images_, LVSIL_STATE);
-}
-
-void TCustomListView::Notification(TComponent* component, TOperation operation) {
-  TWinControl::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (component == small_images_) small_images_ = nullptr;
-  if (component == large_images_) large_images_ = nullptr;
-  if (component == state_images_) state_images_ = nullptr;
-}
-
 TListItem* TCustomListView::RowAt(int index) { return items_.Item(index); }
 
 TListItem* TCustomListView::Selected() {
@@ -591,12 +539,7 @@ void TCustomListView::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case CN_NOTIFY: return CNNotify(message);
     case WM_ERASEBKGND: return WMEraseBkgnd(message);
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-      TWinControl::Dispatch(message);
-      ApplyColors();
-      return;
-    default: return TWinControl::Dispatch(message);
+    default: return TItemsView::Dispatch(message);
   }
 }
 
@@ -612,7 +555,7 @@ void TCustomListView::CNNotify(TMessage& message) {
       return;
     }
     case NM_CUSTOMDRAW: message.Result = DoCustomDraw(message.LParamAs<NMLVCUSTOMDRAW>()); return;
-    default: return TWinControl::Dispatch(message);
+    default: return TItemsView::Dispatch(message);
   }
 }
 
@@ -728,13 +671,21 @@ LRESULT TCustomListView::DoCustomDraw(NMLVCUSTOMDRAW* draw) {
     }
   });
   // Selected after the canvas let go of the DC, so the font stays for the item's drawing.
-  if (result & CDRF_NEWFONT) SelectObject(draw->nmcd.hdc, canvas_.Font()->Handle());
+  if (result & CDRF_NEWFONT) SelectObject(draw->nmcd.hdc, RowFont(*canvas_.Font()));
   return result;
+}
+
+HFONT TCustomListView::RowFont(const TFont& font) {
+  for (const auto& kept : row_fonts_)
+    if (kept->SameShape(font)) return kept->Handle();
+  row_fonts_.push_back(std::make_unique<TFont>());
+  row_fonts_.back()->Assign(font);
+  return row_fonts_.back()->Handle();
 }
 
 // The list's background: a custom-draw handler may paint it itself (erase stages).
 void TCustomListView::WMEraseBkgnd(TMessage& message) {
-  if (!OnAdvancedCustomDraw) return TWinControl::Dispatch(message);
+  if (!OnAdvancedCustomDraw) return TItemsView::Dispatch(message);
   const RECT rect = ClientRect();
   bool default_draw = true;
   canvas_.PaintOn(reinterpret_cast<HDC>(message.WParam), [&] { default_draw = CustomDraw(rect, cdPreErase); });
@@ -742,7 +693,7 @@ void TCustomListView::WMEraseBkgnd(TMessage& message) {
     message.Result = 1;
     return;
   }
-  TWinControl::Dispatch(message);
+  TItemsView::Dispatch(message);
   canvas_.PaintOn(reinterpret_cast<HDC>(message.WParam), [&] { CustomDraw(rect, cdPostErase); });
 }
 

@@ -12,7 +12,7 @@
 #include "gui/Canvas.h"
 #include "gui/ControlTypes.h"
 #include "gui/Form.h"
-#include "gui/WinControl.h"
+#include "gui/ItemsView.h"
 
 namespace kw {
 
@@ -191,7 +191,7 @@ class TListItems {
   int update_count_ = 0;
 };
 
-class TCustomListView : public TWinControl {
+class TCustomListView : public TItemsView {
  public:
   explicit TCustomListView(TComponent* owner);
   ~TCustomListView() override;
@@ -226,12 +226,12 @@ class TCustomListView : public TWinControl {
   // Rows come from OnData (Items.Count sets how many).
   bool OwnerData() const { return owner_data_; }
   void SetOwnerData(bool value);
-  TCustomImageList* SmallImages() const { return small_images_; }
-  void SetSmallImages(TCustomImageList* images);
-  TCustomImageList* LargeImages() const { return large_images_; }
-  void SetLargeImages(TCustomImageList* images);
-  TCustomImageList* StateImages() const { return state_images_; }
-  void SetStateImages(TCustomImageList* images);
+  TCustomImageList* SmallImages() const { return ImageList(LVSIL_SMALL); }
+  void SetSmallImages(TCustomImageList* images) { SetImageList(LVSIL_SMALL, images); }
+  TCustomImageList* LargeImages() const { return ImageList(LVSIL_NORMAL); }
+  void SetLargeImages(TCustomImageList* images) { SetImageList(LVSIL_NORMAL, images); }
+  TCustomImageList* StateImages() const { return ImageList(LVSIL_STATE); }
+  void SetStateImages(TCustomImageList* images) { SetImageList(LVSIL_STATE, images); }
 
   // The canvas the custom-draw handlers draw on (bound to the list's DC while they run).
   TCanvas* Canvas() { return &canvas_; }
@@ -260,7 +260,6 @@ class TCustomListView : public TWinControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void Dispatch(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
 
   virtual bool CanChange(TListItem* item, TItemChange change);
   virtual void Change(TListItem* item, TItemChange change);
@@ -283,12 +282,10 @@ class TCustomListView : public TWinControl {
   void ItemChanging(NMLISTVIEW* info, LRESULT& result);
   void ItemChanged(NMLISTVIEW* info);
   LRESULT DoCustomDraw(NMLVCUSTOMDRAW* draw);
+  HFONT RowFont(const TFont& font);
   void WMEraseBkgnd(TMessage& message);
-  void ApplyColors();
+  void ApplyColors() override;
   void ApplyExtendedStyle();
-  void ApplyImageList(TCustomImageList* images, int which);
-  void SetImages(TCustomImageList*& field, TCustomImageList* images, int which);
-  void ImagesChanged(TObject* sender);
   void InsertNativeItem(TListItem* item);
   DWORD ExtendedStyle() const;
   // The row of an index: the stored item, or the owner-data row filled from OnData.
@@ -297,6 +294,9 @@ class TCustomListView : public TWinControl {
   TListColumns columns_{this};
   TListItems items_{this};
   TControlCanvas canvas_{this};
+  // The fonts handed to the window for its rows: it may keep one selected after the paint, so
+  // they live as long as the list (one per look the handlers used).
+  std::vector<std::unique_ptr<TFont>> row_fonts_;
   TViewStyle view_style_ = vsIcon;
   bool checkboxes_ = false;
   bool row_select_ = false;
@@ -309,9 +309,6 @@ class TCustomListView : public TWinControl {
   bool column_click_ = true;
   bool owner_data_ = false;
   TBorderStyle border_style_ = bsSingle;
-  TCustomImageList* small_images_ = nullptr;
-  TCustomImageList* large_images_ = nullptr;
-  TCustomImageList* state_images_ = nullptr;
   std::string disp_text_;  // text handed to the window in the last LVN_GETDISPINFO
   int changing_ = 0;       // inside our own native changes: no change events
 };

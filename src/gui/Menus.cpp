@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "gui/Canvas.h"
 #include "gui/Form.h"
@@ -511,19 +512,19 @@ void TMainMenu::SetForm(TCustomForm* form) {
   if (TMainMenu* shown = MainMenuOf(form_)) shown->SetForm(nullptr);
   FormMenus()[form_] = this;
   form_->FreeNotification(this);
-  saved_wnd_proc_ = form_->WindowProc;
-  form_->WindowProc = TWndMethod(this, &TMainMenu::FormWndProc);
+  hook_.Hook(form_, TWndMethod(this, &TMainMenu::FormWndProc));
   if (form_->HandleAllocated()) SetMenu(form_->Handle(), Handle());
+  form_->Perform(CM_MENUCHANGED);
 }
 
 void TMainMenu::Unhook() {
   if (!form_) return;
-  // Put back only our own hook: whoever hooked the form after us keeps theirs.
-  if (form_->WindowProc == TWndMethod(this, &TMainMenu::FormWndProc)) form_->WindowProc = saved_wnd_proc_;
-  if (form_->HandleAllocated() && GetMenu(form_->Handle()) == handle_) SetMenu(form_->Handle(), nullptr);
-  form_->RemoveFreeNotification(this);
-  FormMenus().erase(form_);
-  form_ = nullptr;
+  hook_.Remove();
+  TCustomForm* form = std::exchange(form_, nullptr);
+  if (form->HandleAllocated() && GetMenu(form->Handle()) == handle_) SetMenu(form->Handle(), nullptr);
+  form->RemoveFreeNotification(this);
+  FormMenus().erase(form);
+  if (!form->IsDestroying()) form->Perform(CM_MENUCHANGED);
 }
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
@@ -536,14 +537,16 @@ void TMainMenu::Notification(TComponent* component, TOperation operation) {
 
 void TMainMenu::FormWndProc(TMessage& message) {
   if (DispatchMenuMessage(message)) return;
-  saved_wnd_proc_(message);
+  hook_.CallPrevious(message);
   // A form whose window is made again gets its menu bar again.
   if (message.Msg == WM_CREATE && form_ && form_->HandleAllocated()) SetMenu(form_->Handle(), Handle());
 }
 
 void TMainMenu::MenuChanged() {
   TMenu::MenuChanged();
-  if (form_ && form_->HandleAllocated() && handle_ && GetMenu(form_->Handle()) == handle_) DrawMenuBar(form_->Handle());
+  if (!form_) return;
+  if (form_->HandleAllocated() && handle_ && GetMenu(form_->Handle()) == handle_) DrawMenuBar(form_->Handle());
+  form_->Perform(CM_MENUCHANGED);
 }
 
 // ---- TPopupMenu --------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
 #include "gui/Set.h"
+#include "gui/MessageHook.h"
 
 namespace kw {
 
@@ -190,7 +191,7 @@ class TMenu : public TComponent {
 };
 
 // The menu bar of a form. Shown on a form, it hooks the form's WindowProc for the menu's
-// messages and puts the saved procedure back when it goes.
+// messages; the hook comes off when the menu goes, in whatever order other hooks come and go.
 class TMainMenu : public TMenu {
  public:
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
@@ -210,7 +211,7 @@ class TMainMenu : public TMenu {
   void Unhook();
 
   TCustomForm* form_ = nullptr;
-  TWndMethod saved_wnd_proc_;
+  TMessageHook hook_;
 };
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };

@@ -239,22 +239,12 @@ void TTreeNodes::EndUpdate() { EndRedrawLock(*owner_, update_count_); }
 
 // ---- TCustomTreeView ---------------------------------------------------------------------------
 
-TCustomTreeView::TCustomTreeView(TComponent* owner) : TWinControl(owner) {
-  ControlStyle() = {csCaptureMouse, csClickEvents, csDoubleClicks};
-  SetBounds(0, 0, 121, 97);
-  SetTabStop(true);
-  SetParentColor(false);
-  SetColor(clWindow);
-}
+TCustomTreeView::TCustomTreeView(TComponent* owner) : TItemsView(owner, 121, 97, TVM_SETIMAGELIST) {}
 
-TCustomTreeView::~TCustomTreeView() {
-  SetImages(nullptr);
-  SetStateImages(nullptr);
-  ++quiet_;
-}
+TCustomTreeView::~TCustomTreeView() { ++quiet_; }
 
 void TCustomTreeView::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TItemsView::CreateParams(params);
   CreateSubClass(params, WC_TREEVIEWA);
   if (show_lines_) params.Style |= TVS_HASLINES;
   if (show_root_) params.Style |= TVS_LINESATROOT;
@@ -268,10 +258,10 @@ void TCustomTreeView::CreateParams(TCreateParams& params) {
 }
 
 void TCustomTreeView::CreateWnd() {
-  TWinControl::CreateWnd();
+  TItemsView::CreateWnd();
   ++quiet_;
   ApplyColors();
-  ApplyImages();
+  ApplyImageLists();
   SendMessageA(Handle(), TVM_SETINDENT, static_cast<WPARAM>(indent_), 0);
   for (auto& root : items_.roots_) InsertNativeTree(root.get());
   if (saved_selection_) SetSelected(saved_selection_);
@@ -287,7 +277,7 @@ void TCustomTreeView::DestroyWnd() {
     node->expanded_ = node->Expanded();
     node->item_ = nullptr;
   }
-  TWinControl::DestroyWnd();
+  TItemsView::DestroyWnd();
 }
 
 void TCustomTreeView::InsertNative(TTreeNode* node, HTREEITEM after) {
@@ -326,50 +316,6 @@ void TCustomTreeView::ApplyColors() {
   if (!HandleAllocated()) return;
   SendMessageA(Handle(), TVM_SETBKCOLOR, 0, ColorToRGB(Color()));
   SendMessageA(Handle(), TVM_SETTEXTCOLOR, 0, ColorToRGB(Font()->Color()));
-}
-
-void TCustomTreeView::ApplyImages() {
-  if (!HandleAllocated()) return;
-  SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, images_ ? reinterpret_cast<LPARAM>(images_->Handle()) : 0);
-  SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
-               state_images_ ? reinterpret_cast<LPARAM>(state_images_->Handle()) : 0);
-}
-
-void TCustomTreeView::ImagesChanged(TObject*) { ApplyImages(); }
-
-void TCustomTreeView::SetImages(TCustomImageList* images) {
-  if (images_ == images) return;
-  if (images_ && images_ != state_images_) {
-    images_->UnRegisterChanges(this);
-    images_->RemoveFreeNotification(this);
-  }
-  images_ = images;
-  if (images_) {
-    images_->RegisterChanges(this, TNotifyEvent(this, &TCustomTreeView::ImagesChanged));
-    images_->FreeNotification(this);
-  }
-  ApplyImages();
-}
-
-void TCustomTreeView::SetStateImages(TCustomImageList* images) {
-  if (state_images_ == images) return;
-  if (state_images_ && state_images_ != images_) {
-    state_images_->UnRegisterChanges(this);
-    state_images_->RemoveFreeNotification(this);
-  }
-  state_images_ = images;
-  if (state_images_) {
-    state_images_->RegisterChanges(this, TNotifyEvent(this, &TCustomTreeView::ImagesChanged));
-    state_images_->FreeNotification(this);
-  }
-  ApplyImages();
-}
-
-void TCustomTreeView::Notification(TComponent* component, TOperation operation) {
-  TWinControl::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (component == images_) images_ = nullptr;
-  if (component == state_images_) state_images_ = nullptr;
 }
 
 int TCustomTreeView::Indent() {
@@ -456,12 +402,7 @@ void TCustomTreeView::Delete(TTreeNode* node) {
 void TCustomTreeView::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case CN_NOTIFY: return CNNotify(message);
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-      TWinControl::Dispatch(message);
-      ApplyColors();
-      return;
-    default: return TWinControl::Dispatch(message);
+    default: return TItemsView::Dispatch(message);
   }
 }
 
@@ -492,7 +433,7 @@ void TCustomTreeView::CNNotify(TMessage& message) {
       if (!quiet_) Fire(node->expanded_ ? OnExpanded : OnCollapsed, this, node);
       return;
     }
-    default: return TWinControl::Dispatch(message);
+    default: return TItemsView::Dispatch(message);
   }
 }
 

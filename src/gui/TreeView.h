@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/Form.h"
-#include "gui/WinControl.h"
+#include "gui/ItemsView.h"
 
 namespace kw {
 
@@ -134,16 +134,16 @@ using TTVExpandingEvent = TDelegate<void(TObject* Sender, TTreeNode* Node, bool&
 using TTVCollapsingEvent = TDelegate<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 using TTVExpandedEvent = TDelegate<void(TObject* Sender, TTreeNode* Node)>;
 
-class TCustomTreeView : public TWinControl {
+class TCustomTreeView : public TItemsView {
  public:
   explicit TCustomTreeView(TComponent* owner);
   ~TCustomTreeView() override;
 
   TTreeNodes* Items() { return &items_; }
-  TCustomImageList* Images() const { return images_; }
-  void SetImages(TCustomImageList* images);
-  TCustomImageList* StateImages() const { return state_images_; }
-  void SetStateImages(TCustomImageList* images);
+  TCustomImageList* Images() const { return ImageList(TVSIL_NORMAL); }
+  void SetImages(TCustomImageList* images) { SetImageList(TVSIL_NORMAL, images); }
+  TCustomImageList* StateImages() const { return ImageList(TVSIL_STATE); }
+  void SetStateImages(TCustomImageList* images) { SetImageList(TVSIL_STATE, images); }
   // Pixels by which each level is indented.
   int Indent();
   void SetIndent(int indent);
@@ -184,7 +184,6 @@ class TCustomTreeView : public TWinControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void Dispatch(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
 
   virtual void Change(TTreeNode* node);
   virtual bool CanChange(TTreeNode* node);
@@ -198,14 +197,10 @@ class TCustomTreeView : public TWinControl {
   void CNNotify(TMessage& message);
   void InsertNative(TTreeNode* node, HTREEITEM after);
   void InsertNativeTree(TTreeNode* node);
-  void ApplyColors();
-  void ApplyImages();
-  void ImagesChanged(TObject* sender);
+  void ApplyColors() override;
   TTreeNode* NodeFromItem(HTREEITEM item);
 
   TTreeNodes items_{this};
-  TCustomImageList* images_ = nullptr;
-  TCustomImageList* state_images_ = nullptr;
   int indent_ = 19;
   bool show_lines_ = true;
   bool show_root_ = true;

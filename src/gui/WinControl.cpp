@@ -1,8 +1,10 @@
 #include "gui/WinControl.h"
 
 #include <windowsx.h>
+#include <uxtheme.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/ExceptionGuard.h"
 #include "gui/Form.h"
@@ -19,6 +21,11 @@ ATOM ControlAtom() {
   static const ATOM atom = GlobalAddAtomA("KwWinControl");
   return atom;
 }
+
+// One look for the unskinned window: the layer's own controls (bit buttons, panels, group boxes,
+// the action bar) draw in the classic style, so the standard windows do too, whatever theme the
+// system has; the frame stays the system's. The skin paints over both.
+void ClassicLook(HWND wnd) { SetWindowTheme(wnd, L" ", L" "); }
 
 }  // namespace
 
@@ -125,6 +132,10 @@ void TWinControl::CreateHandle() {
   if (handle_) return;
   CreateWnd();
   UpdateBounds();  // the system may have given the window another size (a minimum track size)
+  // A client size stored while loading: the real frame is known now.
+  const SIZE wanted = std::exchange(wanted_client_, SIZE{-1, -1});
+  if (wanted.cx >= 0) SetClientWidth(wanted.cx);
+  if (wanted.cy >= 0) SetClientHeight(wanted.cy);
   // Children made before this window existed were placed while it had no size.
   Realign();
 }
@@ -132,6 +143,12 @@ void TWinControl::CreateHandle() {
 void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
+  if (wanted_client_.cx >= 0 || wanted_client_.cy >= 0) {  // made at the stored client size
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, params.Style, params.Menu && !(params.Style & WS_CHILD), params.ExStyle);
+    if (wanted_client_.cx >= 0) params.Width = wanted_client_.cx + frame.right - frame.left;
+    if (wanted_client_.cy >= 0) params.Height = wanted_client_.cy + frame.bottom - frame.top;
+  }
   if (!params.WndParent && (params.Style & WS_CHILD))
     throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   def_wnd_proc_ = RegisterControlClass(params, ControlWindowProcedure);
@@ -144,6 +161,7 @@ void TWinControl::CreateWnd() {
   }
   ControlState().Exclude(csCreating);
   if (!handle_) throw EInvalidOperation("Cannot create a window for " + ClassName());
+  ClassicLook(handle_);
   StoredText().clear();  // the window keeps the text now
   Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
   if (AutoSize()) AdjustSize();
@@ -229,10 +247,15 @@ void TWinControl::CMVisibleChanged(TMessage& m) {
 void TWinControl::SetEnabled(bool enabled) { TControl::SetEnabled(enabled); }
 
 void TWinControl::CMEnabledChanged(TMessage& m) {
-  if (!Enabled() && Focused()) {
-    if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, false);
+  if (m.LParam != kEnabledFromOutside) {
+    if (!Enabled() && Focused()) {
+      if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, false);
+    }
+    if (handle_) {
+      TStateScope enabling(ControlState(), csEnabling);
+      EnableWindow(handle_, Enabled());
+    }
   }
-  if (handle_) EnableWindow(handle_, Enabled());
   TControl::Dispatch(m);
 }
 
@@ -491,8 +514,31 @@ POINT TWinControl::ClientOrigin() {
   return p;
 }
 
-void TWinControl::Invalidate() {
-  if (handle_) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
+// Hooks hear of the invalidation before the window is invalidated (and may take it over).
+void TWinControl::Invalidate() { Perform(CM_INVALIDATE); }
+
+void TWinControl::CMInvalidate(TMessage& m) {
+  if (handle_ && m.WParam == 0) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
+}
+
+// The system's colours or settings changed: every control hears of it, children included.
+void TWinControl::WMSysColorChange(TMessage& m) {
+  TControl::Dispatch(m);
+  Perform(CM_SYSCOLORCHANGE);
+}
+
+void TWinControl::CMSysColorChange(TMessage& m) {
+  brush_.SystemColorsChanged();
+  Invalidate();
+  NotifyControls(CM_SYSCOLORCHANGE);
+  TControl::Dispatch(m);
+}
+
+// The window was enabled or disabled from outside (a modal form, a message box): the control's
+// own Enabled stays, but whoever draws it hears of the change.
+void TWinControl::WMEnable(TMessage& m) {
+  TControl::Dispatch(m);
+  if (!ControlState().Contains(csEnabling)) Perform(CM_ENABLEDCHANGED, 0, kEnabledFromOutside);
 }
 
 void TWinControl::Update() {
@@ -572,6 +618,17 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_CHAR: return WMChar(m);
     case WM_MOUSEWHEEL: return WMMouseWheel(m);
     case WM_MOUSELEAVE: return WMMouseLeave(m);
+    case WM_PARENTNOTIFY:
+      // A window a standard control makes for itself (a list view's header, a tab strip's
+      // arrows) takes the same look.
+      if (LOWORD(m.WParam) == WM_CREATE && !FindControl(reinterpret_cast<HWND>(m.LParam)))
+        ClassicLook(reinterpret_cast<HWND>(m.LParam));
+      return TControl::Dispatch(m);
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: return WMSysColorChange(m);
+    case WM_ENABLE: return WMEnable(m);
+    case CM_INVALIDATE: return CMInvalidate(m);
+    case CM_SYSCOLORCHANGE: return CMSysColorChange(m);
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
@@ -638,6 +695,7 @@ void TWinControl::CNCtlColor(TMessage& m) {
 }
 
 void TWinControl::WMPaint(TMessage& m) {
+  if (ControlState().Contains(csPaintWindow)) return DefaultHandler(m);
   bool graphicChildren = false;
   for (TControl* c : controls_)
     if (!dynamic_cast<TWinControl*>(c)) graphicChildren = true;
@@ -648,6 +706,14 @@ void TWinControl::WMPaint(TMessage& m) {
 void TWinControl::PaintHandler(TMessage& m) {
   HDC dc = reinterpret_cast<HDC>(m.WParam);
   PAINTSTRUCT ps{};
+  // The paint ends on every way out: a Paint that throws still validates the window.
+  struct PaintScope {
+    HWND wnd;
+    PAINTSTRUCT* ps;
+    ~PaintScope() {
+      if (wnd) EndPaint(wnd, ps);
+    }
+  } scope{dc ? nullptr : handle_, &ps};
   if (!dc) dc = BeginPaint(handle_, &ps);
   {
     TSavedDC saved(dc);
@@ -659,12 +725,13 @@ void TWinControl::PaintHandler(TMessage& m) {
     if (GetClipBox(dc, &clip) != NULLREGION) PaintWindow(dc);
   }
   PaintControls(dc, nullptr);
-  if (!m.WParam) EndPaint(handle_, &ps);
 }
 
+// The window's own painting goes through WindowProc, so a hook sees it; WMPaint passes it
+// straight on to the window's procedure.
 void TWinControl::PaintWindow(HDC dc) {
-  TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
-  DefaultHandler(m);
+  TStateScope painting(ControlState(), csPaintWindow);
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
 }
 
 void TWinControl::PaintControls(HDC dc, TControl* first) {
@@ -685,8 +752,7 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
 
 void TWinControl::WMPrintClient(TMessage& m) {
   if (ControlState().Contains(csCustomPaint) || !controls_.empty()) {
-    TMessage paint{WM_PAINT, m.WParam, 0, 0};
-    PaintHandler(paint);
+    m.Result = Perform(WM_PAINT, m.WParam, 0);  // through WindowProc, where hooks see it
     return;
   }
   TControl::Dispatch(m);

@@ -21,6 +21,9 @@ class EInvalidOperation : public Exception {
 
 class TWinControl : public TControl {
  public:
+  // CM_ENABLEDCHANGED's LParam when the window was enabled or disabled from outside (WM_ENABLE).
+  static constexpr LPARAM kEnabledFromOutside = 1;
+
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
   void BeforeDestruction() override;
@@ -114,6 +117,9 @@ class TWinControl : public TControl {
   virtual void DestroyWindowHandle();
   void CreateHandle();
   void DestroyHandle();
+  // A client size set while the control loads and has no window is kept for the window's making
+  // (the frame around it is known only then): a form's window is made after its components.
+  bool StoresClientSize() const { return !handle_ && IsLoading(); }
   // Creates the windows of a showing control and shows or hides it (CM_SHOWINGCHANGED).
   void UpdateShowing();
   void UpdateControlState();
@@ -159,8 +165,13 @@ class TWinControl : public TControl {
   void CMFocusChanged(TMessage& m);
   void CMDialogKeyOrChar(TMessage& m);
   void CMEnterExit(TMessage& m);
+  void CMInvalidate(TMessage& m);
+  void CMSysColorChange(TMessage& m);
+  void WMSysColorChange(TMessage& m);
+  void WMEnable(TMessage& m);
 
  private:
+  friend class TControl;
   friend LRESULT CALLBACK ControlWindowProcedure(HWND, UINT, WPARAM, LPARAM);
   void AttachHandle(HWND wnd);
   void DetachHandle();
@@ -171,6 +182,7 @@ class TWinControl : public TControl {
 
   HWND handle_ = nullptr;
   HWND parent_window_ = nullptr;
+  SIZE wanted_client_{-1, -1};  // see StoresClientSize
   WNDPROC def_wnd_proc_ = DefWindowProcA;
   bool showing_ = false;
   bool tracking_leave_ = false;

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
 
 #include "base/Stream.h"
+#include "gui/Application.h"
 #include "gui/Bitmap.h"
+#include "gui/Form.h"
 #include "gui/JpegImage.h"
 #include "gui/Picture.h"
 
@@ -199,6 +202,30 @@ TEST(Canvas, XorPenDrawnTwiceLeavesNoTrace) {
   c->Polyline(line);
   for (int x = 0; x < 20; ++x) EXPECT_EQ(PixelAt(bmp, x, 5), 0xFFFFFFu) << x;
   EXPECT_GT(c->TextWidth("Kestrowin"), c->TextWidth("K"));
+}
+
+// Canvases that took a DC of their own give it back when the program goes idle; drawing again
+// takes a new one, and what was drawn stays.
+TEST(Canvas, IdleCanvasesGiveBackTheirDeviceContexts) {
+  std::vector<std::unique_ptr<TBitmap>> cache;
+  for (int i = 0; i < 200; ++i) {
+    cache.push_back(std::make_unique<TBitmap>(8, 8, kw::pf24bit));
+    cache.back()->Canvas()->Brush()->SetColor(kw::clRed);
+    cache.back()->Canvas()->FillRect({0, 0, 8, 8});
+  }
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->Canvas()->Handle();  // a control canvas asked for a DC outside painting
+  ASSERT_TRUE(form->Canvas()->HandleAllocated());
+
+  kw::Application->ProcessMessages();
+  kw::Application->OnIdle = kw::TNotifyEvent([](kw::TObject*) { PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0); });
+  kw::Application->HandleMessage();  // nothing queued: the application goes idle once
+  kw::Application->OnIdle = nullptr;
+  kw::Application->ProcessMessages();
+
+  EXPECT_FALSE(form->Canvas()->HandleAllocated());
+  for (const auto& bitmap : cache) EXPECT_FALSE(bitmap->Canvas()->HandleAllocated());
+  EXPECT_EQ(cache[7]->Canvas()->Pixel(3, 3), kw::clRed) << "drawn again on a new DC";
 }
 
 TEST(JpegImage, DecodesAGoodFileAndRefusesBrokenOnes) {

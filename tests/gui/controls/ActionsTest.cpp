@@ -5,6 +5,7 @@
 
 #include "ControlsTestSupport.h"
 #include "gui/ActnMan.h"
+#include "gui/Menus.h"
 #include "gui/Panel.h"
 #include "support/Screenshot.h"
 
@@ -110,6 +111,44 @@ TEST_F(ActionBar, AltAndAnAcceleratorOpenAMenuFromTheKeyboard) {
   ASSERT_TRUE(kwtest::RunUntil([&] { return !executed.empty(); }));
   kwtest::Settle();
   EXPECT_EQ(executed, (std::vector<std::string>{"Invert Selection"}));
+}
+
+// The bar's popups belong to a menu object of its own: owner-drawn, their items are measured and
+// drawn through the menu machinery of the form's menus, where OnPopup lets a caller reach them.
+TEST_F(ActionBar, OwnerDrawnPopupsAreMeasuredAndDrawnThroughTheirItems) {
+  bar->SetOwnerDraw(true);
+  int measured = 0, drawn = 0;
+  bar->PopupMenu()->OnPopup = kw::TNotifyEvent([&](kw::TObject* sender) {
+    auto* menu = static_cast<kw::TPopupMenu*>(sender);
+    EXPECT_EQ(menu, bar->OpenPopup());
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+      kw::TMenuItem* item = menu->Items()->Items(i);
+      item->OnMeasureItem = kw::TMenuMeasureItemEvent([&](kw::TObject*, kw::TCanvas*, int& w, int& h) {
+        ++measured;
+        w = 120;
+        h = 22;
+      });
+      item->OnAdvancedDrawItem =
+          kw::TAdvancedMenuDrawItemEvent([&](kw::TObject* item, kw::TCanvas* canvas, const RECT& r, kw::TOwnerDrawState state) {
+            ++drawn;
+            canvas->Brush()->SetColor(state.Contains(kw::odSelected) ? kw::clNavy : kw::clWhite);
+            canvas->FillRect(r);
+            canvas->Font()->SetColor(state.Contains(kw::odSelected) ? kw::clWhite : kw::clBlack);
+            canvas->Brush()->SetStyle(kw::bsClear);
+            canvas->TextOut(r.left + 8, r.top + 4, static_cast<kw::TMenuItem*>(item)->Caption());
+          });
+    }
+  });
+  g_keys = {VK_DOWN, VK_RETURN};
+  SetTimer(nullptr, 0, 100, PressKeysInMenu);
+  const RECT files = bar->MenuRect(0);
+  kwtest::ClickOn(bar, {(files.left + files.right) / 2, (files.top + files.bottom) / 2});
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !executed.empty(); }));
+  kwtest::Settle();
+  EXPECT_EQ(executed, (std::vector<std::string>{"Select All"}));
+  EXPECT_EQ(measured, 3) << "each item measured once";
+  EXPECT_GE(drawn, 3);
+  EXPECT_EQ(bar->PopupMenu()->Items()->Count(), 0) << "the items of one opening go with it";
 }
 
 TEST_F(ActionBar, ADisabledActionDoesNotRun) {

@@ -1,4 +1,8 @@
 // One form holding every standard control, as a person sees it: saved as a screenshot.
+#include <windows.h>
+#include <commctrl.h>
+#include <uxtheme.h>
+
 #include "ControlsTestSupport.h"
 #include "gui/ActnMan.h"
 #include "gui/Bevel.h"
@@ -157,6 +161,24 @@ TEST_F(FormTest, EveryControlOnOneForm) {
   EXPECT_EQ(splitter->Left(), left->BoundsRect().right) << "the splitter sits beside the control it resizes";
   EXPECT_EQ(spin_edit->Text(), "7");
   EXPECT_EQ(banner->Left(), bar->Width()) << "the banner sits right of the menu bar";
+  // The system's theme is on, yet the standard controls draw in the classic style of the
+  // layer's own (bit button, panels, group box), so the window looks of one piece.
+  EXPECT_TRUE(IsThemeActive());
+  const std::pair<const char*, HWND> standard[] = {
+      {"list view", disks->Handle()},
+      {"its header", ListView_GetHeader(disks->Handle())},
+      {"tree view", tree->Handle()},
+      {"edit", filter->Handle()},
+      {"check box", keep->Handle()},
+      {"radio button", rename->Handle()},
+      {"progress bar", progress->Handle()},
+      {"page control", pages->Handle()},
+      {"up-down", spin->Handle()},
+  };
+  for (auto [what, wnd] : standard) {
+    ASSERT_NE(wnd, nullptr) << what;
+    EXPECT_EQ(GetWindowTheme(wnd), nullptr) << what;
+  }
   kwtest::SaveScreenshot(form->Handle(), "all_controls");
 }
 

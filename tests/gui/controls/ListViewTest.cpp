@@ -1,10 +1,12 @@
 // List views in report view: items and columns as the window shows them, check boxes, an
 // owner-data list of 100 000 rows, and custom-draw colours reaching the screen.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ControlsTestSupport.h"
 #include "gui/ListView.h"
+#include "gui/TreeView.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -125,6 +127,53 @@ TEST_F(ListViews, HeaderClicksAndSelectionsAreReported) {
 }
 
 // An owner-data list over the program's own rows, ticked by the program's handlers.
+// Rows drawn in their own colour and, every other one, in bold: a hundred repaints make no new
+// GDI objects, and no font the window still has selected is deleted under it.
+TEST_F(ListViews, RepaintsWithCustomDrawnFontsMakeAndDeleteNoGdiObjects) {
+  for (int i = 0; i < 12; ++i) {
+    kw::TListItem* item = list->Items()->Add();
+    item->SetCaption("row " + std::to_string(i));
+    item->SubItems()->Add(i % 3 ? "FAT32" : "Not supported");
+  }
+  std::vector<HGDIOBJ> selectedBefore;  // the font in the DC as each row starts
+  list->OnAdvancedCustomDrawItem = kw::TLVAdvancedCustomDrawItemEvent(
+      [&](kw::TCustomListView* sender, kw::TListItem* item, kw::TCustomDrawState, kw::TCustomDrawStage, bool&) {
+        selectedBefore.push_back(GetCurrentObject(sender->Canvas()->Handle(), OBJ_FONT));
+        sender->Canvas()->Font()->SetColor(item->Index() % 3 ? kw::clWindowText : kw::clGray);
+        sender->Canvas()->Font()->SetStyle(item->Index() % 2 ? kw::TFontStyles{kw::fsBold} : kw::TFontStyles{});
+      });
+  form->Show();
+  kwtest::Settle(50);
+  const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const int sharedBefore = kw::SharedGdiObjectCount();
+  for (int i = 0; i < 100; ++i) {
+    list->Repaint();
+    if (i == 0) {
+      ASSERT_FALSE(selectedBefore.empty()) << "the rows were custom drawn";
+    }
+  }
+  kwtest::Settle(20);
+  EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
+  EXPECT_EQ(kw::SharedGdiObjectCount(), sharedBefore) << "no font made per row";
+  std::sort(selectedBefore.begin(), selectedBefore.end());
+  selectedBefore.erase(std::unique(selectedBefore.begin(), selectedBefore.end()), selectedBefore.end());
+  for (HGDIOBJ font : selectedBefore) EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << font;
+  kwtest::SaveScreenshot(form->Handle(), "list_custom_fonts");
+}
+
+// A font colour is no font change, yet the list and the tree still show their text in it.
+TEST_F(ListViews, TheFontColourReachesTheTextOfListAndTree) {
+  auto* tree = kw::Create<kw::TTreeView>(form.get());
+  tree->SetParent(form.get());
+  tree->SetAlign(kw::alRight);
+  form->Show();
+  kwtest::Settle(20);
+  list->Font()->SetColor(kw::clMaroon);
+  tree->Font()->SetColor(kw::clNavy);
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageA(list->Handle(), LVM_GETTEXTCOLOR, 0, 0)), kw::ColorToRGB(kw::clMaroon));
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageA(tree->Handle(), TVM_GETTEXTCOLOR, 0, 0)), kw::ColorToRGB(kw::clNavy));
+}
+
 class OwnerDataList : public ListViews {
  protected:
   void SetUp() override {
