@@ -59,6 +59,8 @@ class SkinnedForm : public ::testing::Test {
     PumpMessages(20);
   }
   void ShowForm() {
+    // The mouse stays off the form unless a test moves it there (hot looks follow it).
+    SendMouse(0, {GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5});
     form->Show();
     PumpMessages(100);
   }
