@@ -164,11 +164,11 @@ void TsButtonPattern<Base>::MakeRegion() {
 }
 
 template <class Base>
-void TsButtonPattern<Base>::PaintBorderAndRegion(int state) {
+void TsButtonPattern<Base>::PaintBorderAndRegion(int state, bool fillCentre) {
   TsCommonData* sd = skin_data_.get();
   TsSkinManager* manager = sd->GetSkinManager();
   if (manager && manager->IsValidMaskIndex(sd->BorderIndex))
-    DrawSkinMaskRgn(sd->CacheBmp(), region_, true, manager->Masks[sd->BorderIndex], state);
+    DrawSkinMaskRgn(sd->CacheBmp(), region_, fillCentre, manager->Masks[sd->BorderIndex], state);
 }
 
 template <class Base>

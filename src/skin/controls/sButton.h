@@ -101,7 +101,7 @@ class TsButtonPattern : public Base {
   // A new region (when RegionChanged), then the border image into the cache with its
   // key-coloured corners cut from that region.
   void MakeRegion();
-  void PaintBorderAndRegion(int state);
+  void PaintBorderAndRegion(int state, bool fillCentre = true);
   // The face, the region and the parent's colour: the first steps of every cache build.
   TsCacheSource PrepareFace(int state);
   // The disabled look, then the globals reset and the cache marked built.
