@@ -1,23 +1,27 @@
 // The engine end to end on volume images, for comparing it with other recovery tools:
 //   engine-bench [--recover DIR] [--list FILE] IMAGE...
 // Maps the images to E:, F:, ..., runs CreateEngine, RefreshDisks and one StartScan over all of
-// them; with --recover it recovers every found file (folders expanded) into DIR, keeping the
-// folder structure (E:\DOCS\$eport.doc lands at DIR/E/DOCS/$eport.doc, a named stream beside
-// its file as "name:stream"); with --list it writes one JSON object per found entry and line.
+// them; with --recover it recovers every found file (folders expanded) into DIR/E, DIR/F, ...,
+// keeping the folder structure and naming targets as the window does (names made safe, a
+// second file of one name numbered "_1"); with --list it writes one JSON object per found entry
+// and line. Names are written in UTF-8.
 // Prints last: scan_s=... entries=... files=... recover_s=... bytes=... peak_rss_kb=...
-#include <sys/resource.h>
-
+// base_rss_kb=... bytes_per_entry=...
+// Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned; 1 when
+// files could not be recovered whole.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/Thread.h"
 #include "engine/FilesMasterList.h"
+#include "engine/RecoveryTargets.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "sys/Drives.h"
@@ -36,18 +40,20 @@ void Pump(const std::atomic<bool>& Done) {
   while (!Done) kw::CheckSynchronize(10);
 }
 
-// Code-page text as a JSON string.
-std::string JsonText(const std::string& Text) {
-  std::string out = "\"";
+// A "VmXXX:" line of /proc/self/status in KiB: this process's own figures (getrusage's peak is
+// the parent's when the parent was larger).
+long StatusKb(const std::string& Field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(Field + ":")) return std::stol(line.substr(Field.size() + 1));
+  return 0;
+}
+
+// Code-page text in UTF-8.
+std::string Utf8(const std::string& Text) {
+  std::string out;
   for (char16_t c : kw::sys::AnsiToWide(Text)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else if (c < 0x80) {
+    if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
       out += static_cast<char>(0xC0 | (c >> 6));
@@ -58,7 +64,30 @@ std::string JsonText(const std::string& Text) {
       out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
+}
+
+std::string JsonText(const std::string& Text) {
+  std::string out = "\"";
+  for (char c : Utf8(Text)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
   return out + "\"";
+}
+
+// A volume's root is listed as the window shows it, "E:\".
+std::string ListedPath(PFileInfo Entry) {
+  const std::string path = kw::GetEntryFullPath(Entry);
+  return Entry->Parent ? path : path + "\\";
 }
 
 void WriteList(const std::string& File) {
@@ -66,26 +95,25 @@ void WriteList(const std::string& File) {
   kw::TEngineGuard guard(kw::EngineLock());
   for (int32_t i = 0; i < kw::MasterList->Count(); ++i) {
     const PFileInfo e = kw::MasterList->GetEntry(i);
-    out << "{\"path\": " << JsonText(kw::GetEntryFullPath(e)) << ", \"size\": " << e->Size
+    out << "{\"path\": " << JsonText(ListedPath(e)) << ", \"size\": " << e->Size
         << ", \"folder\": " << (e->IsFolder ? "true" : "false") << ", \"condition\": " << e->Condition
         << ", \"ctime\": " << e->CreationTime << ", \"mtime\": " << e->LastWriteTime << ", \"attr\": " << e->Attributes
         << "}\n";
   }
 }
 
-// "E:\DOCS\$eport.doc" -> DIR/E/DOCS/$eport.doc, its folders made. A "/" or ":" inside a name
-// would make a folder or a stream of its own: it becomes "_".
-std::string TargetFor(const fs::path& Dir, const std::string& FullPath) {
-  std::string relative = FullPath;
-  if (relative.size() >= 2 && relative[1] == ':') relative.erase(1, 1);
-  for (char& c : relative) {
-    if (c == '/' || c == ':') c = '_';
-    if (c == '\\') c = '/';
-  }
-  const fs::path target = Dir / relative;
-  std::error_code ignored;
-  fs::create_directories(target.parent_path(), ignored);
-  return target.string();
+// The target of "E:\DOCS\$eport.doc" under DIR/E/, planned as the window plans it with its
+// folders kept; the part below DIR in UTF-8, its folders made. Empty when there is no safe one.
+std::string TargetFor(const std::string& Dir, const std::string& FullPath) {
+  const std::vector<std::string> names = kw::SplitSourcePath(FullPath);
+  const std::string volume = Dir + kw::SanitizeNameComponent(names.front().substr(0, 1)) + "\\";
+  kw::TTargetPlan plan = kw::PlanTarget(names, volume, true);
+  if (plan.FileName.empty()) return {};
+  auto native = [&](const std::string& Path) { return Dir + Utf8(Path.substr(Dir.size())); };
+  for (std::string& folder : plan.Folders) folder = native(folder);
+  plan.Folders.insert(plan.Folders.begin(), volume);
+  kw::MakeTargetFolders(plan);
+  return native(plan.FileName);
 }
 
 uint64_t BytesBelow(const fs::path& Dir) {
@@ -96,6 +124,35 @@ uint64_t BytesBelow(const fs::path& Dir) {
     if (it->is_regular_file()) total += it->file_size();
   return total;
 }
+
+// The engine's warnings and errors, from whichever thread logs them.
+class TProblems {
+ public:
+  void Add(kw::TMessageType Level, const std::string& Line) {
+    if (Level < kw::mtWarning) return;
+    std::lock_guard guard(Lock_);
+    Lines_.push_back(Line);
+    if (Level == kw::mtError) ++Errors_;
+  }
+  // Prints what came since the last call; true when an error or a volume that could not be
+  // scanned was among it.
+  bool Report() {
+    std::lock_guard guard(Lock_);
+    bool failed = Errors_ > 0;
+    for (const std::string& line : Lines_) {
+      std::cerr << line << "\n";
+      if (line.find("can't be scanned") != std::string::npos) failed = true;
+    }
+    Lines_.clear();
+    Errors_ = 0;
+    return failed;
+  }
+
+ private:
+  std::mutex Lock_;
+  std::vector<std::string> Lines_;
+  int Errors_ = 0;
+};
 
 int Usage() {
   std::cerr << "usage: engine-bench [--recover DIR] [--list FILE] IMAGE...\n";
@@ -124,13 +181,16 @@ int main(int argc, char** argv) {
     const char letter = static_cast<char>('E' + i);
     if (!fs::is_regular_file(images[i]) || !kw::sys::MapDriveImage(letter, images[i])) {
       std::cerr << "engine-bench: cannot map " << images[i] << "\n";
-      return 1;
+      return 2;
     }
     roots.Add(std::string(1, letter) + ":\\");
   }
 
+  const long baseKb = StatusKb("VmRSS");
   const auto scanStart = Clock::now();
   kw::CreateEngine();
+  TProblems problems;
+  kw::LogJournal->AddListener([&](kw::TMessageType Level, const std::string& Line) { problems.Add(Level, Line); });
   std::atomic<bool> scanned{false};
   kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { scanned = true; });
   kw::UndeleteMaster->RefreshDisks();
@@ -138,11 +198,16 @@ int main(int argc, char** argv) {
   mask.Filter.Masks = "*.*";
   mask.Folders = &roots;
   if (kw::IsFatalError(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN))) {
+    problems.Report();
     std::cerr << "engine-bench: the scan did not start\n";
-    return 1;
+    return 2;
   }
   Pump(scanned);
   const double scanSeconds = Seconds(scanStart);
+  if (problems.Report()) {
+    std::cerr << "engine-bench: a volume could not be scanned\n";
+    return 2;
+  }
 
   std::vector<PFileInfo> topEntries;
   int32_t entries = 0, files = 0;
@@ -159,13 +224,16 @@ int main(int argc, char** argv) {
 
   double recoverSeconds = 0;
   uint64_t bytes = 0;
+  bool recoveryFailed = false;
   if (!recoverDir.empty() && !topEntries.empty()) {
-    const fs::path dir = recoverDir;
-    fs::create_directories(dir);
+    std::error_code error;
+    fs::create_directories(recoverDir, error);
+    const std::string dir = fs::weakly_canonical(recoverDir, error).string() + "/";
     std::atomic<int32_t> failed{0};
     kw::UndeleteMaster->OnRecoveryQuery = [&](kw::TRecoveryQuery Stage, std::string& Name) {
       if (Stage == kw::rqTargetName) Name = TargetFor(dir, Name);
-      if (Stage == kw::rqCreateFailed) ++failed;  // rqTargetExists: the same name overwrites
+      if (Stage == kw::rqTargetExists) Name = kw::FirstFreeName(Name, kw::TargetNameTaken);
+      if (Stage == kw::rqCreateFailed) ++failed;
     };
     std::atomic<bool> recovered{false};
     kw::UndeleteMaster->OnRecoveryDone = [&] { recovered = true; };
@@ -174,13 +242,17 @@ int main(int argc, char** argv) {
     Pump(recovered);
     recoverSeconds = Seconds(recoverStart);
     bytes = BytesBelow(dir);
+    recoveryFailed = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
+    recoveryFailed = recoveryFailed || failed;
   }
   kw::FreeEngine();
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld\n", scanSeconds, entries, files,
-              recoverSeconds, static_cast<unsigned long long>(bytes), usage.ru_maxrss);
-  return 0;
+  const long peakKb = StatusKb("VmHWM");
+  const long perEntry = entries > 0 ? (peakKb - baseKb) * 1024 / entries : 0;
+  std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld base_rss_kb=%ld "
+              "bytes_per_entry=%ld\n",
+              scanSeconds, entries, files, recoverSeconds, static_cast<unsigned long long>(bytes), peakKb, baseKb,
+              perEntry);
+  return recoveryFailed ? 1 : 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ApplyFixups(record)) return 0;
   const auto info = ParseRecordBytes(record, 0);
   if (!info) return 0;
-  TAttrCursor cursor{ByteView(info->Record)};
+  TAttrCursor cursor{info->RecordBytes()};
   while (const auto attr = cursor.Next()) {
     (void)attr->Name();
     (void)attr->StreamSize();
@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TRun& run : ParseRuns(*attr, uint64_t{1} << 20)) (void)run;
   }
   for (size_t slot = 0; slot < AttrSlotCount; ++slot)
-    for (size_t i = 0; i < info->Attrs[slot].size(); ++i) (void)info->Attr(static_cast<TAttrSlot>(slot), i).Id();
+    for (size_t i = 0; i < info->AttrOffsets(static_cast<TAttrSlot>(slot)).size(); ++i) (void)info->Attr(static_cast<TAttrSlot>(slot), i).Id();
   return 0;
 }

@@ -4,30 +4,12 @@
 
 #include <algorithm>
 
-#include "app/RecoveryTargets.h"
 #include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/TextUtils.h"
-#include "sys/File.h"
+#include "engine/RecoveryTargets.h"
 
 namespace kw {
-
-namespace {
-
-// The names of a source path, for a path the window did not register.
-std::vector<std::string> SplitSourcePath(const std::string& Path) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  for (size_t end; (end = Path.find('\\', start)) != std::string::npos; start = end + 1)
-    names.push_back(Path.substr(start, end - start));
-  names.push_back(Path.substr(start));
-  return names;
-}
-
-// Whether anything, file or folder, has that name: a folder in the way is as taken as a file.
-bool NameTaken(const std::string& Name) { return sys::FileAttrs(Name) != sys::kNoFileAttributes; }
-
-}  // namespace
 
 std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& SourcePaths) {
   if (DestFolder.size() < 2) return {};
@@ -93,9 +75,7 @@ void TRecoveryRun::AnswerTargetName(std::string& Name) {
     Name.clear();
     return;
   }
-  // A folder that cannot be made shows when the file in it cannot be created.
-  for (const std::string& folder : plan.Folders)
-    if (!DirectoryExists(folder)) CreateDir(folder);
+  MakeTargetFolders(plan);
   Name = plan.FileName;
   // The engine asks about existing files only; a folder of that name is in the way just as much.
   if (DirectoryExists(Name)) AnswerExisting(Name);
@@ -108,7 +88,7 @@ void TRecoveryRun::AnswerExisting(std::string& Name) {
   }
   switch (Policy_) {
     case TExistsPolicy::Rename:
-      Name = FirstFreeName(Name, NameTaken);
+      Name = FirstFreeName(Name, TargetNameTaken);
       break;
     case TExistsPolicy::Overwrite:
       break;

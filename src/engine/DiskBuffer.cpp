@@ -29,7 +29,7 @@ void TDiskBuffer::Open() {
 }
 
 int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
-  const int64_t moved = Device_.Seek(Offset, Origin);
+  const int64_t moved = Origin == sys::SeekOrigin::Begin ? Offset : Device_.Seek(Offset, Origin);
   if (moved < 0) {
     Positioned_ = false;
     return ERR_COULD_NOT_SEEK;
@@ -39,15 +39,31 @@ int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
   return ERR_NO_ERROR;
 }
 
-// Refills slot A with one device read at Offset; false when nothing came.
-bool TDiskBuffer::Fill(int64_t Offset) {
+// Refills slot A from Offset with the Need bytes wanted there (a whole slot if the device gives
+// it); false when nothing came. A raw volume refuses a read whole when it runs past the volume's
+// end or is not aligned to the device's own sectors (4 KiB on some disks): the read is then
+// asked again for the least that still covers the wanted bytes, aligned to 4 KiB, then to 512.
+bool TDiskBuffer::Fill(int64_t Offset, uint32_t Need) {
   A_.Offset = Offset;
   A_.Length = 0;
-  if (Seek(Offset) != ERR_NO_ERROR) return false;
-  uint32_t done = 0;
-  if (!Device_.Read(A_.Data.get(), SlotSize, done)) done = 0;
-  A_.Length = done;
-  return done > 0;
+  if (!A_.Data) A_.Data = std::make_unique_for_overwrite<uint8_t[]>(SlotSize);
+  for (const uint32_t Align : {0u, LargeSectorSize, SectorSize}) {
+    int64_t Start = Offset;
+    uint32_t Size = SlotSize;
+    if (Align != 0) {
+      Start = Offset - Offset % Align;
+      const int64_t End = (Offset + Need + Align - 1) / Align * Align;
+      Size = static_cast<uint32_t>(std::min<int64_t>(SlotSize, End - Start));
+    }
+    Position_ = Start;  // as a seek to the slot would leave it
+    uint32_t done = 0;
+    if (Device_.ReadAt(Start, A_.Data.get(), Size, done)) {
+      A_.Offset = Start;
+      A_.Length = done;
+      return done > 0;
+    }
+  }
+  return false;
 }
 
 uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
@@ -65,7 +81,8 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
       std::swap(A_, B_);
     } else {
       std::swap(A_, B_);  // the old A becomes B; the old B's buffer is refilled
-      if (!Fill(p - p % SectorSize)) {
+      const uint32_t start = static_cast<uint32_t>(p % SectorSize);
+      if (!Fill(p - start, static_cast<uint32_t>(std::min<uint64_t>(SlotSize, uint64_t(start) + Count)))) {
         // A failing device gets a fresh handle for the next call; the end of the volume does not.
         if (sys::LastError() != sys::kErrorSuccess) Open();
         return 0;
@@ -81,15 +98,31 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
   uint32_t copied = std::min(A_.Length - start, Count);
   std::memcpy(out, A_.Data.get() + start, copied);
   while (copied < Count) {
-    if (!Fill(A_.Offset + A_.Length)) {
+    // A retried fill may start below the wanted offset.
+    const int64_t next = A_.Offset + A_.Length;
+    if (!Fill(next, std::min(SlotSize, Count - copied)) || next - A_.Offset >= A_.Length) {
       SetEngineError(ERR_COULD_NOT_READ_DISK);
       return copied;
     }
-    const uint32_t take = std::min(A_.Length, Count - copied);
-    std::memcpy(out + copied, A_.Data.get(), take);
+    const uint32_t skip = static_cast<uint32_t>(next - A_.Offset);
+    const uint32_t take = std::min(A_.Length - skip, Count - copied);
+    std::memcpy(out + copied, A_.Data.get() + skip, take);
     copied += take;
   }
   return Count;
+}
+
+uint32_t TDiskBuffer::ReadDirect(int64_t Offset, void* Buffer, uint32_t Count) {
+  if (!Device_.IsOpen()) {
+    SetEngineError(ERR_INVALID_HANDLE);
+    return 0;
+  }
+  uint32_t done = 0;
+  // A device that refuses the read whole (not aligned to its own sectors, or past its end) is
+  // read through the slots, whose fills retry with reads it takes.
+  if (!Device_.ReadAt(Offset, Buffer, Count, done)) return ReadAt(Offset, Buffer, Count);
+  if (done < Count) SetEngineError(ERR_COULD_NOT_READ_DISK);
+  return done;
 }
 
 uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {

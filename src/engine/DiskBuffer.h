@@ -21,7 +21,8 @@ uint32_t GetVolumeSerial(char Letter);
 class TDiskBuffer {
  public:
   static constexpr uint32_t SectorSize = 512;  // slot fills start at a multiple of it
-  static constexpr uint32_t SlotSize = 65536;  // every device read asks for this much
+  static constexpr uint32_t SlotSize = 65536;  // device reads ask for this much first
+  static constexpr uint32_t LargeSectorSize = 4096;  // the sectors of advanced-format disks
 
   // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
   explicit TDiskBuffer(std::string DevicePath);
@@ -29,14 +30,18 @@ class TDiskBuffer {
   TDiskBuffer& operator=(const TDiskBuffer&) = delete;
 
   void Open();
-  // Moves to Offset; ERR_COULD_NOT_SEEK when the device refuses (not stored as the last error),
-  // and the next read then fails.
+  // Moves to Offset; ERR_COULD_NOT_SEEK for a position before the volume's start (not stored
+  // as the last error), and the next read then fails. The device is only asked when it reads.
   int32_t Seek(int64_t Offset, sys::SeekOrigin Origin = sys::SeekOrigin::Begin);
   // Copies Count bytes from the volume at the position into Buffer; returns the count copied.
   // Callers seek before every read: a read does not advance the position by what it returned.
   uint32_t Read(void* Buffer, uint32_t Count);
   // Seek to Offset from the volume's start, then Read.
   uint32_t ReadAt(int64_t Offset, void* Buffer, uint32_t Count);
+  // Reads Count bytes at Offset straight into Buffer in one device read, past the cache and
+  // without changing it: for data read once, such as a recovered file's clusters. Offset and
+  // Count are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
+  uint32_t ReadDirect(int64_t Offset, void* Buffer, uint32_t Count);
 
   bool IsOpen() const { return Device_.IsOpen(); }
   const std::string& DevicePath() const { return DevicePath_; }
@@ -44,13 +49,13 @@ class TDiskBuffer {
 
  private:
   struct TSlot {
-    std::unique_ptr<uint8_t[]> Data = std::make_unique<uint8_t[]>(SlotSize);
+    std::unique_ptr<uint8_t[]> Data;  // allocated on the first fill, not cleared
     int64_t Offset = -2147483647;  // no position can hit an empty slot
     uint32_t Length = 0;
     bool Holds(int64_t Position) const { return Offset <= Position && Position < Offset + Length; }
   };
 
-  bool Fill(int64_t Offset);
+  bool Fill(int64_t Offset, uint32_t Need);
 
   std::string DevicePath_;
   sys::OsFile Device_;

@@ -59,7 +59,9 @@ TFatGeometryCheck CheckFatGeometry(const TFatBootSector& boot) {
   const std::optional<uint32_t> clusters = FatClusterCount(boot);
   if (!clusters || *clusters == 0) return fgNoDataArea;
   const uint64_t tableBits = uint64_t(boot.FatSize()) * bps * 8;
-  if (tableBits / EntryBits(FatTypeForClusters(*clusters)) < uint64_t(*clusters) + 2) return fgTableTooSmall;
+  const TFatType type = FatTypeForClusters(*clusters);
+  if (tableBits / EntryBits(type) < uint64_t(*clusters) + 2) return fgTableTooSmall;
+  if (type == ftFat32 && (boot.RootCluster < 2 || boot.RootCluster > uint64_t(*clusters) + 1)) return fgBadRootCluster;
   return fgOk;
 }
 

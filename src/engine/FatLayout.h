@@ -94,8 +94,10 @@ struct TFatGeometry {
   uint64_t FatEntryOffset(uint32_t cluster) const;
   // Bytes of one table entry to read at FatEntryOffset (FAT12 entries take 1.5 bytes).
   size_t FatEntryBytes() const { return FatType == ftFat32 ? 4 : 2; }
-  // A table value that ends a chain: free, reserved, bad, end of chain, or no data cluster.
-  bool EndsChain(uint32_t value) const { return !IsDataCluster(value) || value >= EndMark - 15; }
+  // A table value ends a chain exactly when it is no data cluster: free, reserved, bad and end
+  // marks alike. On the largest FAT12/16 volumes the values just below the bad mark are data
+  // clusters and must be followed.
+  bool EndsChain(uint32_t value) const { return !IsDataCluster(value); }
 };
 
 // Why a boot sector cannot be scanned as FAT; fgOk when it can.
@@ -106,6 +108,7 @@ enum TFatGeometryCheck : uint8_t {
   fgNoTables,          // no allocation table
   fgNoDataArea,        // the data area does not lie inside the volume
   fgTableTooSmall,     // a table cannot hold an entry for every cluster
+  fgBadRootCluster,    // a FAT32 root directory that starts outside the data area
 };
 TFatGeometryCheck CheckFatGeometry(const TFatBootSector& boot);
 // The geometry of a boot sector that passes CheckFatGeometry; nothing otherwise.

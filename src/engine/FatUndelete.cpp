@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "base/DateTime.h"
 #include "engine/FilesMasterList.h"
@@ -54,16 +53,46 @@ uint32_t TFatTable::ReadFatEntry(uint32_t Cluster) {
 
 // --- Chains ----------------------------------------------------------------------------------
 
+namespace {
+
+// A folder holds at most 65536 entries of 32 bytes.
+uint64_t MaxFolderClusters(const TFatGeometry& Geometry) {
+  constexpr uint64_t MaxFolderBytes = 65536 * kDirEntrySize;
+  return std::max<uint64_t>(1, (MaxFolderBytes + Geometry.BytesPerCluster - 1) / Geometry.BytesPerCluster);
+}
+
+}  // namespace
+
 void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
                    uint32_t Size) {
   Chain.clear();
   if (!Geometry.IsDataCluster(Record.FirstCluster)) return;
   if (!Record.Deleted) {
-    std::unordered_set<uint32_t> Seen;
-    for (uint32_t Cluster = Record.FirstCluster; Seen.insert(Cluster).second;) {
+    // Live chains are folders'. The walk keeps O(1) state beside the chain itself: the chain
+    // stops at the largest folder there can be, and a cycle is found by Brent's method, then
+    // cut where it first repeats.
+    const uint64_t Limit = std::min<uint64_t>(Geometry.ClusterCount, MaxFolderClusters(Geometry));
+    uint32_t Tortoise = Record.FirstCluster;
+    uint64_t Power = 1, Lambda = 0;
+    for (uint32_t Cluster = Record.FirstCluster;;) {
       Chain.push_back(int64_t(Geometry.ClusterOffset(Cluster)));
+      if (Chain.size() >= Limit) break;
       const uint32_t Next = Table.ReadFatEntry(Cluster);
-      if (Geometry.EndsChain(Next) || Chain.size() >= Geometry.ClusterCount) break;
+      if (Geometry.EndsChain(Next)) break;
+      ++Lambda;
+      if (Next == Tortoise) {
+        // The cycle is Lambda clusters long: the chain ends before its first repeat.
+        Chain.push_back(int64_t(Geometry.ClusterOffset(Next)));
+        size_t First = 0;
+        while (Chain[First] != Chain[First + Lambda]) ++First;
+        Chain.resize(First + Lambda);
+        break;
+      }
+      if (Lambda == Power) {
+        Tortoise = Next;
+        Power *= 2;
+        Lambda = 0;
+      }
       Cluster = Next;
     }
     return;
@@ -147,9 +176,10 @@ std::string EntryName(const TFatDirEntry& Entry, const std::vector<TLongNameEntr
     if (Entry.IsDeleted()) (*Long)[0] = u'$';
     return sys::WideToAnsi(*Long);
   }
-  std::string Name = ShortNameText(Entry.Name);
-  if (Entry.IsDeleted() && !Name.empty()) Name[0] = '$';
-  return Name;
+  // 8.3 names are stored in the OEM code page.
+  std::u16string Short = sys::OemToWide(ShortNameText(Entry.Name));
+  if (Entry.IsDeleted() && !Short.empty()) Short[0] = u'$';
+  return sys::WideToAnsi(Short);
 }
 
 void LogWarning(std::string_view Fmt, char Letter) {
@@ -176,6 +206,8 @@ void TFatScanner::Reset() {
   List().RemoveScannerEntries(this);
   Folders_.clear();
   FolderStates_.clear();
+  FolderClusters_.clear();
+  TooDeepFolders_ = 0;
   FolderLimitReached_ = false;
   Table_.reset();
   Window_ = {};
@@ -255,6 +287,7 @@ int32_t TFatScanner::Scan() {
     if (Added == ENTRY_ADD_FAILED) return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     RootEntry_ = Added;
     FolderStates_[Added].Record = Record.get();
+    ++FolderClusters_[Record->FirstCluster];
     if (List().AddData(RootEntry_, DATA_FAT_FOLDER, std::move(Record)) != ERR_NO_ERROR) FolderStates_.erase(Added);
   }
   ScanFolder(RootEntry_);
@@ -268,6 +301,10 @@ int32_t TFatScanner::Scan() {
     if (Folders_[i]) ScanFolder(Folders_[i]);
   }
   PruneFolders();
+  if (TooDeepFolders_ > 0 && LogJournal) {
+    LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d folder(s) nested deeper than %d levels were not searched",
+                       std::string(1, DriveLetter()), TooDeepFolders_, MaxPathDepth);
+  }
   return SetEngineError(ERR_NO_ERROR);
 }
 
@@ -345,16 +382,28 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
 
   if (Record->IsFolder) {
     if (IsAncestorCluster(Folder, Record->FirstCluster)) return;
+    int32_t Depth = 0;
+    {
+      TEngineGuard Guard(EngineLock());
+      const auto State = FolderStates_.find(Folder);
+      Depth = (State == FolderStates_.end() ? 1 : State->second.Depth) + 1;
+    }
+    // A file in a deeper folder would have a path longer than a path can be.
+    if (Depth >= MaxPathDepth) {
+      ++TooDeepFolders_;
+      return;
+    }
     if (Folders_.size() >= Geometry_->ClusterCount) {
       // More folders than the volume has clusters: cross-linked folders, not a real tree.
       LogWarning("Disk [-%s-]: too many folders, the walk stops here", DriveLetter());
       FolderLimitReached_ = true;
       return;
     }
-    AddFolder(Info, std::move(Record));
+    AddFolder(Info, std::move(Record), Depth);
     return;
   }
   Info.Condition = GetCondition(Record.get(), Entry.Size);
+  if (Stopped) return;  // the count was cut short: no condition to list the file with
   if (!PassesFilter(Info)) return;
   ReleasePending(Folder);
   AddFile(Info, std::move(Record));
@@ -362,6 +411,8 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
 
 bool TFatScanner::IsAncestorCluster(PFileInfo Folder, uint32_t Cluster) {
   TEngineGuard Guard(EngineLock());
+  if (!FolderClusters_.contains(Cluster)) return false;
+  // Only a cross-linked or looping tree gets here; the walk up is bounded by the path depth.
   for (PFileInfo At = Folder; At; At = At->Parent) {
     const TFatRecord* Record = FolderRecord(At);
     if (Record && Record->FirstCluster == Cluster) return true;
@@ -380,7 +431,7 @@ void TFatScanner::ReleasePending(PFileInfo Folder) {
   }
 }
 
-void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record) {
+void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth) {
   Info.IsFolder = true;
   Info.Scanner = this;
   Record->IsFolder = true;
@@ -393,7 +444,8 @@ void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record)
     List().RemoveEntry(Added);  // a folder without its record could not be walked
     return;
   }
-  FolderStates_[Added] = {Kept, Folders_.size()};
+  FolderStates_[Added] = {Kept, Folders_.size(), Depth};
+  ++FolderClusters_[Kept->FirstCluster];
   Folders_.push_back(Added);
 }
 
@@ -418,12 +470,14 @@ void TFatScanner::PruneFolders() {
   }
   Folders_.clear();
   FolderStates_.clear();
+  FolderClusters_.clear();
   List().RemoveEntries(Left);
 }
 
 // --- Recovery stream -------------------------------------------------------------------------
 
-TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry) : TRecoveryStream(Scanner, Entry) {
+TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
+    : TRecoveryStream(Scanner, Entry, Disk) {
   if (!Entry_ || !Scanner.Geometry()) return;
   Geometry_ = *Scanner.Geometry();
   {
@@ -436,13 +490,12 @@ TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry) : 
   // scanner's.
   TFatTable Table(Disk_, Geometry_);
   BuildFatChain(Geometry_, Table, FatRecord_, Chain_, uint32_t(EntrySize_));
-  Buffer_.resize(Geometry_.BytesPerCluster);
 }
 
-std::unique_ptr<TRecoveryStream> TFatRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry) {
+std::unique_ptr<TRecoveryStream> TFatRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk) {
   auto* Fat = dynamic_cast<TFatScanner*>(&Scanner);
   if (!Fat) return nullptr;
-  return std::make_unique<TFatRecoveryStream>(*Fat, Entry);
+  return std::make_unique<TFatRecoveryStream>(*Fat, Entry, Disk);
 }
 
 std::int32_t TFatRecoveryStream::Read(void* Buffer, std::int32_t Count) {
@@ -452,13 +505,29 @@ std::int32_t TFatRecoveryStream::Read(void* Buffer, std::int32_t Count) {
   while (Count >= 1 && Position_ < EntrySize_) {
     const int64_t Index = Position_ / ClusterBytes;
     if (Index >= int64_t(Chain_.size())) break;
+    const int64_t Offset = Position_ - Index * ClusterBytes;
+    if (Offset == 0 && Count >= int64_t(ClusterBytes) && EntrySize_ - Position_ >= ClusterBytes) {
+      // Whole clusters go straight into the caller's buffer, adjacent ones in one read.
+      const int64_t Most = std::min<int64_t>(
+          {Count / ClusterBytes, (EntrySize_ - Position_) / ClusterBytes, int64_t(Chain_.size()) - Index});
+      int64_t Run = 1;
+      while (Run < Most && Chain_[size_t(Index + Run)] == Chain_[size_t(Index + Run - 1)] + ClusterBytes) ++Run;
+      const uint32_t Want = uint32_t(Run) * ClusterBytes;
+      const uint32_t Whole = Disk_.ReadDirect(Chain_[size_t(Index)], Dest, Want) / ClusterBytes * ClusterBytes;
+      Position_ += Whole;
+      Dest += Whole;
+      Total += std::int32_t(Whole);
+      Count -= std::int32_t(Whole);
+      if (Whole < Want) break;  // the reader has set its error
+      continue;
+    }
     if (Index != CurrentCluster_) {
       CurrentCluster_ = -1;
-      BufferLength_ = Disk_.ReadAt(Chain_[size_t(Index)], Buffer_.data(), ClusterBytes);
+      if (Buffer_.empty()) Buffer_.resize(ClusterBytes);
+      BufferLength_ = Disk_.ReadDirect(Chain_[size_t(Index)], Buffer_.data(), ClusterBytes);
       if (BufferLength_ < ClusterBytes) break;  // the reader has set its error
       CurrentCluster_ = Index;
     }
-    const int64_t Offset = Position_ - Index * ClusterBytes;
     const int64_t Take = std::min<int64_t>({int64_t(BufferLength_) - Offset, EntrySize_ - Position_, Count});
     std::memcpy(Dest, Buffer_.data() + Offset, size_t(Take));
     Position_ += Take;

@@ -52,9 +52,10 @@ class TFatTable {
   bool LastReadFailed_ = false;
 };
 
-// The clusters of an entry. A live entry follows the table from its first cluster; a deleted
-// one is taken as contiguous, Size bytes long (at least one cluster), cut at the volume's end.
-// Every walk ends at a value that is no data cluster, and after ClusterCount clusters.
+// The clusters of an entry. A live entry (a folder) follows the table from its first cluster;
+// a deleted one is taken as contiguous, Size bytes long (at least one cluster), cut at the
+// volume's end. A live walk ends at a value that is no data cluster, before a cluster would
+// repeat, and after the 2 MiB the largest folder takes.
 void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
                    uint32_t Size);
 // The root directory: the FAT12/16 root region in cluster-sized steps, or the FAT32 root chain.
@@ -96,7 +97,7 @@ class TFatScanner : public TScanner {
   bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
   void ReleasePending(PFileInfo Folder);
   TFatRecord* FolderRecord(PFileInfo Folder) const;
-  void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
+  void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth);
   void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void PruneFolders();
 
@@ -114,15 +115,20 @@ class TFatScanner : public TScanner {
   struct TFolderState {
     TFatRecord* Record = nullptr;
     size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
+    int32_t Depth = 1;       // names in its path, the root's included
   };
   std::unordered_map<PFileInfo, TFolderState> FolderStates_;
+  // How many folders of this walk start at each cluster: a cluster no folder starts at can
+  // be no ancestor's, which settles the loop guard at once for every folder of a sound tree.
+  std::unordered_map<uint32_t, uint32_t> FolderClusters_;
+  uint32_t TooDeepFolders_ = 0;  // folders left out: their files' paths would be too long
   bool FolderLimitReached_ = false;
 };
 
 class TFatRecoveryStream : public TRecoveryStream {
  public:
-  TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry);
-  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry);
+  TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
+  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk);
 
   std::int32_t Read(void* Buffer, std::int32_t Count) override;
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;

@@ -11,8 +11,6 @@ namespace kw {
 
 namespace {
 
-constexpr int32_t MaxPathDepth = 4096;
-
 // Grows a vector that is full to twice its capacity plus one; false when memory runs out.
 template <class T>
 bool GrowWhenFull(std::vector<T>& Items) {
@@ -71,6 +69,14 @@ std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   return names;
 }
 
+bool IsPathComplete(PFileInfo Entry) {
+  TEngineGuard guard(EngineLock());
+  int32_t names = 1;
+  for (PFileInfo at = Entry; at && at->Parent; at = at->Parent)
+    if (++names > MaxPathDepth) return false;
+  return Entry != nullptr;
+}
+
 std::string GetEntryFullPath(PFileInfo Entry) {
   std::string path;
   for (const std::string& name : GetEntryPathNames(Entry)) {
@@ -120,8 +126,8 @@ void TListFilter::SetFilter(const TFileFilter& Filter) {
     start = end + 1;
   }
   Regex_.IgnoreCase = true;
-  for (const auto& entry : Owner_.Entries_)
-    if (MatchesLocked(entry.get())) Append(entry.get());
+  for (PFileInfo entry : Owner_.Entries_)
+    if (MatchesLocked(entry)) Append(entry);
 }
 
 bool TListFilter::Matches(PFileInfo Entry) {
@@ -250,6 +256,77 @@ void TListFilter::GetEntryTexts(PFileInfo Entry, TStrings* Texts) {
   }
 }
 
+// ---- the entry blocks ----
+
+TFilesMasterList::TEntryPool::~TEntryPool() {
+  for (const TChunk& chunk : Chunks_) {
+    for (size_t slot = 0; slot < ChunkSlots; ++slot)
+      if (chunk.Live[slot]) chunk.Slots[slot].~TFileInfo();
+    ::operator delete(chunk.Slots, std::align_val_t(alignof(TFileInfo)));
+  }
+}
+
+PFileInfo TFilesMasterList::TEntryPool::Make(const TFileInfo& Info) {
+  PFileInfo block = nullptr;
+  if (!FreeSlots_.empty()) {
+    block = FreeSlots_.back();
+  } else {
+    if (Used_ == ChunkSlots) {
+      TChunk chunk;
+      chunk.Slots = static_cast<TFileInfo*>(
+          ::operator new(ChunkSlots * sizeof(TFileInfo), std::align_val_t(alignof(TFileInfo))));
+      const auto start = reinterpret_cast<uintptr_t>(chunk.Slots);
+      const auto at = std::lower_bound(ByAddress_.begin(), ByAddress_.end(), std::make_pair(start, size_t{0}));
+      try {
+        ByAddress_.insert(at, {start, Chunks_.size()});
+        Chunks_.push_back(std::move(chunk));
+      } catch (...) {
+        std::erase_if(ByAddress_, [&](const auto& A) { return A.first == start; });
+        ::operator delete(chunk.Slots, std::align_val_t(alignof(TFileInfo)));
+        throw;
+      }
+      Used_ = 0;
+    }
+    block = Chunks_.back().Slots + Used_;
+  }
+  new (block) TFileInfo(Info);  // a name that cannot be copied leaves the slot free
+  if (!FreeSlots_.empty() && FreeSlots_.back() == block) FreeSlots_.pop_back();
+  else ++Used_;
+  size_t chunk = 0, slot = 0;
+  Locate(block, chunk, slot);
+  Chunks_[chunk].Live[slot] = true;
+  return block;
+}
+
+bool TFilesMasterList::TEntryPool::Locate(PFileInfo Entry, size_t& Chunk, size_t& Slot) const {
+  const auto address = reinterpret_cast<uintptr_t>(Entry);
+  auto after = std::upper_bound(ByAddress_.begin(), ByAddress_.end(), std::make_pair(address, SIZE_MAX));
+  if (after == ByAddress_.begin()) return false;
+  --after;
+  const uintptr_t offset = address - after->first;
+  if (offset >= ChunkSlots * sizeof(TFileInfo) || offset % sizeof(TFileInfo) != 0) return false;
+  Chunk = after->second;
+  Slot = offset / sizeof(TFileInfo);
+  return true;
+}
+
+bool TFilesMasterList::TEntryPool::IsLive(PFileInfo Entry) const {
+  size_t chunk = 0, slot = 0;
+  return Locate(Entry, chunk, slot) && Chunks_[chunk].Live[slot];
+}
+
+void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
+  size_t chunk = 0, slot = 0;
+  if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return;
+  Entry->~TFileInfo();
+  Chunks_[chunk].Live[slot] = false;
+  try {
+    FreeSlots_.push_back(Entry);
+  } catch (const std::bad_alloc&) {
+    // The slot is not reused; it goes with its chunk.
+  }
+}
+
 // ---- the master list ----
 
 TFilesMasterList::TDataRecord& TFilesMasterList::TDataRecord::operator=(TDataRecord&& Other) noexcept {
@@ -275,22 +352,20 @@ TFilesMasterList::~TFilesMasterList() {
   TEngineGuard guard(EngineLock());
   ListFilter_.ClearRows();
   Data_.clear();
-  Live_.clear();
   Entries_.clear();
 }
 
 PFileInfo TFilesMasterList::AddEntry(const TFileInfo& Info) {
   TEngineGuard guard(EngineLock());
   if (!GrowWhenFull(Entries_)) return ENTRY_ADD_FAILED;
+  PFileInfo entry = nullptr;
   try {
-    auto block = std::make_unique<TFileInfo>(Info);
-    Live_.insert(block.get());
-    Entries_.push_back(std::move(block));
+    entry = Pool_.Make(Info);
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return ENTRY_ADD_FAILED;
   }
-  PFileInfo entry = Entries_.back().get();
+  Entries_.push_back(entry);  // room was made above
   if (!entry->IsFolder) ++FileCount_;
   return entry;
 }
@@ -333,12 +408,12 @@ void* TFilesMasterList::FindData(PFileInfo Entry, uint32_t Kind, const std::type
 PFileInfo TFilesMasterList::GetEntry(int32_t Index) const {
   TEngineGuard guard(EngineLock());
   if (Index < 0 || static_cast<size_t>(Index) >= Entries_.size()) return nullptr;
-  return Entries_[Index].get();
+  return Entries_[Index];
 }
 
 PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
   TEngineGuard guard(EngineLock());
-  return Live_.contains(Entry) ? Entry : nullptr;
+  return Pool_.IsLive(Entry) ? Entry : nullptr;
 }
 
 void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<const PFileInfo>(&Entry, 1)); }
@@ -347,15 +422,15 @@ void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
   TEngineGuard guard(EngineLock());
   std::unordered_set<PFileInfo> gone;
   for (PFileInfo entry : Entries)
-    if (Live_.contains(entry)) gone.insert(entry);
+    if (Pool_.IsLive(entry)) gone.insert(entry);
   RemoveWhere(gone);
 }
 
 void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
   std::unordered_set<PFileInfo> gone;
-  for (const auto& entry : Entries_)
-    if (entry->Scanner == Scanner) gone.insert(entry.get());
+  for (PFileInfo entry : Entries_)
+    if (entry->Scanner == Scanner) gone.insert(entry);
   RemoveWhere(gone);
 }
 
@@ -363,8 +438,8 @@ void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
   if (Gone.empty()) return;
   ListFilter_.DropRows(Gone);
   std::erase_if(Data_, [&](const TDataRecord& R) { return Gone.contains(R.Entry); });
-  for (const auto& entry : Entries_) {
-    if (Gone.contains(entry.get())) {
+  for (PFileInfo entry : Entries_) {
+    if (Gone.contains(entry)) {
       if (!entry->IsFolder && FileCount_ > 0) --FileCount_;
       continue;
     }
@@ -373,8 +448,8 @@ void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
     for (size_t steps = 0; parent && Gone.contains(parent) && steps <= Gone.size(); ++steps) parent = parent->Parent;
     entry->Parent = Gone.contains(parent) ? nullptr : parent;
   }
-  for (PFileInfo entry : Gone) Live_.erase(entry);
-  std::erase_if(Entries_, [&](const std::unique_ptr<TFileInfo>& E) { return Gone.contains(E.get()); });
+  std::erase_if(Entries_, [&](PFileInfo E) { return Gone.contains(E); });
+  for (PFileInfo entry : Gone) Pool_.Free(entry);
 }
 
 int32_t TFilesMasterList::Count() const {

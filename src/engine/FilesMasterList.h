@@ -158,17 +158,52 @@ class TFilesMasterList {
   void SortData();
   void RemoveWhere(const std::unordered_set<PFileInfo>& Gone);
 
+  // Entry blocks, made in chunks: a block keeps its address until it is removed, and a chunk
+  // stays until the list goes, so telling a live block from any other pointer reads only
+  // memory the list owns (and costs no table of its own per entry).
+  class TEntryPool {
+   public:
+    TEntryPool() = default;
+    ~TEntryPool();
+    TEntryPool(const TEntryPool&) = delete;
+    TEntryPool& operator=(const TEntryPool&) = delete;
+    // A new block holding a copy of Info; std::bad_alloc when memory runs out.
+    PFileInfo Make(const TFileInfo& Info);
+    void Free(PFileInfo Entry);
+    bool IsLive(PFileInfo Entry) const;
+
+   private:
+    static constexpr size_t ChunkSlots = 1024;
+    struct TChunk {
+      TFileInfo* Slots = nullptr;
+      std::vector<bool> Live = std::vector<bool>(ChunkSlots);
+    };
+    // The chunk and slot of a block, nothing for a pointer that is none.
+    bool Locate(PFileInfo Entry, size_t& Chunk, size_t& Slot) const;
+
+    std::vector<TChunk> Chunks_;
+    std::vector<std::pair<uintptr_t, size_t>> ByAddress_;  // chunk start -> chunk, sorted
+    size_t Used_ = ChunkSlots;                             // slots handed out of the last chunk
+    std::vector<PFileInfo> FreeSlots_;
+  };
+
   TListFilter ListFilter_;
   int32_t FileCount_ = 0;
-  std::vector<std::unique_ptr<TFileInfo>> Entries_;
-  std::unordered_set<PFileInfo> Live_;
+  std::vector<PFileInfo> Entries_;
+  TEntryPool Pool_;
   std::vector<TDataRecord> Data_;
   bool DataSorted_ = true;
 };
 
+// The most names a path holds, the root's included.
+inline constexpr int32_t MaxPathDepth = 4096;
+
 // The entry's name preceded by its parents' names, root first ("C:", "docs", "a.txt"). A cycle
-// or a chain deeper than 4096 ends the walk.
+// or a chain deeper than MaxPathDepth ends the walk.
 std::vector<std::string> GetEntryPathNames(PFileInfo Entry);
+// Whether the entry's path reaches an entry without a parent (its root) within MaxPathDepth
+// names; a deeper entry's path would lose its root.
+bool IsPathComplete(PFileInfo Entry);
 // Those names joined by "\" ("C:\docs\a.txt").
 std::string GetEntryFullPath(PFileInfo Entry);
 

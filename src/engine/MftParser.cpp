@@ -64,12 +64,15 @@ bool TMftParser::ReadBootSector() {
     return false;
   if ((clusterCount - mftCluster) * clusterSize < recordSize) return false;
 
+  const uint64_t mirrCluster = *boot.u64at(b::MftMirrCluster);
+
   Boot_.assign(sector.begin(), sector.begin() + b::KeptSize);
   BytesPerSector_ = bytesPerSector;
   ClusterSize_ = static_cast<uint32_t>(clusterSize);
   RecordSize_ = static_cast<uint32_t>(recordSize);
   ClusterCount_ = clusterCount;
   MftCluster_ = mftCluster;
+  MftMirrCluster_ = mirrCluster < clusterCount ? mirrCluster : 0;
   return true;
 }
 
@@ -78,10 +81,16 @@ void TMftParser::Init() {
     SetEngineError(ERR_COULD_NOT_READ_DISK);
     return;
   }
-  Valid_ = true;
+  // Without record 0 nothing says where the records lie: its copy in $MFTMirr stands in for a
+  // damaged one, and a volume with neither cannot be scanned.
   bool readable = false;
   auto mft = ParseRecord(0, readable, static_cast<int64_t>(MftCluster_ * ClusterSize_));
-  if (!mft) return;
+  if (!mft && MftMirrCluster_ != 0) mft = ParseRecord(0, readable, static_cast<int64_t>(MftMirrCluster_ * ClusterSize_));
+  if (!mft) {
+    SetEngineError(ERR_COULD_NOT_READ_DISK);
+    return;
+  }
+  Valid_ = true;
   MftSize_ = GetDataSize(*mft);
   // Each extent found extends MftRuns at once, so extension records of $MFT that lie beyond
   // its first extent are found through the runs already known.
@@ -120,7 +129,9 @@ std::unique_ptr<TNtfsFileInfo> TMftParser::ParseRecord(uint32_t Flags, bool& Val
   auto record = ReadRecord(Offset);
   if (record.empty()) return nullptr;
   Valid = true;
-  return ParseRecordBytes(std::move(record), Flags);
+  auto info = ParseRecordBytes(std::move(record), Flags);
+  if (info) info->Offset = Offset;
+  return info;
 }
 
 TRunList TMftParser::ParseRuns(const TAttribute& Attr) const { return kw::ParseRuns(Attr, ClusterCount_); }
@@ -130,10 +141,24 @@ std::optional<TAttribute> TMftParser::FirstAttr(const TNtfsFileInfo& Info, uint3
   DoneLookup(Context);
   Context = TNtfsAttrLookupContext();
   Context.Info = &Info;
+  if (!Info.HasRecord()) {
+    Context.Loaded = Reload(Info);
+    Context.Info = Context.Loaded.get();
+    if (!Context.Info) return std::nullopt;
+  }
   Context.Type = Type;
   Context.Id = Id;
-  Context.ThroughList = !Info.Attrs[slotAttrList].empty();
+  Context.ThroughList = !Context.Info->AttrOffsets(slotAttrList).empty();
   return NextAttr(Context);
+}
+
+std::unique_ptr<TNtfsFileInfo> TMftParser::Reload(const TNtfsFileInfo& Info) {
+  if (Info.Offset < 0) return nullptr;
+  bool readable = false;
+  auto info = ParseRecord(0, readable, Info.Offset);
+  if (!info || info->Deleted != Info.Deleted) return nullptr;
+  info->Offset = Info.Offset;
+  return info;
 }
 
 std::optional<TAttribute> TMftParser::NextAttr(TNtfsAttrLookupContext& Context) {
@@ -141,7 +166,7 @@ std::optional<TAttribute> TMftParser::NextAttr(TNtfsAttrLookupContext& Context) 
   if (Context.ThroughList) return ListNextAttr(Context);
   const auto slot = SlotOfType(Context.Type);
   if (!slot) return std::nullopt;
-  const auto& offsets = Context.Info->Attrs[*slot];
+  const auto& offsets = Context.Info->AttrOffsets(*slot);
   while (Context.Index < offsets.size()) {
     const TAttribute attr = Context.Info->Attr(*slot, Context.Index++);
     if (Context.Id == AnyId || attr.Id() == Context.Id) return attr;
@@ -183,7 +208,7 @@ std::optional<TAttribute> TMftParser::ListNextAttr(TNtfsAttrLookupContext& Conte
   namespace e = ntfs::listentry;
   if (!Context.ListLoaded) LoadList(Context);
   const ByteView list = Context.List;
-  const auto self = OwnRecordNumber(ByteView(Context.Info->Record));
+  const auto self = OwnRecordNumber(Context.Info->RecordBytes());
   while (Context.Entry < list.size()) {
     const size_t at = Context.Entry;
     const auto length = list.u16at(at + e::Length);

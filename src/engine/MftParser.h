@@ -40,6 +40,7 @@ class TNtfsAttrLookupContext {
   ByteView List;
   size_t Entry = 0;            // offset of the next list entry
   std::vector<uint8_t> Copy;   // the attribute fetched last through the list
+  std::unique_ptr<TNtfsFileInfo> Loaded;  // the record read again for an info that dropped it
 };
 
 class TMftParser {
@@ -56,8 +57,9 @@ class TMftParser {
   // Drops MftRuns.
   virtual void Clear();
 
-  // False when the boot sector was unreadable or is no usable NTFS boot sector
-  // (ERR_COULD_NOT_READ_DISK was set); every size is 0 then.
+  // False when the boot sector was unreadable or is no usable NTFS boot sector (every size is 0
+  // then), or when neither $MFT's record 0 nor its copy in $MFTMirr could be read;
+  // ERR_COULD_NOT_READ_DISK was set.
   bool IsValid() const { return Valid_; }
 
   // Volume byte offset of record n; -1 when it cannot lie on the volume (a sparse part of
@@ -77,6 +79,9 @@ class TMftParser {
   std::optional<TAttribute> FirstAttr(const TNtfsFileInfo& Info, uint32_t Type, TNtfsAttrLookupContext& Context,
                                       int32_t Id = AnyId);
   std::optional<TAttribute> NextAttr(TNtfsAttrLookupContext& Context);
+  // The whole record of an info that dropped it, read again from its offset; nil when it
+  // cannot be read or no longer holds that record.
+  std::unique_ptr<TNtfsFileInfo> Reload(const TNtfsFileInfo& Info);
   void DoneLookup(TNtfsAttrLookupContext& Context);
 
   // The first Win32 or POSIX name (8.3 names are passed over) in the code page; sets
@@ -118,6 +123,7 @@ class TMftParser {
   uint32_t RecordSize_ = 0;
   uint64_t ClusterCount_ = 0;
   uint64_t MftCluster_ = 0;
+  uint64_t MftMirrCluster_ = 0;  // 0: none usable
   int64_t MftSize_ = 0;
   TRunList MftRuns_;
 };

@@ -172,9 +172,14 @@ std::optional<TAttrSlot> SlotOfType(uint32_t type) {
   }
 }
 
+const std::vector<uint32_t>& TNtfsFileInfo::AttrOffsets(TAttrSlot slot) const {
+  static const std::vector<uint32_t> none;
+  return Body ? Body->Attrs[slot] : none;
+}
+
 TAttribute TNtfsFileInfo::Attr(TAttrSlot slot, size_t index) const {
-  const ByteView record(Record);
-  const uint32_t at = Attrs[slot].at(index);
+  const ByteView record = RecordBytes();
+  const uint32_t at = AttrOffsets(slot).at(index);
   return TAttribute(record.sub(at, record.u32at(at + ntfs::attr::Length).value_or(0)).value_or(ByteView()));
 }
 
@@ -190,13 +195,14 @@ std::unique_ptr<TNtfsFileInfo> ParseRecordBytes(std::vector<uint8_t> bytes, uint
   if (*firstAttr >= record.size()) return nullptr;
 
   auto info = std::make_unique<TNtfsFileInfo>();
+  info->Body = std::make_unique<TNtfsFileInfo::TRecordBody>();
   info->Deleted = !inUse;
   info->Directory = (*recordFlags & r::IsDirectory) != 0;
   if (record.u16at(r::UsaOffset).value_or(0) >= r::HeaderSize) info->RecordNo = *record.u32at(r::RecordNumber);
   TAttrCursor cursor(record);
   while (auto attr = cursor.Next())
-    if (const auto slot = SlotOfType(attr->Type())) info->Attrs[*slot].push_back(static_cast<uint32_t>(cursor.Offset()));
-  info->Record = std::move(bytes);
+    if (const auto slot = SlotOfType(attr->Type())) info->Body->Attrs[*slot].push_back(static_cast<uint32_t>(cursor.Offset()));
+  info->Body->Bytes = std::move(bytes);
   return info;
 }
 

@@ -114,20 +114,34 @@ inline constexpr size_t AttrSlotCount = 6;
 // The slot of an attribute type; nothing for types that are not kept.
 std::optional<TAttrSlot> SlotOfType(uint32_t type);
 
-// One parsed MFT record: the DATA_NTFS_FILE record of an NTFS entry.
+// One parsed MFT record: the DATA_NTFS_FILE record of an NTFS entry. A listed file keeps only
+// the facts below once scanned (DropRecord); its record is read again from Offset when its data
+// are wanted.
 struct TNtfsFileInfo {
-  // Offsets into Record of the kept attributes, per slot, in record order.
-  std::array<std::vector<uint32_t>, AttrSlotCount> Attrs;
-  uint32_t CompressionUnit = 0;  // exponent of the unnamed $DATA; 0 resident or uncompressed
+  // The fixed-up record and the offsets into it of the kept attributes, per slot, in record
+  // order.
+  struct TRecordBody {
+    std::array<std::vector<uint32_t>, AttrSlotCount> Attrs;
+    std::vector<uint8_t> Bytes;
+  };
+  std::unique_ptr<TRecordBody> Body;  // nil once dropped
+  int64_t Offset = -1;                // the volume offset the record was read from; -1 unknown
   uint64_t RecordNo = 0;
   uint64_t Parent = 0;
+  uint32_t CompressionUnit = 0;  // exponent of the unnamed $DATA; 0 resident or uncompressed
   bool Compressed = false;
   bool Encrypted = false;
   bool Deleted = false;
   bool Directory = false;
-  std::vector<uint8_t> Record;  // the fixed-up record
 
+  bool HasRecord() const { return Body != nullptr; }
+  // The record's bytes; empty once dropped.
+  ByteView RecordBytes() const { return Body ? ByteView(Body->Bytes) : ByteView(); }
+  // The offsets of the slot's attributes; none once dropped.
+  const std::vector<uint32_t>& AttrOffsets(TAttrSlot slot) const;
   TAttribute Attr(TAttrSlot slot, size_t index) const;
+  // Frees the record's bytes and attribute offsets.
+  void DropRecord() { Body.reset(); }
 };
 
 // Options of ParseRecordBytes and TMftParser::ParseRecord.

@@ -14,6 +14,7 @@ inline constexpr size_t BytesPerSector = 0x0B;     // 2 bytes
 inline constexpr size_t SectorsPerCluster = 0x0D;  // 1 byte, unsigned
 inline constexpr size_t TotalSectors = 0x28;       // 8 bytes: sectors of the volume
 inline constexpr size_t MftCluster = 0x30;         // 8 bytes: first cluster of $MFT
+inline constexpr size_t MftMirrCluster = 0x38;     // 8 bytes: first cluster of $MFTMirr (records 0-3)
 inline constexpr size_t ClustersPerRecord = 0x40;  // 4 bytes; a negative low byte -n means 2^n bytes
 inline constexpr size_t KeptSize = 92;             // bytes 0x00..0x5B are kept by the parser
 inline constexpr size_t ReadSize = 512;

@@ -29,17 +29,18 @@ int64_t RunsEnd(const TRunList& runs) {
 
 }  // namespace
 
-TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, PFileInfo Entry)
-    : TNtfsRecoveryStream(Scanner, std::string(), Entry) {}
+TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
+    : TNtfsRecoveryStream(Scanner, std::string(), Entry, Disk) {}
 
 std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateNamed(TNtfsScanner& Scanner,
                                                                       const std::string& StreamName,
-                                                                      PFileInfo Entry) {
-  return std::unique_ptr<TNtfsRecoveryStream>(new TNtfsRecoveryStream(Scanner, StreamName, Entry));
+                                                                      PFileInfo Entry, TDiskBuffer* Disk) {
+  return std::unique_ptr<TNtfsRecoveryStream>(new TNtfsRecoveryStream(Scanner, StreamName, Entry, Disk));
 }
 
-std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry) {
-  auto stream = CreateNamed(Scanner, std::string(), Entry);
+std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry,
+                                                                    TDiskBuffer* Disk) {
+  auto stream = CreateNamed(Scanner, std::string(), Entry, Disk);
   if (!stream->Attr_.empty() && !stream->Resident_) {
     const TAttribute attr{ByteView(stream->Attr_)};
     const uint64_t blocks = (static_cast<uint64_t>(stream->Size_) + 511) / 512 * 512;
@@ -49,8 +50,9 @@ std::unique_ptr<TNtfsRecoveryStream> TNtfsRecoveryStream::CreateRaw(TNtfsScanner
   return stream;
 }
 
-TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::string& StreamName, PFileInfo Entry)
-    : TRecoveryStream(Scanner, Entry), Parser_(Scanner.Parser()) {
+TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::string& StreamName, PFileInfo Entry,
+                                         TDiskBuffer* Disk)
+    : TRecoveryStream(Scanner, Entry, Disk), Parser_(Scanner.Parser()) {
   const TNtfsFileInfo* info = nullptr;
   if (Entry_ != nullptr) {
     TEngineGuard guard(EngineLock());
@@ -76,7 +78,11 @@ TNtfsRecoveryStream::TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::strin
   std::stable_sort(Runs_.begin(), Runs_.end(), [](const TRun& a, const TRun& b) { return a.VCN < b.VCN; });
   const uint8_t exponent = stream.CompressionUnit();
   Compressed_ = stream.IsCompressed() && (uint64_t{ClusterSize_} << exponent) <= kMaxUnitBytes;
-  UnitClusters_ = Compressed_ ? 1u << exponent : std::clamp<uint32_t>(kMaxUnitBytes / ClusterSize_, 1, 16);
+  // A small file needs no more buffer than its clusters.
+  const uint64_t clusters = static_cast<uint64_t>(std::max<int64_t>(RunsEnd(Runs_), 1));
+  UnitClusters_ = Compressed_ ? 1u << exponent
+                              : static_cast<uint32_t>(std::min<uint64_t>(
+                                    std::clamp<uint32_t>(kMaxUnitBytes / ClusterSize_, 1, 16), clusters));
   UnitBuffer_.resize(size_t{UnitClusters_} * ClusterSize_);
 }
 
@@ -126,7 +132,7 @@ uint32_t TNtfsRecoveryStream::LoadUnit(int64_t Pos, const uint8_t*& Data) {
 }
 
 uint32_t TNtfsRecoveryStream::ReadClusters(int64_t Lcn, uint64_t Count, uint8_t* Out) {
-  return Disk_.ReadAt(Lcn * ClusterSize_, Out, static_cast<uint32_t>(Count * ClusterSize_));
+  return Disk_.ReadDirect(Lcn * ClusterSize_, Out, static_cast<uint32_t>(Count * ClusterSize_));
 }
 
 uint32_t TNtfsRecoveryStream::CopyClusters(int64_t FirstVcn) {
@@ -188,10 +194,10 @@ uint32_t TNtfsRecoveryStream::AssembleUnit(int64_t FirstVcn) {
   return static_cast<uint32_t>(packed.size());
 }
 
-std::unique_ptr<TRecoveryStream> TNtfsRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry) {
+std::unique_ptr<TRecoveryStream> TNtfsRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk) {
   auto* ntfs = dynamic_cast<TNtfsScanner*>(&Scanner);
   if (ntfs == nullptr) return nullptr;
-  return std::make_unique<TNtfsRecoveryStream>(*ntfs, Entry);
+  return std::make_unique<TNtfsRecoveryStream>(*ntfs, Entry, Disk);
 }
 
 }  // namespace kw

@@ -19,17 +19,19 @@ class TNtfsScanner;
 
 class TNtfsRecoveryStream : public TRecoveryStream {
  public:
-  // The unnamed stream of the entry.
-  TNtfsRecoveryStream(TNtfsScanner& Scanner, PFileInfo Entry);
+  // The unnamed stream of the entry. Disk: the volume reader to read through; nil for one of
+  // the stream's own.
+  TNtfsRecoveryStream(TNtfsScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
   // The stream kind of NTFS entries (GetStreamClass): the unnamed stream; nil for a scanner of
   // another kind.
-  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry);
+  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk);
   // The named stream (an empty name: the unnamed one).
   static std::unique_ptr<TNtfsRecoveryStream> CreateNamed(TNtfsScanner& Scanner, const std::string& StreamName,
-                                                          PFileInfo Entry);
+                                                          PFileInfo Entry, TDiskBuffer* Disk = nullptr);
   // The unnamed stream as stored, for an encrypted file's raw export: its size rounded up to
   // the 512-byte cipher block (within the clusters it was given), so the last block is whole.
-  static std::unique_ptr<TNtfsRecoveryStream> CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry);
+  static std::unique_ptr<TNtfsRecoveryStream> CreateRaw(TNtfsScanner& Scanner, PFileInfo Entry,
+                                                        TDiskBuffer* Disk = nullptr);
 
   // Reads up to Count bytes from the position; fewer at the end of the stream, and where the
   // volume cannot be read (never zeros in place of unreadable data).
@@ -37,7 +39,8 @@ class TNtfsRecoveryStream : public TRecoveryStream {
   // Origin soEnd counts Offset back from the end: Size - Offset.
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
 
-  // Clusters per compression unit: 2^exponent for a compressed stream, else 16.
+  // Clusters per compression unit: 2^exponent for a compressed stream, else 16, or fewer when
+  // the stream has fewer.
   uint32_t UnitClusters() const { return UnitClusters_; }
   bool IsCompressed() const { return Compressed_; }
 
@@ -46,7 +49,7 @@ class TNtfsRecoveryStream : public TRecoveryStream {
   std::int64_t GetSize() override { return Bound_; }
 
  private:
-  TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::string& StreamName, PFileInfo Entry);
+  TNtfsRecoveryStream(TNtfsScanner& Scanner, const std::string& StreamName, PFileInfo Entry, TDiskBuffer* Disk);
 
   // Bytes available from Pos in the unit buffer, loading its unit when needed; Data points at
   // Pos's byte. 0 when nothing can be read there.

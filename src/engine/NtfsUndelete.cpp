@@ -120,6 +120,8 @@ void TNtfsScanner::AddFile(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info
   Entry.IsFolder = false;
   Entry.Scanner = this;
   Info->Directory = false;
+  // What the list shows is taken; the record is read again when the file is recovered.
+  Info->DropRecord();
   const PFileInfo value = List().AddEntry(Entry);
   if (value != ENTRY_ADD_FAILED) List().AddData(value, DATA_NTFS_FILE, std::move(Info));
   MarshalFileFound(value);

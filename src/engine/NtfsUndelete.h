@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/FilesMasterList.h"
 #include "engine/MftParser.h"
 #include "engine/NtfsRecoveryStream.h"
 #include "engine/UndeleteClasses.h"
@@ -16,8 +17,9 @@ namespace kw {
 
 class TNtfsScanner : public TScanner {
  public:
-  // Deepest folder chain followed up to the root; deeper chains hang under the root.
-  static constexpr size_t MaxFolderDepth = 4096;
+  // Deepest folder chain followed up to the root; deeper chains hang under the root, where a
+  // file in them still has a path of MaxPathDepth names (the root's and its own included).
+  static constexpr size_t MaxFolderDepth = MaxPathDepth - 2;
 
   TNtfsScanner(char DriveLetter, TScannerHost& Host);
   ~TNtfsScanner() override;

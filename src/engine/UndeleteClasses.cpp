@@ -1,5 +1,7 @@
 #include "engine/UndeleteClasses.h"
 
+#include <new>
+
 #include "base/Format.h"
 #include "base/Thread.h"
 #include "engine/FatLayout.h"
@@ -8,6 +10,7 @@
 #include "engine/NtfsUndelete.h"
 #include "engine/UndeleteErr.h"
 #include "engine/UndeleteCore.h"
+#include "sys/Clock.h"
 #include "sys/Drives.h"
 #include "sys/Text.h"
 
@@ -22,7 +25,7 @@ class TScannerThread : public TThread {
   ~TScannerThread() override { WaitFor(); }
 
  protected:
-  void Execute() override { Scanner_.RunPasses(); }
+  void Execute() override { Scanner_.RunPasses(*this); }
 
  private:
   TScanner& Scanner_;
@@ -80,17 +83,37 @@ int32_t TScanner::Start(const TScanMask& Mask, uint8_t Op) {
   return Code;
 }
 
-void TScanner::RunPasses() {
+int32_t TScanner::RunPass(int32_t (TScanner::*Pass)()) {
+  try {
+    return SetEngineError((this->*Pass)());
+  } catch (const std::bad_alloc&) {
+    return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+  } catch (...) {
+    return SetEngineError(ERR_ACCESS_VIOLATION);
+  }
+}
+
+void TScanner::RunPasses(TThread& Worker) {
+  PassThread_ = &Worker;
   const uint8_t Op = Op_;
   int32_t Code = ERR_NO_ERROR;
+  TooDeepFiles_ = 0;
+  // A pass that throws (memory runs out in the 32-bit program first) ends this volume with
+  // its error; the session goes on with the next one as after any failed pass.
   if (Op == OP_SCAN || Op == OP_SCAN_AND_SECOND_PASS) {
-    Code = SetEngineError(Scan());
+    Code = RunPass(&TScanner::Scan);
     LastError_ = Code;
   }
   if (Op == OP_SECOND_PASS || (Op == OP_SCAN_AND_SECOND_PASS && !IsFatalError(Code))) {
-    Code = SetEngineError(SecondPass());
+    Code = RunPass(&TScanner::SecondPass);
     LastError_ = Code;
   }
+  if (TooDeepFiles_ > 0 && LogJournal) {
+    LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d deleted file(s) lie under more than %d folders and are not listed",
+                       std::string(1, DriveLetter_), TooDeepFiles_, MaxPathDepth);
+  }
+  FlushFound();
+  PassThread_ = nullptr;
   Stopped = true;
   if (Op != OP_NONE && !Killed) Host_.ScanNextDisk(this);
   Op_ = OP_NONE;
@@ -99,6 +122,10 @@ void TScanner::RunPasses() {
 void TScanner::Kill() {
   Killed = true;
   Stopped = true;
+  {
+    std::lock_guard Guard(FoundLock_);  // a worker waiting for the GUI thread gives up
+  }
+  FoundDelivered_.notify_all();
   JoinWorker();
   if (Retired_ && Retired_->ThreadID() != std::this_thread::get_id()) Retired_.reset();
 }
@@ -113,10 +140,50 @@ void TScanner::NotifyScanStart() {
 void TScanner::MarshalFileFound(PFileInfo Value) {
   const PFileInfo Entry = Value == ENTRY_ADD_FAILED ? nullptr : List().CheckEntry(Value);
   if (!Entry) return;
-  TThread::Synchronize(nullptr, [this, Entry, Value] { NotifyFileFound(Entry, Value); });
+  if (IsMainThread() || !PassThread_) {
+    NotifyFileFound(Entry);
+    return;
+  }
+  if (FoundBatch_.empty()) FoundBatchTick_ = sys::TickCount();
+  FoundBatch_.push_back(Entry);
+  if (FoundBatch_.size() >= FoundBatchSize || sys::TickCount() - FoundBatchTick_ >= FoundBatchMs) PostFoundBatch();
 }
 
-void TScanner::NotifyFileFound(PFileInfo Entry, PFileInfo Value) {
+void TScanner::PostFoundBatch() {
+  if (FoundBatch_.empty()) return;
+  {
+    std::unique_lock Guard(FoundLock_);
+    FoundDelivered_.wait(Guard, [this] { return BatchesInFlight_ < MaxBatchesInFlight || Killed; });
+    if (Killed) {
+      FoundBatch_.clear();  // the scanner is going away: nothing more is reported
+      return;
+    }
+    ++BatchesInFlight_;
+  }
+  TThread::Queue(PassThread_, [this, Batch = std::move(FoundBatch_)] { DeliverFound(Batch); });
+  FoundBatch_.clear();
+}
+
+void TScanner::DeliverFound(const std::vector<PFileInfo>& Batch) {
+  for (PFileInfo Entry : Batch) {
+    if (Killed) break;
+    NotifyFileFound(Entry);
+  }
+  {
+    std::lock_guard Guard(FoundLock_);
+    --BatchesInFlight_;
+  }
+  FoundDelivered_.notify_all();
+}
+
+void TScanner::FlushFound() {
+  if (!PassThread_) return;
+  PostFoundBatch();
+  // Queued calls run in order: once this one has run, every batch before it has been delivered.
+  if (!Killed) TThread::Synchronize(PassThread_, [] {});
+}
+
+void TScanner::NotifyFileFound(PFileInfo Entry) {
   try {
     std::string Path;
     {
@@ -125,7 +192,7 @@ void TScanner::NotifyFileFound(PFileInfo Entry, PFileInfo Value) {
       List().ListFilter().AddIfMatches(Entry);
       Path = GetEntryFullPath(Entry);
     }
-    Host_.FileFound(Path, Value);
+    Host_.FileFound(Path, Entry);
   } catch (...) {
     SetEngineError(ERR_ACCESS_VIOLATION);
   }
@@ -147,6 +214,10 @@ int32_t TScanner::ReadVolumeInfo() {
 }
 
 bool TScanner::PassesFilter(const TFileInfo& Entry) {
+  if (!IsPathComplete(const_cast<PFileInfo>(&Entry))) {
+    ++TooDeepFiles_;  // said in the log when the pass ends
+    return false;
+  }
   if (!Host_.ScanFilterTest(Entry)) return false;
   if (!MaskFolders_) return true;
   std::string Path;
@@ -167,8 +238,10 @@ bool TScanner::PassesFilter(const TFileInfo& Entry) {
   return false;
 }
 
-TRecoveryStream::TRecoveryStream(TScanner& Scanner, PFileInfo Entry)
-    : Scanner_(Scanner), Disk_(GetDevicePath(Scanner.DriveLetter())) {
+TRecoveryStream::TRecoveryStream(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
+    : Scanner_(Scanner),
+      OwnDisk_(Disk ? nullptr : std::make_unique<TDiskBuffer>(GetDevicePath(Scanner.DriveLetter()))),
+      Disk_(Disk ? *Disk : *OwnDisk_) {
   TEngineGuard Guard(EngineLock());
   Entry_ = Scanner.List().CheckEntry(Entry);
   if (Entry_) EntrySize_ = Entry_->Size;

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/Stream.h"
 #include "base/StringList.h"
@@ -23,6 +26,7 @@ namespace kw {
 class TFilesMasterList;
 class TScanner;
 class TScannerThread;
+class TThread;
 
 // File-system types, stored as a byte.
 enum : uint8_t { FS_UNKNOWN = 0, FS_FAT12 = 1, FS_FAT16 = 2, FS_FAT32 = 3, FS_NTFS = 4 };
@@ -46,7 +50,7 @@ class TScannerHost {
   virtual void DoScanProgress(int64_t Done, int64_t Total) = 0;
   // A scan of this scanner's volume starts; runs on the GUI thread.
   virtual void ScanStarted(TScanner& Scanner) = 0;
-  // A found file passed into the view; runs on the GUI thread.
+  // A found file passed into the view; runs on the GUI thread, in the order found.
   virtual void FileFound(const std::string& FullPath, PFileInfo Entry) = 0;
   // True once the user asked to stop the whole scan session; a pass that is about to start
   // then starts stopped, so a stop between two volumes is not lost.
@@ -106,10 +110,20 @@ class TScanner {
   // Set by Kill: the scanner is going away, so its worker hands nothing over.
   std::atomic<bool> Killed{false};
 
+  // Found files go to the GUI thread in batches of at most this many, or older than
+  // FoundBatchMs; at most MaxBatchesInFlight wait there, so a GUI that falls behind slows the
+  // scan down instead of letting the queue grow.
+  static constexpr size_t FoundBatchSize = 256;
+  static constexpr uint32_t FoundBatchMs = 50;
+  static constexpr int MaxBatchesInFlight = 4;
+
  protected:
-  // After a file entry was added (Value is what the add returned): puts it into the view and
-  // reports it, on the GUI thread, while this worker waits.
+  // After a file entry was added (Value is what the add returned): it goes into the view and is
+  // reported on the GUI thread with the next batch; on the GUI thread itself, at once.
   void MarshalFileFound(PFileInfo Value);
+  // Hands the files found so far to the GUI thread and waits until every batch has been
+  // delivered there. A pass ends with it, before the master hears of the end.
+  void FlushFound();
 
   uint8_t FsType_ = FS_UNKNOWN;
   int64_t TotalSize_ = 0;
@@ -120,24 +134,38 @@ class TScanner {
 
  private:
   friend class TScannerThread;
-  void RunPasses();
+  void RunPasses(TThread& Worker);
+  // One pass, its exceptions turned into its error code.
+  int32_t RunPass(int32_t (TScanner::*Pass)());
   void NotifyScanStart();
-  void NotifyFileFound(PFileInfo Entry, PFileInfo Value);
+  void NotifyFileFound(PFileInfo Entry);
+  void PostFoundBatch();
+  void DeliverFound(const std::vector<PFileInfo>& Batch);
   void JoinWorker();
 
   const char DriveLetter_;
   TScannerHost& Host_;
   std::atomic<int32_t> LastError_{0};
+  uint32_t TooDeepFiles_ = 0;  // files of this pass whose path would lose its root
   std::atomic<uint8_t> Op_{OP_NONE};
   std::unique_ptr<TScannerThread> Worker_;
   std::unique_ptr<TScannerThread> Retired_;  // a worker that started its own scanner's next pass
+
+  // The batch being filled, by the worker alone; the thread its queued calls belong to.
+  std::vector<PFileInfo> FoundBatch_;
+  uint32_t FoundBatchTick_ = 0;
+  TThread* PassThread_ = nullptr;
+  std::mutex FoundLock_;
+  std::condition_variable FoundDelivered_;
+  int BatchesInFlight_ = 0;  // queued for the GUI thread, not delivered yet
 };
 
-// A read-only stream of one found entry's data, read through a volume reader of its own.
+// A read-only stream of one found entry's data, read through a volume reader: the one given,
+// which a recovery run keeps per volume for all its files, or one of its own.
 class TRecoveryStream : public TStream {
  public:
   // Entry passes the list's entry check first; an unknown entry leaves the stream empty.
-  TRecoveryStream(TScanner& Scanner, PFileInfo Entry);
+  TRecoveryStream(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
 
   std::int32_t Write(const void* Buffer, std::int32_t Count) override;  // ERR_NOT_IMPLEMENTED
   void SetSize(std::int64_t Size) override;                             // ERR_NOT_IMPLEMENTED
@@ -150,10 +178,12 @@ class TRecoveryStream : public TStream {
   TScanner& Scanner_;
   PFileInfo Entry_ = nullptr;
   int64_t EntrySize_ = 0;
-  TDiskBuffer Disk_;
+  std::unique_ptr<TDiskBuffer> OwnDisk_;  // nil when the caller gave one
+  TDiskBuffer& Disk_;
 };
 
-using TStreamClass = std::unique_ptr<TRecoveryStream> (*)(TScanner& Scanner, PFileInfo Entry);
+// Disk: the volume reader to read through; nil for one of the stream's own.
+using TStreamClass = std::unique_ptr<TRecoveryStream> (*)(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk);
 
 // The file-system type a boot sector shows. All-zero FAT count, root-entry count and 16-bit
 // table size mean NTFS; otherwise the FAT type follows the cluster count, and a boot sector

@@ -359,7 +359,15 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     TScanMask mask;
     mask.Filter = ScanFilter_;
     mask.Folders = &folders;
-    if (!IsFatalError(next->Start(mask, ScanOp_))) return;  // its worker comes back here
+    int32_t code = ERR_NO_ERROR;
+    try {
+      code = next->Start(mask, ScanOp_);
+    } catch (const std::bad_alloc&) {
+      code = SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    } catch (...) {
+      code = SetEngineError(ERR_ACCESS_VIOLATION);
+    }
+    if (!IsFatalError(code)) return;  // its worker comes back here
     Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
   }
 }
@@ -510,6 +518,8 @@ void TUndeleteMaster::Execute() {
         Recovering_ = false;
         Children_.clear();
         ChildrenBuilt_ = false;
+        Readers_.clear();
+        std::vector<uint8_t>().swap(CopyBuffer_);
       }
     }
     if (!entry) {
@@ -630,13 +640,20 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   }
   std::unique_ptr<TRecoveryStream> source;
   if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted) {
-    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry);
+    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
   } else if (const TStreamClass streamClass = GetStreamClass(Item.Entry)) {
-    source = streamClass(*Item.Scanner, Item.Entry);
+    source = streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
   }
   if (!source) {
     Log(mtError, "Couldn't read the data of %s", Item.FullPath);
     discard(0);
+    return;
+  }
+  // An overwritten file keeps none of its old bytes, also where the copy comes out short.
+  if (overwrite && (target.Seek(0, sys::SeekOrigin::Begin) < 0 || !target.SetEndOfFile())) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "Couldn't empty %s before writing to it", name);
+    target.Close();
     return;
   }
   const int64_t expected = Item.Encrypted ? source->Size() : Item.Size;
@@ -647,21 +664,33 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
     Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, name);
     return;
   }
-  if (copied < expected) {
-    SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "File %s is incomplete: %d of %d bytes could be read", name, copied, expected);
-  }
+  LogIfCut(name, copied, expected);
   if (Item.Ntfs) CopyNamedStreams(Item, name);
-  // An encrypted file's raw data keep their whole length: its last cipher block runs past
-  // the entry's size.
-  FinishFile(Item, target, name, Item.Encrypted ? std::max(copied, Item.Size) : Item.Size);
+  // The file ends with the bytes its chain or runs gave: a size field larger than what the
+  // volume holds would otherwise fill the user's disk with zeros. An encrypted file's raw data
+  // keep their whole length, its last cipher block running past the entry's size. The target
+  // holds just those bytes already: it was made new, or emptied before the copy.
+  FinishFile(Item, target, name, copied, true);
+}
+
+void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected) {
+  if (Copied >= Expected) return;
+  SetEngineError(ERR_FILEIO_ERROR);
+  Log(mtError, "File %s was cut by %d bytes: %d of %d bytes could be read", Name, Expected - Copied, Copied,
+      Expected);
+}
+
+TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
+  std::unique_ptr<TDiskBuffer>& reader = Readers_[Scanner];
+  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()));
+  return reader.get();
 }
 
 int64_t TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal,
                                   const std::string& Name) {
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t>& buffer = CopyBuffer_;  // one per run: every file would clear a new one
   try {
-    buffer.resize(CopyBlockSize);
+    if (buffer.empty()) buffer.resize(CopyBlockSize);
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return 0;
@@ -707,7 +736,8 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
       Log(mtError, "Couldn't create file %s", target);
       return;
     }
-    std::unique_ptr<TNtfsRecoveryStream> source = TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry);
+    std::unique_ptr<TNtfsRecoveryStream> source =
+        TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry, ReaderFor(Item.Scanner));
     const int64_t copied = CopyData(*source, file, stream.Size, target);
     file.Close();
     if (copied < 0) {
@@ -715,16 +745,13 @@ void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::str
       Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, target);
       return;
     }
-    if (copied < stream.Size) {
-      SetEngineError(ERR_FILEIO_ERROR);
-      Log(mtError, "File %s is incomplete: %d of %d bytes could be read", target, copied, stream.Size);
-    }
+    LogIfCut(target, copied, stream.Size);
   }
 }
 
 void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name,
-                                 int64_t FinalSize) {
-  if (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile()) {
+                                 int64_t FinalSize, bool SizedAlready) {
+  if (!SizedAlready && (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile())) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the size of %s", Name);
   }
@@ -732,9 +759,12 @@ void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target,
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the times of %s", Name);
   }
+  const uint32_t attributes = Item.Attributes & SettableAttributes ? Item.Attributes & SettableAttributes
+                                                                    : NormalAttribute;
+  // Through the open handle when the system can, else by name once it is closed.
+  const bool set = Target.SetAttributes(attributes);
   Target.Close();
-  const uint32_t attributes = Item.Attributes & SettableAttributes;
-  if (!sys::SetFileAttrs(Name, attributes ? attributes : NormalAttribute)) {
+  if (!set && !sys::SetFileAttrs(Name, attributes)) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the attributes of %s", Name);
   }

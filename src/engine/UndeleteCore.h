@@ -201,7 +201,14 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Copies Source into the open target; the bytes copied, or -1 after a user stop.
   int64_t CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal, const std::string& Name);
   void CopyNamedStreams(const TRecoveryItem& Item, const std::string& Name);
-  void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name, int64_t FinalSize);
+  // Logs a copy that gave fewer bytes than the entry claims, and by how many.
+  void LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected);
+  // Sizes the target to FinalSize (unless it holds exactly that already), then gives it the
+  // entry's times and attributes.
+  void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name, int64_t FinalSize,
+                  bool SizedAlready);
+  // The run's reader of the scanner's volume, opened on first use: one per volume and run.
+  TDiskBuffer* ReaderFor(TScanner* Scanner);
 
   // Guards the drive queue, the scan session state, the work list and the recovery state.
   // Never held across a marshalled call, a scanner start or an event.
@@ -224,6 +231,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   bool Recovering_ = false;
   std::atomic<bool> StopRecovery_{false};
   std::unordered_map<PFileInfo, std::vector<PFileInfo>> Children_;  // folder -> entries, per run
+  std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> Readers_;  // per run, recovery thread only
+  std::vector<uint8_t> CopyBuffer_;                                      // per run, recovery thread only
   size_t Next_ = 0;  // the work-list entry handled next
   bool ChildrenBuilt_ = false;
 };

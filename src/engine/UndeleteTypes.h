@@ -13,16 +13,17 @@ class TScanner;  // the per-volume scanner that found an entry (UndeleteClasses)
 class TStrings;  // a scan request's roots (base/StringList)
 
 // One found file or folder. The master list owns the block; it does not move until removed.
+// The fields are laid out widest first: a list holds a million of them.
 struct TFileInfo {
   std::string Name;           // a volume's root entry: the drive letter and ":"
   int64_t Size = 0;           // a FAT root entry: the volume's total size
-  bool IsFolder = false;
-  uint32_t Attributes = 0;    // file attribute bits as stored on the volume
   TFileTime CreationTime = 0;   // UTC
   TFileTime LastWriteTime = 0;  // UTC
-  int32_t Condition = 0;      // expected condition, percent
   TFileInfo* Parent = nullptr;
   TScanner* Scanner = nullptr;
+  uint32_t Attributes = 0;    // file attribute bits as stored on the volume
+  int32_t Condition = 0;      // expected condition, percent
+  bool IsFolder = false;
   uint8_t Tick = 0;           // the window's tick flag; the engine never reads it
 };
 using PFileInfo = TFileInfo*;

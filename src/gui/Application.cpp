@@ -50,7 +50,27 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->Perform(CM_ICONCHANGED);
   });
   HWND wnd = handle_;
-  SetWakeMainThread([wnd] { PostMessageA(wnd, WM_KW_WAKEUP, 0, 0); });
+  SetWakeMainThread([wnd, pending = wake_pending_] {
+    if (!pending->exchange(true)) PostMessageA(wnd, WM_KW_WAKEUP, 0, 0);
+  });
+}
+
+namespace {
+
+// The timer that runs queued calls behind waiting input and painting.
+constexpr UINT_PTR kWakeTimer = 0x4B57;
+
+}  // namespace
+
+void TApplication::RunQueuedCalls() {
+  wake_pending_->store(false);  // calls queued from here on wake the thread again
+  try {
+    CheckSynchronize();
+  } catch (...) {
+    wake_pending_->store(true);
+    PostMessageA(handle_, WM_KW_WAKEUP, 0, 0);  // the calls after the failed one still wait
+    throw;
+  }
 }
 
 TApplication::~TApplication() {
@@ -64,19 +84,27 @@ void TApplication::WndProc(TMessage& m) {
     if (hook(m)) return;
   switch (m.Msg) {
     case WM_KW_WAKEUP:
-      try {
-        CheckSynchronize();
-      } catch (...) {
-        PostMessageA(handle_, WM_KW_WAKEUP, 0, 0);  // the calls after the failed one still wait
-        throw;
+      // Posted messages come before input and painting: a thread that keeps queueing calls
+      // would hold the clicks and the repaints back until it is done. While they wait, the
+      // calls run from a timer, whose message comes after them.
+      if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
+        SetTimer(handle_, kWakeTimer, USER_TIMER_MINIMUM, nullptr);
+        return;
       }
+      RunQueuedCalls();
+      return;
+    case WM_TIMER:
+      if (m.WParam != kWakeTimer) break;
+      KillTimer(handle_, kWakeTimer);
+      RunQueuedCalls();
       return;
     case WM_CLOSE:
       if (main_form_) main_form_->Close();
       return;
     case WM_QUERYENDSESSION: m.Result = 1; return;
-    default: m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+    default: break;
   }
+  m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
 }
 
 void TApplication::HookMainWindow(const TWindowHook& hook) { hooks_.push_back(hook); }

@@ -5,7 +5,9 @@
 // call posts a message to the application window, which runs them.
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,8 +89,12 @@ class TApplication : public TComponent {
   // Offers key messages to the control (CN_KEYDOWN ...) before the window gets them.
   bool IsKeyMsg(const MSG& msg);
   void Idle();
+  // Runs the calls other threads queued for this thread (the wake-up's work).
+  void RunQueuedCalls();
 
   HWND handle_ = nullptr;
+  // Set while a wake-up is on its way: one is enough, however many calls are queued.
+  std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   TCustomForm* main_form_ = nullptr;
   bool show_main_form_ = true;
   bool terminated_ = false;

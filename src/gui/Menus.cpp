@@ -428,7 +428,7 @@ void TMenu::EndUpdate() {
 }
 
 void TMenu::MenuChanged() {
-  if (update_count_ > 0 || IsDestroying()) {
+  if (ChangesWait()) {
     stale_ = true;
     return;
   }
@@ -544,7 +544,7 @@ void TMainMenu::FormWndProc(TMessage& message) {
 
 void TMainMenu::MenuChanged() {
   TMenu::MenuChanged();
-  if (!form_) return;
+  if (!form_ || ChangesWait()) return;  // told once, at EndUpdate
   if (form_->HandleAllocated() && handle_ && GetMenu(form_->Handle()) == handle_) DrawMenuBar(form_->Handle());
   form_->Perform(CM_MENUCHANGED);
 }

@@ -176,6 +176,8 @@ class TMenu : public TComponent {
   friend class TMenuItem;
   // The items changed; the native menu follows (now, or at EndUpdate).
   virtual void MenuChanged();
+  // A change lock is held or the menu is going: changes wait.
+  bool ChangesWait() const { return update_count_ > 0 || IsDestroying(); }
   void Notification(TComponent* component, TOperation operation) override;
   void RebuildNow();
   virtual HMENU CreateNativeMenu() = 0;

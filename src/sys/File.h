@@ -36,6 +36,9 @@ class OsFile {
 
   // Reads up to count bytes; done is the number read (0 at the end of the file, with success).
   bool Read(void* buffer, std::uint32_t count, std::uint32_t& done);
+  // Reads up to count bytes at offset (from the start), in one call; where the file pointer
+  // stands afterwards is not to be relied on.
+  bool ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std::uint32_t& done);
   bool Write(const void* buffer, std::uint32_t count, std::uint32_t& done);
   // Moves the file pointer and returns the new position, or -1 (LastError() set).
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
@@ -46,6 +49,8 @@ class OsFile {
   // Sets the times that are given (nullptr leaves one as it is). POSIX has no creation time
   // to set: it is ignored there.
   bool SetTimes(const TFileTime* creation, const TFileTime* lastAccess, const TFileTime* lastWrite);
+  // Gives the open file the attribute bits, as SetFileAttrs does by name.
+  bool SetAttributes(std::uint32_t attributes);
 
  private:
   static constexpr std::intptr_t kClosed = -1;
@@ -99,5 +104,9 @@ class DirSearch {
 
 // Reads served from volume devices since the process started (tests count cache misses).
 std::uint64_t DeviceReadCount();
+// For tests of the POSIX seam: device reads then keep a raw volume's rules, and a read whose
+// offset or length is no multiple of sectorSize, or that runs past the device's end, fails
+// whole (kErrorInvalidParameter). 0 lifts the rules. Windows devices keep their own.
+void SetDeviceSectorRule(std::uint32_t sectorSize);
 
 }  // namespace kw::sys

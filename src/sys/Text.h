@@ -1,6 +1,6 @@
 // Single-byte text of the user's code page: comparison, case and conversion from UTF-16.
 // Windows asks the system (CompareStringA with the user's default locale, CharUpperBuffA,
-// WideCharToMultiByte with CP_ACP); POSIX uses a fixed Windows-1252 table.
+// WideCharToMultiByte with CP_ACP); POSIX uses a fixed Windows-1252 table (and 437 for OEM text).
 #pragma once
 
 #include <string>
@@ -17,5 +17,8 @@ char LowerAnsi(char c);
 // Characters the code page cannot hold become '?'.
 std::string WideToAnsi(std::u16string_view text);
 std::u16string AnsiToWide(std::string_view text);
+// Text of the system's OEM code page, the one 8.3 names are stored in on FAT volumes. POSIX
+// uses code page 437.
+std::u16string OemToWide(std::string_view text);
 
 }  // namespace kw::sys

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/RecoveryRun.h"
-#include "app/RecoveryTargets.h"
 #include "base/FileUtils.h"
+#include "engine/RecoveryTargets.h"
 #include "engine/UndeleteCore.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 // The raw volume reader over image files mapped to a drive letter, counting device reads
-// through the seam; and once through a real device path of the Wine session.
+// through the seam; and once through a volume the Wine session made with the volume tools.
 #include "engine/DiskBuffer.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "engine/UndeleteErr.h"
+#include "support/MappedImage.h"
 #include "sys/Drives.h"
+#include "sys/File.h"
 
 namespace kw {
 namespace {
 
-constexpr char ImageLetter = 'Q';
+constexpr char ImageLetter = test::kFatImageLetter;
+constexpr char MissingLetter = 'Q';  // never mapped
 
 uint8_t PatternByte(int64_t Offset) { return static_cast<uint8_t>(Offset * 131 + (Offset >> 9) * 7); }
 
@@ -28,23 +31,17 @@ std::vector<uint8_t> Expected(int64_t Offset, uint32_t Count) {
 // An image of Size pattern bytes mapped to ImageLetter for the test's lifetime.
 class DiskBufferImage : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "drive letters are the system's here; the device test below reads a real one";
-#endif
-  }
-  void MakeImage(int64_t Size) {
+  // False where the image cannot be mapped.
+  bool MakeImage(int64_t Size) {
+    Mapping.reset();
     // ctest runs each test in a process of its own, at the same time as the others.
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    Path = (std::filesystem::temp_directory_path() / ("kw_diskbuffer_" + test + ".img")).string();
+    Path = (test::ScratchDir("diskbuffer-" + test) / "volume.img").string();
     std::vector<uint8_t> bytes = Expected(0, static_cast<uint32_t>(Size));
     std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), Size);
-    ASSERT_TRUE(sys::MapDriveImage(ImageLetter, Path));
+    Mapping = std::make_unique<test::MappedImage>(ImageLetter, Path);
     TakeEngineError();
-  }
-  void TearDown() override {
-    sys::UnmapDrive(ImageLetter);
-    if (!Path.empty()) std::filesystem::remove(Path);
+    return Mapping->Mapped();
   }
   // Reads Count bytes at Offset; checks them against the pattern for what came back.
   uint32_t ReadAt(TDiskBuffer& Disk, int64_t Offset, uint32_t Count) {
@@ -58,10 +55,14 @@ class DiskBufferImage : public ::testing::Test {
   uint64_t DeviceReads() const { return sys::DeviceReadCount(); }
 
   std::string Path;
+  std::unique_ptr<test::MappedImage> Mapping;
 };
 
+#define MAKE_IMAGE(size) \
+  if (!MakeImage(size)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+
 TEST_F(DiskBufferImage, FillsWholeSlotsFromTheSectorBelow) {
-  MakeImage(4 * 65536);
+  MAKE_IMAGE(4 * 65536);
   TDiskBuffer disk(GetDevicePath(ImageLetter));
   ASSERT_TRUE(disk.IsOpen());
   const uint64_t start = DeviceReads();
@@ -79,7 +80,7 @@ TEST_F(DiskBufferImage, FillsWholeSlotsFromTheSectorBelow) {
 }
 
 TEST_F(DiskBufferImage, AReadAcrossTheSlotEndRefillsAndContinues) {
-  MakeImage(4 * 65536);
+  MAKE_IMAGE(4 * 65536);
   TDiskBuffer disk(GetDevicePath(ImageLetter));
   const uint64_t start = DeviceReads();
   EXPECT_EQ(ReadAt(disk, 512, 1), 1u);               // the slot now starts at 512
@@ -89,7 +90,7 @@ TEST_F(DiskBufferImage, AReadAcrossTheSlotEndRefillsAndContinues) {
 }
 
 TEST_F(DiskBufferImage, AlternatingBetweenTwoFarOffsetsCostsTwoDeviceReads) {
-  MakeImage(4 * 65536);
+  MAKE_IMAGE(4 * 65536);
   TDiskBuffer disk(GetDevicePath(ImageLetter));
   const uint64_t start = DeviceReads();
   for (int round = 0; round < 5; ++round) {
@@ -101,7 +102,7 @@ TEST_F(DiskBufferImage, AlternatingBetweenTwoFarOffsetsCostsTwoDeviceReads) {
 
 TEST_F(DiskBufferImage, ReadsNearTheEndGiveShortCountsWithError6) {
   // 1000 bytes: the last sector is cut short.
-  MakeImage(1000);
+  MAKE_IMAGE(1000);
   TDiskBuffer disk(GetDevicePath(ImageLetter));
   struct Case {
     int64_t Offset;
@@ -125,8 +126,70 @@ TEST_F(DiskBufferImage, ReadsNearTheEndGiveShortCountsWithError6) {
   }
 }
 
+// A raw volume refuses a read that runs past its end or is not aligned to its own sectors: the
+// reader asks again for the least that covers the wanted bytes.
+TEST_F(DiskBufferImage, ARefusedFillIsRetriedWithASmallerAlignedRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sector rules are the POSIX seam's";
+#endif
+  struct Case {
+    const char* what;
+    uint32_t sector;
+    int64_t size, offset;
+    uint32_t count;
+    uint64_t deviceReads;  // the refused ones included
+  };
+  const Case cases[] = {
+      {"the last bytes, 512-byte sectors", 512, 2 * 65536 + 1536, 2 * 65536 + 1526, 10, 3},
+      {"the last bytes, 4 KiB sectors", 4096, 2 * 65536 + 4096, 2 * 65536 + 4000, 96, 2},
+      {"4 KiB sectors, a slot from a 512-byte boundary", 4096, 4 * 65536, 1000, 100, 2},
+      {"a read across the end of a slot", 4096, 2 * 65536 + 12288, 65536 + 500, 65536 + 8000, 3},
+      {"a continuation from a 512-byte boundary", 512, 74240, 612, 70000, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MAKE_IMAGE(c.size);
+    sys::SetDeviceSectorRule(c.sector);
+    TDiskBuffer disk(GetDevicePath(ImageLetter));
+    const uint64_t start = DeviceReads();
+    EXPECT_EQ(ReadAt(disk, c.offset, c.count), c.count);
+    EXPECT_EQ(DeviceReads() - start, c.deviceReads);
+    EXPECT_EQ(TakeEngineError(), ERR_NO_ERROR);
+    sys::SetDeviceSectorRule(0);
+  }
+
+  // A direct read the device refuses goes through the slots.
+  MAKE_IMAGE(4 * 65536);
+  sys::SetDeviceSectorRule(4096);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  std::vector<uint8_t> buffer(1024);
+  EXPECT_EQ(disk.ReadDirect(512, buffer.data(), 1024), 1024u);
+  EXPECT_EQ(buffer, Expected(512, 1024));
+  sys::SetDeviceSectorRule(0);
+}
+
+#ifndef _WIN32
+// The handles of this process, counted in /proc.
+size_t OpenHandles() {
+  return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(DiskBufferImage, AFailingDeviceIsReopenedWithoutKeepingTheOldHandle) {
+  MAKE_IMAGE(65536);
+  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  const size_t handles = OpenHandles();
+  sys::SetDeviceSectorRule(512);
+  uint8_t buffer[4];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(disk.ReadAt(2 * 65536, buffer, 4), 0u);  // past the end: refused
+  sys::SetDeviceSectorRule(0);
+  EXPECT_TRUE(disk.IsOpen());
+  EXPECT_EQ(OpenHandles(), handles);
+  EXPECT_EQ(ReadAt(disk, 100, 4), 4u);
+}
+#endif
+
 TEST_F(DiskBufferImage, AFailedSeekLeavesTheReaderUnpositioned) {
-  MakeImage(65536);
+  MAKE_IMAGE(65536);
   TDiskBuffer disk(GetDevicePath(ImageLetter));
   EXPECT_EQ(ReadAt(disk, 100, 4), 4u);
 
@@ -144,9 +207,8 @@ TEST_F(DiskBufferImage, AFailedSeekLeavesTheReaderUnpositioned) {
 }
 
 TEST(DiskBuffer, AFailedOpenGivesError4AndEveryReadError7) {
-  sys::UnmapDrive(ImageLetter);
   TakeEngineError();
-  TDiskBuffer disk(GetDevicePath(ImageLetter));
+  TDiskBuffer disk(GetDevicePath(MissingLetter));
   EXPECT_FALSE(disk.IsOpen());
   EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_OPEN_DISK);
   uint8_t buffer[16];
@@ -163,9 +225,8 @@ TEST(DiskBuffer, NamesDevicesAndRoots) {
 }
 
 TEST(DiskBuffer, TheSerialOfAMissingDriveIsError8) {
-  sys::UnmapDrive(ImageLetter);
   TakeEngineError();
-  EXPECT_EQ(GetVolumeSerial(ImageLetter), static_cast<uint32_t>(ERR_DISK_NOT_ACCESSIBLE));
+  EXPECT_EQ(GetVolumeSerial(MissingLetter), static_cast<uint32_t>(ERR_DISK_NOT_ACCESSIBLE));
   EXPECT_EQ(TakeEngineError(), ERR_DISK_NOT_ACCESSIBLE);
 }
 

@@ -54,10 +54,14 @@ TEST(FatGeometry, RejectsBootSectorsNoVolumeHas) {
       {"no table", 16, 8, 0, fgNoTables},
       {"overhead beyond the volume", 14, 16, 60000, fgNoDataArea},
       {"a table too small", 22, 16, 1, fgTableTooSmall},
+      {"FAT32 root cluster 0", 44, 32, 0, fgBadRootCluster},
+      {"FAT32 root cluster past the data area", 44, 32, 70002, fgBadRootCluster},
   };
   for (const Case& c : cases) {
-    FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+    FatImageWriter image(c.width == 32 ? FatImageSpec{.FatBits = 32, .ReservedSectors = 32, .ClusterCount = 70000}
+                                       : FatImageSpec{.FatBits = 16, .ClusterCount = 5000});
     if (c.width == 8) image.Put8(c.offset, uint8_t(c.value));
+    else if (c.width == 32) image.Put32(c.offset, c.value);
     else image.Put16(c.offset, uint16_t(c.value));
     const TFatBootSector boot = BootOf(image);
     EXPECT_EQ(CheckFatGeometry(boot), c.check) << c.what;

@@ -2,15 +2,22 @@
 // that mkfs.fat and mtools never write.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/FatUndelete.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "support/FatImageWriter.h"
+#include "support/JournalScope.h"
 #include "support/MappedImage.h"
 #include "support/TestScanHost.h"
+#include "sys/Text.h"
 
 namespace kw {
 namespace {
@@ -19,11 +26,9 @@ using test::FatEntrySpec;
 using test::FatImageSpec;
 using test::FatImageWriter;
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 251);
-  return bytes;
-}
+constexpr char kLetter = test::kFatImageLetter;
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) { return test::PatternBytes(size, seed); }
 
 // A deleted file of Size bytes at Cluster, its data written there.
 void DeletedFile(FatImageWriter& image, FatImageWriter::Dir& dir, const std::string& name83, uint32_t cluster,
@@ -34,17 +39,18 @@ void DeletedFile(FatImageWriter& image, FatImageWriter::Dir& dir, const std::str
 
 class FatScannerTest : public ::testing::Test {
  protected:
-  // Saves the image, maps it to K: and makes a scanner for it; false where images cannot be
-  // mapped (under Windows).
-  bool Use(const FatImageWriter& image) {
+  // Saves the image (cut to keepBytes when given), maps it to M: and makes a scanner for it;
+  // false where images cannot be mapped.
+  bool Use(const FatImageWriter& image, uint64_t keepBytes = 0) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     scanner_.reset();  // the old scanner and mapping go before the letter is mapped again
     mapping_.reset();
     const std::string path = (test::ScratchDir(std::string("fat-") + info->name()) / "volume.img").string();
     image.Save(path);
-    mapping_ = std::make_unique<test::MappedImage>('K', path);
+    if (keepBytes) std::filesystem::resize_file(path, keepBytes);
+    mapping_ = std::make_unique<test::MappedImage>(kLetter, path);
     if (!mapping_->Mapped()) return false;
-    scanner_ = std::make_unique<TFatScanner>('K', host_);
+    scanner_ = std::make_unique<TFatScanner>(kLetter, host_);
     return true;
   }
 
@@ -68,7 +74,7 @@ class FatScannerTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> Recover(PFileInfo entry) {
-    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry);
+    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(*scanner_, entry, nullptr);
     std::vector<uint8_t> data, block(65536);
     for (int32_t got; (got = stream->Read(block.data(), int32_t(block.size()))) > 0;) {
       data.insert(data.end(), block.begin(), block.begin() + got);
@@ -82,7 +88,7 @@ class FatScannerTest : public ::testing::Test {
 };
 
 #define USE_IMAGE(image) \
-  if (!Use(image)) GTEST_SKIP() << "volume images are mapped to letters natively only"
+  if (!Use(image)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
 
 TEST_F(FatScannerTest, ReadsAFat12EntryAcrossTwoTableSectors) {
   FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
@@ -116,9 +122,32 @@ TEST_F(FatScannerTest, EveryFolderChainEnds) {
   DeletedFile(image, after, "EPSILON TXT", 104, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\LOOP\\$LPHA.TXT", "K:\\LOOP\\$ETA.TXT", "K:\\OUT\\$AMMA.TXT",
-                                             "K:\\END\\$ELTA.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\LOOP\\$LPHA.TXT", "M:\\LOOP\\$ETA.TXT", "M:\\OUT\\$AMMA.TXT",
+                                             "M:\\END\\$ELTA.TXT"}));
   EXPECT_EQ(host_.Found.size(), 4u);
+}
+
+TEST_F(FatScannerTest, FolderChainRunsThroughTheHighestDataClusters) {
+  // With the most clusters a FAT12 or FAT16 volume can have, the values just below the bad
+  // mark are data clusters, not ends.
+  struct Case { int bits; uint32_t clusters; uint32_t high1, high2; };
+  for (const Case& c : {Case{12, 4084, 0xFF0, 0xFF5}, Case{16, 65524, 0xFFF0, 0xFFF5}}) {
+    FatImageWriter image({.FatBits = c.bits, .ClusterCount = c.clusters});
+    image.Root().Entry({.Name83 = "HIGH       ", .Attributes = 0x10, .FirstCluster = 10});
+    image.Chain({10, c.high1, c.high2});
+    FatImageWriter::Dir dir = image.Folder({10, c.high1, c.high2});
+    const size_t perCluster = image.BytesPerCluster() / 32;
+    DeletedFile(image, dir, "ONE     TXT", 100, 10);
+    dir.Skip(perCluster - 1);
+    DeletedFile(image, dir, "TWO     TXT", 101, 10);
+    dir.Skip(perCluster - 1);
+    DeletedFile(image, dir, "THREE   TXT", 102, 10);
+    USE_IMAGE(image);
+    ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR) << c.bits;
+    EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HIGH\\$NE.TXT", "M:\\HIGH\\$WO.TXT", "M:\\HIGH\\$HREE.TXT"}))
+        << c.bits;
+    host_.Found.clear();
+  }
 }
 
 TEST_F(FatScannerTest, DeletedFolderIsWalkedThroughItsFirstClusterOnly) {
@@ -132,7 +161,7 @@ TEST_F(FatScannerTest, DeletedFolderIsWalkedThroughItsFirstClusterOnly) {
   DeletedFile(image, next, "SECOND  TXT", 301, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\$LD\\", "K:\\$LD\\$IRST.TXT"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\$LD\\", "M:\\$LD\\$IRST.TXT"}));
 }
 
 TEST_F(FatScannerTest, Fat16RootEndsAtItsLastEntryNotAtTheClusterEnd) {
@@ -145,7 +174,7 @@ TEST_F(FatScannerTest, Fat16RootEndsAtItsLastEntryNotAtTheClusterEnd) {
   DeletedFile(image, data, "BEYOND  TXT", 31, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\$ASTROOT.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\$ASTROOT.TXT"}));
 }
 
 TEST_F(FatScannerTest, LongNameGroupAcrossTwoClustersOfAFolder) {
@@ -159,7 +188,7 @@ TEST_F(FatScannerTest, LongNameGroupAcrossTwoClustersOfAFolder) {
   image.WriteData(50, Pattern(100, 3));
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\SPAN\\$ long name across two clusters.txt"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\SPAN\\$ long name across two clusters.txt"}));
 }
 
 TEST_F(FatScannerTest, EscapedE5FirstByteIsALiveName) {
@@ -171,7 +200,19 @@ TEST_F(FatScannerTest, EscapedE5FirstByteIsALiveName) {
   DeletedFile(image, dir, "GONE    TXT", 42, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\\xE5" "DIR\\$ONE.TXT"}));
+  // 0xE5 in the OEM code page is a sigma.
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\" + sys::WideToAnsi(u"\u03C3DIR") + "\\$ONE.TXT"}));
+}
+
+TEST_F(FatScannerTest, ShortNamesAreReadInTheOemCodePage) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  image.Root().Entry({.Name83 = "CAF\x90       ", .Attributes = 0x10, .FirstCluster = 10});  // CAFÉ
+  FatImageWriter::Dir cafe = image.Folder({10});
+  DeletedFile(image, cafe, "\x90T\x90     TXT", 100, 10);  // ÉTÉ.TXT, deleted
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(host_.Found, std::vector<std::string>{"M:\\" + sys::WideToAnsi(u"CAF\u00C9") + "\\" +
+                                                  sys::WideToAnsi(u"$T\u00C9.TXT")});
 }
 
 TEST_F(FatScannerTest, TimesOfInvalidDosDatesStayZero) {
@@ -182,20 +223,23 @@ TEST_F(FatScannerTest, TimesOfInvalidDosDatesStayZero) {
   root.Entry({.Name83 = "ZERO    TXT", .FirstCluster = 42, .Size = 1, .Deleted = true, .Time = 0, .Date = 0});
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_NE(Entry("K:\\$OOD.TXT")->CreationTime, 0);
-  EXPECT_NE(Entry("K:\\$OOD.TXT")->LastWriteTime, 0);
-  EXPECT_EQ(Entry("K:\\$ONTH13.TXT")->CreationTime, 0);
-  EXPECT_EQ(Entry("K:\\$ERO.TXT")->LastWriteTime, 0);
+  EXPECT_NE(Entry("M:\\$OOD.TXT")->CreationTime, 0);
+  EXPECT_NE(Entry("M:\\$OOD.TXT")->LastWriteTime, 0);
+  EXPECT_EQ(Entry("M:\\$ONTH13.TXT")->CreationTime, 0);
+  EXPECT_EQ(Entry("M:\\$ERO.TXT")->LastWriteTime, 0);
 }
 
 TEST_F(FatScannerTest, BadGeometryStartsNoScan) {
-  struct Case { const char* what; size_t offset; uint16_t value; int32_t code; };
+  struct Case { const char* what; size_t offset; uint32_t value; int32_t code; };
   for (const Case& c : {Case{"sector size", 11, 1000, ERR_INITIALIZATION_ERROR},
                         {"no table", 16, 0, ERR_INITIALIZATION_ERROR},
-                        {"table too small", 22, 1, ERR_INITIALIZATION_ERROR}}) {
-    FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+                        {"table too small", 22, 1, ERR_INITIALIZATION_ERROR},
+                        {"FAT32 root outside the data area", 44, 80000, ERR_INITIALIZATION_ERROR}}) {
+    FatImageWriter image(c.offset == 44 ? FatImageSpec{.FatBits = 32, .ReservedSectors = 32, .ClusterCount = 70000}
+                                        : FatImageSpec{.FatBits = 16, .ClusterCount = 5000});
     if (c.offset == 16) image.Put8(c.offset, uint8_t(c.value));
-    else image.Put16(c.offset, c.value);
+    else if (c.offset == 44) image.Put32(c.offset, c.value);
+    else image.Put16(c.offset, uint16_t(c.value));
     USE_IMAGE(image);
     EXPECT_EQ(host_.RunPass(*scanner_), c.code) << c.what;
     EXPECT_EQ(host_.Finished, 0) << c.what;
@@ -207,9 +251,9 @@ TEST_F(FatScannerTest, UnreadableBootSector) {
   const std::string path = (test::ScratchDir("fat-unreadable") / "short.img").string();
   FatImageWriter({.FatBits = 12, .ClusterCount = 10}).Save(path);
   std::filesystem::resize_file(path, 60);
-  test::MappedImage mapping('L', path);
-  if (!mapping.Mapped()) GTEST_SKIP() << "volume images are mapped to letters natively only";
-  TFatScanner scanner('L', host_);
+  test::MappedImage mapping(kLetter, path);
+  if (!mapping.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  TFatScanner scanner(kLetter, host_);
   EXPECT_EQ(host_.RunPass(scanner), ERR_COULD_NOT_READ_DISK);
   EXPECT_EQ(scanner.FsType(), FS_UNKNOWN);
   EXPECT_EQ(host_.Finished, 0);
@@ -223,7 +267,7 @@ TEST_F(FatScannerTest, DeletedChainIsCutAtTheVolumeEnd) {
   image.WriteData(100, Pattern(1024, 9));
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  const PFileInfo tail = Entry("K:\\$AIL.BIN");
+  const PFileInfo tail = Entry("M:\\$AIL.BIN");
   ASSERT_TRUE(tail);
   EXPECT_EQ(tail->Condition, 40);  // 2 free of 5
   EXPECT_EQ(Recover(tail), Pattern(1024, 9));
@@ -239,14 +283,14 @@ TEST_F(FatScannerTest, Fat32ConditionReadsTheActiveTable) {
     image.SetFatIn(0, 51, 0x0FFFFFFF);
     USE_IMAGE(image);
     ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-    ASSERT_TRUE(Entry("K:\\$CTIVE.BIN")) << c.flags;
-    EXPECT_EQ(Entry("K:\\$CTIVE.BIN")->Condition, c.condition) << c.flags;
+    ASSERT_TRUE(Entry("M:\\$CTIVE.BIN")) << c.flags;
+    EXPECT_EQ(Entry("M:\\$CTIVE.BIN")->Condition, c.condition) << c.flags;
   }
 }
 
 TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
   TLogJournal journal;
-  LogJournal = &journal;
+  test::JournalScope scope(journal);
   // Every level holds two folders that both point to the next level: 2^n folders to walk.
   FatImageWriter image({.FatBits = 12, .ClusterCount = 64});
   for (uint32_t level = 0; level < 20; ++level) {
@@ -254,15 +298,11 @@ TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
     dir.Entry({.Name83 = "LEFT       ", .Attributes = 0x10, .FirstCluster = 10 + level});
     dir.Entry({.Name83 = "RIGHT      ", .Attributes = 0x10, .FirstCluster = 10 + level});
   }
-  const bool used = Use(image);
-  if (used) {
-    EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\"}));
-    ASSERT_GE(journal.LineCount(), 1);
-    EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
-  }
-  LogJournal = nullptr;
-  if (!used) GTEST_SKIP() << "volume images are mapped to letters natively only";
+  USE_IMAGE(image);
+  EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\"}));
+  ASSERT_GE(journal.LineCount(), 1);
+  EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
 }
 
 TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
@@ -274,9 +314,66 @@ TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
     DeletedFile(image, dir, "GONE    TXT", 100 + i, 10);
   }
   USE_IMAGE(image);
-  host_.OnFound = [this](const std::string&) { scanner_->Stopped = true; };
+  // The stop lands while the worker takes the first file, as a click does while a scan runs.
+  host_.Filter = [this](const TFileInfo&) {
+    scanner_->Stopped = true;
+    return true;
+  };
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\F0\\", "K:\\F0\\$ONE.TXT"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\F0\\", "M:\\F0\\$ONE.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\F0\\$ONE.TXT"}));
+}
+
+// Folders F00..F29 of 100 deleted files each: more files than the batches in flight hold.
+FatImageWriter ManyDeletedFiles() {
+  FatImageWriter image({.FatBits = 16, .SectorsPerCluster = 8, .RootEntries = 512, .ClusterCount = 5000});
+  FatImageWriter::Dir root = image.Root();
+  for (uint32_t f = 0; f < 30; ++f) {
+    char folder[12], file[12];
+    std::snprintf(folder, sizeof folder, "F%02u        ", f);
+    root.Entry({.Name83 = folder, .Attributes = 0x10, .FirstCluster = 10 + f});
+    FatImageWriter::Dir dir = image.Folder({10 + f});
+    for (uint32_t i = 0; i < 100; ++i) {
+      std::snprintf(file, sizeof file, "G%02u%05uBIN", f, i);
+      dir.Entry({.Name83 = file, .Deleted = true});
+    }
+  }
+  return image;
+}
+
+TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiThatFallsBehind) {
+  USE_IMAGE(ManyDeletedFiles());
+  size_t mostAhead = 0;
+  host_.OnFound = [&](const std::string&) {
+    if (host_.Found.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a slow window
+    const size_t added = size_t(host_.List.Count());
+    mostAhead = std::max(mostAhead, added - host_.Found.size());
+  };
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  // Every file was delivered before the pass handed over, in the order the list holds them.
+  EXPECT_EQ(host_.FoundAtHandOver.load(), 3000u);
+  std::vector<std::string> files;
+  for (int32_t i = 0; i < host_.List.Count(); ++i) {
+    if (!host_.List.GetEntry(i)->IsFolder) files.push_back(GetEntryFullPath(host_.List.GetEntry(i)));
+  }
+  EXPECT_EQ(host_.Found, files);
+  // The worker ran ahead by the batches in flight and the one it fills, plus the folders.
+  EXPECT_LE(mostAhead, (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize + 31);
+  EXPECT_GT(mostAhead, 0u);
+}
+
+TEST_F(FatScannerTest, AScannerFreedMidScanLeavesNoCallBehind) {
+  USE_IMAGE(ManyDeletedFiles());
+  host_.OnFound = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  ASSERT_EQ(scanner_->Start({}, OP_SCAN), ERR_NO_ERROR);
+  while (host_.Found.empty()) CheckSynchronize(10);
+  scanner_.reset();  // serves the worker's calls while it waits, as FreeEngine does
+  const size_t reported = host_.Found.size();
+  EXPECT_LT(reported, 3000u);
+  while (CheckSynchronize(0)) {
+  }
+  EXPECT_EQ(host_.Found.size(), reported);  // nothing of the freed scanner ran after it
+  EXPECT_EQ(host_.Finished, 0);
 }
 
 TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
@@ -288,6 +385,76 @@ TEST_F(FatScannerTest, StopOfTheSessionBeforeThePassStartsIsKept) {
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_TRUE(host_.Found.empty());
   EXPECT_EQ(host_.Finished, 1);
+}
+
+TEST_F(FatScannerTest, FoldersNestedTooDeepForAPathAreLeftOutWithAWarning) {
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  // Folder n (n = 1 ..) at cluster 10 + n: a chain 4100 deep. A file in folder 4094 has a path
+  // of 4096 names, the most a path holds; one in folder 4095 has one more.
+  FatImageWriter image({.FatBits = 16, .ClusterCount = 5000});
+  for (uint32_t level = 0; level < 4100; ++level) {
+    FatImageWriter::Dir dir = level == 0 ? image.Root() : image.Folder({10 + level});
+    dir.Entry({.Name83 = "D          ", .Attributes = 0x10, .FirstCluster = 11 + level});
+    if (level == 4094) DeletedFile(image, dir, "EDGE    TXT", 4500, 10);
+    if (level == 4095) DeletedFile(image, dir, "DEEP    TXT", 4501, 10);
+  }
+  USE_IMAGE(image);
+  TStringList roots;
+  roots.Add("M:\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
+  ASSERT_EQ(host_.Found.size(), 1u);
+  EXPECT_TRUE(host_.Found[0].ends_with("\\D\\$DGE.TXT"));
+  EXPECT_EQ(GetEntryPathNames(Entry(host_.Found[0])).size(), 4096u);
+  ASSERT_GE(journal.LineCount(), 1);
+  EXPECT_NE(journal.Lines().back().find("1 folder(s) nested deeper than 4096 levels were not searched"),
+            std::string::npos);
+}
+
+TEST_F(FatScannerTest, APassThatThrowsHandsOverWithItsError) {
+  struct Case { std::function<void()> fail; int32_t code; };
+  const Case cases[] = {{[] { throw std::bad_alloc(); }, ERR_COULD_NOT_ALLOCATE_MEMORY},
+                        {[] { throw std::runtime_error("damaged"); }, ERR_ACCESS_VIOLATION}};
+  for (const Case& c : cases) {
+    struct FailingScanner : TFatScanner {
+      FailingScanner(char letter, TScannerHost& host, std::function<void()> fail)
+          : TFatScanner(letter, host), Fail(std::move(fail)) {}
+      int32_t Scan() override { Fail(); return ERR_NO_ERROR; }
+      std::function<void()> Fail;
+    };
+    FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+    USE_IMAGE(image);
+    FailingScanner scanner(kLetter, host_, c.fail);
+    const int before = host_.Finished;
+    ASSERT_EQ(scanner.Start({}, OP_SCAN_AND_SECOND_PASS), ERR_NO_ERROR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host_.Finished == before && std::chrono::steady_clock::now() < deadline) CheckSynchronize(10);
+    EXPECT_EQ(host_.Finished, before + 1) << "the session goes on with the next volume";
+    EXPECT_EQ(scanner.LastError(), c.code);
+    EXPECT_TRUE(scanner.Stopped);
+  }
+}
+
+TEST_F(FatScannerTest, LiveChainsEndAtACycleOrAtTheLargestFolder) {
+  FatImageWriter image({.FatBits = 16, .ClusterCount = 60000});
+  image.Chain({10, 11, 12, 13});
+  image.SetFat(13, 11);  // 10, then 11 -> 12 -> 13 -> 11 ...
+  std::vector<uint32_t> longChain;
+  for (uint32_t c = 100; c < 50000; ++c) longChain.push_back(c);
+  image.Chain(longChain);
+  USE_IMAGE(image);
+  ASSERT_EQ(scanner_->OpenVolume(), ERR_NO_ERROR);
+  TClusChain chain;
+  scanner_->BuildChain({.FirstCluster = 10}, chain, 0);
+  const TFatGeometry& g = *scanner_->Geometry();
+  EXPECT_EQ(chain, (TClusChain{int64_t(g.ClusterOffset(10)), int64_t(g.ClusterOffset(11)),
+                               int64_t(g.ClusterOffset(12)), int64_t(g.ClusterOffset(13))}));
+  // A folder holds at most 65536 entries of 32 bytes: 4096 clusters of 512 bytes.
+  scanner_->BuildChain({.FirstCluster = 100}, chain, 0);
+  ASSERT_EQ(chain.size(), 4096u);
+  EXPECT_EQ(chain.back(), int64_t(g.ClusterOffset(100 + 4095)));
 }
 
 TEST_F(FatScannerTest, KillJoinsTheWorkerWithoutHandingOver) {
@@ -312,12 +479,9 @@ TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
   image.Chain({999, 10});  // its first cluster lies past the end of the shortened image
   FatImageWriter::Dir readable = image.Folder({10});
   DeletedFile(image, readable, "FOUND   TXT", 100, 10);
-  USE_IMAGE(image);
-  std::filesystem::resize_file(std::filesystem::path(KW_BINARY_DIR) / "test-scratch" /
-                                   "fat-UnreadableFolderClusterIsSkipped" / "volume.img",
-                               image.ClusterOffset(900));
+  if (!Use(image, image.ClusterOffset(900))) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(Found(), (std::set<std::string>{"K:\\HALF\\$OUND.TXT"}));
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HALF\\$OUND.TXT"}));
 }
 
 TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
@@ -331,11 +495,11 @@ TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {
   DeletedFile(image, other, "THEIRS  TXT", 102, 10);
   USE_IMAGE(image);
   TStringList roots;
-  roots.Add("k:\\docs\\");
+  roots.Add("m:\\docs\\");
   TScanMask mask;
   mask.Folders = &roots;
   ASSERT_EQ(host_.RunPass(*scanner_, mask), ERR_NO_ERROR);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"K:\\", "K:\\DOCS\\", "K:\\DOCS\\$INE.TXT"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\", "M:\\DOCS\\", "M:\\DOCS\\$INE.TXT"}));
 }
 
 TEST_F(FatScannerTest, FoldersAreNeitherShownNorReported) {
@@ -345,7 +509,7 @@ TEST_F(FatScannerTest, FoldersAreNeitherShownNorReported) {
   DeletedFile(image, old, "GONE    TXT", 100, 10);
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  EXPECT_EQ(host_.Found, (std::vector<std::string>{"K:\\$LD\\$ONE.TXT"}));
+  EXPECT_EQ(host_.Found, (std::vector<std::string>{"M:\\$LD\\$ONE.TXT"}));
   ASSERT_EQ(host_.List.ListFilter().Count(), 1);
   EXPECT_EQ(host_.List.ListFilter().GetRow(0)->Name, "$ONE.TXT");
   EXPECT_EQ(host_.Started.size(), 1u);
@@ -358,7 +522,7 @@ TEST_F(FatScannerTest, RecoveryStreamReadsAndSeeksWithinTheFileSize) {
   root.Entry({.Name83 = "NOTHING BIN", .Deleted = true});  // size 0, no cluster
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  const PFileInfo file = Entry("K:\\$IVEK.BIN");
+  const PFileInfo file = Entry("M:\\$IVEK.BIN");
   ASSERT_TRUE(file);
   TFatRecoveryStream stream(*scanner_, file);
   EXPECT_EQ(stream.Size(), 5000);
@@ -375,7 +539,7 @@ TEST_F(FatScannerTest, RecoveryStreamReadsAndSeeksWithinTheFileSize) {
   EXPECT_EQ(stream.Write(buffer.data(), 1), 0);
   EXPECT_EQ(TakeEngineError(), ERR_NOT_IMPLEMENTED);
 
-  TFatRecoveryStream empty(*scanner_, Entry("K:\\$OTHING.BIN"));
+  TFatRecoveryStream empty(*scanner_, Entry("M:\\$OTHING.BIN"));
   EXPECT_EQ(empty.Read(buffer.data(), 10), 0);
   TFatRecoveryStream unknown(*scanner_, reinterpret_cast<PFileInfo>(&buffer));
   EXPECT_EQ(unknown.Size(), 0);

@@ -104,7 +104,7 @@ void CheckCasesVolume(TFatScanner& scanner, test::TestScanHost& host, const std:
     ASSERT_FALSE(original.empty() && e.contents != std::string("empty")) << "no original in " << originals;
     EXPECT_EQ(entry->Size, int64_t(original.size()));
     EXPECT_EQ(entry->Condition, e.condition);
-    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(scanner, entry);
+    std::unique_ptr<TRecoveryStream> stream = GetStreamClass(entry)(scanner, entry, nullptr);
     std::vector<uint8_t> recovered, block(65536);
     for (int32_t got; (got = stream->Read(block.data(), int32_t(block.size()))) > 0;) {
       recovered.insert(recovered.end(), block.begin(), block.begin() + got);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <thread>
 
 #include "engine/UndeleteErr.h"
@@ -174,13 +176,28 @@ TEST(GetEntryFullPath, EndsAtACycleOrAfter4096Levels) {
   for (size_t i = 1; i < chain.size(); ++i) chain[i].Parent = &chain[i - 1];
   const std::string path = GetEntryFullPath(&chain.back());
   EXPECT_EQ(std::count(path.begin(), path.end(), '\\'), 4095);
+
+  // A path is complete while it still reaches its root.
+  EXPECT_TRUE(IsPathComplete(&chain[MaxPathDepth - 1]));
+  EXPECT_FALSE(IsPathComplete(&chain[MaxPathDepth]));
+  EXPECT_FALSE(IsPathComplete(&x));  // a cycle has no root
+  EXPECT_FALSE(IsPathComplete(nullptr));
 }
 
-TEST(FileTimeToText, IsEmptyForATimeThatCannotBeConverted) {
+TEST(FileTimeToText, ShowsLocalTimeAndIsEmptyForATimeThatCannotBeConverted) {
   EXPECT_EQ(FileTimeToText(0xFFFFFFFFFFFFFFFFull), "");
-  TDateTime value = 0;
-  ASSERT_TRUE(FileTimeToLocalDateTime(133000000000000000ull, value));
-  EXPECT_EQ(FileTimeToText(133000000000000000ull), DateTimeToStr(value));
+  // 2022-06-15 10:30:15 UTC; the local time it shows is worked out by the C library.
+  const std::time_t unixTime = 1655289015;
+  const TFileTime fileTime = (uint64_t(unixTime) + 11644473600ull) * 10000000ull;
+  std::tm local{};
+#ifdef _WIN32
+  ASSERT_EQ(localtime_s(&local, &unixTime), 0);
+#else
+  ASSERT_TRUE(localtime_r(&unixTime, &local));
+#endif
+  const TDateTime expected = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+                             EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, 0);
+  EXPECT_EQ(FileTimeToText(fileTime), DateTimeToStr(expected));
 }
 
 // A scanner thread adds entries and records while the GUI thread reads rows, records and paths.

@@ -19,7 +19,7 @@ using test::MftRecordBuilder;
 using test::NtfsImageBuilder;
 using test::RunSpec;
 
-constexpr char kLetter = 'N';
+constexpr char kLetter = test::kNtfsImageLetter;
 
 // A hand-made image behind drive N:, with a parser over it.
 class ParsedImage {
@@ -48,7 +48,7 @@ class ParsedImage {
 };
 
 #define SKIP_UNLESS_MAPPED(image) \
-  if (!(image).Mapped()) GTEST_SKIP() << "hand-made images need the native drive table"
+  if (!(image).Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
 
 std::vector<uint8_t> WithBoot(std::vector<uint8_t> boot, size_t size = 64 * 4096) {
   boot.resize(size);
@@ -85,7 +85,13 @@ TEST(MftParserBoot, ChecksTheGeometryBeforeUse) {
       {"image shorter than a sector", std::vector<uint8_t>(300), 0, 0},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
-    const auto& c = cases[i];
+    auto& c = cases[i];
+    if (c.recordSize != 0) {  // a readable record 0 where the boot sector puts $MFT
+      const size_t at = c.image[0x30] * size_t{c.clusterSize};
+      const auto record = MftRecordBuilder(c.recordSize).Build();
+      c.image.resize(std::max(c.image.size(), at + record.size()));
+      std::copy(record.begin(), record.end(), c.image.begin() + static_cast<ptrdiff_t>(at));
+    }
     ParsedImage image(c.image);
     SKIP_UNLESS_MAPPED(image);
     EXPECT_EQ(image.Parser().IsValid(), c.recordSize != 0) << c.name;
@@ -93,6 +99,13 @@ TEST(MftParserBoot, ChecksTheGeometryBeforeUse) {
     EXPECT_EQ(image.Parser().ClusterSize(), c.clusterSize) << c.name;
     EXPECT_EQ(TakeEngineError(), c.recordSize != 0 ? ERR_NO_ERROR : ERR_COULD_NOT_READ_DISK) << c.name;
   }
+}
+
+TEST(MftParserBoot, AVolumeWithoutARecordZeroIsNotValid) {
+  ParsedImage image(WithBoot(NtfsImageBuilder::BootSector(512, 8, 2048, 4, 0xF6)));
+  SKIP_UNLESS_MAPPED(image);
+  EXPECT_FALSE(image.Parser().IsValid());
+  EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_READ_DISK);
 }
 
 TEST(MftParser, PlacesRecordsThroughTheRunsOfMft) {
@@ -176,6 +189,56 @@ TEST(MftParser, ReadsAttributesThroughAnAttributeList) {
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[1].Name, "Extra");
     EXPECT_EQ(streams[1].Size, 2);
+  }
+}
+
+// A list in clusters is read up to TMftParser::MaxAttributeList bytes, whatever size it
+// states, and never through a sparse run.
+TEST(MftParser, ANonResidentListStopsAtItsCapAndAtASparseRun) {
+  struct Case {
+    const char* what;
+    size_t fillerBytes;  // entries of another type between the name's and the data's
+    bool sparseFirst;    // the list's first run is sparse
+    int64_t dataSize;    // what the data entry gives: 0 when it is not reached
+  };
+  const Case cases[] = {
+      {"data entry near the start", 0, false, 5000},
+      {"data entry just inside the cap", TMftParser::MaxAttributeList - 3 * 32, false, 5000},
+      {"data entry past the cap", TMftParser::MaxAttributeList, false, 0},
+      {"a sparse list", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NtfsImageBuilder volume(4096, 4400, 1024, 64);
+    const uint64_t listLcn = volume.FirstDataCluster();
+    const ListEntrySpec head[] = {{0x10, 20, 0}, {0x30, 21, 0}};
+    const ListEntrySpec filler[] = {{0x40, 21, 9}};
+    const ListEntrySpec data[] = {{0x80, 21, 1}};
+    std::vector<uint8_t> list = test::EncodeAttributeList(head);
+    const std::vector<uint8_t> one = test::EncodeAttributeList(filler);
+    for (size_t i = 0; i < c.fillerBytes / one.size(); ++i) list.insert(list.end(), one.begin(), one.end());
+    const std::vector<uint8_t> tail = test::EncodeAttributeList(data);
+    list.insert(list.end(), tail.begin(), tail.end());
+    const int64_t clusters = static_cast<int64_t>((list.size() + 4095) / 4096);
+    const RunSpec listRuns[] = {{uint64_t(clusters), static_cast<int64_t>(listLcn)}};
+    const RunSpec sparseRuns[] = {{1, -1}, {uint64_t(clusters), static_cast<int64_t>(listLcn)}};
+    MftRecordBuilder base;
+    base.Flags(0).RecordNumber(20).StdInfo(10, 20, 0x20);
+    if (c.sparseFirst) base.NonResident(0x20, sparseRuns, list.size());
+    else base.NonResident(0x20, listRuns, list.size());
+    volume.WriteClusters(listLcn, list);
+    const RunSpec dataRuns[] = {{2, static_cast<int64_t>(listLcn + clusters + 1)}};
+    volume.SetRecord(20, base.Build());
+    volume.SetRecord(21, MftRecordBuilder().Flags(0).BaseRecord(20).RecordNumber(21)
+                             .FileName(5, u"listed.bin")
+                             .NonResident(0x80, dataRuns, 5000)
+                             .Build());
+    ParsedImage image(volume.Build());
+    SKIP_UNLESS_MAPPED(image);
+    auto info = image.Record(20);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(image.Parser().GetDataSize(*info), c.dataSize);
+    EXPECT_EQ(image.Parser().GetFileName(*info), c.sparseFirst ? "" : "listed.bin");
   }
 }
 

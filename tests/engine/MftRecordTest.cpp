@@ -176,10 +176,10 @@ TEST(MftParse, KeepsAttributesBySlotAndHonoursTheDeletedBaseFilter) {
   EXPECT_TRUE(info->Deleted);
   EXPECT_TRUE(info->Directory);
   EXPECT_EQ(info->RecordNo, 42u);
-  EXPECT_EQ(info->Attrs[slotStdInfo].size(), 1u);
-  EXPECT_EQ(info->Attrs[slotFileName].size(), 1u);
-  EXPECT_EQ(info->Attrs[slotBitmap].size(), 1u);
-  ASSERT_EQ(info->Attrs[slotData].size(), 1u);
+  EXPECT_EQ(info->AttrOffsets(slotStdInfo).size(), 1u);
+  EXPECT_EQ(info->AttrOffsets(slotFileName).size(), 1u);
+  EXPECT_EQ(info->AttrOffsets(slotBitmap).size(), 1u);
+  ASSERT_EQ(info->AttrOffsets(slotData).size(), 1u);
   EXPECT_EQ(info->Attr(slotData, 0).StreamSize(), 5u);
 
   EXPECT_FALSE(ParseRecordBytes(Record(MftRecordBuilder().Flags(MftRecordBuilder::InUse)), ParseOnlyDeletedBase));

@@ -10,10 +10,12 @@
 #include <random>
 
 #include "engine/UndeleteErr.h"
+#include "support/JournalScope.h"
 #include "support/Lznt1Writer.h"
 #include "support/NtfsImageBuilder.h"
 #include "support/NtfsScanFixture.h"
 #include "support/TempDir.h"
+#include "sys/Drives.h"
 
 namespace kw {
 namespace {
@@ -73,7 +75,7 @@ class HandMade {
 };
 
 #define SKIP_UNLESS_MAPPED(volume) \
-  if (!(volume)->Mapped()) GTEST_SKIP() << "hand-made images need the native drive table"
+  if (!(volume)->Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
 
 TEST(NtfsScanner, RebuildsTheFolderChainsOfDeletedFiles) {
   NtfsImageBuilder volume;
@@ -104,7 +106,15 @@ TEST(NtfsScanner, RebuildsTheFolderChainsOfDeletedFiles) {
   ASSERT_TRUE(root);
   EXPECT_TRUE(root->IsFolder);
   EXPECT_EQ(root->Parent, nullptr);
-  EXPECT_EQ(root->Size, 512 * 4096);
+  // The root's size is the volume's as the system reports it: the boot sector's natively; Wine
+  // reports the disk that holds the image.
+  int64_t volumeSize = 512 * 4096;
+#ifdef _WIN32
+  sys::ClusterGeometry clusters;
+  ASSERT_TRUE(sys::QueryClusters("N:\\", clusters));
+  volumeSize = int64_t(clusters.SectorsPerCluster) * clusters.BytesPerSector * clusters.TotalClusters;
+#endif
+  EXPECT_EQ(root->Size, volumeSize);
   const PFileInfo docs = scan->Find("N:\\Docs");
   ASSERT_TRUE(docs);
   EXPECT_TRUE(docs->IsFolder);
@@ -209,9 +219,89 @@ TEST(NtfsScanner, RefusesVolumesWithoutAnNtfsBootSector) {
     std::ofstream(dir.Path("v.img"), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     NtfsScanFixture scan(dir.Path("v.img"));
-    if (!scan.Mapped()) GTEST_SKIP() << "hand-made images need the native drive table";
+    if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
     EXPECT_EQ(scan.Scanner().OpenVolume(), ERR_COULD_NOT_READ_DISK) << (oem ? oem : "zeroed");
-    EXPECT_TRUE(IsFatalError(ERR_COULD_NOT_READ_DISK));
+    // The open's error is fatal: no pass starts, none is handed over.
+    EXPECT_EQ(scan.Host.RunPass(scan.Scanner()), ERR_COULD_NOT_READ_DISK);
+    EXPECT_EQ(scan.Host.Finished, 0);
+  }
+}
+
+TEST(NtfsScanner, AStopDuringTheConditionCountGivesNoCondition) {
+  NtfsImageBuilder volume;
+  volume.SetRecord(24, DeletedFile(5, u"a.txt").ResidentData(Bytes("a")).Build());
+  const RunSpec runs[] = {{8, static_cast<int64_t>(volume.FirstDataCluster())}};  // free in $Bitmap
+  volume.SetRecord(25, DeletedFile(5, u"big.bin").NonResidentData(runs, 8 * 4096).Build());
+  HandMade scan(volume);
+  SKIP_UNLESS_MAPPED(scan);
+  TNtfsScanner& scanner = scan->Scanner();
+  int32_t stopped = -1, running = -1;
+  // The first file found is served while the pass waits, $Bitmap open: count big.bin then.
+  scan->Host.OnFound = [&](const std::string&) {
+    bool valid = false;
+    const auto info = scanner.Parser()->ParseRecord(0, valid, scanner.Parser()->RecordOffset(25));
+    ASSERT_TRUE(info);
+    scanner.Stopped = true;
+    stopped = scanner.Condition(*info);
+    scanner.Stopped = false;
+    running = scanner.Condition(*info);
+    scanner.Stopped = true;  // and the scan ends here
+  };
+  EXPECT_EQ(scan->Scan(), ERR_USER_ABORT);
+  EXPECT_EQ(stopped, 0);
+  EXPECT_EQ(running, 100);
+  EXPECT_EQ(scan->Host.Found, std::vector<std::string>{"N:\\a.txt"});
+}
+
+TEST(NtfsScanner, DeepFolderChainsHangUnderTheRootWithPathsThatFit) {
+  // Folders at records 30 .. 30+4099, each in the one before, the first in the root. "deep.txt"
+  // lies in the last; "deeper.txt" one deleted folder further down.
+  constexpr uint64_t kFirst = 30, kDepth = 4100;
+  NtfsImageBuilder volume(4096, 2048, 1024, 4200);
+  for (uint64_t k = 0; k < kDepth; ++k) volume.SetRecord(kFirst + k, Folder(k == 0 ? 5 : kFirst + k - 1, u"d").Build());
+  const uint64_t last = kFirst + kDepth - 1;
+  volume.SetRecord(last + 1, DeletedFile(last, u"deep.txt").ResidentData(Bytes("deep")).Build());
+  volume.SetRecord(last + 2, Folder(last, u"below").Build());
+  volume.SetRecord(last + 3, DeletedFile(last + 2, u"deeper.txt").ResidentData(Bytes("deeper")).Build());
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  HandMade scan(volume);
+  SKIP_UNLESS_MAPPED(scan);
+  TStringList roots;
+  roots.Add("N:\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  ASSERT_EQ(scan->Host.RunPass(scan->Scanner(), mask), ERR_NO_ERROR);
+  ASSERT_EQ(scan->Host.Found.size(), 1u);
+  const PFileInfo deep = scan->Find(scan->Host.Found[0]);
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->Name, "deep.txt");
+  const std::vector<std::string> names = GetEntryPathNames(deep);
+  EXPECT_EQ(names.size(), size_t(MaxPathDepth));
+  EXPECT_EQ(names.front(), "N:");
+  // Its folder is as deep as a folder with files can be: what lies below it has no path.
+  ASSERT_GE(journal.LineCount(), 1);
+  EXPECT_NE(journal.Lines().back().find("1 deleted file(s) lie under more than 4096 folders"), std::string::npos);
+}
+
+TEST(NtfsScanner, ADamagedMftRecordZeroIsReadFromTheMirrorOrRefusesTheVolume) {
+  constexpr uint64_t kMirror = 100;
+  for (bool mirrored : {true, false}) {
+    NtfsImageBuilder volume;
+    volume.SetRecord(24, DeletedFile(5, u"kept.txt").ResidentData(Bytes("kept")).Build());
+    auto image = volume.Build();
+    const size_t record0 = NtfsImageBuilder::MftLcn * volume.ClusterSize();
+    if (mirrored) std::copy_n(image.begin() + record0, 1024, image.begin() + kMirror * volume.ClusterSize());
+    for (int i = 0; i < 8; ++i) image[0x38 + i] = i == 0 ? kMirror : 0;
+    image[record0 + 510] ^= 0xFF;  // the first sector's end no longer matches the fix-up
+    test::TempDir dir;
+    std::ofstream(dir.Path("v.img"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    NtfsScanFixture scan(dir.Path("v.img"));
+    if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+    SCOPED_TRACE(mirrored ? "with a mirror" : "without");
+    EXPECT_EQ(scan.Scan(), mirrored ? ERR_NO_ERROR : ERR_COULD_NOT_READ_DISK);
+    EXPECT_EQ(scan.Host.Found, mirrored ? std::vector<std::string>{"N:\\kept.txt"} : std::vector<std::string>{});
   }
 }
 
@@ -366,7 +456,7 @@ TEST(NtfsRecoveryStream, UnreadableClustersAreNotTurnedIntoZeros) {
   std::ofstream(dir.Path("v.img"), std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   NtfsScanFixture scan(dir.Path("v.img"));
-  if (!scan.Mapped()) GTEST_SKIP() << "hand-made images need the native drive table";
+  if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
   ASSERT_EQ(scan.Scan(), ERR_NO_ERROR);
   EXPECT_EQ(scan.Recover(scan.Find("N:\\cut.bin")), data);
 }

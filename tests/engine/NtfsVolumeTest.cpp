@@ -103,8 +103,12 @@ TEST_P(NtfsVolume, FindsEveryDeletedFileAndRecoversItByteForByte) {
   const TRunList sparse = parser.GetDataRuns(*info("sparse.bin"));
   EXPECT_TRUE(std::any_of(sparse.begin(), sparse.end(), [](const TRun& r) { return r.LCN == SparseLcn; }));
   // Attribute lists (ntfs-3g keeps them in clusters; hand-made volumes test lists in records).
-  ASSERT_FALSE(info("many links.bin")->Attrs[slotAttrList].empty());
-  EXPECT_TRUE(info("many links.bin")->Attr(slotAttrList, 0).NonResident());
+  // A listed file keeps no copy of its record: it is read again when wanted, as above.
+  EXPECT_FALSE(info("many links.bin")->HasRecord());
+  const auto manyLinks = parser.Reload(*info("many links.bin"));
+  ASSERT_TRUE(manyLinks);
+  ASSERT_FALSE(manyLinks->AttrOffsets(slotAttrList).empty());
+  EXPECT_TRUE(manyLinks->Attr(slotAttrList, 0).NonResident());
   if (parser.ClusterSize() <= 4096) {
     for (const char* name : {"comp\\text.txt", "comp\\mixed.bin", "comp\\small.txt"}) {
       const PFileInfo entry = scan_->Find(std::string(1, letter_) + ":\\" + name);

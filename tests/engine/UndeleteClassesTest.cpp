@@ -5,6 +5,7 @@
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "support/FatImageWriter.h"
+#include "support/JournalScope.h"
 #include "support/MappedImage.h"
 
 namespace kw {
@@ -34,36 +35,35 @@ TEST(DetectFileSystem, FromTheBootSector) {
 
     const std::string path = (test::ScratchDir("detect") / "boot.img").string();
     image.Save(path);
-    test::MappedImage mapping('K', path);
+    test::MappedImage mapping(test::kFatImageLetter, path);
     if (mapping.Mapped()) {
-      EXPECT_EQ(DetectFileSystem('K'), c.type) << c.what;
+      EXPECT_EQ(DetectFileSystem(test::kFatImageLetter), c.type) << c.what;
     }
   }
 }
 
 TEST(DetectFileSystem, UnreadableVolumes) {
   TLogJournal journal;
-  LogJournal = &journal;
+  test::JournalScope scope(journal);
   EXPECT_EQ(DetectFileSystem('Q'), FS_UNKNOWN);  // nothing behind the letter
   const std::string path = (test::ScratchDir("detect-short") / "short.img").string();
   FatImageWriter({.FatBits = 12, .ClusterCount = 10}).Save(path);
   std::filesystem::resize_file(path, 100);
-  test::MappedImage mapping('K', path);
+  test::MappedImage mapping(test::kFatImageLetter, path);
   if (mapping.Mapped()) {
-    EXPECT_EQ(DetectFileSystem('K'), FS_UNKNOWN);
+    EXPECT_EQ(DetectFileSystem(test::kFatImageLetter), FS_UNKNOWN);
     EXPECT_EQ(TakeEngineError(), ERR_COULD_NOT_READ_DISK);
     ASSERT_EQ(journal.LineCount(), 1);
-    EXPECT_NE(journal.Lines()[0].find("Couldn't read disk [-K-] at offset $0000000000000000"), std::string::npos);
+    EXPECT_NE(journal.Lines()[0].find("Couldn't read disk [-M-] at offset $0000000000000000"), std::string::npos);
   }
-  LogJournal = nullptr;
 }
 
 TEST(ScannerClasses, FollowTheFileSystem) {
   const std::string path = (test::ScratchDir("classes") / "fat.img").string();
   FatImageWriter({.FatBits = 16, .ClusterCount = 5000}).Save(path);
-  test::MappedImage mapping('K', path);
+  test::MappedImage mapping(test::kFatImageLetter, path);
   if (!mapping.Mapped()) GTEST_SKIP() << "volume images are mapped to letters natively only";
-  EXPECT_EQ(GetScannerClass('K'), &TFatScanner::Create);
+  EXPECT_EQ(GetScannerClass(test::kFatImageLetter), &TFatScanner::Create);
   EXPECT_EQ(GetScannerClass('Q'), nullptr);
   EXPECT_EQ(GetStreamClass(nullptr), nullptr);
   EXPECT_EQ(TakeEngineError(), ERR_INVALID_PARAMETER);

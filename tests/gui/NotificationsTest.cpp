@@ -3,6 +3,7 @@
 // Paint that throws.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -53,8 +54,14 @@ TEST_F(Notifications, MenuChangesReachTheForm) {
   EXPECT_EQ(onForm.count[kw::CM_MENUCHANGED], 1) << "a menu bar put on";
   item->SetCaption("&File");
   EXPECT_EQ(onForm.count[kw::CM_MENUCHANGED], 2) << "an item changed";
+  menu->BeginUpdate();
+  item->SetCaption("F&iles");
+  item->SetEnabled(false);
+  EXPECT_EQ(onForm.count[kw::CM_MENUCHANGED], 2) << "changes under the lock wait";
+  menu->EndUpdate();
+  EXPECT_EQ(onForm.count[kw::CM_MENUCHANGED], 3) << "told once when the lock ends";
   menu->SetForm(nullptr);
-  EXPECT_EQ(onForm.count[kw::CM_MENUCHANGED], 3) << "the menu bar taken off";
+  EXPECT_EQ(onForm.count[kw::CM_MENUCHANGED], 4) << "the menu bar taken off";
 }
 
 TEST_F(Notifications, InvalidateIsAnnouncedBeforeTheWindowIsInvalidated) {

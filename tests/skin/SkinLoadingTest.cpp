@@ -347,6 +347,25 @@ TEST_F(SkinLoading, DamagedImagesAndALoopOfParentsAreSkipped) {
   EXPECT_EQ(manager->GetMaskIndex(a, "A", "HOTPATTERN"), -1);
 }
 
+TEST_F(SkinLoading, CommonSectionsJoinEverySkin) {
+  auto manager = Manager();
+  AddStoredSkin(*manager, "Stored");
+  manager->SetSkinName("Stored");
+  kw::TStringList lines;
+  lines.SetText("; a comment keeps its blanks\n[MyButton]\nPARENTCLASS = button\nBORDERSMASK = #(0,0,30,20) (1,0)\n"
+                "[GLOBALINFO]\nCOLOR=65280\n");
+  manager->SetCommonSections(lines);
+  EXPECT_EQ(manager->CommonSections()[0], "; a comment keeps its blanks");
+  EXPECT_EQ(manager->CommonSections()[2], "PARENTCLASS=button");
+  const int mine = manager->GetSkinIndex("MyButton");
+  ASSERT_GE(mine, 0) << "reloaded with the common sections";
+  EXPECT_EQ(manager->Sections[mine].ParentClass, "BUTTON");
+  const int mask = manager->FindMaskIndex("MYBUTTON", "BORDERSMASK");
+  ASSERT_GE(mask, 0) << "the word form over the skin's master bitmap";
+  EXPECT_EQ(manager->Masks[mask].ImageCount, 1);
+  EXPECT_EQ(manager->FindMaskIndex("GLOBALINFO", "COLOR"), -1);
+}
+
 TEST_F(SkinLoading, SkinNamesListStoredSkinsAndFoldersSorted) {
   WriteText(SkinFolder("Zebra") + "\\Options.dat", "[GLOBALINFO]\r\n");
   WriteText(SkinFolder("Apple") + "\\Options.dat", "[GLOBALINFO]\r\n");
@@ -394,6 +413,16 @@ TEST_F(SkinLoading, HueAndSaturationReloadTheActiveSkin) {
   manager->SetSaturation(-100);
   EXPECT_EQ(manager->Sections[global].Color & 0xFF, (manager->Sections[global].Color >> 8) & 0xFF)
       << "a full desaturation leaves grey";
+
+  // A reload for new colours reads the skin folder again: its indexes follow what it holds now.
+  const std::string folder = SkinFolder("Moving");
+  WriteText(folder + "\\Options.dat", "[GLOBALINFO]\r\nCOLOR=255\r\n");
+  manager->SetSkinName("Moving");
+  ASSERT_EQ(manager->CachedIndexes.GlobalInfo, 0);
+  WriteText(folder + "\\Options.dat", "[EDIT]\r\n[PANEL]\r\n[GLOBALINFO]\r\nCOLOR=255\r\n");
+  manager->SetHueOffset(60);
+  EXPECT_EQ(manager->CachedIndexes.GlobalInfo, 2);
+  manager->SetSaturation(0);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "base/Exceptions.h"
 #include "gui/Form.h"
 #include "gui/Label.h"
 #include "gui/Panel.h"
@@ -52,6 +55,7 @@ class TProbe : public TCustomControl {
         return;
       }
       if (SkinCmdCode(m) == SKC_FADEFRAME) {
+        if (throwOnFrame) throw EInvalidOperation("The frame could not be painted");
         frames.push_back(reinterpret_cast<TBitmap*>(m.LParam)->ScanLine(0)[0]);
         m.Result = 1;
         return;
@@ -189,6 +193,16 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   manager->SetActive(true);
   EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
   EXPECT_TRUE(nested->skin.Skinned(true));
+
+  // A name of no skin: the stored skin is loaded and announced once.
+  ClearCodes();
+  int changes = 0;
+  manager->OnBeforeChange = TNotifyEvent([&](TObject*) { ++changes; });
+  manager->SetSkinName("Nobody's");
+  EXPECT_EQ(manager->SkinName(), "Mine");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
+  manager->OnBeforeChange = nullptr;
 
   // A second manager does not take over until it is made the default.
   auto second = CreateOwned<TsSkinManager>(nullptr);
@@ -370,6 +384,46 @@ TEST_F(Fades, TurnaroundsHalfStepsAndADisabledOwner) {
   EXPECT_TRUE(direct->frames.empty());
   EXPECT_FALSE(timer->Enabled());
   EXPECT_EQ(timer->Iterations, 0);
+}
+
+// The error boxes of this process now up.
+BOOL CALLBACK CollectErrorBox(HWND wnd, LPARAM data) {
+  char title[16] = {};
+  DWORD process = 0;
+  GetWindowThreadProcessId(wnd, &process);
+  if (process == GetCurrentProcessId() && IsWindowVisible(wnd) && GetWindowTextA(wnd, title, sizeof title) &&
+      std::string(title) == "Error")
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(wnd);
+  return TRUE;
+}
+
+std::vector<HWND> ErrorBoxes() {
+  std::vector<HWND> boxes;
+  EnumWindows(CollectErrorBox, reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+TEST_F(Fades, AFaultInAFrameStopsTheFadeBeforeItsOneErrorBox) {
+  StartFade(timer, &direct->skin, false, 1);
+  ASSERT_TRUE(timer->Enabled());
+  direct->throwOnFrame = true;
+  std::atomic<int> seen{0};
+  std::thread answer([&] {
+    for (int i = 0; i < 500 && ErrorBoxes().empty(); ++i) Sleep(10);
+    Sleep(300);  // thirty ticks of a timer that kept running would each open a box
+    seen = static_cast<int>(ErrorBoxes().size());
+    for (int i = 0; i < 100; ++i) {
+      const std::vector<HWND> boxes = ErrorBoxes();
+      if (boxes.empty()) break;
+      for (HWND box : boxes) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      Sleep(20);
+    }
+  });
+  timer->Timer();
+  answer.join();
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_EQ(timer->Direction, 0);
 }
 
 TEST_F(Fades, NoFadeWhileLoadingOrWhenTheSectionDoesNotFade) {

@@ -34,6 +34,13 @@ struct FatEntrySpec {
   uint16_t Date = 0x5A21;  // 2025-01-01
 };
 
+// Bytes that differ from cluster to cluster, to tell a file's data from its neighbours'.
+inline std::vector<uint8_t> PatternBytes(size_t size, uint8_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 251);
+  return bytes;
+}
+
 class FatImageWriter {
  public:
   explicit FatImageWriter(const FatImageSpec& spec);

@@ -1,6 +1,5 @@
 // An NTFS scanner over a volume image behind a drive letter (N: unless told), with what it found
-// by full path and a way to read each entry back. Under Windows the letters are the system's:
-// the image path is not used there, and the letter must already show the volume.
+// by full path and a way to read each entry back.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +16,7 @@ namespace kw::test {
 
 class NtfsScanFixture {
  public:
-  static constexpr char Letter = 'N';
+  static constexpr char Letter = kNtfsImageLetter;
 
   explicit NtfsScanFixture(const std::string& imagePath, char letter = Letter)
       : mapped_(letter, imagePath), scanner_(std::make_unique<TNtfsScanner>(letter, Host)) {}

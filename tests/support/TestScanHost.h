@@ -23,13 +23,17 @@ class TestScanHost : public TScannerHost {
   std::vector<std::string> Found;         // full paths reported as found, in order
   std::vector<TScanner*> Started;         // scanners whose scan start was reported
   std::atomic<int> Finished{0};           // passes handed over
+  std::atomic<size_t> FoundAtHandOver{0};  // files reported when the last pass handed over
   std::atomic<int> ProgressReports{0};
   std::atomic<bool> StopAll{false};
   std::function<void(const std::string&)> OnFound;  // runs on the main thread after recording
 
   TFilesMasterList& ScanList() override { return List; }
   bool ScanFilterTest(const TFileInfo& Entry) override { return !Filter || Filter(Entry); }
-  void ScanNextDisk(TScanner*) override { ++Finished; }
+  void ScanNextDisk(TScanner*) override {
+    FoundAtHandOver = Found.size();
+    ++Finished;
+  }
   void DoScanProgress(int64_t, int64_t) override { ++ProgressReports; }
   void ScanStarted(TScanner& Scanner) override { Started.push_back(&Scanner); }
   void FileFound(const std::string& FullPath, PFileInfo) override {

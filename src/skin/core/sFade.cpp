@@ -254,13 +254,18 @@ void PrepareForAnimation(TWinControl* control) {
   if (TWinControl* parent = control->Parent()) {
     window->SetParent(parent);
     window->SetBounds(control->Left(), control->Top(), control->Width(), control->Height());
-    SetWindowPos(window->Handle(), control->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetOutputWindowOrder(window, control);
     ShowWindow(window->Handle(), SW_SHOWNA);
   } else {
     window->SetBounds(screen.left, screen.top, w, h);
     SetWindowPos(window->Handle(), GetWindow(control->Handle(), GW_HWNDPREV), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
+}
+
+void SetOutputWindowOrder(TWinControl* output, TWinControl* control) {
+  if (!output || !control || !output->HandleAllocated() || !control->HandleAllocated()) return;
+  SetWindowPos(output->Handle(), control->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 int ChangeFadeAlpha(int k, int steps) { return steps > 0 ? 255 - k * 255 / steps : 0; }

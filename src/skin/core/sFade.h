@@ -58,6 +58,8 @@ void PlayChangeFade(TWinControl* control, int timeMs);
 int ChangeFadeAlpha(int k, int steps);
 // Whether an output window is up (a change fade prepared and not yet played).
 bool OutputWindowExists();
+// Puts the output window right after the control in its parent's child order.
+void SetOutputWindowOrder(TWinControl* output, TWinControl* control);
 // Paints the control and its children as they look now into the bitmap.
 void PaintControlToBmp(TBitmap* bmp, TControl* control);
 

@@ -147,29 +147,45 @@ std::optional<Volume> ReadVolume(const std::string& root) {
   return volume;
 }
 
-// Free clusters from the first allocation table; entries the image lacks count as used.
-// NTFS keeps its free space in the $Bitmap file, which this table does not read: 0.
+// Free clusters from the first allocation table, read a window at a time; entries the image
+// lacks count as used. NTFS keeps its free space in the $Bitmap file, which this table does not
+// read: 0.
 std::uint32_t FreeClusters(const std::string& image, const Volume& v) {
   if (v.fatBits == 0) return 0;
-  // Only the entries of the volume's clusters are read, not all that the table's size claims.
-  const std::uint64_t needed = ((std::uint64_t{v.totalClusters} + 2) * v.fatBits + 7) / 8 + 1;
-  std::vector<std::uint8_t> fat;
-  if (!ReadImage(image, v.fatOffset, static_cast<std::size_t>(std::min(v.fatBytes, needed)), fat)) return 0;
-  const ByteView table(fat.data(), fat.size());
+  std::ifstream in(image, std::ios::binary);
+  if (!in) return 0;
+  // Whole entries per window (a multiple of 4 bytes and of 3 bytes for two FAT12 entries).
+  constexpr std::uint64_t kWindowBytes = 3 * 4 * 8192;
+  const std::uint64_t end = std::uint64_t{v.totalClusters} + 2;
+  std::vector<std::uint8_t> window;
   std::uint32_t free = 0;
-  for (std::uint64_t cluster = 2; cluster < std::uint64_t{v.totalClusters} + 2; ++cluster) {
-    std::optional<std::uint32_t> entry;
-    if (v.fatBits == 12) {
-      const auto pair = table.u16at(static_cast<std::size_t>(cluster * 3 / 2));
-      if (pair) entry = cluster % 2 ? *pair >> 4 : *pair & 0x0FFF;
-    } else if (v.fatBits == 16) {
-      entry = table.u16at(static_cast<std::size_t>(cluster * 2));
-    } else {
-      const auto value = table.u32at(static_cast<std::size_t>(cluster * 4));
-      if (value) entry = *value & 0x0FFFFFFF;
+  for (std::uint64_t first = 2; first < end;) {
+    // The window starts at the entry pair (FAT12) or entry that holds cluster "first".
+    const std::uint64_t startByte = v.fatBits == 12 ? first / 2 * 3 : first * (v.fatBits / 8);
+    const std::uint64_t want = std::min(kWindowBytes, v.fatBytes > startByte ? v.fatBytes - startByte : 0);
+    if (want == 0) break;
+    window.resize(static_cast<std::size_t>(want));
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(v.fatOffset + startByte));
+    in.read(reinterpret_cast<char*>(window.data()), static_cast<std::streamsize>(want));
+    window.resize(static_cast<std::size_t>(in.gcount()));
+    const ByteView table(window.data(), window.size());
+    const std::uint64_t before = first;
+    for (; first < end; ++first) {
+      std::optional<std::uint32_t> entry;
+      if (v.fatBits == 12) {
+        const auto pair = table.u16at(static_cast<std::size_t>(first * 3 / 2 - startByte));
+        if (pair) entry = first % 2 ? *pair >> 4 : *pair & 0x0FFF;
+      } else if (v.fatBits == 16) {
+        entry = table.u16at(static_cast<std::size_t>(first * 2 - startByte));
+      } else {
+        const auto value = table.u32at(static_cast<std::size_t>(first * 4 - startByte));
+        if (value) entry = *value & 0x0FFFFFFF;
+      }
+      if (!entry) break;
+      if (*entry == 0) ++free;
     }
-    if (!entry) break;
-    if (*entry == 0) ++free;
+    if (first == before) break;  // the image ends inside the table
   }
   return free;
 }

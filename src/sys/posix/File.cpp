@@ -16,6 +16,16 @@ namespace kw::sys {
 namespace {
 
 std::atomic<std::uint64_t> deviceReads{0};
+std::atomic<std::uint32_t> deviceSectorRule{0};
+
+// Whether a raw volume with the sector rule would refuse a read of count bytes at offset.
+bool BreaksSectorRule(int fd, off_t at, std::uint32_t count) {
+  const std::uint32_t sector = deviceSectorRule.load();
+  if (sector == 0) return false;
+  struct stat st;
+  if (at < 0 || fstat(fd, &st) != 0) return true;
+  return at % sector != 0 || count % sector != 0 || at + off_t(count) > st.st_size;
+}
 
 bool Succeed() {
   SetLastError(kErrorSuccess);
@@ -116,10 +126,45 @@ bool OsFile::Read(void* buffer, std::uint32_t count, std::uint32_t& done) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
-  if (device_) ++deviceReads;
+  if (device_) {
+    ++deviceReads;
+    if (BreaksSectorRule(static_cast<int>(handle_), ::lseek(static_cast<int>(handle_), 0, SEEK_CUR), count)) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+  }
   auto* bytes = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailWithErrno();
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return Succeed();
+}
+
+bool OsFile::ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std::uint32_t& done) {
+  done = 0;
+  if (handle_ == kClosed) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (offset < 0) {
+    SetLastError(kErrorNegativeSeek);
+    return false;
+  }
+  if (device_) {
+    ++deviceReads;
+    if (BreaksSectorRule(static_cast<int>(handle_), static_cast<off_t>(offset), count)) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+  }
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX),
+                              static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FailWithErrno();
     if (n == 0) break;
@@ -203,6 +248,28 @@ bool OsFile::SetTimes(const TFileTime*, const TFileTime* lastAccess, const TFile
   return Succeed();
 }
 
+namespace {
+
+// The mode that keeps only the read-only bit of the attributes, as the owner's write permission.
+mode_t ModeFor(mode_t current, std::uint32_t attributes) {
+  const mode_t mode = current & 07777;
+  return (attributes & 0x01) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+}
+
+}  // namespace
+
+bool OsFile::SetAttributes(std::uint32_t attributes) {
+  struct stat st;
+  if (handle_ == kClosed) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return FailWithErrno();
+  const mode_t mode = ModeFor(st.st_mode, attributes);
+  if (mode != (st.st_mode & 07777) && ::fchmod(static_cast<int>(handle_), mode) != 0) return FailWithErrno();
+  return Succeed();
+}
+
 std::uint32_t FileAttrs(const std::string& path) {
   struct stat st;
   if (::stat(NativePath(path).c_str(), &st) != 0) {
@@ -217,9 +284,7 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
   const std::string native = NativePath(path);
   struct stat st;
   if (::stat(native.c_str(), &st) != 0) return FailForPath(path);
-  mode_t mode = st.st_mode & 07777;
-  mode = (attributes & 0x01) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-  if (::chmod(native.c_str(), mode) != 0) return FailWithErrno();
+  if (::chmod(native.c_str(), ModeFor(st.st_mode, attributes)) != 0) return FailWithErrno();
   return Succeed();
 }
 
@@ -306,5 +371,7 @@ bool DirSearch::Next(FindData& found) {
 }
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
+
+void SetDeviceSectorRule(std::uint32_t sectorSize) { deviceSectorRule = sectorSize; }
 
 }  // namespace kw::sys

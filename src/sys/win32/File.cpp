@@ -65,6 +65,19 @@ bool OsFile::Read(void* buffer, std::uint32_t count, std::uint32_t& done) {
   return ok ? Succeed() : false;
 }
 
+bool OsFile::ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std::uint32_t& done) {
+  // On a handle opened for synchronous use the read starts at the offset given and waits.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD got = 0;
+  if (device_) ++deviceReads;
+  const BOOL ok = ReadFile(H(handle_), buffer, count, &got, &at);
+  done = got;
+  if (!ok && GetLastError() == ERROR_HANDLE_EOF) return Succeed();
+  return ok ? Succeed() : false;
+}
+
 bool OsFile::Write(const void* buffer, std::uint32_t count, std::uint32_t& done) {
   DWORD wrote = 0;
   const BOOL ok = WriteFile(H(handle_), buffer, count, &wrote, nullptr);
@@ -97,6 +110,12 @@ bool OsFile::SetTimes(const TFileTime* creation, const TFileTime* lastAccess, co
   if (lastWrite) w = ToFileTime(*lastWrite);
   return SetFileTime(H(handle_), creation ? &c : nullptr, lastAccess ? &a : nullptr, lastWrite ? &w : nullptr) ? Succeed()
                                                                                                              : false;
+}
+
+bool OsFile::SetAttributes(std::uint32_t attributes) {
+  FILE_BASIC_INFO info{};  // times of 0 stay as they are
+  info.FileAttributes = attributes;
+  return SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info) ? Succeed() : false;
 }
 
 std::uint32_t FileAttrs(const std::string& path) {
@@ -167,5 +186,7 @@ bool DirSearch::Next(FindData& found) {
 }
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
+
+void SetDeviceSectorRule(std::uint32_t) {}
 
 }  // namespace kw::sys

@@ -47,13 +47,21 @@ std::string WideToAnsi(std::u16string_view text) {
   return out;
 }
 
-std::u16string AnsiToWide(std::string_view text) {
+namespace {
+
+std::u16string ToWide(unsigned codePage, std::string_view text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  const int n = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
   std::u16string out(n > 0 ? n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), length, reinterpret_cast<wchar_t*>(out.data()), n);
+  if (n > 0) MultiByteToWideChar(codePage, 0, text.data(), length, reinterpret_cast<wchar_t*>(out.data()), n);
   return out;
 }
+
+}  // namespace
+
+std::u16string AnsiToWide(std::string_view text) { return ToWide(CP_ACP, text); }
+
+std::u16string OemToWide(std::string_view text) { return ToWide(CP_OEMCP, text); }
 
 }  // namespace kw::sys

@@ -1,10 +1,12 @@
-#include "app/RecoveryTargets.h"
+#include "engine/RecoveryTargets.h"
 
 #include <algorithm>
 #include <array>
 
+#include "base/FileUtils.h"
 #include "base/TextUtils.h"
 #include "engine/UndeleteCore.h"
+#include "sys/File.h"
 
 namespace kw {
 
@@ -57,6 +59,24 @@ TTargetPlan PlanTarget(const std::vector<std::string>& SourceNames, const std::s
   else plan.Folders.clear();
   return plan;
 }
+
+void MakeTargetFolders(const TTargetPlan& Plan) {
+  // Files of one folder follow each other: when the deepest folder is there, all are.
+  if (Plan.Folders.empty() || DirectoryExists(Plan.Folders.back())) return;
+  for (const std::string& folder : Plan.Folders)
+    if (!DirectoryExists(folder)) CreateDir(folder);
+}
+
+std::vector<std::string> SplitSourcePath(const std::string& Path) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (size_t end; (end = Path.find('\\', start)) != std::string::npos; start = end + 1)
+    names.push_back(Path.substr(start, end - start));
+  names.push_back(Path.substr(start));
+  return names;
+}
+
+bool TargetNameTaken(const std::string& Name) { return sys::FileAttrs(Name) != sys::kNoFileAttributes; }
 
 std::string NumberedName(std::string_view Target, int N) {
   const size_t nameStart = Target.find_last_of('\\') + 1;  // 0 when there is no folder

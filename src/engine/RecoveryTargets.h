@@ -28,6 +28,13 @@ struct TTargetPlan {
 // folders, its own name). DestFolder ends in "\". With KeepFolders the folders below the volume
 // level are recreated under DestFolder; without, the file goes straight into it.
 TTargetPlan PlanTarget(const std::vector<std::string>& SourceNames, const std::string& DestFolder, bool KeepFolders);
+// Makes the plan's folders that do not exist yet. One that cannot be made shows when the file
+// in it cannot be created.
+void MakeTargetFolders(const TTargetPlan& Plan);
+// The names of a source path cut at every "\", for a path whose names were not registered.
+std::vector<std::string> SplitSourcePath(const std::string& Path);
+// Whether anything, file or folder, has that name: a folder in the way is as taken as a file.
+bool TargetNameTaken(const std::string& Name);
 
 // Target with "_" and N before the extension of its file name: "d\a.txt" -> "d\a_1.txt",
 // "d\a" -> "d\a_1", "d\.x" -> "d\_1.x".

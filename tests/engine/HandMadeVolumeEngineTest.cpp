@@ -1,0 +1,240 @@
+// The engine as the window drives it, on small hand-made FAT volumes that show one damage
+// each: sizes the volume cannot hold, unreadable data, targets that already exist.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/FilesMasterList.h"
+#include "engine/UndeleteCore.h"
+#include "engine/UndeleteErr.h"
+#include "support/FatImageWriter.h"
+#include "support/MappedImage.h"
+#include "support/NtfsImageBuilder.h"
+
+namespace kw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FatImageWriter;
+
+constexpr char kLetter = test::kFatImageLetter;
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) { return test::PatternBytes(size, seed); }
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class HandMadeVolumeEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = test::ScratchDir(std::string("handmade-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CreateEngine();
+  }
+  void TearDown() override {
+    FreeEngine();
+    mapping_.reset();
+  }
+
+  // Saves the image (cut to keepBytes when given), maps it and reads the disk list; false where
+  // images cannot be mapped.
+  bool Use(const FatImageWriter& image, uint64_t keepBytes = 0) {
+    const fs::path path = dir_ / "volume.img";
+    image.Save(path.string());
+    if (keepBytes) fs::resize_file(path, keepBytes);
+    return UseFile(path, kLetter);
+  }
+  bool Use(const test::NtfsImageBuilder& image) {
+    const fs::path path = dir_ / "volume.img";
+    image.Save(path.string());
+    return UseFile(path, test::kNtfsImageLetter);
+  }
+  bool UseFile(const fs::path& path, char letter) {
+    letter_ = letter;
+    mapping_ = std::make_unique<test::MappedImage>(letter, path.string());
+    if (!mapping_->Mapped()) return false;
+    EXPECT_EQ(UndeleteMaster->RefreshDisks(), ERR_NO_ERROR);
+    UndeleteMaster->SetOnScanComplete([this](int32_t) { scanDone_ = true; });
+    UndeleteMaster->OnRecoveryDone = [this] { ++recoveries_; };
+    UndeleteMaster->OnRecoveryQuery = [this](TRecoveryQuery stage, std::string& name) {
+      if (stage == rqTargetName) name = (dir_ / name.substr(name.rfind('\\') + 1)).string();
+      if (stage == rqTargetExists) return;  // the same name back: overwrite
+    };
+    return true;
+  }
+
+  template <class Pred>
+  void PumpUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+      CheckSynchronize(10);
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the engine did not finish";
+    }
+  }
+
+  void Scan() {
+    TStringList roots;
+    roots.Add(std::string(1, letter_) + ":\\");
+    TScanMask mask;
+    mask.Folders = &roots;
+    scanDone_ = false;
+    ASSERT_EQ(UndeleteMaster->StartScan(mask, OP_SCAN), ERR_NO_ERROR);
+    PumpUntil([this] { return scanDone_.load(); });
+  }
+
+  void Recover(PFileInfo entry) {
+    const int before = recoveries_;
+    ASSERT_EQ(UndeleteMaster->RecoverFiles(std::vector<PFileInfo>{entry}), ERR_NO_ERROR);
+    PumpUntil([&] { return recoveries_ > before; });
+  }
+
+  static PFileInfo Find(const std::string& name) {
+    TEngineGuard guard(EngineLock());
+    for (int32_t i = 0; i < MasterList->Count(); ++i)
+      if (MasterList->GetEntry(i)->Name == name) return MasterList->GetEntry(i);
+    return nullptr;
+  }
+
+  static bool Logged(const std::string& text) {
+    for (const std::string& line : LogJournal->Lines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  fs::path dir_;
+  char letter_ = kLetter;
+  std::unique_ptr<test::MappedImage> mapping_;
+  std::atomic<bool> scanDone_{false};
+  std::atomic<int> recoveries_{0};
+};
+
+#define USE_IMAGE(...) \
+  if (!Use(__VA_ARGS__)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+
+// A recovered file holds the bytes its chain gave and nothing more: never the claimed size
+// when the volume ends first, never an old file's tail when it overwrote one.
+TEST_F(HandMadeVolumeEngine, RecoveredFileEndsWithTheBytesRead) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  FatImageWriter::Dir root = image.Root();
+  // Clusters 100 and 101 are the volume's last: 1024 of the 2560 claimed bytes exist.
+  root.Entry({.Name83 = "TAIL    BIN", .FirstCluster = 100, .Size = 2560, .Deleted = true});
+  image.WriteData(100, Pattern(1024, 3));
+  // A size field near 4 GiB on a volume of 50 KiB.
+  root.Entry({.Name83 = "HUGE    BIN", .FirstCluster = 98, .Size = 0xFFFFF000u, .Deleted = true});
+  image.WriteData(98, Pattern(1024, 5));
+  USE_IMAGE(image);
+  Scan();
+
+  struct Case {
+    const char* name;
+    bool existing;
+    std::vector<uint8_t> expected;
+    int64_t listedSize;
+    int64_t cutBy;
+  };
+  std::vector<uint8_t> huge = Pattern(1024, 5);
+  const std::vector<uint8_t> tail = Pattern(1024, 3);
+  huge.insert(huge.end(), tail.begin(), tail.end());  // its chain runs on to the volume's end
+  const Case cases[] = {
+      {"$AIL.BIN", false, tail, 2560, 1536},
+      {"$AIL.BIN", true, tail, 2560, 1536},
+      {"$UGE.BIN", false, huge, 0xFFFFF000, 0xFFFFF000 - 2048},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.existing ? " over an existing file" : ""));
+    const fs::path target = dir_ / c.name;
+    fs::remove(target);
+    if (c.existing) std::ofstream(target, std::ios::binary) << std::string(8000, 'x');
+    const PFileInfo entry = Find(c.name);
+    ASSERT_TRUE(entry);
+    Recover(entry);
+    EXPECT_EQ(fs::file_size(target), c.expected.size());
+    EXPECT_TRUE(FileBytes(target) == c.expected);
+    EXPECT_EQ(entry->Size, c.listedSize) << "the listed size stays the directory's";
+    EXPECT_TRUE(Logged("File " + target.string() + " was cut by " + std::to_string(c.cutBy) + " bytes"));
+  }
+}
+
+// A target whose data cannot be read at all ends empty: an overwritten one keeps none of its
+// old bytes.
+TEST_F(HandMadeVolumeEngine, OverwrittenTargetStartsEmpty) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  image.Root().Entry({.Name83 = "LOST    BIN", .FirstCluster = 90, .Size = 700, .Deleted = true});
+  USE_IMAGE(image, image.ClusterOffset(60));  // the image ends before the file's cluster
+  Scan();
+  const PFileInfo entry = Find("$OST.BIN");
+  ASSERT_TRUE(entry);
+  const fs::path target = dir_ / "$OST.BIN";
+  std::ofstream(target, std::ios::binary) << std::string(3000, 'x');
+  Recover(entry);
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(target), 0u);
+  EXPECT_TRUE(Logged("was cut by 700 bytes"));
+}
+
+// A scan would free entries the recovery thread is working on, and the disk list holds the
+// scanners it reads through: both wait for the recovery's end.
+TEST_F(HandMadeVolumeEngine, ScansAndRefreshesAreRefusedWhileARecoveryRuns) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  image.Root().Entry({.Name83 = "ONE     TXT", .FirstCluster = 20, .Size = 10, .Deleted = true});
+  USE_IMAGE(image);
+  Scan();
+  const PFileInfo entry = Find("$NE.TXT");
+  ASSERT_TRUE(entry);
+  std::atomic<bool> asked{false}, answer{false};
+  UndeleteMaster->OnRecoveryQuery = [&](TRecoveryQuery stage, std::string& name) {
+    if (stage != rqTargetName) return;
+    name = (dir_ / "one.txt").string();
+    asked = true;
+    while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  const int before = recoveries_;
+  ASSERT_EQ(UndeleteMaster->RecoverFiles(std::vector<PFileInfo>{entry}), ERR_NO_ERROR);
+  PumpUntil([&] { return asked.load(); });
+
+  TStringList roots;
+  roots.Add("M:\\");
+  TScanMask mask;
+  mask.Folders = &roots;
+  EXPECT_EQ(UndeleteMaster->StartScan(mask, OP_SCAN), ERR_ALREADY_SCANNING);
+  EXPECT_EQ(UndeleteMaster->RefreshDisks(), ERR_ALREADY_SCANNING);
+  EXPECT_TRUE(Logged("Couldn't refresh disk list: scan in progress"));
+  answer = true;
+  PumpUntil([&] { return recoveries_ > before; });
+  EXPECT_TRUE(fs::exists(dir_ / "one.txt"));
+  EXPECT_EQ(UndeleteMaster->RefreshDisks(), ERR_NO_ERROR) << "taken again once the recovery ended";
+}
+
+// A stream name that could not follow a file name (a path, a colon) is not written anywhere;
+// the file and its other streams are.
+TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
+  test::NtfsImageBuilder volume;
+  const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, evil = {'e', 'v', 'i', 'l'};
+  volume.SetRecord(24, test::MftRecordBuilder()
+                           .Flags(0)
+                           .StdInfo(0x01DA000000000000ull, 0x01DA000000000001ull, 0x20)
+                           .FileName(test::kRootRecord, u"streams.txt")
+                           .ResidentData(main)
+                           .ResidentData(good, u"good")
+                           .ResidentData(evil, u"..\\evil")
+                           .Build());
+  USE_IMAGE(volume);
+  Scan();
+  const PFileInfo entry = Find("streams.txt");
+  ASSERT_TRUE(entry);
+  Recover(entry);
+  EXPECT_EQ(FileBytes(dir_ / "streams.txt"), main);
+  EXPECT_TRUE(Logged("Stream ..\\evil of N:\\streams.txt skipped"));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil"));
+  EXPECT_FALSE(fs::exists(dir_ / "streams.txt:..\\evil"));
+#ifndef _WIN32  // a Unix folder has no streams: natively "name:stream" is a file of its own
+  EXPECT_EQ(FileBytes(dir_ / "streams.txt:good"), good);
+#endif
+}
+
+}  // namespace
+}  // namespace kw
