@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/ImgList.h"
+#include "gui/JpegImage.h"
 #include "skin/core/sMaskPaint.h"
 #include "RectCompare.h"
 #include "TestSkin.h"
@@ -191,11 +192,31 @@ TEST(PaintTexture, AGraphicIsTiledWholeAndZeroSizeCellsPaintNothing) {
   }
 }
 
+TEST(TileGraphic, AJpegPictureIsRepeatedInsideTheRectangleOnly) {
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile("Z:" KW_SOURCE_DIR "/tests/skin/fixtures/texture-200.jpg");
+  ASSERT_EQ(jpeg.Width(), 200);
+  auto once = FilledBitmap(200, 200, Old);
+  once->Canvas()->Draw(0, 0, &jpeg);
+  auto bmp = FilledBitmap(460, 270, Old);
+  TileGraphic(bmp->Canvas(), {5, 5, 450, 260}, &jpeg);
+  for (int y = 0; y < 270; y += 3)
+    for (int x = 0; x < 460; x += 3) {
+      const bool inside = x >= 5 && x < 450 && y >= 5 && y < 260;
+      ASSERT_EQ(PixelOf(bmp.get(), x, y), inside ? PixelOf(once.get(), (x - 5) % 200, (y - 5) % 200) : Old)
+          << x << "," << y;
+    }
+  bmp->Canvas()->Brush()->SetColor(0x0000FF);  // the canvas is not left clipped
+  bmp->Canvas()->FillRect({0, 0, 460, 270});
+  EXPECT_EQ(PixelOf(bmp.get(), 1, 1), 0x0000FF);
+}
+
 TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   test::TestSkin skin = MakeSkin();
   std::shared_ptr<TBitmap> image = FilledBitmap(10, 20, 0);  // 10×10 cell, alpha black below
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) SetPixelOf(image.get(), x, y, Rgb(x * 20, y * 20, 7));
+  SetPixelOf(image.get(), 4, 4, clFuchsia);  // shows the parent in every cell
   const TsMaskData& mask = skin.Manager()->Masks[skin.AddOwnMask("S", "PATTERN", image, 1, 1)];
   auto parent = FilledBitmap(60, 60, 0);
   for (int y = 0; y < 60; ++y)
@@ -206,8 +227,9 @@ TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   EXPECT_EQ(r.left, -1);
   for (int y = 3; y < 28; ++y)
     for (int x = 2; x < 27; ++x) {
-      const bool inCells = x < 22 && y < 23;
-      ASSERT_EQ(PixelOf(bmp.get(), x, y), inCells ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
+      const bool inCells = x < 22 && y < 23, keyed = (x - 2) % 10 == 4 && (y - 3) % 10 == 4;
+      ASSERT_EQ(PixelOf(bmp.get(), x, y),
+                inCells && !keyed ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
           << x << "," << y;
     }
 }

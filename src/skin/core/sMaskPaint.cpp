@@ -50,6 +50,12 @@ TacKeyRule MaskPartKeyRule(const TsCacheSource& source, bool useKey) {
   return Rule(TacKeyRule::Key);
 }
 
+// The texture tiler's key pixels: the fill colour first, else the parent, else kept.
+TacKeyRule MaskedRectKeyRule(const TsCacheSource& source) {
+  if (HasMaskFill()) return FillRule();
+  return source.Ready ? ParentRule(source, TacKeyRule::Parent) : Rule(TacKeyRule::Keep);
+}
+
 TacAlpha AlphaHalf(const TsMaskData& mask) { return {true, HeightOf(mask.R) / 2, 0}; }
 
 // Right and Bottom naming the last column and row, as the key-colour copies take them.
@@ -126,10 +132,8 @@ void CopyMaskPart(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBit
 
 void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, const TsMaskData& MaskData,
                     const TsCacheSource& Source) {
-  const TacKeyRule key = HasMaskFill()   ? FillRule()
-                         : Source.Ready ? ParentRule(Source, TacKeyRule::Parent)
-                                        : Rule(TacKeyRule::Keep);
-  CopyMaskPixels(Rows24(Dst), DstRect, Rows24(MaskBitmap(MaskData)), SrcRect, AlphaHalf(MaskData), key);
+  CopyMaskPixels(Rows24(Dst), DstRect, Rows24(MaskBitmap(MaskData)), SrcRect, AlphaHalf(MaskData),
+                 MaskedRectKeyRule(Source));
 }
 
 void DrawMaskedCell(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Image,
@@ -181,9 +185,13 @@ void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int
   const int w = WidthOf(MaskData.R) / std::max<int>(MaskData.ImageCount, 1), h = HeightOf(MaskData.R) / 2;
   if (w < 1 || h < 1) return;
   const TRect area = R;
+  // The rows and the key rule are taken once for all the cells (each CopyMaskedRect would take
+  // them again).
+  const TacPixelRows dst = Rows24(Bmp), src = Rows24(MaskBitmap(MaskData));
+  const TacKeyRule key = MaskedRectKeyRule(Source);
   auto cell = [&](const TRect& d) {
-    CopyMaskedRect(d, {MaskData.R.left, MaskData.R.top, MaskData.R.left + WidthOf(d), MaskData.R.top + HeightOf(d)},
-                   Bmp, MaskData, Source);
+    CopyMaskPixels(dst, d, src, RectOfSize(MaskData.R.left, MaskData.R.top, WidthOf(d), HeightOf(d)),
+                   AlphaHalf(MaskData), key);
   };
   if (Mode == 0) {
     ForEachTile(area, w, h, cell);
