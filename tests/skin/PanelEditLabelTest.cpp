@@ -147,4 +147,24 @@ TEST_F(SkinnedContainers, AnEmptyAutoSizedLabelKeepsOneLine) {
   EXPECT_GT(label->Width(), 0);
 }
 
+TEST_F(SkinnedContainers, TheBoundLabelsFontAndSkinColourReachItsLabel) {
+  TsBoundLabel* bound = edit->BoundLabel();
+  EXPECT_TRUE(bound->UseSkinColor()) << "without a label";
+  bound->Font()->SetColor(0x008000);
+  bound->SetCaption("Filter:");
+  bound->SetActive(true);
+  TsEditLabel* label = bound->Label();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(bound->Font(), label->Font());
+  TFont font;
+  font.SetName("Tahoma");
+  font.SetHeight(-16);
+  bound->SetFont(font);
+  EXPECT_EQ(label->Font()->Height(), -16);
+  EXPECT_FALSE(label->ParentFont());
+  bound->SetUseSkinColor(false);
+  EXPECT_FALSE(label->UseSkinColor());
+  EXPECT_FALSE(bound->UseSkinColor());
+}
+
 }  // namespace

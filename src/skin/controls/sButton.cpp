@@ -109,9 +109,7 @@ void TsButtonPattern<Base>::BeforeDestruction() {
 
 template <class Base>
 void TsButtonPattern<Base>::SetDisabledKind(TsDisabledKind kind) {
-  if (kind == disabled_kind_) return;
-  disabled_kind_ = kind;
-  skin_data_->Invalidate();
+  SetLookProperty(disabled_kind_, kind, skin_data_.get());
 }
 
 template <class Base>
@@ -411,10 +409,7 @@ void TsButtonPattern<Base>::WndProc(TMessage& m) {
         RegionChanged = true;
         this->Repaint();
         return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(m);
       case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return;
       case SKC_REBUILDCACHE: PrepareCache(); break;
     }

@@ -26,11 +26,7 @@ void TsEdit::Loaded() {
   skin_data_->Loaded();
 }
 
-void TsEdit::SetDisabledKind(TsDisabledKind kind) {
-  if (kind == disabled_kind_) return;
-  disabled_kind_ = kind;
-  skin_data_->Invalidate();
-}
+void TsEdit::SetDisabledKind(TsDisabledKind kind) { SetLookProperty(disabled_kind_, kind, skin_data_.get()); }
 
 void TsEdit::SetBounds(int left, int top, int width, int height) {
   TEdit::SetBounds(left, top, width, height);
@@ -147,10 +143,7 @@ void TsEdit::WndProc(TMessage& m) {
         Repaint();
         RepaintFrame();
         return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(m);
       case SKC_QUERYTEXTURED:
         m.LParam = 0;
         m.Result = 1;

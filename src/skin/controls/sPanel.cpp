@@ -129,10 +129,7 @@ void TsPanel::WndProc(TMessage& m) {
         BroadcastSkinCmd(this, m);
         if (own) Repaint();
         return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(m);
     }
   }
   if (!ControlIsReady(this) || !sd->Skinned(false)) {
