@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Files.h"
 #include "base/Thread.h"
 #include "engine/FilesMasterList.h"
 #include "engine/RecoveryTargets.h"
@@ -120,15 +121,6 @@ std::string TargetFor(const std::string& Dir, const std::string& FullPath) {
   plan.Folders.insert(plan.Folders.begin(), volume);
   kw::MakeTargetFolders(plan);
   return native(plan.FileName);
-}
-
-uint64_t BytesBelow(const fs::path& Dir) {
-  uint64_t total = 0;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(Dir, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error))
-    if (it->is_regular_file()) total += it->file_size();
-  return total;
 }
 
 // The engine's warnings and errors, from whichever thread logs them.
@@ -247,7 +239,7 @@ int main(int argc, char** argv) {
     kw::UndeleteMaster->RecoverFiles(topEntries);
     Pump(recovered);
     recoverSeconds = Seconds(recoverStart);
-    bytes = BytesBelow(dir);
+    bytes = kw::bench::BytesBelow(dir);
     recoveryFailed = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
     recoveryFailed = recoveryFailed || failed;
