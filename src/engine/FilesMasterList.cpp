@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_set>
 
 #include "base/TextUtils.h"
 #include "engine/UndeleteErr.h"

@@ -15,7 +15,6 @@
 #include <span>
 #include <string>
 #include <typeinfo>
-#include <unordered_set>
 #include <vector>
 
 #include "base/StringList.h"
