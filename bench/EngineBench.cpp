@@ -41,6 +41,12 @@ void Pump(const std::atomic<bool>& Done) {
   while (!Done) kw::CheckSynchronize(10);
 }
 
+// Marks Done and wakes the pumping thread at once, so the time measured ends with the event.
+void Finish(std::atomic<bool>& Done) {
+  Done = true;
+  kw::TThread::Queue(nullptr, [] {});
+}
+
 // A "VmXXX:" line of /proc/self/status in KiB: this process's own figures (getrusage's peak is
 // the parent's when the parent was larger).
 long StatusKb(const std::string& Field) {
@@ -184,7 +190,7 @@ int main(int argc, char** argv) {
   TProblems problems;
   kw::LogJournal->AddListener([&](kw::TMessageType Level, const std::string& Line) { problems.Add(Level, Line); });
   std::atomic<bool> scanned{false};
-  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { scanned = true; });
+  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { Finish(scanned); });
   kw::UndeleteMaster->RefreshDisks();
   kw::TScanMask mask;
   mask.Filter.Masks = "*.*";
@@ -228,7 +234,7 @@ int main(int argc, char** argv) {
       if (Stage == kw::rqCreateFailed) ++failed;
     };
     std::atomic<bool> recovered{false};
-    kw::UndeleteMaster->OnRecoveryDone = [&] { recovered = true; };
+    kw::UndeleteMaster->OnRecoveryDone = [&] { Finish(recovered); };
     const auto recoverStart = Clock::now();
     kw::UndeleteMaster->RecoverFiles(topEntries);
     Pump(recovered);
