@@ -6,7 +6,8 @@
 // DIR and clicks "Start Recovery!", and waits for the box that ends the run. Message boxes are
 // answered through the application's hook (the same-drive question with Yes). With --engine,
 // the engine alone does the same: one scan, then every found file recovered with the folders
-// kept, named as the window names them. Prints: scan_s=... files=... recover_s=... bytes=...
+// kept, named as the window names them. Prints: scan_s=... [click_s=...] files=... recover_s=...
+// bytes=..., click_s for the window alone.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -56,8 +57,13 @@ std::string Cell(kw::TCustomListView* List, int Row) {
   return text;
 }
 
-void Report(double ScanSeconds, int32_t Files, double RecoverSeconds, const std::string& Dest) {
-  std::printf("scan_s=%.3f files=%d recover_s=%.3f bytes=%llu\n", ScanSeconds, Files, RecoverSeconds,
+// ClickSeconds (the window only, else negative): the part of the scan spent in the Start Scan
+// click itself, where the window turns to its maximized second step while the engine scans.
+void Report(double ScanSeconds, int32_t Files, double RecoverSeconds, const std::string& Dest,
+            double ClickSeconds = -1) {
+  std::printf("scan_s=%.3f ", ScanSeconds);
+  if (ClickSeconds >= 0) std::printf("click_s=%.3f ", ClickSeconds);
+  std::printf("files=%d recover_s=%.3f bytes=%llu\n", Files, RecoverSeconds,
               static_cast<unsigned long long>(kw::bench::BytesBelow(Dest)));
 }
 
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
 
     const auto scanStart = Clock::now();
     SendMessageA(form->btnStartScan->Handle(), BM_CLICK, 0, 0);
+    const double clickSeconds = Seconds(scanStart);
     const bool scanned = RunUntil([&] { return boxes > 0; });
     const double scanSeconds = Seconds(scanStart);
     const int32_t files = kw::MasterList ? kw::MasterList->FileCount() : 0;
@@ -160,7 +167,7 @@ int main(int argc, char** argv) {
       std::cerr << "window_bench: the " << (scanned ? "recovery" : "scan") << " did not end\n";
     } else {
       std::fprintf(stderr, "window_bench: %s\n", lastBox.c_str());
-      Report(scanSeconds, files, recoverSeconds, dest);
+      Report(scanSeconds, files, recoverSeconds, dest, clickSeconds);
       result = 0;
     }
   }
