@@ -429,7 +429,8 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
   }
 }
 
-void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc) {
+void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
+                   POINT childOrigin) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
@@ -439,7 +440,7 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
     RECT bounds = child->BoundsRect(), meet;
     if (!IntersectRect(&meet, &bounds, &rect)) continue;
     if (dynamic_cast<TGraphicControl*>(child) || child->ControlStyle().Contains(csOpaque)) {
-      OffsetRect(&bounds, -source.x + rect.left, -source.y + rect.top);
+      OffsetRect(&bounds, childOrigin.x - source.x + rect.left, childOrigin.y - source.y + rect.top);
       ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
   }

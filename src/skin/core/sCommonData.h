@@ -120,8 +120,10 @@ bool HandleSkinCmd(TMessage& message, TsCommonData* state);
 // What every skinned window procedure does first; true when the message was handled whole.
 bool CommonWndProc(TMessage& message, TsCommonData* state);
 // Copies the cache picture from `source` (its top-left) to `rect` of the DC, leaving the
-// areas of the control's graphic and opaque children alone.
-void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc);
+// areas of the control's graphic and opaque children alone. The children's coordinates start
+// at childOrigin of the cache (a form's picture holds its frame before the client area).
+void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
+                   POINT childOrigin = {0, 0});
 
 // A caption label that follows its control. While Active, a label stands on the control's
 // parent, placed by Layout: left of the control, or above it at its left, centre or right.

@@ -676,7 +676,8 @@ void TsSkinProvider::PaintForm(HDC dc, bool sendUpdated) {
       skin_data_->BGChanged = false;
     }
     RECT client = ClientRectOf(form_);
-    CopyCacheToDC(form_, skin_data_.get(), {ClientOffsetX(), ClientOffsetY()}, client, dc);
+    const POINT origin{ClientOffsetX(), ClientOffsetY()};
+    CopyCacheToDC(form_, skin_data_.get(), origin, client, dc, origin);
     PaintGraphicControls(dc, form_, {0, 0});
     if (!sendUpdated) full_repaint_ = false;
     BroadcastParentUpdated(form_);
