@@ -84,7 +84,10 @@ void TsSkinProvider::AfterConstruction() {
 
 void TsSkinProvider::Loaded() {
   TComponent::Loaded();
-  if (!Manager() || !skin_data_->Skinned(true)) return;
+  if (!Manager()) return;
+  // The manager may have loaded its skin after this provider was made: indexes first.
+  skin_data_->UpdateIndexes();
+  if (!skin_data_->Skinned(true)) return;
   if (!adapter_) CreateAdapter();
   PrepareForm();
 }
