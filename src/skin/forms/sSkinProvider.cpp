@@ -60,7 +60,6 @@ TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {
   form_ = GetOwnerForm(this);
   skin_data_ = std::make_unique<TsCommonData>(this, true);
   skin_data_->ControlCategory = ccSkinProvider;
-  skin_data_->SetSkinSection("FORM");
   buttons_bg_ = NewBitmap24(0, 0);
   button_min_.ImageIndex = button_max_.ImageIndex = button_close_.ImageIndex = button_help_.ImageIndex = -1;
   if (form_) {
@@ -86,6 +85,7 @@ void TsSkinProvider::Loaded() {
   TComponent::Loaded();
   if (!Manager()) return;
   // The manager may have loaded its skin after this provider was made: indexes first.
+  UseDefaultSection();
   skin_data_->UpdateIndexes();
   if (!skin_data_->Skinned(true)) return;
   if (!adapter_) CreateAdapter();
@@ -104,6 +104,11 @@ void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
   }
 }
 
+// A form is drawn from "FORM" unless a section was named (the message dialog names "DIALOG").
+void TsSkinProvider::UseDefaultSection() {
+  if (skin_data_->SkinSection().empty()) skin_data_->SetSkinSection("FORM");
+}
+
 TsSkinManager* TsSkinProvider::Manager() const { return skin_data_->GetSkinManager(); }
 
 int TsSkinProvider::GlobalInfoIndex() const {
@@ -115,6 +120,7 @@ void TsSkinProvider::PrepareForm() {
   TsSkinManager* manager = Manager();
   if (!manager || !form_) return;
   prepared_ = true;
+  UseDefaultSection();
   skin_data_->Loaded();
   if (manager->SkinData()->Active) RemoveSysMenuStyle();
   if (first_prepare_ && manager->SkinData()->Active) first_prepare_ = false;
@@ -243,22 +249,21 @@ int TsSkinProvider::CaptionHeight() const {
   return GetSystemMetrics(style == bsToolWindow || style == bsSizeToolWin ? SM_CYSMCAPTION : SM_CYCAPTION);
 }
 
+// Single, dialog and tool-window borders are dialog frames (an MDI child's dialog border is not).
+bool TsSkinProvider::DialogFrame() const {
+  const TFormBorderStyle style = form_->BorderStyle();
+  return form_->FormStyle() == fsMDIChild ? style == bsSingle || style == bsToolWindow
+                                          : style == bsSingle || style == bsDialog || style == bsToolWindow;
+}
+
 int TsSkinProvider::SysBorderWidth() const {
   if (!form_ || form_->BorderStyle() == bsNone) return 0;
-  const TFormBorderStyle style = form_->BorderStyle();
-  const bool dialogFrame = form_->FormStyle() == fsMDIChild
-                               ? style == bsSingle || style == bsToolWindow
-                               : style == bsSingle || style == bsDialog || style == bsToolWindow;
-  return GetSystemMetrics(dialogFrame ? SM_CXDLGFRAME : SM_CXFRAME);
+  return GetSystemMetrics(DialogFrame() ? SM_CXDLGFRAME : SM_CXFRAME);
 }
 
 int TsSkinProvider::SysBorderHeight() const {
   if (!form_ || form_->BorderStyle() == bsNone) return 0;
-  const TFormBorderStyle style = form_->BorderStyle();
-  const bool dialogFrame = form_->FormStyle() == fsMDIChild
-                               ? style == bsSingle || style == bsToolWindow
-                               : style == bsSingle || style == bsDialog || style == bsToolWindow;
-  return GetSystemMetrics(dialogFrame ? SM_CYDLGFRAME : SM_CYFRAME);
+  return GetSystemMetrics(DialogFrame() ? SM_CYDLGFRAME : SM_CYFRAME);
 }
 
 namespace {

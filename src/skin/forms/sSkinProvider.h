@@ -200,11 +200,13 @@ class TsSkinProvider : public TComponent {
   int ButtonImageFor(int hitCode) const;
   bool ButtonEnabled(int hitCode) const;
   bool Bordered() const;
+  bool DialogFrame() const;
   bool IsIconic() const;
   bool IsMaximized() const;
   bool Showing() const;
   bool BeingCreated() const;
   TsSkinManager* Manager() const;
+  void UseDefaultSection();
   int GlobalInfoIndex() const;
 
   void StartDragFrame(int x, int y);
