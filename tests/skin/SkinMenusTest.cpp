@@ -1,7 +1,9 @@
 // Skinned menus on a shown form with the program's skin: a popup with normal, checked, disabled,
 // caption and divider items is measured and drawn from the skin while a timer looks at it and
 // dismisses it; the menu bar's items take the top-line handlers; items with their own handlers
-// keep them; unhooking takes only the menus' own handlers off.
+// keep them; unhooking takes only the menus' own handlers off. The manager's own menus follow
+// its skin and its popups setting, and its hook on the application window hands them the popup
+// windows it is told of.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,13 +30,14 @@ struct TSeen {
   bool pictureReady = false;
   COLORREF frameOnScreen = CLR_INVALID;
   COLORREF frameInPicture = CLR_INVALID;
+  const char* shot = "skin-menus-popup";
 } Seen;
 
 void CALLBACK LookAndDismiss(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   Seen.popup = FindWindowA("#32768", nullptr);
   if (Seen.popup) {
-    kwtest::SaveScreenshot(Seen.popup, "skin-menus-popup");
+    kwtest::SaveScreenshot(Seen.popup, Seen.shot);
     Seen.hooked = Seen.menus->PopupWindow() == Seen.popup;
     Seen.pictureReady = Seen.menus->PopupPicture() != nullptr;
     if (Seen.pictureReady) {
@@ -142,6 +145,120 @@ TEST_F(SkinMenusTest, TheMenuBarsItemsAreDrawnOverTheMenuLine) {
   menus.HookMainMenu(bar, false);
   EXPECT_FALSE(file->OnAdvancedDrawItem);
   EXPECT_FALSE(bar->OwnerDraw());
+}
+
+// The skinned menus the manager keeps: they follow the skin and the popups setting, and their
+// border width is found again for each new skin.
+TEST_F(SkinMenusTest, TheManagersMenusFollowTheSkinAndThePopupsSetting) {
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  ASSERT_NE(menus, nullptr);
+  TPopupMenu* popup = Create<TPopupMenu>(Application);
+  TMenuItem* item = AddItem(popup->Items(), "Item");
+  manager->SetActive(false);
+  EXPECT_FALSE(menus->Active());
+  EXPECT_FALSE(popup->OwnerDraw()) << "no skin, no skinned menus";
+  manager->SetActive(true);
+  EXPECT_TRUE(menus->Active());
+  EXPECT_TRUE(popup->OwnerDraw()) << "a new skin hooks the application's popups";
+  EXPECT_EQ(item->OnMeasureItem.Object(), menus);
+
+  manager->SetSkinnedPopups(false);
+  EXPECT_FALSE(popup->OwnerDraw()) << "popups are let go at once";
+  EXPECT_FALSE(item->OnMeasureItem);
+  manager->SetSkinnedPopups(true);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_EQ(item->OnMeasureItem.Object(), menus);
+
+  // A skin without "MAINMENU" has no menu border; the program's skin has one again.
+  const int border = menus->SkinBorderWidth();
+  EXPECT_GT(border, 0);
+  TsStoredSkin* bare = manager->InternalSkins()->Add();
+  bare->Name = "Bare";
+  TsSkinGeneral* global = bare->GeneralData.Add();
+  global->SectionName = "GLOBALINFO";
+  global->GradientData = " ";
+  manager->SetSkinName("Bare");
+  EXPECT_EQ(menus->SkinBorderWidth(), 0);
+  manager->SetSkinName("skin");
+  EXPECT_EQ(menus->SkinBorderWidth(), border);
+  Free(popup);
+}
+
+// The hook on the application window takes the popup windows it is told of. Without the NT
+// family's window lookup, a drawn item posts the message itself and the hook finds its window.
+TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) {
+  TMessage none{WM_ACPOPUPWINDOW, 0, 0, 0};
+  EXPECT_TRUE(manager->MainWindowHook(none)) << "no item: nothing to do, but handled";
+  TMessage theme{WM_THEMECHANGED, 0, 0, 0};
+  EXPECT_TRUE(manager->MainWindowHook(theme));
+  TMessage other{WM_USER, 0, 0, 0};
+  EXPECT_FALSE(manager->MainWindowHook(other));
+
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* hidden = AddItem(popup->Items(), "Hidden");
+  hidden->SetVisible(false);
+  // The one item shown is the first of the native menu, not the second.
+  TMenuItem* first = AddItem(popup->Items(), "Shown");
+  menus->HookPopupMenu(popup, true);
+  // A closed menu has no window to take.
+  TMessage closed{WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(first), 0};
+  EXPECT_TRUE(manager->MainWindowHook(closed));
+  EXPECT_EQ(menus->PopupWindow(), nullptr);
+
+  form->Show();
+  kwtest::PumpMessages(100);
+  const bool nt = IsNTFamily;
+  IsNTFamily = false;
+  Seen = TSeen{};
+  Seen.menus = menus;
+  Seen.shot = "skin-menus-popup-posted";
+  SetTimer(nullptr, 0, 400, LookAndDismiss);
+  popup->Popup(form->Left() + 40, form->Top() + 60);
+  IsNTFamily = nt;
+  ASSERT_NE(Seen.popup, nullptr);
+  EXPECT_TRUE(Seen.pictureReady);
+  EXPECT_TRUE(Seen.hooked) << "the posted item led the hook to its popup window";
+  kwtest::PumpMessages(100);
+  menus->HookPopupMenu(popup, false);
+}
+
+// A popup window named by the message is taken as it is. The items post nothing while a
+// message of the kind is waiting, so the window is known only from the one sent here.
+struct TNamed {
+  TsSkinableMenus* menus = nullptr;
+  bool hookedBefore = true;
+  bool hookedAfter = false;
+} Named;
+
+void CALLBACK NameThePopupAndDismiss(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND popup = FindWindowA("#32768", nullptr);
+  Named.hookedBefore = popup && Named.menus->PopupWindow() == popup;
+  SendMessageA(Application->Handle(), WM_ACPOPUPWINDOW2, 0, reinterpret_cast<LPARAM>(popup));
+  Named.hookedAfter = popup && Named.menus->PopupWindow() == popup;
+  EndMenu();
+}
+
+TEST_F(SkinMenusTest, TheHookTakesAPopupWindowItIsGiven) {
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  auto* popup = new TPopupMenu(form.get());
+  AddItem(popup->Items(), "Only");
+  menus->HookPopupMenu(popup, true);
+  form->Show();
+  kwtest::PumpMessages(100);
+  const bool nt = IsNTFamily;
+  IsNTFamily = false;
+  PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW2, 0, 0);
+  Named = TNamed{};
+  Named.menus = menus;
+  SetTimer(nullptr, 0, 400, NameThePopupAndDismiss);
+  popup->Popup(form->Left() + 40, form->Top() + 60);
+  IsNTFamily = nt;
+  EXPECT_FALSE(Named.hookedBefore);
+  EXPECT_TRUE(Named.hookedAfter);
+  kwtest::PumpMessages(100);
+  menus->HookPopupMenu(popup, false);
 }
 
 }  // namespace

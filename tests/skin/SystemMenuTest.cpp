@@ -142,7 +142,9 @@ TEST_F(SystemMenuTest, TheSystemMenuIsASkinnedPopupWithoutAnExtraLine) {
   menus.MeasureItem(item, &canvas, w, h);
   EXPECT_EQ(menus.ExtraLineWidth(false), 32);
   std::string caption;
-  menus.OnGetExtraLineData = [&](TMenuItem*, std::string&, std::string& text, TBitmap*&, bool&) { caption = text; };
+  manager->OnGetMenuExtraLineData = [&](TMenuItem*, std::string&, std::string& text, TBitmap*&, bool&) {
+    caption = text;
+  };
   TPopupMenu third(nullptr);
   auto* third_item = new TMenuItem(&third);
   third.Items()->Add(third_item);

@@ -8,6 +8,7 @@
 #include "skin/controls/sLabel.h"
 #include "skin/controls/sPageControl.h"
 #include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
@@ -357,13 +358,15 @@ bool HandleSkinCmd(TMessage& m, TsCommonData* state) {
       return true;
     case SKC_SETUPDATING: state->Updating = m.WParamLo() == 1; return false;
     case SKC_SETEXTFLAG: state->ExtFlag = m.WParamLo() == 1; return false;
+    // A query sent through the window reads its result as the answer, so the result is the
+    // answer itself, not a mere "handled".
     case SKC_QUERYREPAINT:
       m.LParam = state->BGChanged || state->GetUpdating() ? 1 : 0;
-      m.Result = 1;
+      m.Result = m.LParam;
       return true;
     case SKC_QUERYHALFVISIBLE:
       m.LParam = state->HalfVisible ? 1 : 0;
-      m.Result = 1;
+      m.Result = m.LParam;
       return true;
     case SKC_TRANSPARENTCHANGED:
       if (state->IsTransparent() && m.WParamLo() == 1) state->BGChanged = true;
@@ -430,8 +433,9 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
 }
 
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   POINT childOrigin) {
+                   bool paintBorders, POINT childOrigin) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
+  if (paintBorders) PaintSkinBorders(state, 0);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   for (int i = 0; i < control->ControlCount(); ++i) {
@@ -494,6 +498,28 @@ void TsBoundLabel::SetIndent(int indent) {
 void TsBoundLabel::SetMaxWidth(int width) {
   max_width_ = width;
   AlignLabel();
+}
+
+TFont* TsBoundLabel::Font() {
+  TsEditLabel* label = label_.Get();
+  return label ? label->Font() : &font_;
+}
+
+void TsBoundLabel::SetFont(const TFont& font) {
+  TsEditLabel* label = label_.Get();
+  if (!label) return font_.Assign(font);
+  label->Font()->Assign(font);
+  label->SetParentFont(false);
+  AlignLabel();
+}
+
+bool TsBoundLabel::UseSkinColor() const {
+  TsEditLabel* label = label_.Get();
+  return label ? label->UseSkinColor() : true;
+}
+
+void TsBoundLabel::SetUseSkinColor(bool value) {
+  if (TsEditLabel* label = label_.Get()) label->SetUseSkinColor(value);
 }
 
 void TsBoundLabel::UpdateAlignment() {

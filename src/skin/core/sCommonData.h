@@ -120,10 +120,12 @@ bool HandleSkinCmd(TMessage& message, TsCommonData* state);
 // What every skinned window procedure does first; true when the message was handled whole.
 bool CommonWndProc(TMessage& message, TsCommonData* state);
 // Copies the cache picture from `source` (its top-left) to `rect` of the DC, leaving the
-// areas of the control's graphic and opaque children alone. The children's coordinates start
-// at childOrigin of the cache (a form's picture holds its frame before the client area).
+// areas of the control's graphic and opaque children alone. With paintBorders the corners the
+// border image leaves open are first filled in the cache with what lies under the control. The
+// children's coordinates start at childOrigin of the cache (a form's picture holds its frame
+// before the client area).
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   POINT childOrigin = {0, 0});
+                   bool paintBorders = false, POINT childOrigin = {0, 0});
 
 // A caption label that follows its control. While Active, a label stands on the control's
 // parent, placed by Layout: left of the control, or above it at its left, centre or right.
@@ -147,6 +149,13 @@ class TsBoundLabel : public TPersistent {
   void SetMaxWidth(int width);
   // The label while Active, else nullptr.
   TsEditLabel* Label() const { return label_.Get(); }
+  // The label's font while there is a label, else the bound label's own.
+  TFont* Font();
+  // Given to the label (which then no longer follows its parent's font).
+  void SetFont(const TFont& font);
+  // Whether the label takes the skin's text colour; true without a label.
+  bool UseSkinColor() const;
+  void SetUseSkinColor(bool value);
 
   // Places the label beside the control by Layout.
   void AlignLabel();
@@ -161,6 +170,7 @@ class TsBoundLabel : public TPersistent {
   TsCaptionLayout layout_ = sclLeft;
   int indent_ = 0;
   int max_width_ = 0;
+  TFont font_;
 };
 
 }  // namespace kw

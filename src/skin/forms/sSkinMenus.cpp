@@ -123,11 +123,11 @@ TsSkinableMenus::~TsSkinableMenus() {
 }
 
 int TsSkinableMenus::SkinBorderWidth() const {
-  if (!manager_) return 0;
+  if (skin_border_width_ >= 0 || !manager_) return std::max(skin_border_width_, 0);
   const int mask = manager_->GetMaskIndex(manager_->GetSkinIndex("MAINMENU"), "MAINMENU", "BORDERSMASK");
-  if (!manager_->IsValidMaskIndex(mask)) return 0;
+  if (!manager_->IsValidMaskIndex(mask)) return skin_border_width_ = 0;
   const int width = manager_->MaskWidthLeft(mask);
-  return width < 1 ? 3 : width;
+  return skin_border_width_ = width < 1 ? 3 : width;
 }
 
 int TsSkinableMenus::ExtraLineWidth(bool Inner) const {
@@ -222,7 +222,7 @@ void TsSkinableMenus::HookItem(TMenuItem* Item, bool Active) {
 namespace {
 
 // The extra line of the popup whose first item is given, asked once per popup.
-void MeasureExtraLine(TsSkinableMenus* menus, TMenuItem* first) {
+void MeasureExtraLine(TsSkinManager* manager, TMenuItem* first) {
   Popup.ExtraInProgress = true;
   Popup.ExtraVisible = false;
   // The skin choice of the system menu has no extra line.
@@ -231,9 +231,9 @@ void MeasureExtraLine(TsSkinableMenus* menus, TMenuItem* first) {
     Popup.ExtraGlyph.reset();
     Popup.ExtraCaption = kExtraLineCaption;
     Popup.ExtraVisible = true;
-    if (menus->OnGetExtraLineData) {
+    if (manager && manager->OnGetMenuExtraLineData) {
       TBitmap* glyph = nullptr;
-      menus->OnGetExtraLineData(first, Popup.ExtraSection, Popup.ExtraCaption, glyph, Popup.ExtraVisible);
+      manager->OnGetMenuExtraLineData(first, Popup.ExtraSection, Popup.ExtraCaption, glyph, Popup.ExtraVisible);
       Popup.ExtraGlyph.reset(glyph);
     }
     std::erase(Popup.ExtraCaption, '&');
@@ -255,7 +255,7 @@ void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width,
   }
   const TsMenuItemType kind = MenuItemType(item);
   Popup.LastKind = kind;
-  if (!Popup.ExtraMeasured && !Popup.ExtraInProgress) MeasureExtraLine(this, first);
+  if (!Popup.ExtraMeasured && !Popup.ExtraInProgress) MeasureExtraLine(manager_, first);
   UseMenuFont(ACanvas, item->Default());
   const SIZE glyph = GlyphSize(item);
   const SIZE text = TextSize(ACanvas, MeasuredText(item, kind));
@@ -312,7 +312,7 @@ void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* f
   if (Popup.Picture && Popup.FirstItem == first && Popup.Picture->Width() == size.cx &&
       Popup.Picture->Height() == size.cy)
     return;
-  if (!Popup.ExtraMeasured) MeasureExtraLine(menus, first);
+  if (!Popup.ExtraMeasured) MeasureExtraLine(manager, first);
   Popup.FirstItem = first;
   Popup.Picture = NewBitmap24(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
   const SIZE glyph = GlyphSize(first);
@@ -610,15 +610,6 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
     SetWindowRgn(Wnd, region, TRUE);  // the window owns the region now
   }
   busy_ = false;
-}
-
-bool TsSkinableMenus::PopupMessage(TMessage& Message) {
-  if (Message.Msg != WM_ACPOPUPWINDOW && Message.Msg != WM_ACPOPUPWINDOW2) return false;
-  // The open popup menu window: the topmost window of the menu class of this thread.
-  HWND wnd = FindWindowA("#32768", nullptr);
-  if (wnd && Popup.Picture) HookPopupWindow(wnd, Popup.Picture.get());
-  Message.Result = 0;
-  return true;
 }
 
 }  // namespace kw

@@ -30,7 +30,7 @@ enum TsMenuItemType { smCaption, smDivider, smNormal, smTopLine };
 using TsMenuManagerDrawItemEvent = TDelegate<void(TObject* Sender, TCanvas* ACanvas, const RECT& ARect,
                                                   TOwnerDrawState State, TsMenuItemType ItemType)>;
 // The extra line of a popup: its section, caption, glyph (the handler may give one; it is then
-// the menus' to free) and whether it shows.
+// the menus' to free) and whether it shows. The manager's OnGetMenuExtraLineData.
 using TacGetExtraLineData = TDelegate<void(TMenuItem* FirstItem, std::string& SkinSection, std::string& Caption,
                                            TBitmap*& Glyph, bool& LineVisible)>;
 
@@ -63,11 +63,11 @@ class TsSkinableMenus : public TPersistent {
   TAlignment Alignment = taLeftJustify;
   TFont* CaptionFont() { return &caption_font_; }
   TsMenuManagerDrawItemEvent OnDrawItem;
-  // Asked once per popup for its extra line.
-  TacGetExtraLineData OnGetExtraLineData;
 
-  // The border width of "MAINMENU"'s border image (values below 1 give 3); 0 without one.
+  // The border width of "MAINMENU"'s border image (values below 1 give 3); 0 without one. Found
+  // once and kept while the stored value is not negative; the manager sets -1 on a new skin.
   int SkinBorderWidth() const;
+  void SetSkinBorderWidth(int Value) { skin_border_width_ = Value; }
   // The extra line's width while it shows (inner: less the frame the skin's border leaves).
   int ExtraLineWidth(bool Inner) const;
 
@@ -88,10 +88,9 @@ class TsSkinableMenus : public TPersistent {
   void DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State);
   void PaintDivider(TCanvas* Canvas, const RECT& Rect, TBitmap* Picture);
 
-  // Subclasses the popup window (once) and shows the picture's border on it.
+  // Subclasses the popup window (once) and shows the picture's border on it. The manager's hook
+  // on the application window calls it for WM_ACPOPUPWINDOW and WM_ACPOPUPWINDOW2.
   void HookPopupWindow(HWND Wnd, TBitmap* Bmp);
-  // WM_ACPOPUPWINDOW / WM_ACPOPUPWINDOW2 at the application window; true when handled.
-  bool PopupMessage(TMessage& Message);
   void FreePopupPicture();
 
   // What the open popup looks like (nullptr when none was prepared).
@@ -101,6 +100,7 @@ class TsSkinableMenus : public TPersistent {
  private:
   TsSkinManager* manager_;
   TFont caption_font_;
+  mutable int skin_border_width_ = -1;
   bool active_ = false;
   bool busy_ = false;
 };
