@@ -433,7 +433,7 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
 }
 
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   bool paintBorders) {
+                   bool paintBorders, POINT childOrigin) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
   if (paintBorders) PaintSkinBorders(state, 0);
   const int saved = SaveDC(dc);
@@ -444,7 +444,7 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
     RECT bounds = child->BoundsRect(), meet;
     if (!IntersectRect(&meet, &bounds, &rect)) continue;
     if (dynamic_cast<TGraphicControl*>(child) || child->ControlStyle().Contains(csOpaque)) {
-      OffsetRect(&bounds, -source.x + rect.left, -source.y + rect.top);
+      OffsetRect(&bounds, childOrigin.x - source.x + rect.left, childOrigin.y - source.y + rect.top);
       ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
   }

@@ -1,33 +1,264 @@
-// The skin provider a form carries for its skinned title bar, frame and system menu. Until it
-// paints the frame it keeps the settings the window gives it and its skin state.
+// The skin provider a form carries for a skinned title bar, frame, caption buttons and window
+// region. It hooks the form's WindowProc from its creation on (so it sees the window's first
+// messages), answers the skin command message for the form, paints the whole non-client area
+// from the skin into one picture of the window (its skin state's cache, which child controls
+// paint over), cuts the skin's key-coloured corners out of the window region, and runs the
+// caption buttons, the hit test and, with rmBorder, its own XOR move and size frame.
+//
+// The client area keeps the system's frame metrics; the skin paints within them. GUI thread
+// only: the pressed-button and drag-frame state are process-wide.
 #pragma once
 
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "gui/Bitmap.h"
 #include "gui/Component.h"
+#include "gui/Form.h"
+#include "gui/MessageHook.h"
 #include "gui/Messages.h"
 #include "skin/core/sCommonData.h"
 #include "skin/forms/acCtrlAdapter.h"
 
 namespace kw {
 
+class TsSkinManager;
+class TsSkinProvider;
+class TacScrollWnd;
+
+enum class TsGripMode { gmNone, gmRightBottom };
+using enum TsGripMode;
+enum class TsResizeMode { rmStandard, rmBorder };
+using enum TsResizeMode;
+
+// One caption button: State 0 normal, 1 hot, 2 pressed; ImageIndex the skin image (-1 none);
+// Rect in window coordinates, set by the painter.
+struct TsCaptionButton {
+  int State = 0;
+  int ImageIndex = -1;
+  TRect Rect{};
+};
+
+// Hit codes of the caption beyond the system's.
+inline constexpr int HTMDICLOSE = 101, HTMDIMAX = 102, HTMDIMIN = 103;
+// Asked of a form before its first frame paint: answering FormKeepsRegionAnswer keeps its region.
+inline constexpr UINT WM_FORMKEEPSREGION = 0xBC4D;
+inline constexpr WPARAM FormKeepsRegionAnswer = 0x41A2;
+
+// A caption button is held down (somewhere in the process).
+extern bool ButtonPressed;
+// The own move/size frame in progress.
+extern bool DragActive;
+
 class TsSkinProvider : public TComponent {
  public:
-  explicit TsSkinProvider(TComponent* owner) : TComponent(owner) { skin_data_.ControlCategory = ccSkinProvider; }
+  explicit TsSkinProvider(TComponent* owner);
+  ~TsSkinProvider() override;
+  void AfterConstruction() override;
+  void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
+  // Settings.
+  TAlignment CaptionAlignment() const { return caption_alignment_; }
+  void SetCaptionAlignment(TAlignment value);
+  TsCommonData* SkinData() { return skin_data_.get(); }
+  TsGripMode GripMode() const { return grip_mode_; }
+  void SetGripMode(TsGripMode value) { grip_mode_ = value; }
   // Whether the system menu offers the skins to choose from.
   bool MakeSkinMenu() const { return make_skin_menu_; }
   void SetMakeSkinMenu(bool value) { make_skin_menu_ = value; }
-  TsCommonData* SkinData() { return &skin_data_; }
+  const std::string& MenuLineSkin() const { return menu_line_skin_; }
+  void SetMenuLineSkin(const std::string& value) { menu_line_skin_ = value; }
+  TsResizeMode ResizeMode() const { return resize_mode_; }
+  void SetResizeMode(TsResizeMode value) { resize_mode_ = value; }
+  bool ScreenSnap() const { return screen_snap_; }
+  void SetScreenSnap(bool value) { screen_snap_ = value; }
+  int SnapBuffer() const { return snap_buffer_; }
+  void SetSnapBuffer(int value) { snap_buffer_ = value; }
+  bool ShowAppIcon() const { return show_app_icon_; }
+  void SetShowAppIcon(bool value);
+  const std::string& TitleSkin() const { return title_skin_; }
+  void SetTitleSkin(const std::string& value);
+  bool UseGlobalColor() const { return use_global_color_; }
+  void SetUseGlobalColor(bool value);
   // Asked before the adapter skins a plain control of the form.
   TAddItemEvent OnSkinItem;
 
-  // The skin commands meant for the form's provider.
-  void AlphaMessage(TMessage& message) { HandleSkinCmd(message, &skin_data_); }
-  // A provider that draws no frame leaves the form's window region as it is.
-  void SetFormRegion() {}
+  TCustomForm* Form() const { return form_; }
+  TacCtrlAdapter* Adapter() const { return adapter_.get(); }
+  // The picture of the whole window.
+  TBitmap* FrameCache() const { return skin_data_->CacheBmp(); }
+  // The button of a hit code (HTMINBUTTON, HTMAXBUTTON, HTCLOSE, HTHELP, HTMDI*), or nullptr.
+  TsCaptionButton* ButtonOf(int hitCode);
+  int HitCode() const { return hit_code_; }
+  bool FormActive() const { return form_active_; }
+  bool FirstPaintDone() const { return first_paint_done_; }
+
+  // The skin commands a form's provider is handed directly (empty: the window procedure
+  // answers the form's commands).
+  void AlphaMessage(TMessage&) {}
+  void PrepareForm();
+  void CreateAdapter();
+  void RemoveAdapter();
+  void BroadcastToAdapter(TMessage& message);
+  void BeginFormUpdate();
+  void EndFormUpdate();
+  // The frame rebuilt and painted now.
+  void RepaintFrameNow();
+  // The frame marked for a rebuild and repainted through WM_NCPAINT.
+  void RepaintFrame();
+
+  // Metrics, each evaluated when used.
+  int CaptionHeight() const;
+  int SysBorderWidth() const;
+  int SysBorderHeight() const;
+  int FormWidth() const;
+  int FormHeight() const;
+  int BottomFrameHeight() const;
+  int HeaderHeight() const;
+  int ClientOffsetX() const;
+  int ClientOffsetY() const;
+  int MenuHeight() const;
+  int SysButtonWidth(const TsCaptionButton& button) const;
+  int SysButtonHeight(const TsCaptionButton& button) const;
+  int VisibleButtonCount() const;
+  int ButtonsWidth() const;
+  bool IconVisible() const;
+  int IconWidth() const;
+  int IconHeight() const;
+  TRect IconRect() const;
+  POINT FormLeftTop() const;
+  POINT ScreenToWindow(POINT screen) const;
+  // The window's title section (TitleSkin, else "FORMTITLE").
+  std::string TitleSkinSection() const;
+
+  // What the system menu allows now, by the form's border style, icons and state.
+  bool MaximizeVisible() const;
+  bool MinimizeVisible() const;
+  bool MaximizeEnabled() const;
+  bool MinimizeEnabled() const;
+  bool RestoreEnabled() const;
+
+  // The window region: the rectangle of the window less the skin's key-coloured corners.
+  void FillRegionAreas();
+  const TAOR& RegionAreas() const { return region_areas_; }
+  HRGN MakeFormRegion(int offsetX = 0, int offsetY = 0) const;
+  void SetFormRegion(bool repaint = true);
+
+  // Painting (the picture is rebuilt only when the skin state's BGChanged is set).
+  void InitButtons();
+  void PaintFrame();
+  void PaintCaptionButtons();
+  void PaintAll(HDC dc);
+  void PaintForm(HDC dc, bool sendUpdated);
+  void RepaintButton(int hitCode);
+
+  // Caption mouse.
+  int HTProcess(TMessage& message);
+  void SetHotHT(int hitCode, bool repaint = true);
+  void SetPressedHT(int hitCode);
+  // The 1-based number of the present caption button spanning X (window coordinates), 0 none.
+  int AboveButton(int x) const;
 
  private:
+  void NewWndProc(TMessage& message);
+  void OldWndProc(TMessage& message) { hook_.CallPrevious(message); }
+  void UnskinnedWndProc(TMessage& message);
+  bool UnconditionalCmd(TMessage& message);
+  void SkinnedCmd(TMessage& message);
+  void SkinnedMessage(TMessage& message);
+  void SkinLoaded(TsSkinManager* manager);
+  void SkinRemoved(TsSkinManager* manager);
+  void ApplyGlobalColor();
+  void RemoveSysMenuStyle();
+
+  void WMNCPaint();
+  void WMNCActivate(TMessage& message);
+  void WMSysCommand(TMessage& message);
+  void WMGetMinMaxInfo(TMessage& message);
+  void WMWindowPosChanged(TMessage& message);
+  void WMNCHitTest(TMessage& message);
+  void WMNCLButtonDown(TMessage& message);
+  void WMButtonUp(TMessage& message);
+  void WMNCLButtonDblClk(TMessage& message);
+  void WMNCRButtonDown(TMessage& message);
+  void WMNCRButtonUp(TMessage& message);
+  void WMMouseMove(TMessage& message);
+  void WMShowingChanged(TMessage& message);
+  void CutHeaderFromRegion();
+  bool CursorOverHotButton() const;
+  bool FormKeepsRegion();
+  void SnapPosition(WINDOWPOS& pos) const;
+
+  void PaintClient();
+  void PaintTitle(const TRect& titleRect);
+  void PaintCaptionText(const TRect& titleRect);
+  void PaintTitleIcon();
+  void DrawButton(TsCaptionButton& button, bool enabled);
+  int ButtonImageFor(int hitCode) const;
+  bool ButtonEnabled(int hitCode) const;
+  bool Bordered() const;
+  bool DialogFrame() const;
+  bool IsIconic() const;
+  bool IsMaximized() const;
+  bool Showing() const;
+  bool BeingCreated() const;
+  TsSkinManager* Manager() const;
+  void UseDefaultSection();
+  int GlobalInfoIndex() const;
+
+  void StartDragFrame(int x, int y);
+  void DrawDragFrame();
+  void MoveDragFrame(POINT screen);
+  void EndDragFrame();
+  void DropSysMenu(int x, int y);
+
+  TCustomForm* form_ = nullptr;
+  std::unique_ptr<TsCommonData> skin_data_;
+  std::unique_ptr<TacCtrlAdapter> adapter_;
+  std::unique_ptr<TBitmap> buttons_bg_;
+  TMessageHook hook_;
+
+  TAOR region_areas_;
+  bool region_changed_ = true;
+  bool region_busy_ = false;
+  bool form_keeps_region_ = false;  // the form answered that it keeps its own region
+  bool menu_changed_ = true;
+  int menu_lines_ = -1;
+  int hit_code_ = 0;
+  bool first_paint_done_ = false;
+  bool first_prepare_ = true;
+  bool prepared_ = false;
+  bool form_active_ = false;
+  bool in_menu_loop_ = false;
+  bool in_animation_ = false;
+  bool full_repaint_ = false;
+  bool painting_ = false;
+
+  TAlignment caption_alignment_ = taLeftJustify;
+  TsGripMode grip_mode_ = gmNone;
   bool make_skin_menu_ = true;
-  TsCommonData skin_data_{this};
+  std::string menu_line_skin_;
+  TsResizeMode resize_mode_ = rmStandard;
+  bool screen_snap_ = false;
+  int snap_buffer_ = 10;
+  bool show_app_icon_ = true;
+  std::string title_skin_;
+  bool use_global_color_ = true;
+
+  // Minimize, maximize/restore, close, help.
+  TsCaptionButton button_min_, button_max_, button_close_, button_help_;
+  int title_button_image_ = -1;
+
+  // The border code the next hit test records for a drag of the own frame.
+  int drag_hit_code_ = 0;
 };
+
+// The provider of the form a component belongs to (through the Owner chain), or nullptr.
+TsSkinProvider* GetFormProvider(TComponent* component);
+// Snaps Pos so that Pos + Size lies on Edge when it lies within Buffer of it.
+void SnapCoord(int& pos, int edge, int size, int buffer);
 
 }  // namespace kw

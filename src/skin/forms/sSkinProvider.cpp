@@ -1,0 +1,1422 @@
+#include "skin/forms/sSkinProvider.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gui/Application.h"
+#include "gui/Menus.h"
+#include "gui/Screen.h"
+#include "skin/core/sFade.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw {
+
+bool ButtonPressed = false;
+bool DragActive = false;
+
+namespace {
+
+constexpr UINT SC_DRAGMOVE = 0xF012;
+constexpr UINT RedrawFull = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
+
+// The own move/size frame: one at a time in the process.
+struct TDragFrame {
+  bool armed = false;
+  bool moving = true;
+  bool noMoveYet = false;
+  HWND desktop = nullptr;
+  HDC dc = nullptr;
+  int savedDC = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int lastX = 0, lastY = 0;
+  int minWidth = 0, minHeight = 0;
+};
+TDragFrame Drag;
+
+int IconSizeFor(int size) {
+  if (size < 9) return 0;
+  if (size <= 16) return 8;
+  if (size <= 27) return 16;
+  return 32;
+}
+
+bool IsSizingCode(int code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
+
+POINT PointOf(LPARAM lparam) {
+  return {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+}
+
+}  // namespace
+
+// ---- life cycle ---------------------------------------------------------------------------
+
+TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {
+  form_ = GetOwnerForm(this);
+  skin_data_ = std::make_unique<TsCommonData>(this, true);
+  skin_data_->ControlCategory = ccSkinProvider;
+  buttons_bg_ = NewBitmap24(0, 0);
+  button_min_.ImageIndex = button_max_.ImageIndex = button_close_.ImageIndex = button_help_.ImageIndex = -1;
+  if (form_) {
+    hook_.Hook(form_, TWndMethod(this, &TsSkinProvider::NewWndProc));
+    form_active_ = true;
+  }
+}
+
+TsSkinProvider::~TsSkinProvider() {
+  hook_.Remove();
+  if (DragActive && Drag.armed) EndDragFrame();
+  adapter_.reset();
+}
+
+void TsSkinProvider::AfterConstruction() {
+  TComponent::AfterConstruction();
+  if (!Manager()) return;
+  if (skin_data_->Skinned() && !adapter_) CreateAdapter();
+  PrepareForm();
+}
+
+void TsSkinProvider::Loaded() {
+  TComponent::Loaded();
+  if (!Manager()) return;
+  // The manager may have loaded its skin after this provider was made: indexes first.
+  UseDefaultSection();
+  skin_data_->UpdateIndexes();
+  if (!skin_data_->Skinned(true)) return;
+  if (!adapter_) CreateAdapter();
+  PrepareForm();
+}
+
+void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (auto* manager = dynamic_cast<TsSkinManager*>(component)) {
+    if (operation == TOperation::opInsert && !skin_data_->StoredSkinManager()) skin_data_->SetSkinManager(manager);
+    if (operation == TOperation::opRemove && skin_data_->StoredSkinManager() == manager)
+      skin_data_->SetSkinManager(nullptr);
+  } else if (operation == TOperation::opInsert && adapter_) {
+    if (auto* control = dynamic_cast<TWinControl*>(component); control && adapter_->IsControlSupported(control))
+      adapter_->AddControl(control);
+  }
+}
+
+// A form is drawn from "FORM" unless a section was named (the message dialog names "DIALOG").
+void TsSkinProvider::UseDefaultSection() {
+  if (skin_data_->SkinSection().empty()) skin_data_->SetSkinSection("FORM");
+}
+
+TsSkinManager* TsSkinProvider::Manager() const { return skin_data_->GetSkinManager(); }
+
+int TsSkinProvider::GlobalInfoIndex() const {
+  TsSkinManager* manager = Manager();
+  return manager ? manager->GetSkinIndex("GLOBALINFO") : -1;
+}
+
+void TsSkinProvider::PrepareForm() {
+  TsSkinManager* manager = Manager();
+  if (!manager || !form_) return;
+  prepared_ = true;
+  UseDefaultSection();
+  skin_data_->Loaded();
+  if (manager->SkinData()->Active) RemoveSysMenuStyle();
+  if (first_prepare_ && manager->SkinData()->Active) first_prepare_ = false;
+  skin_data_->UpdateIndexes();
+  InitButtons();
+  if (!form_->ControlState().Contains(csReadingState) && !form_->ControlState().Contains(csCreating) && !IsLoading())
+    ApplyGlobalColor();
+}
+
+void TsSkinProvider::ApplyGlobalColor() {
+  TsSkinManager* manager = Manager();
+  if (!form_ || !manager || !use_global_color_ || skin_data_->CustomColor()) return;
+  form_->SetColor(skin_data_->Skinned() ? manager->GetGlobalColor() : clBtnFace);
+}
+
+// The system menu is the provider's own: the system draws no caption buttons.
+void TsSkinProvider::RemoveSysMenuStyle() {
+  if (!form_ || !form_->HandleAllocated()) return;
+  HWND wnd = form_->Handle();
+  const LONG style = GetWindowLongA(wnd, GWL_STYLE);
+  if (style & WS_SYSMENU) SetWindowLongA(wnd, GWL_STYLE, style & ~WS_SYSMENU);
+}
+
+void TsSkinProvider::CreateAdapter() {
+  if (!skin_data_->Skinned() || adapter_) return;
+  adapter_ = std::make_unique<TacCtrlAdapter>(this);
+  adapter_->AddAllItems(nullptr);
+}
+
+void TsSkinProvider::RemoveAdapter() {
+  TMessage m = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(Manager()));
+  BroadcastToAdapter(m);
+  adapter_.reset();
+}
+
+void TsSkinProvider::BroadcastToAdapter(TMessage& message) {
+  if (adapter_) adapter_->BroadcastToItems(message);
+}
+
+void TsSkinProvider::BeginFormUpdate() {
+  skin_data_->BeginUpdate();
+  if (form_) form_->Perform(WM_SETREDRAW, 0, 0);
+}
+
+void TsSkinProvider::EndFormUpdate() {
+  skin_data_->EndUpdate();
+  if (form_) form_->Perform(WM_SETREDRAW, 1, 0);
+}
+
+void TsSkinProvider::RepaintFrameNow() {
+  if (!form_ || !form_->HandleAllocated()) return;
+  skin_data_->BGChanged = true;
+  HDC dc = GetWindowDC(form_->Handle());
+  const int saved = SaveDC(dc);
+  PaintAll(dc);
+  RestoreDC(dc, saved);
+  ReleaseDC(form_->Handle(), dc);
+}
+
+void TsSkinProvider::RepaintFrame() {
+  skin_data_->BGChanged = true;
+  menu_changed_ = true;
+  menu_lines_ = -1;
+  if (form_ && form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+}
+
+void TsSkinProvider::SetCaptionAlignment(TAlignment value) {
+  if (value == caption_alignment_) return;
+  caption_alignment_ = value;
+  RepaintFrame();
+}
+
+void TsSkinProvider::SetShowAppIcon(bool value) {
+  if (value == show_app_icon_) return;
+  show_app_icon_ = value;
+  RepaintFrame();
+}
+
+void TsSkinProvider::SetTitleSkin(const std::string& value) {
+  if (value == title_skin_) return;
+  title_skin_ = value;
+  RepaintFrame();
+}
+
+void TsSkinProvider::SetUseGlobalColor(bool value) {
+  if (value == use_global_color_) return;
+  use_global_color_ = value;
+  if (!form_) return;
+  if (skin_data_->Skinned() && value && !skin_data_->CustomColor())
+    form_->SetColor(Manager()->GetGlobalColor());
+  else
+    form_->SetColor(clBtnFace);
+}
+
+TsSkinProvider* GetFormProvider(TComponent* component) {
+  for (TComponent* c = component; c; c = c->Owner())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) {
+      if (!form->HandleAllocated()) return nullptr;
+      return reinterpret_cast<TsSkinProvider*>(SendSkinCmdToWnd(form->Handle(), SKC_QUERYPROVIDER));
+    }
+  return nullptr;
+}
+
+// ---- metrics ------------------------------------------------------------------------------
+
+bool TsSkinProvider::Bordered() const { return form_ && form_->BorderStyle() != bsNone; }
+
+bool TsSkinProvider::IsIconic() const { return form_ && form_->HandleAllocated() && ::IsIconic(form_->Handle()); }
+
+bool TsSkinProvider::IsMaximized() const {
+  return form_ && form_->HandleAllocated() && ::IsZoomed(form_->Handle());
+}
+
+bool TsSkinProvider::Showing() const {
+  return form_ && form_->HandleAllocated() && IsWindowVisible(form_->Handle());
+}
+
+bool TsSkinProvider::BeingCreated() const {
+  return !form_ || form_->ControlState().Contains(csCreating) || !form_->HandleAllocated();
+}
+
+int TsSkinProvider::CaptionHeight() const {
+  if (!form_ || form_->BorderStyle() == bsNone) return 0;
+  if (form_->HandleAllocated() && (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return 0;
+  const TFormBorderStyle style = form_->BorderStyle();
+  return GetSystemMetrics(style == bsToolWindow || style == bsSizeToolWin ? SM_CYSMCAPTION : SM_CYCAPTION);
+}
+
+// Single, dialog and tool-window borders are dialog frames (an MDI child's dialog border is not).
+bool TsSkinProvider::DialogFrame() const {
+  const TFormBorderStyle style = form_->BorderStyle();
+  return form_->FormStyle() == fsMDIChild ? style == bsSingle || style == bsToolWindow
+                                          : style == bsSingle || style == bsDialog || style == bsToolWindow;
+}
+
+int TsSkinProvider::SysBorderWidth() const {
+  if (!form_ || form_->BorderStyle() == bsNone) return 0;
+  return GetSystemMetrics(DialogFrame() ? SM_CXDLGFRAME : SM_CXFRAME);
+}
+
+int TsSkinProvider::SysBorderHeight() const {
+  if (!form_ || form_->BorderStyle() == bsNone) return 0;
+  return GetSystemMetrics(DialogFrame() ? SM_CYDLGFRAME : SM_CYFRAME);
+}
+
+namespace {
+RECT WindowRectOf(TCustomForm* form) {
+  RECT r{0, 0, form->Width(), form->Height()};
+  if (form->HandleAllocated()) {
+    GetWindowRect(form->Handle(), &r);
+    OffsetRect(&r, -r.left, -r.top);
+  }
+  return r;
+}
+RECT ClientRectOf(TCustomForm* form) {
+  RECT r{0, 0, 0, 0};
+  if (form->HandleAllocated()) GetClientRect(form->Handle(), &r);
+  return r;
+}
+}  // namespace
+
+int TsSkinProvider::FormWidth() const { return form_ ? WindowRectOf(form_).right : 0; }
+int TsSkinProvider::FormHeight() const { return form_ ? WindowRectOf(form_).bottom : 0; }
+
+int TsSkinProvider::BottomFrameHeight() const { return SysBorderHeight() + (form_ ? form_->BorderWidth() : 0); }
+
+int TsSkinProvider::HeaderHeight() const {
+  if (!form_) return 0;
+  const int wh = WindowRectOf(form_).bottom, ch = ClientRectOf(form_).bottom;
+  int h = CaptionHeight() == 0 ? wh - ch : wh - ch - SysBorderHeight();
+  h = std::max(h, 0);
+  if (IsIconic()) h += SysBorderHeight();
+  return h;
+}
+
+int TsSkinProvider::ClientOffsetX() const {
+  if (!form_) return 0;
+  return (WindowRectOf(form_).right - ClientRectOf(form_).right) / 2;
+}
+
+int TsSkinProvider::ClientOffsetY() const {
+  if (!form_) return 0;
+  const int wh = WindowRectOf(form_).bottom, ch = ClientRectOf(form_).bottom;
+  return wh - ch - (CaptionHeight() > 0 ? BottomFrameHeight() : 0);
+}
+
+int TsSkinProvider::MenuHeight() const {
+  return form_ && MainMenuOf(form_) ? GetSystemMetrics(SM_CYMENU) - 1 : 0;
+}
+
+int TsSkinProvider::SysButtonWidth(const TsCaptionButton& button) const {
+  TsSkinManager* manager = Manager();
+  if (!manager || !manager->IsValidMaskIndex(button.ImageIndex)) return 21;
+  const TsMaskData& m = manager->Masks[button.ImageIndex];
+  const int w = m.Bmp ? m.Bmp->Width() : m.R.right - m.R.left;
+  return w / std::max<int>(m.ImageCount, 1);
+}
+
+int TsSkinProvider::SysButtonHeight(const TsCaptionButton& button) const {
+  TsSkinManager* manager = Manager();
+  if (!manager || !manager->IsValidMaskIndex(button.ImageIndex)) return 21;
+  const TsMaskData& m = manager->Masks[button.ImageIndex];
+  return m.Bmp ? m.Bmp->Height() / 2 : (m.R.bottom - m.R.top) / std::max(m.MaskType + 1, 1);
+}
+
+// What the system menu allows, by the same rules as its items.
+bool TsSkinProvider::MaximizeVisible() const {
+  if (!form_) return false;
+  if (IsIconic()) return true;
+  const TFormBorderStyle style = form_->BorderStyle();
+  const TBorderIcons icons = form_->BorderIcons();
+  if (style == bsDialog || (style == bsSingle && !icons.Contains(biMaximize))) return false;
+  return style != bsNone && style != bsToolWindow && style != bsSizeToolWin && icons.Contains(biSystemMenu);
+}
+
+bool TsSkinProvider::MinimizeVisible() const {
+  if (!form_) return false;
+  if (IsIconic()) return true;
+  const TFormBorderStyle style = form_->BorderStyle();
+  const TBorderIcons icons = form_->BorderIcons();
+  if (style == bsNone || style == bsDialog || (style == bsSingle && !icons.Contains(biMinimize))) return false;
+  return style != bsToolWindow && style != bsSizeToolWin && icons.Contains(biSystemMenu);
+}
+
+bool TsSkinProvider::MaximizeEnabled() const {
+  if (!form_) return false;
+  const TFormBorderStyle style = form_->BorderStyle();
+  return form_->BorderIcons().Contains(biMaximize) && !IsMaximized() &&
+         (style == bsSingle || style == bsSizeable || style == bsSizeToolWin);
+}
+
+bool TsSkinProvider::MinimizeEnabled() const {
+  return form_ && form_->BorderIcons().Contains(biMinimize) && !IsIconic();
+}
+
+bool TsSkinProvider::RestoreEnabled() const {
+  if (!form_) return false;
+  return (form_->BorderIcons().Contains(biMaximize) && (IsMaximized() || IsIconic())) || IsIconic();
+}
+
+int TsSkinProvider::VisibleButtonCount() const {
+  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return 0;
+  return 1 + MaximizeVisible() + MinimizeVisible() + form_->BorderIcons().Contains(biHelp);
+}
+
+int TsSkinProvider::ButtonsWidth() const {
+  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return 0;
+  int w = SysButtonWidth(button_close_);
+  if (MaximizeVisible()) w += SysButtonWidth(button_max_);
+  if (MinimizeVisible()) w += SysButtonWidth(button_min_);
+  if (form_->BorderIcons().Contains(biHelp)) w += SysButtonWidth(button_help_);
+  return w;
+}
+
+bool TsSkinProvider::IconVisible() const {
+  return form_ && (form_->BorderStyle() == bsSingle || form_->BorderStyle() == bsSizeable) && show_app_icon_;
+}
+
+int TsSkinProvider::IconWidth() const { return IconVisible() ? IconSizeFor(CaptionHeight()) : 0; }
+int TsSkinProvider::IconHeight() const { return IconWidth(); }
+
+TRect TsSkinProvider::IconRect() const {
+  TRect r;
+  r.left = SysBorderWidth();
+  r.right = r.left + IconWidth();
+  r.top = (CaptionHeight() + SysBorderHeight() - IconHeight()) / 2;
+  r.bottom = r.top + IconHeight();
+  return r;
+}
+
+POINT TsSkinProvider::FormLeftTop() const {
+  RECT r{};
+  if (form_ && form_->HandleAllocated()) GetWindowRect(form_->Handle(), &r);
+  return {r.left, r.top};
+}
+
+POINT TsSkinProvider::ScreenToWindow(POINT screen) const {
+  const POINT origin = FormLeftTop();
+  return {screen.x - origin.x, screen.y - origin.y};
+}
+
+std::string TsSkinProvider::TitleSkinSection() const { return title_skin_.empty() ? "FORMTITLE" : title_skin_; }
+
+TsCaptionButton* TsSkinProvider::ButtonOf(int hitCode) {
+  switch (hitCode) {
+    case HTMINBUTTON: return &button_min_;
+    case HTMAXBUTTON: return &button_max_;
+    case HTCLOSE: return &button_close_;
+    case HTHELP: return &button_help_;
+    default: return nullptr;
+  }
+}
+
+// ---- region -------------------------------------------------------------------------------
+
+void TsSkinProvider::FillRegionAreas() {
+  region_areas_.clear();
+  TsSkinManager* manager = Manager();
+  if (!manager || !form_) return;
+  const int width = FormWidth();
+  if (manager->IsValidMaskIndex(skin_data_->BorderIndex)) {
+    const TsMaskData& mask = manager->Masks[skin_data_->BorderIndex];
+    GetMaskBorderHoles(region_areas_, width, mask, false, 0);
+    GetMaskBorderHoles(region_areas_, width, mask, true, FormHeight() - manager->MaskWidthBottom(skin_data_->BorderIndex));
+  }
+  const std::string title = TitleSkinSection();
+  const int titleIndex = manager->GetSkinIndex(title);
+  if (titleIndex >= 0) {
+    const int titleMask = manager->GetMaskIndex(titleIndex, title, "BORDERSMASK");
+    if (manager->IsValidMaskIndex(titleMask)) GetMaskBorderHoles(region_areas_, width, manager->Masks[titleMask], false, 0);
+  }
+}
+
+HRGN TsSkinProvider::MakeFormRegion(int offsetX, int offsetY) const {
+  HRGN region = CreateRectRgn(offsetX, offsetY, FormWidth() + offsetX, FormHeight() + offsetY);
+  for (const TRect& r : region_areas_) {
+    HRGN hole = CreateRectRgn(r.left + offsetX, r.top + offsetY, r.right + offsetX, r.bottom + offsetY);
+    CombineRgn(region, region, hole, RGN_DIFF);
+    DeleteObject(hole);
+  }
+  return region;
+}
+
+void TsSkinProvider::SetFormRegion(bool repaint) {
+  if (in_menu_loop_ || !form_ || form_->BorderStyle() == bsNone || !form_->HandleAllocated()) return;
+  HWND wnd = form_->Handle();
+  if (FormKeepsRegion()) return;
+  // The position messages the region change sends about itself are not ours to act on; only
+  // those, so a region set while the window is hidden holds back no later move or size.
+  region_busy_ = true;
+  SetWindowRgn(wnd, MakeFormRegion(0, 0), repaint);
+  region_busy_ = false;
+}
+
+// The system must not draw a caption over ours: the header leaves the region until the next
+// frame paint puts the region back together.
+// Until the first frame paint the form may say it keeps a region of its own; a form that said
+// so keeps it for good (it is not asked again, and its region is never replaced).
+bool TsSkinProvider::FormKeepsRegion() {
+  if (!form_keeps_region_ && !first_paint_done_)
+    form_keeps_region_ = static_cast<WPARAM>(SendMessageA(form_->Handle(), WM_FORMKEEPSREGION, FormKeepsRegionAnswer,
+                                                          0)) == FormKeepsRegionAnswer;
+  return form_keeps_region_;
+}
+
+void TsSkinProvider::CutHeaderFromRegion() {
+  if (FormKeepsRegion()) return;
+  HWND wnd = form_->Handle();
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (GetWindowRgn(wnd, region) == ERROR) {
+    DeleteObject(region);
+    region = CreateRectRgn(0, 0, FormWidth(), FormHeight());
+  }
+  HRGN header = CreateRectRgn(0, 0, FormWidth(), HeaderHeight());
+  CombineRgn(region, region, header, RGN_DIFF);
+  DeleteObject(header);
+  SetWindowRgn(wnd, region, FALSE);
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+void TsSkinProvider::InitButtons() {
+  TsSkinManager* manager = Manager();
+  const int global = GlobalInfoIndex();
+  if (!manager || global < 0 || !form_) return;
+  auto globalMask = [&](const char* name) { return manager->GetMaskIndex(global, "GLOBALINFO", name); };
+  button_close_.ImageIndex = globalMask("BICONCLOSE");
+  if (button_close_.ImageIndex >= 0) {
+    const TFormBorderStyle style = form_->BorderStyle();
+    if (style == bsSingle || style == bsSizeable || globalMask("SICONCLOSE") < 0) {
+      button_min_.ImageIndex = globalMask("BICONMIN");
+      button_max_.ImageIndex = globalMask("BICONMAX");
+    } else {
+      button_close_.ImageIndex = globalMask("SICONCLOSE");
+      button_min_.ImageIndex = globalMask("SICONMIN");
+      button_max_.ImageIndex = globalMask("SICONMAX");
+    }
+    button_help_.ImageIndex = globalMask("BICONHELP");
+  } else {
+    const int own = skin_data_->SkinIndex;
+    button_min_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONMIN");
+    button_max_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONMAX");
+    button_close_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONCLOSE");
+    button_help_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONHELP");
+  }
+  title_button_image_ = globalMask("TITLEBUTTON");
+}
+
+// The restore image of a maximized (or, for minimize, iconic) window; the record's own else.
+int TsSkinProvider::ButtonImageFor(int hitCode) const {
+  TsSkinManager* manager = Manager();
+  auto restoreImage = [&] {
+    const int global = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "BICONNORM");
+    return global >= 0 ? global : manager->GetMaskIndex(skin_data_->SkinIndex, "FORM", "BICONNORM");
+  };
+  switch (hitCode) {
+    case HTMAXBUTTON:
+      if (IsMaximized()) return restoreImage();
+      if (IsIconic()) return manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "BICONMAX");
+      return button_max_.ImageIndex;
+    case HTMINBUTTON: return IsIconic() ? restoreImage() : button_min_.ImageIndex;
+    case HTCLOSE: return button_close_.ImageIndex;
+    case HTHELP: return button_help_.ImageIndex;
+    default: return -1;
+  }
+}
+
+bool TsSkinProvider::ButtonEnabled(int hitCode) const {
+  switch (hitCode) {
+    case HTMAXBUTTON: return IsMaximized() ? RestoreEnabled() : MaximizeEnabled();
+    case HTMINBUTTON: return IsIconic() ? RestoreEnabled() : MinimizeEnabled();
+    default: return true;
+  }
+}
+
+void TsSkinProvider::DrawButton(TsCaptionButton& button, bool enabled) {
+  TsSkinManager* manager = Manager();
+  if (!manager || !manager->IsValidMaskIndex(button.ImageIndex)) return;
+  const int mode = !form_active_ || !enabled ? 2 : 1;
+  DrawSkinGlyph(FrameCache(), {button.Rect.left, button.Rect.top}, button.State, mode, manager->Masks[button.ImageIndex]);
+}
+
+void TsSkinProvider::PaintCaptionButtons() {
+  button_min_.Rect = button_max_.Rect = button_close_.Rect = button_help_.Rect = TRect{0, 0, 0, 0};
+  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return;
+  int x = FormWidth() - SysBorderWidth();
+  auto place = [&](TsCaptionButton& button, int hitCode) {
+    const int w = SysButtonWidth(button), h = SysButtonHeight(button);
+    button.Rect.right = x;
+    button.Rect.left = x - w;
+    button.Rect.top = (CaptionHeight() - h + SysBorderHeight()) / 2 + (h < 16 ? 2 : 0);
+    button.Rect.bottom = button.Rect.top + h;
+    const int saved = button.ImageIndex;
+    button.ImageIndex = ButtonImageFor(hitCode);
+    DrawButton(button, ButtonEnabled(hitCode));
+    button.ImageIndex = saved;
+    x = button.Rect.left;
+  };
+  place(button_close_, HTCLOSE);
+  if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
+  if (MinimizeVisible()) place(button_min_, HTMINBUTTON);
+  if (form_->BorderIcons().Contains(biHelp)) place(button_help_, HTHELP);
+}
+
+void TsSkinProvider::PaintTitleIcon() {
+  if (!IconVisible() || IconWidth() == 0) return;
+  const TRect r = IconRect();
+  HICON icon = form_->Icon()->Handle();
+  if (!icon && Application) icon = Application->Icon()->Handle();
+  if (!icon) {
+    TIcon* shell = IconWidth() > 16 && ProgramLargeIcon() ? ProgramLargeIcon() : ProgramSmallIcon();
+    if (shell) icon = shell->Handle();
+  }
+  if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
+  DrawIconEx(FrameCache()->Canvas()->Handle(), r.left, r.top, icon, IconWidth(), IconHeight(), 0, nullptr, DI_NORMAL);
+}
+
+void TsSkinProvider::PaintCaptionText(const TRect& titleRect) {
+  TCanvas* canvas = FrameCache()->Canvas();
+  canvas->Font()->Assign(*form_->Font());
+  canvas->Font()->SetHeight(GetCaptionFontSize());
+  TFontStyles style = canvas->Font()->Style();
+  style.Include(fsBold);
+  canvas->Font()->SetStyle(style);
+  const int iconRight = IconVisible() ? IconRect().right : 0;
+  const std::string text = CutTextToWidth(canvas, form_->Caption(), FormWidth() - ButtonsWidth() - iconRight - 6);
+  TRect r{(IconVisible() ? IconWidth() : 0) + SysBorderWidth() + 4, titleRect.top, FormWidth() - ButtonsWidth() - 6,
+          titleRect.bottom};
+  if (r.right <= r.left || text.empty()) return;
+  const int titleIndex = Manager()->GetSkinIndex(TitleSkinSection());
+  WriteSectionText(canvas, text, true, r, DrawTextFlagsFor(form_, caption_alignment_) | DT_VCENTER | DT_SINGLELINE,
+                   titleIndex, form_active_, Manager());
+}
+
+void TsSkinProvider::PaintTitle(const TRect& titleRect) {
+  TsSkinManager* manager = Manager();
+  TBitmap* cache = FrameCache();
+  const std::string title = TitleSkinSection();
+  const int titleIndex = manager->GetSkinIndex(title);
+  // A title's first cell is its active look, the second its inactive one.
+  const int state = form_active_ ? 0 : 1;
+  if (titleIndex >= 0)
+    PaintSection(titleIndex, title, MakeCacheSource(cache, 0, 0), true, state, titleRect, {0, 0}, cache, manager);
+  PaintTitleIcon();
+  if (VisibleButtonCount() > 0) {
+    const int bar = manager->GetMaskIndex(skin_data_->SkinIndex, skin_data_->SkinSection(), "TITLEBAR");
+    if (manager->IsValidMaskIndex(bar)) {
+      const TsMaskData& m = manager->Masks[bar];
+      const int count = std::max<int>(m.ImageCount, 1);
+      const int piece = m.Bmp ? m.Bmp->Width() / 9 * 2 : (m.R.right - m.R.left) / (count * 3) * 2;
+      const TRect r{FormWidth() - piece - ButtonsWidth(), 0, FormWidth(), titleRect.bottom};
+      DrawSkinMask(cache, r, true, MakeCacheSource(cache, 0, 0), m, state, true, manager);
+    }
+  }
+  // The background under the buttons, for their hot and pressed repaints.
+  const int bgWidth = ButtonsWidth() + SysBorderWidth();
+  buttons_bg_->SetSize(bgWidth, HeaderHeight());
+  BitBlt(buttons_bg_->Canvas()->Handle(), 0, 0, bgWidth, HeaderHeight(), cache->Canvas()->Handle(),
+         FormWidth() - bgWidth, 0, SRCCOPY);
+  PaintCaptionButtons();
+  PaintCaptionText(titleRect);
+}
+
+void TsSkinProvider::PaintFrame() {
+  TsSkinManager* manager = Manager();
+  if (!form_ || !manager || BeingCreated() || !skin_data_->BGChanged) {
+    first_paint_done_ = first_paint_done_ || (form_ && !BeingCreated());
+    skin_data_->Updating = false;
+    return;
+  }
+  region_changed_ = true;
+  TBitmap* cache = FrameCache();
+  const int width = FormWidth(), height = FormHeight();
+  if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
+    cache->SetSize(width, height);
+    PaintSection(skin_data_->SkinIndex, skin_data_->SkinSection(), EmptyCacheSource, true, 0, {0, 0, width, height},
+                 {0, 0}, cache, manager);
+  }
+  if (grip_mode_ == gmRightBottom) {
+    const int grip = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "GRIPIMAGE");
+    if (manager->IsValidMaskIndex(grip)) {
+      const TsMaskData& m = manager->Masks[grip];
+      const int w = m.Bmp ? m.Bmp->Width() / 3 : (m.R.right - m.R.left) / std::max<int>(m.ImageCount, 1);
+      const int h = m.Bmp ? m.Bmp->Height() / 2 : (m.R.bottom - m.R.top) / std::max(m.MaskType + 1, 1);
+      DrawSkinGlyph(cache, {width - w - SysBorderWidth(), height - h - SysBorderHeight()}, 0, 1, m);
+    }
+  }
+  if (CaptionHeight() > 0) PaintTitle({0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)});
+  menu_changed_ = false;
+  first_paint_done_ = true;
+  skin_data_->Updating = false;
+}
+
+void TsSkinProvider::PaintAll(HDC dc) {
+  const int top = SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0);
+  if (skin_data_->BGChanged) {
+    full_repaint_ = !first_paint_done_;
+    PaintFrame();
+    skin_data_->BGChanged = false;
+    skin_data_->Updating = false;
+  }
+  TBitmap* cache = FrameCache();
+  if (!cache || cache->Width() == 0) return;
+  HDC src = cache->Canvas()->Handle();
+  const int bw = form_->BorderWidth();
+  const int width = FormWidth(), height = FormHeight(), cacheW = cache->Width(), cacheH = cache->Height();
+  BitBlt(dc, 0, 0, width, HeaderHeight(), src, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, top + bw, SysBorderWidth() + bw, cacheH, src, 0, top + bw, SRCCOPY);
+  const int bottom = BottomFrameHeight();
+  BitBlt(dc, bottom, height - bottom, width - bottom, bottom, src, SysBorderWidth() + bw, height - bottom, SRCCOPY);
+  const int rightX = cacheW - SysBorderWidth() - bw;
+  BitBlt(dc, rightX, top + bw, SysBorderHeight() + bw, cacheH, src, rightX, top + bw, SRCCOPY);
+}
+
+void TsSkinProvider::PaintForm(HDC dc, bool sendUpdated) {
+  if (painting_ || !form_) return;
+  painting_ = true;
+  if (skin_data_->CmdValue == 0) {
+    if (!skin_data_->ExtFlag && skin_data_->BGChanged) {
+      PaintFrame();
+      skin_data_->BGChanged = false;
+    }
+    RECT client = ClientRectOf(form_);
+    const POINT origin{ClientOffsetX(), ClientOffsetY()};
+    CopyCacheToDC(form_, skin_data_.get(), origin, client, dc, false, origin);
+    PaintGraphicControls(dc, form_, {0, 0});
+    if (!sendUpdated) full_repaint_ = false;
+    BroadcastParentUpdated(form_);
+    TMessage m = MakeSkinCmd(SKC_PARENTUPDATED);
+    BroadcastToAdapter(m);
+    full_repaint_ = false;
+  }
+  painting_ = false;
+}
+
+void TsSkinProvider::PaintClient() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(form_->Handle(), &ps);
+  skin_data_->Updating = skin_data_->GetUpdating();
+  if (!in_animation_ && !skin_data_->Updating && !form_->IsDestroying()) PaintForm(dc, true);
+  EndPaint(form_->Handle(), &ps);
+}
+
+void TsSkinProvider::RepaintButton(int hitCode) {
+  TsCaptionButton* button = ButtonOf(hitCode);
+  TsSkinManager* manager = Manager();
+  if (!button || !manager || IsRectEmpty(&button->Rect) || !first_paint_done_ || !FrameCache() ||
+      FrameCache()->Width() != FormWidth() || !form_->HandleAllocated())
+    return;
+  const TRect& r = button->Rect;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  TBitmap* cache = FrameCache();
+  BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, buttons_bg_->Canvas()->Handle(),
+         buttons_bg_->Width() - (cache->Width() - r.left), r.top, SRCCOPY);
+  const int image = ButtonImageFor(hitCode);
+  if (manager->IsValidMaskIndex(image)) {
+    const bool enabled = ButtonEnabled(hitCode);
+    const int mode = !enabled || (button->State == 0 && !form_active_) ? 2 : 1;
+    DrawSkinGlyph(cache, {r.left, r.top}, button->State, mode, manager->Masks[image]);
+  }
+  HDC dc = GetWindowDC(form_->Handle());
+  BitBlt(dc, r.left, r.top, w, h, cache->Canvas()->Handle(), r.left, r.top, SRCCOPY);
+  ReleaseDC(form_->Handle(), dc);
+}
+
+void TsSkinProvider::WMNCPaint() {
+  if (in_animation_ || !Showing() || BeingCreated() || form_->IsDestroying() || IsLoading() ||
+      skin_data_->Updating)
+    return;
+  const bool thickBorderless = form_->BorderStyle() == bsNone && (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_THICKFRAME);
+  if (region_changed_ && !region_busy_ && (Bordered() || thickBorderless)) {
+    FillRegionAreas();
+    region_changed_ = false;
+    SetFormRegion(true);
+  }
+  HDC dc = GetWindowDC(form_->Handle());
+  PaintAll(dc);
+  ReleaseDC(form_->Handle(), dc);
+  region_busy_ = false;
+}
+
+// ---- window procedure ---------------------------------------------------------------------
+
+void TsSkinProvider::NewWndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD && UnconditionalCmd(message)) return;
+  if (!form_ || form_->IsDestroying() || !skin_data_->Skinned(true)) {
+    UnskinnedWndProc(message);
+    return;
+  }
+  if (message.Msg == SM_ALPHACMD)
+    SkinnedCmd(message);
+  else
+    SkinnedMessage(message);
+}
+
+// Codes answered whether skinned or not; true when the message ends here.
+bool TsSkinProvider::UnconditionalCmd(TMessage& message) {
+  switch (SkinCmdCode(message)) {
+    case SKC_SKINLOADED:
+      if (!prepared_) PrepareForm();
+      return false;
+    case SKC_SKINREMOVED:
+      if (reinterpret_cast<TsSkinManager*>(message.LParam) == Manager())
+        SkinRemoved(Manager());
+      else if (form_)
+        BroadcastSkinCmd(form_, message);
+      return true;
+    case SKC_QUERYSKINNED:
+      message.Result = 1;
+      return true;
+    default: return false;
+  }
+}
+
+void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
+  RemoveAdapter();
+  TMessage removed = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(manager));
+  HandleSkinCmd(removed, skin_data_.get());
+  menu_lines_ = -1;
+  if (!form_) return;
+  TMessage m = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(manager));
+  BroadcastSkinCmd(form_, m);
+  if (use_global_color_ && !skin_data_->CustomColor()) form_->SetColor(clBtnFace);
+  if (!Manager() || !form_->HandleAllocated()) return;
+  HWND wnd = form_->Handle();
+  if (!form_->BorderIcons().Empty()) SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_SYSMENU);
+  if (Bordered() && !in_menu_loop_) SetWindowRgn(wnd, nullptr, TRUE);
+  RedrawWindow(wnd, nullptr, nullptr, RedrawFull);
+}
+
+void TsSkinProvider::SkinLoaded(TsSkinManager* manager) {
+  skin_data_->UpdateIndexes();
+  InitButtons();
+  if (!form_->BorderIcons().Empty()) RemoveSysMenuStyle();
+  skin_data_->BGChanged = true;
+  menu_lines_ = -1;
+  region_changed_ = Bordered();
+  (void)manager;
+}
+
+void TsSkinProvider::UnskinnedWndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD && SkinCmdCode(message) == SKC_SKINLOADED && form_ && !form_->IsDestroying() &&
+      reinterpret_cast<TsSkinManager*>(message.LParam) == Manager()) {
+    SkinLoaded(Manager());
+    ApplyGlobalColor();
+    if (!adapter_) CreateAdapter();
+    BroadcastSkinCmd(form_, message);
+    return;
+  }
+  OldWndProc(message);
+}
+
+void TsSkinProvider::SkinnedCmd(TMessage& message) {
+  auto* sender = reinterpret_cast<TsSkinManager*>(message.LParam);
+  switch (SkinCmdCode(message)) {
+    case SKC_SKINLOADED:
+      if (sender != Manager()) break;
+      SkinLoaded(sender);
+      if (form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      break;
+    case SKC_SKINUPDATED:
+      if (sender != Manager()) break;
+      if (!adapter_) CreateAdapter();
+      skin_data_->BGChanged = true;
+      menu_lines_ = -1;
+      skin_data_->Updating = false;
+      if (Bordered()) region_changed_ = true;
+      if (Showing()) {
+        SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+        InvalidateRect(form_->Handle(), nullptr, FALSE);
+      }
+      ApplyGlobalColor();
+      BroadcastToAdapter(message);
+      break;
+    case SKC_QUERYPROVIDER: message.Result = reinterpret_cast<LRESULT>(this); break;
+    case SKC_QUERYCACHE:
+      if (!IsLoading()) ParentCacheReply = MakeCacheSource(FrameCache(), ClientOffsetX(), ClientOffsetY());
+      break;
+    case SKC_SETUPDATING:
+      skin_data_->Updating = message.WParamLo() == 1;
+      if (skin_data_->Updating) skin_data_->BGChanged = true;
+      break;
+    case SKC_SETEXTFLAG:
+      CommonWndProc(message, skin_data_.get());
+      if (skin_data_->ExtFlag) PaintFrame();
+      break;
+    case SKC_QUERYREPAINT: message.LParam = skin_data_->BGChanged || skin_data_->Updating; break;
+    case SKC_SETCMDVALUE: skin_data_->CmdValue = message.LParam; break;
+    case SKC_QUERYTEXTURED:
+      if (const TsGeneralData* s = skin_data_->Section()) message.LParam = s->GradientPercent + s->ImagePercent > 0;
+      break;
+    case SKC_QUERYCOLOR:
+      if (const TsGeneralData* s = skin_data_->Section(); s && !skin_data_->CustomColor())
+        ParentBgColor = s->HotColor;
+      else
+        ParentBgColor = static_cast<TColor>(ColorToRGB(form_->Color()));
+      break;
+    case SKC_ADAPTCHILDREN:
+      if (message.LParam && adapter_) adapter_->AddAllItems(reinterpret_cast<TWinControl*>(message.LParam));
+      break;
+    case SKC_REDRAWOFF:
+      if (skin_data_->RepaintIfMoved()) form_->Perform(WM_SETREDRAW, 0, 0);
+      break;
+    case SKC_REDRAWON:
+      if (skin_data_->RepaintIfMoved()) {
+        form_->Perform(WM_SETREDRAW, 1, 0);
+        RedrawWindow(form_->Handle(), nullptr, nullptr, 0x5A1);
+      }
+      break;
+    default: break;  // eaten
+  }
+}
+
+void TsSkinProvider::SkinnedMessage(TMessage& message) {
+  switch (message.Msg) {
+    case WM_CREATE:
+      OldWndProc(message);
+      RemoveSysMenuStyle();
+      return;
+    case WM_SIZE:
+      OldWndProc(message);
+      if (Showing()) {
+        if (const TsGeneralData* s = skin_data_->Section(); s && s->GradientPercent > 0)
+          for (int i = 0; i < form_->ControlCount(); ++i)
+            if (!form_->Controls(i)->IsDestroying())
+              form_->Controls(i)->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_PARENTMOVED, 1), 0);
+      }
+      return;
+    case WM_ACTIVATE:
+      OldWndProc(message);
+      if (!BeingCreated()) {
+        form_active_ = LOWORD(message.WParam) != WA_INACTIVE;
+        skin_data_->BGChanged = true;
+        menu_lines_ = -1;
+        SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      }
+      return;
+    case WM_SETTEXT:
+      if (Showing() && Bordered() && !in_menu_loop_) {
+        CutHeaderFromRegion();
+        OldWndProc(message);
+        skin_data_->BGChanged = true;
+        SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      } else {
+        OldWndProc(message);
+        skin_data_->BGChanged = true;
+      }
+      return;
+    case WM_PAINT:
+      if (Showing() && !BeingCreated()) {
+        PaintClient();
+        if (form_->OnPaint) form_->OnPaint(form_);
+      } else {
+        OldWndProc(message);
+      }
+      message.Result = 0;
+      return;
+    case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_GETMINMAXINFO: WMGetMinMaxInfo(message); return;
+    case WM_WINDOWPOSCHANGING:
+      if (region_busy_) return;
+      if (screen_snap_ && !IsMaximized()) SnapPosition(*reinterpret_cast<WINDOWPOS*>(message.LParam));
+      OldWndProc(message);
+      return;
+    case WM_WINDOWPOSCHANGED:
+    case WM_EXITSIZEMOVE: WMWindowPosChanged(message); return;
+    case WM_NCHITTEST: WMNCHitTest(message); return;
+    case WM_NCACTIVATE: WMNCActivate(message); return;
+    case WM_NCPAINT: WMNCPaint(); message.Result = 0; return;
+    case WM_NCLBUTTONDOWN: WMNCLButtonDown(message); return;
+    case WM_NCLBUTTONUP:
+    case WM_LBUTTONUP: WMButtonUp(message); return;
+    case WM_NCLBUTTONDBLCLK: WMNCLButtonDblClk(message); return;
+    case WM_NCRBUTTONDOWN: WMNCRButtonDown(message); return;
+    case WM_NCRBUTTONUP: WMNCRButtonUp(message); return;
+    case WM_MOUSEMOVE: WMMouseMove(message); return;
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE:
+    case CM_MOUSELEAVE:
+      if (!CursorOverHotButton()) SetHotHT(0, true);
+      OldWndProc(message);
+      return;
+    case WM_SYSCOMMAND: WMSysCommand(message); return;
+    case WM_MENUSELECT:
+    case WM_ENTERIDLE: message.Result = 0; return;
+    case WM_ENTERMENULOOP: OldWndProc(message); return;
+    case WM_EXITMENULOOP:
+      in_menu_loop_ = false;
+      OldWndProc(message);
+      return;
+    case WM_PARENTNOTIFY:
+      OldWndProc(message);
+      if (!IsLoading() && adapter_) {
+        if (LOWORD(message.WParam) == WM_CREATE) adapter_->AddAllItems(nullptr);
+        if (LOWORD(message.WParam) == WM_DESTROY) adapter_->CleanItems();
+      }
+      return;
+    case WM_PRINT: {
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      if (!Showing() || IsLoading() || BeingCreated() || form_->IsDestroying() || skin_data_->Updating) return;
+      PaintAll(dc);
+      const int saved = SaveDC(dc);
+      SetWindowOrgEx(dc, -ClientOffsetX(), -ClientOffsetY(), nullptr);
+      RECT client = ClientRectOf(form_);
+      IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+      PaintForm(dc, false);
+      RestoreDC(dc, saved);
+      if (form_->OnPaint) form_->OnPaint(form_);
+      return;
+    }
+    case WM_PRINTCLIENT: return;
+    case CM_COLORCHANGED:
+      if (!skin_data_->CustomColor()) return;
+      if (!BeingCreated()) skin_data_->BGChanged = true;
+      OldWndProc(message);
+      return;
+    case CM_MENUCHANGED:
+      if (Showing() && !BeingCreated()) menu_changed_ = true;
+      OldWndProc(message);
+      return;
+    case CM_SHOWINGCHANGED: WMShowingChanged(message); return;
+    case WM_SIZING:
+      OldWndProc(message);
+      skin_data_->BGChanged = true;
+      menu_lines_ = -1;
+      return;
+    default: OldWndProc(message); return;
+  }
+}
+
+void TsSkinProvider::WMShowingChanged(TMessage& message) {
+  if (!skin_data_->BGChanged) {
+    OldWndProc(message);
+    return;
+  }
+  TsSkinManager* manager = Manager();
+  TacFormAnimation* show = form_->BorderStyle() == bsDialog ? static_cast<TacFormAnimation*>(manager->AnimEffects()->DialogShow())
+                                                            : manager->AnimEffects()->FormShow();
+  // Only a showing that makes the form visible plays, and only for some time.
+  in_animation_ = show->Active() && show->Time() > 0 && form_->Visible() && form_->FormStyle() != fsMDIChild;
+  if (in_animation_) form_->Perform(WM_SETREDRAW, 0, 0);
+  OldWndProc(message);
+  if (in_animation_) {
+    in_animation_ = false;
+    PlayChangeFade(form_, show->Time());
+    form_->Perform(WM_SETREDRAW, 1, 0);
+    SetFormRegion(false);
+    RedrawWindow(form_->Handle(), nullptr, nullptr, 0x5A1);
+  }
+}
+
+void TsSkinProvider::WMGetMinMaxInfo(TMessage& message) {
+  auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
+  info->ptMaxPosition = {-1, -1};
+  info->ptMaxTrackSize = {-1, -1};
+  OldWndProc(message);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int border = form_->BorderStyle() != bsNone ? SysBorderWidth() : 0;
+  if (info->ptMaxTrackSize.x == -1) info->ptMaxTrackSize.x = work.right - work.left + 2 * border;
+  if (info->ptMaxTrackSize.y == -1) info->ptMaxTrackSize.y = work.bottom - work.top + 2 * border;
+  if (info->ptMaxPosition.x == -1) info->ptMaxPosition.x = work.left - border;
+  if (info->ptMaxPosition.y == -1) info->ptMaxPosition.y = work.top - border;
+}
+
+void TsSkinProvider::WMWindowPosChanged(TMessage& message) {
+  if (region_busy_ || SkinLoading) return;
+  region_changed_ = true;
+  OldWndProc(message);
+  TBitmap* cache = FrameCache();
+  if (Showing() && (cache->Width() != FormWidth() || cache->Height() != FormHeight())) {
+    if (!BeingCreated()) skin_data_->BGChanged = true;
+    menu_lines_ = -1;
+    SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+    InvalidateRect(form_->Handle(), nullptr, FALSE);
+  }
+}
+
+void TsSkinProvider::WMNCActivate(TMessage& message) {
+  const bool active = message.WParam != 0;
+  if (active && Bordered() && !IsLoading() && !in_menu_loop_ && Showing()) CutHeaderFromRegion();
+  const bool changed = active != form_active_;
+  OldWndProc(message);
+  if (changed) skin_data_->BGChanged = true;
+  if (!BeingCreated() && Bordered() && changed) {
+    form_active_ = active;
+    menu_lines_ = -1;
+  }
+  if (form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+}
+
+void TsSkinProvider::WMSysCommand(TMessage& message) {
+  const UINT command = message.WParam & 0xFFF0;
+  if ((message.WParam & 0xFFFF) == SC_DRAGMOVE) RepaintFrame();
+  if (resize_mode_ == rmBorder && (command == SC_MOVE || command == SC_SIZE)) {
+    // The own frame stands in for the system's move and size loop.
+    if (!Drag.armed) {
+      SetCapture(form_->Handle());
+      Drag.armed = true;
+      Drag.noMoveYet = true;
+      Drag.moving = command == SC_MOVE;
+      if (!Drag.moving) drag_hit_code_ = 0;
+    }
+    return;
+  }
+  OldWndProc(message);
+  if ((command == SC_MAXIMIZE || command == SC_RESTORE) && MaximizeVisible()) hit_code_ = HTMAXBUTTON;
+  SetHotHT(0, true);
+}
+
+// ---- caption mouse ------------------------------------------------------------------------
+
+void SnapCoord(int& pos, int edge, int size, int buffer) {
+  if (std::abs(pos + size - edge) < buffer) pos = edge - size;
+}
+
+void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
+  if (pos.flags & SWP_NOMOVE || (pos.x == 0 && pos.y == 0)) return;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(MonitorFromWindow(form_->Handle(), MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& work = info.rcWork;
+  SnapCoord(pos.x, work.right, form_->Width(), snap_buffer_);
+  SnapCoord(pos.y, work.bottom, form_->Height(), snap_buffer_);
+  // Left and top snap to the work area's own edges, wherever the monitor stands.
+  SnapCoord(pos.x, work.left, 0, snap_buffer_);
+  SnapCoord(pos.y, work.top, 0, snap_buffer_);
+}
+
+int TsSkinProvider::AboveButton(int x) const {
+  const TsCaptionButton* present[4];
+  int count = 0;
+  present[count++] = &button_close_;
+  if (MaximizeVisible()) present[count++] = &button_max_;
+  if (MinimizeVisible()) present[count++] = &button_min_;
+  if (form_->BorderIcons().Contains(biHelp)) present[count++] = &button_help_;
+  for (int i = 0; i < count; ++i)
+    if (present[i]->Rect.left <= x && x <= present[i]->Rect.right && !IsRectEmpty(&present[i]->Rect)) return i + 1;
+  return 0;
+}
+
+int TsSkinProvider::HTProcess(TMessage& message) {
+  const POINT p = ScreenToWindow(PointOf(message.LParam));
+  const int bandTop = (CaptionHeight() - SysButtonHeight(button_close_) + SysBorderHeight()) / 2;
+  if (p.y >= bandTop && p.y <= bandTop + SysButtonHeight(button_close_)) {
+    const TRect icon = IconRect();
+    if (IconVisible() && p.x >= SysBorderWidth() && p.x <= SysBorderWidth() + (icon.right - icon.left)) {
+      SetHotHT(HTSYSMENU, true);
+      return HTSYSMENU;
+    }
+    int codes[4];
+    int m = 0;
+    if (form_->BorderIcons().Contains(biSystemMenu)) {
+      codes[m++] = HTCLOSE;
+      if (MaximizeVisible()) codes[m++] = HTMAXBUTTON;
+      if (MinimizeVisible()) codes[m++] = HTMINBUTTON;
+      if (form_->BorderIcons().Contains(biHelp)) codes[m++] = HTHELP;
+    }
+    const int n = m > 0 ? AboveButton(p.x) : 0;
+    if (n >= 1 && n <= m) {
+      const int code = codes[n - 1];
+      if (code == HTMAXBUTTON && !MaximizeEnabled() && !RestoreEnabled()) return HTCAPTION;
+      if (code == HTMINBUTTON && !IsIconic() && !MinimizeEnabled()) return HTCAPTION;
+      SetHotHT(code, true);
+      return code;
+    }
+    return HTCAPTION;
+  }
+  if (grip_mode_ == gmRightBottom) {
+    TsSkinManager* manager = Manager();
+    const int grip = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "GRIPIMAGE");
+    if (manager->IsValidMaskIndex(grip)) {
+      const TsMaskData& g = manager->Masks[grip];
+      const int w = g.Bmp ? g.Bmp->Width() / 3 : (g.R.right - g.R.left) / std::max<int>(g.ImageCount, 1);
+      const int h = g.Bmp ? g.Bmp->Height() / 2 : (g.R.bottom - g.R.top) / std::max(g.MaskType + 1, 1);
+      if (p.x > FormWidth() - w - SysBorderWidth() && p.y > FormHeight() - h - SysBorderHeight()) return HTBOTTOMRIGHT;
+    }
+  }
+  SetHotHT(0, true);
+  if (IsMaximized()) {
+    const RECT inner{2, 2, form_->Width() - 4, form_->Height() - 4};
+    if (!PtInRect(&inner, p)) return HTTRANSPARENT;
+  }
+  return 0;
+}
+
+void TsSkinProvider::WMNCHitTest(TMessage& message) {
+  if (CaptionHeight() == 0) {
+    OldWndProc(message);
+    return;
+  }
+  message.Result = HTProcess(message);
+  if (message.Result == 0 || message.Result == HTCAPTION) {
+    OldWndProc(message);
+    SetHotHT(0, true);
+  }
+  if (resize_mode_ == rmBorder && drag_hit_code_ == 0 &&
+      (message.Result == HTCAPTION || IsSizingCode(static_cast<int>(message.Result))))
+    drag_hit_code_ = static_cast<int>(message.Result);
+}
+
+// A leave message of the client area (or one left over from before a move) says nothing about
+// a caption button the cursor is still over.
+bool TsSkinProvider::CursorOverHotButton() const {
+  const TsCaptionButton* button = const_cast<TsSkinProvider*>(this)->ButtonOf(hit_code_);
+  POINT cursor;
+  if (!button || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != form_->Handle()) return false;
+  const POINT p = ScreenToWindow(cursor);
+  return PtInRect(&button->Rect, p);
+}
+
+void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
+  if (hitCode == hit_code_) return;
+  if (TsCaptionButton* previous = ButtonOf(hit_code_)) {
+    previous->State = 0;
+    if (repaint) RepaintButton(hit_code_);
+  }
+  hit_code_ = hitCode;
+  if (TsCaptionButton* button = ButtonOf(hitCode)) {
+    button->State = 1;
+    // The non-client area tells us when the mouse leaves it.
+    if (form_ && form_->HandleAllocated()) {
+      TRACKMOUSEEVENT track{sizeof track, TME_LEAVE | TME_NONCLIENT, form_->Handle(), 0};
+      TrackMouseEvent(&track);
+    }
+  }
+  ButtonPressed = false;
+  if (repaint) RepaintButton(hitCode);
+}
+
+void TsSkinProvider::SetPressedHT(int hitCode) {
+  if (TsCaptionButton* previous = ButtonOf(hit_code_); previous && hit_code_ != hitCode) {
+    previous->State = 0;
+    RepaintButton(hit_code_);
+  }
+  hit_code_ = hitCode;
+  if (TsCaptionButton* button = ButtonOf(hitCode)) {
+    const bool allowed = hitCode != HTMAXBUTTON || MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
+    if (allowed) button->State = 2;
+  }
+  ButtonPressed = true;
+  RepaintButton(hitCode);
+}
+
+void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
+  const int code = static_cast<int>(message.WParam);
+  switch (code) {
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+    case HTCLOSE:
+    case HTHELP: SetPressedHT(code); return;
+    case HTSYSMENU:
+      // The system menu is the form's own; without it the system's default stands.
+      OldWndProc(message);
+      return;
+    default: break;
+  }
+  if (IsIconic()) {
+    form_->Perform(WM_SYSCOMMAND, SC_DRAGMOVE, 0);
+    return;
+  }
+  SetHotHT(0, true);
+  const POINT screen = PointOf(message.LParam);
+  if (IsMaximized() && ScreenToWindow(screen).y <= SysBorderHeight() + CaptionHeight()) {
+    if (!form_->Active()) form_->SetFocus();
+    return;
+  }
+  if (resize_mode_ == rmBorder && code != HTMENU && (code == HTCAPTION || IsSizingCode(code))) {
+    drag_hit_code_ = code;
+    Drag.moving = !IsSizingCode(code);
+    SetCapture(form_->Handle());
+    Drag.armed = true;
+    Drag.noMoveYet = true;
+    StartDragFrame(screen.x, screen.y);
+    return;
+  }
+  OldWndProc(message);
+}
+
+void TsSkinProvider::WMButtonUp(TMessage& message) {
+  // A drag of the own frame ends first, whatever keys are held.
+  if (message.Msg == WM_LBUTTONUP && DragActive && Drag.armed) {
+    EndDragFrame();
+    return;
+  }
+  // The mouse-up of the client area carries key flags, not a hit code: the pressed button
+  // recorded on the way down is what acts.
+  const int code = message.Msg == WM_NCLBUTTONUP ? static_cast<int>(message.WParam) : ButtonPressed ? hit_code_ : 0;
+  POINT p = PointOf(message.LParam);
+  if (message.Msg == WM_LBUTTONUP) {
+    p = form_->ClientToScreen(p);
+  }
+  p = ScreenToWindow(p);
+  switch (code) {
+    case HTCLOSE:
+      if (ButtonPressed) {
+        button_close_.State = 0;
+        ButtonPressed = false;
+        SendMessageA(form_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return;
+    case HTMAXBUTTON:
+      if (IsIconic() && !MaximizeEnabled()) return;
+      if (ButtonPressed) {
+        SetHotHT(0, true);
+        SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
+      }
+      return;
+    case HTMINBUTTON:
+      if (ButtonPressed && PtInRect(&button_min_.Rect, p)) {
+        SetHotHT(0, true);
+        const bool mainForm = Application && Application->MainForm() == form_;
+        SendMessageA(form_->Handle(), WM_SYSCOMMAND, !mainForm && IsIconic() ? SC_RESTORE : SC_MINIMIZE, 0);
+        return;
+      }
+      OldWndProc(message);
+      return;
+    case HTHELP:
+      if (ButtonPressed) {
+        SendMessageA(form_->Handle(), WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        SetHotHT(0, true);
+        SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      }
+      return;
+    default: break;
+  }
+  if (resize_mode_ == rmBorder && !IsMaximized() && DragActive && Drag.armed) {
+    EndDragFrame();
+    return;
+  }
+  OldWndProc(message);
+}
+
+void TsSkinProvider::WMNCLButtonDblClk(TMessage& message) {
+  if (DragActive && Drag.armed) EndDragFrame();
+  const int code = static_cast<int>(message.WParam);
+  if (code == HTSYSMENU) {
+    form_->Close();
+  } else if (code == HTCAPTION && (MaximizeEnabled() || RestoreEnabled())) {
+    SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() || IsIconic() ? SC_RESTORE : SC_MAXIMIZE, 0);
+  }
+  message.Result = 0;
+}
+
+void TsSkinProvider::WMNCRButtonDown(TMessage& message) {
+  const int code = static_cast<int>(message.WParam);
+  if ((code == HTCAPTION || code == HTSYSMENU) && Manager()->SkinnedPopups()) return;
+  OldWndProc(message);
+}
+
+void TsSkinProvider::WMNCRButtonUp(TMessage& message) {
+  if (!Manager()->SkinnedPopups()) {
+    OldWndProc(message);
+    return;
+  }
+  const int code = static_cast<int>(message.WParam);
+  if (code == HTCAPTION || code == HTSYSMENU) {
+    SetHotHT(0, true);
+    const POINT p = PointOf(message.LParam);
+    DropSysMenu(p.x, p.y);
+  }
+}
+
+// The provider's own system menu drops here once the form carries one.
+void TsSkinProvider::DropSysMenu(int, int) {}
+
+void TsSkinProvider::WMMouseMove(TMessage& message) {
+  OldWndProc(message);
+  if (resize_mode_ != rmBorder || !Drag.armed) return;
+  POINT p = form_->ClientToScreen(PointOf(message.LParam));
+  MoveDragFrame(p);
+}
+
+// ---- the own move/size frame --------------------------------------------------------------
+
+void TsSkinProvider::StartDragFrame(int x, int y) {
+  if (resize_mode_ != rmBorder) return;
+  DragActive = true;
+  Drag.desktop = GetDesktopWindow();
+  Drag.dc = GetWindowDC(Drag.desktop);
+  Drag.savedDC = SaveDC(Drag.dc);
+  Drag.left = form_->Left();
+  Drag.top = form_->Top();
+  Drag.right = Drag.left + form_->Width();
+  Drag.bottom = Drag.top + form_->Height();
+  SetROP2(Drag.dc, R2_NOT);
+  if (Drag.moving) {
+    Drag.lastX = x;
+    Drag.lastY = y;
+  } else {
+    Drag.minWidth = form_->Constraints().MinWidth;
+    Drag.minHeight = form_->Constraints().MinHeight;
+  }
+  DrawDragFrame();
+}
+
+void TsSkinProvider::DrawDragFrame() {
+  if (!Drag.dc) return;
+  const POINT points[5] = {{Drag.left, Drag.top},
+                           {Drag.left, Drag.bottom},
+                           {Drag.right, Drag.bottom},
+                           {Drag.right, Drag.top},
+                           {Drag.left, Drag.top}};
+  Polyline(Drag.dc, points, 5);
+}
+
+void TsSkinProvider::MoveDragFrame(POINT p) {
+  if (Drag.noMoveYet) {
+    Drag.noMoveYet = false;
+    if (!Drag.moving) {
+      Drag.lastX = p.x;
+      Drag.lastY = p.y;
+    }
+  }
+  if (!DragActive) return;
+  DrawDragFrame();  // erases the frame at its old place
+  if (Drag.moving) {
+    const int dx = p.x - Drag.lastX, dy = p.y - Drag.lastY;
+    Drag.left += dx, Drag.right += dx, Drag.top += dy, Drag.bottom += dy;
+    Drag.lastX = p.x;
+    Drag.lastY = p.y;
+  } else {
+    const int code = drag_hit_code_;
+    const bool left = code == HTLEFT || code == HTTOPLEFT || code == HTBOTTOMLEFT;
+    const bool right = code == HTRIGHT || code == HTTOPRIGHT || code == HTBOTTOMRIGHT;
+    const bool top = code == HTTOP || code == HTTOPLEFT || code == HTTOPRIGHT;
+    const bool bottom = code == HTBOTTOM || code == HTBOTTOMLEFT || code == HTBOTTOMRIGHT;
+    if (left) Drag.left = std::min<int>(p.x + form_->Left() - Drag.lastX, Drag.right - Drag.minWidth);
+    if (right) Drag.right = std::max<int>(p.x + form_->Left() + form_->Width() - Drag.lastX, Drag.left + Drag.minWidth);
+    if (top) Drag.top = std::min<int>(p.y + form_->Top() - Drag.lastY, Drag.bottom - Drag.minHeight);
+    if (bottom) Drag.bottom = std::max<int>(p.y + form_->Top() + form_->Height() - Drag.lastY, Drag.top + Drag.minHeight);
+  }
+  DrawDragFrame();
+}
+
+void TsSkinProvider::EndDragFrame() {
+  const bool moved = !Drag.noMoveYet;
+  if (DragActive) {
+    DrawDragFrame();  // the last frame off the screen
+    DragActive = false;
+    if (Drag.dc) {
+      RestoreDC(Drag.dc, Drag.savedDC);
+      ReleaseDC(Drag.desktop, Drag.dc);
+    }
+    Drag.dc = nullptr;
+  }
+  Drag.armed = false;
+  drag_hit_code_ = 0;
+  if (form_ && form_->HandleAllocated()) {
+    if (GetCapture() == form_->Handle()) ReleaseCapture();
+    if (Drag.moving)
+      MoveWindow(form_->Handle(), Drag.left, Drag.top, form_->Width(), form_->Height(), TRUE);
+    else if (moved)
+      MoveWindow(form_->Handle(), Drag.left, Drag.top, Drag.right - Drag.left, Drag.bottom - Drag.top, TRUE);
+  }
+  Drag.noMoveYet = false;
+}
+
+}  // namespace kw

@@ -1,0 +1,129 @@
+// The main window wears the program's skin whole: frame and title painted from the skin's cells,
+// the caption buttons, and a window region with rounded corners; it keeps them when maximized,
+// restored and minimized by its caption buttons.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/skMainForm.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using kw::TColor;
+
+TColor CachePixel(kw::TBitmap* bmp, int x, int y) {
+  kw::TacFast24 f;
+  f.Attach(bmp);
+  return f.Pixel(x, y);
+}
+
+class SkinnedMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
+    form->Show();
+    kwtest::PumpMessages(300);
+    provider = form->sSkinProvider1;
+    manager = form->sSkinManager1;
+  }
+
+  // The window's strips as it shows them equal the provider's picture of it.
+  void ExpectFrameShown(const char* step) {
+    const int w = provider->FormWidth(), h = provider->FormHeight(), header = provider->HeaderHeight();
+    const int bw = provider->SysBorderWidth();
+    HDC dc = GetWindowDC(form->Handle());
+    int differing = 0;
+    for (const RECT& r : {RECT{8, bw, w - 8, header}, RECT{0, header + 4, bw, h - 8}, RECT{w - bw, header + 4, w, h - 8}})
+      for (int y = r.top; y < r.bottom; y += 2)
+        for (int x = r.left; x < r.right; x += 2)
+          differing += static_cast<TColor>(GetPixel(dc, x, y)) != CachePixel(provider->FrameCache(), x, y);
+    ReleaseDC(form->Handle(), dc);
+    EXPECT_EQ(differing, 0) << step;
+  }
+
+  void Click(int hitCode) {
+    const RECT r = provider->ButtonOf(hitCode)->Rect;
+    RECT window;
+    GetWindowRect(form->Handle(), &window);
+    const POINT s{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
+    SetCursorPos(s.x, s.y);
+    PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, hitCode, MAKELPARAM(s.x, s.y));
+    kwtest::PumpMessages(80);
+    PostMessageA(form->Handle(), WM_NCLBUTTONUP, hitCode, MAKELPARAM(s.x, s.y));
+    kwtest::PumpMessages(300);
+  }
+
+  kw::TOwned<kw::TfrmMainFormSk> form;
+  kw::TsSkinProvider* provider = nullptr;
+  kw::TsSkinManager* manager = nullptr;
+};
+
+TEST_F(SkinnedMainWindow, FrameTitleButtonsAndRoundedCornersComeFromTheSkin) {
+  ASSERT_TRUE(provider->SkinData()->Skinned(true));
+  ASSERT_TRUE(provider->FirstPaintDone());
+  kwtest::SaveScreenshot(form->Handle(), "main-window-skinned");
+  ExpectFrameShown("shown");
+
+  // The left border is the frame image's left columns; the title its first (active) cell.
+  const kw::TsMaskData& frame = manager->Masks[provider->SkinData()->BorderIndex];
+  const int top = manager->MaskWidthTop(provider->SkinData()->BorderIndex);
+  for (int x = 0; x < provider->SysBorderWidth(); ++x) {
+    std::set<TColor> column;
+    for (int y = top; y < frame.R.bottom - frame.R.top - top; ++y)
+      column.insert(CachePixel(manager->MasterBitmap(), frame.R.left + x, frame.R.top + y));
+    EXPECT_TRUE(column.count(CachePixel(provider->FrameCache(), x, provider->FormHeight() / 2))) << "column " << x;
+  }
+  const int title = manager->GetMaskIndex(manager->GetSkinIndex("FORMTITLE"), "FORMTITLE", "BORDERSMASK");
+  ASSERT_TRUE(manager->IsValidMaskIndex(title));
+  std::set<TColor> activeCell;
+  const kw::TsMaskData& titleImage = manager->Masks[title];
+  for (int y = titleImage.R.top; y < titleImage.R.bottom; ++y)
+    activeCell.insert(CachePixel(manager->MasterBitmap(), titleImage.R.left + 12, y));
+  const RECT minimize = provider->ButtonOf(HTMINBUTTON)->Rect;
+  EXPECT_TRUE(activeCell.count(CachePixel(provider->FrameCache(), minimize.left - 30, provider->HeaderHeight() / 2)));
+
+  // Three caption buttons of the skin; the system draws none of its own.
+  for (int code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) EXPECT_FALSE(IsRectEmpty(&provider->ButtonOf(code)->Rect)) << code;
+  EXPECT_EQ(GetWindowLongA(form->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
+
+  // Rounded top corners (the program's frame is square at the bottom): the corner pixels are
+  // outside the window's region, the edges' middles inside.
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(form->Handle(), region), ERROR);
+  const int w = provider->FormWidth(), h = provider->FormHeight();
+  for (POINT corner : {POINT{0, 0}, POINT{w - 1, 0}, POINT{1, 0}, POINT{0, 1}})
+    EXPECT_FALSE(PtInRegion(region, corner.x, corner.y)) << corner.x << "," << corner.y;
+  for (POINT edge : {POINT{w / 2, 0}, POINT{0, h / 2}, POINT{w - 1, h / 2}, POINT{w / 2, h - 1}})
+    EXPECT_TRUE(PtInRegion(region, edge.x, edge.y)) << edge.x << "," << edge.y;
+  DeleteObject(region);
+}
+
+TEST_F(SkinnedMainWindow, MaximizedRestoredAndMinimizedByItsCaptionButtons) {
+  const RECT normal = form->BoundsRect();
+  Click(HTMAXBUTTON);
+  ASSERT_TRUE(IsZoomed(form->Handle()));
+  kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-maximized");
+  ExpectFrameShown("maximized");
+
+  Click(HTMAXBUTTON);
+  ASSERT_FALSE(IsZoomed(form->Handle()));
+  EXPECT_EQ(form->BoundsRect().right - form->BoundsRect().left, normal.right - normal.left);
+  kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-restored");
+  ExpectFrameShown("restored");
+
+  Click(HTMINBUTTON);
+  EXPECT_TRUE(IsIconic(form->Handle()));
+  ShowWindow(form->Handle(), SW_RESTORE);
+  kwtest::PumpMessages(300);
+  kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-after-minimize");
+  ExpectFrameShown("after minimize");
+}
+
+}  // namespace
