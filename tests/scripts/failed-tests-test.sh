@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/lib/failed-tests: a test whose process died after gtest reported it passed is told
+# scripts/lib/failed-tests: a test whose process died after gtest reported it passed (or skipped) is told
 # apart from a test that failed, and the rerun expression matches those names exactly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -7,11 +7,16 @@ tool="$root/scripts/lib/failed-tests"
 xml=$(mktemp); trap 'rm -f "$xml"' EXIT
 cat > "$xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
-<testsuite name="(empty)" tests="4" failures="3">
+<testsuite name="(empty)" tests="5" failures="4">
   <testcase name="A.Passes" classname="A.Passes" status="run"><system-out>[  PASSED  ] 1 test.
 </system-out></testcase>
   <testcase name="B.DiedOnItsWayOut" classname="B.DiedOnItsWayOut" status="fail"><failure message="Exit code 0xc0000005"/><system-out>[       OK ] B.DiedOnItsWayOut (3 ms)
 [  PASSED  ] 1 test.
+</system-out></testcase>
+  <testcase name="E.SkippedThenDied" classname="E.SkippedThenDied" status="fail"><failure message="SegFault"/><system-out>[  SKIPPED ] E.SkippedThenDied (0 ms)
+[  PASSED  ] 0 tests.
+[  SKIPPED ] 1 test, listed below:
+[  SKIPPED ] E.SkippedThenDied
 </system-out></testcase>
   <testcase name="C.Fails" classname="C.Fails" status="fail"><failure message="Failed"/><system-out>[  FAILED  ] C.Fails (3 ms)
 [  PASSED  ] 0 tests.
@@ -23,11 +28,11 @@ watchdog: D.TimedOut still running after 60000 ms, aborting
 </testsuite>
 XML
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ "$("$tool" died "$xml")" = "B.DiedOnItsWayOut" ] || fail "died: $("$tool" died "$xml")"
+[ "$("$tool" died "$xml" | tr '\n' ' ')" = "B.DiedOnItsWayOut E.SkippedThenDied " ] || fail "died: $("$tool" died "$xml")"
 [ "$("$tool" other "$xml" | tr '\n' ' ')" = "C.Fails D.TimedOut " ] || fail "other: $("$tool" other "$xml")"
-[ "$("$tool" regex "$xml")" = '^(B\.DiedOnItsWayOut)$' ] || fail "regex: $("$tool" regex "$xml")"
+[ "$("$tool" regex "$xml")" = '^(B\.DiedOnItsWayOut|E\.SkippedThenDied)$' ] || fail "regex: $("$tool" regex "$xml")"
 # Nothing died: no names, not even an empty line.
-sed -i 's/\[  PASSED  \] 1 test\./[  PASSED  ] 0 tests./' "$xml"
+sed -i -e 's/\[  PASSED  \] 1 test\./[  PASSED  ] 0 tests./' -e 's/\[  SKIPPED \] 1 test, listed below:/[  FAILED  ] 1 test, listed below:/' "$xml"
 [ -z "$("$tool" died "$xml")" ] || fail "died when none did"
 [ "$("$tool" died "$xml" | wc -l)" -eq 0 ] || fail "an empty line for no names"
 echo "ok"
