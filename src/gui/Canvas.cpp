@@ -196,6 +196,14 @@ void TCanvas::TextRect(const RECT& rect, int x, int y, const std::string& text) 
   Changed();
 }
 
+int TCanvas::DrawTextRect(const std::string& text, RECT& rect, UINT flags) {
+  Require(kFont | kBrush);
+  Changing();
+  const int height = DrawTextA(dc_, text.data(), static_cast<int>(text.size()), &rect, flags);
+  Changed();
+  return height;
+}
+
 SIZE TCanvas::TextExtent(const std::string& text) {
   Require(kFont);
   SIZE size{};

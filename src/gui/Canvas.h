@@ -50,6 +50,9 @@ class TCanvas : public TPersistent {
   void TextOut(int x, int y, const std::string& text);
   // Text clipped to a rectangle, drawn at (x, y).
   void TextRect(const RECT& rect, int x, int y, const std::string& text);
+  // DrawText in the canvas's font over its brush (a clear brush leaves the background); flags
+  // are DT_ flags, and with DT_CALCRECT rect is measured, not drawn. Returns the text's height.
+  int DrawTextRect(const std::string& text, RECT& rect, UINT flags);
   SIZE TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }

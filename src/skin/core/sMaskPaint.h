@@ -1,0 +1,83 @@
+// Painting skin images: nine-part images fitted to a rectangle (DrawSkinMask), textures that
+// fill a rectangle by a stretch mode (PaintTexture, PaintMaskedTexture, TileGraphic), the
+// masked copies behind them, and window regions cut from key-coloured pixels.
+//
+// A skin image is a strip of state cells in its own bitmap or in the manager's master bitmap;
+// with MaskType 1 or more each cell's alpha values lie half the image's height below it. Image
+// pixels of 0xFF00FF are transparent. Painters raise nothing: without a manager, with an
+// undersized rectangle or an empty picture they paint nothing. GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "skin/core/sConst.h"
+#include "skin/core/sMaskGeometry.h"
+#include "skin/core/sMaskPixels.h"
+#include "skin/core/sSkinTables.h"
+
+namespace kw {
+
+class TBitmap;
+class TCanvas;
+class TGraphic;
+class TCustomImageList;
+
+// The colour transparent mask pixels take when no parent picture is used; 0xFF00FF = none.
+// A control sets it to its parent's colour around one paint and resets it afterwards.
+extern TColor MaskFillColor;
+
+// A section texture's StretchMode passes through this table to the texture painters.
+extern const std::uint8_t StretchModeTable[15];
+
+// The bitmap an image's cells lie in: its own, else its manager's master bitmap (nullptr when
+// it has neither).
+TBitmap* MaskBitmap(const TsMaskData& mask);
+// The image's geometry for the pixel loops.
+TacMaskShape MaskShape(const TsMaskData& mask);
+
+// Draws cell State of a nine-part image into R of Bmp: corners, edges tiled (or stretched for
+// an image without alpha half and a StretchMode other than 0) and, with FillCentre, the centre.
+// Key-coloured corner pixels show Source's picture (TransparentCorners, for images without an
+// alpha half) or MaskFillColor. The image's own manager is used; `manager` is not consulted.
+void DrawSkinMask(TBitmap* Bmp, const TRect& R, bool FillCentre, const TsCacheSource& Source, const TsMaskData& MaskData,
+                  int State, bool TransparentCorners, TsSkinManager* Manager = nullptr);
+
+// Copies SrcRect of Src to DstRect of Dst by the alpha rule. With UseKey, key pixels take the
+// parent's pixel (Source ready), else MaskFillColor, else stay key-coloured.
+void CopyMaskPart(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TsCacheSource& Source,
+                  bool UseKey, const TsMaskData& MaskData);
+// The texture tiler's copy: key pixels take MaskFillColor, else the parent's pixel, else keep
+// the destination.
+void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, const TsMaskData& MaskData,
+                    const TsCacheSource& Source);
+// A copy by the alpha rule with the alpha rows half Image's height below; key pixels take the
+// parent's pixel where there is one (Source ready and UseParent), else keep the destination.
+void DrawMaskedCell(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Image,
+                    const TsCacheSource& Source, bool UseParent);
+
+// Tiles a bitmap over R (a JPEG picture is drawn clipped to R); other graphics are not drawn.
+void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic);
+// Fills R with a texture by Mode (see TextureCopies). With a non-empty Graphic that is tiled
+// instead. On return R is the part left for the plain colour, or (-1, -1, -1, -1).
+void PaintTexture(TCanvas* Canvas, TRect& R, TGraphic* Graphic, int Mode, const TsMaskData& MaskData);
+// The same for an image with an alpha half, which knows modes 0 (tile) and 10 (whole cells,
+// the strips right and below showing the parent, or MaskFillColor).
+void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int Mode, const TsMaskData& MaskData);
+
+// Appends the one-pixel-high runs of Color in Bmp to Rects.
+void GetColorRuns(TAOR& Rects, TBitmap* Bmp, TColor Color);
+// A region of all of Bmp less its pixels of Color; the caller owns it.
+void GetBitmapRegion(HRGN& Rgn, TBitmap* Bmp, TColor Color);
+// The key-coloured pixels of cell 0's corners (top strip, or bottom with Bottom) as rectangles
+// for a window Width pixels wide, its strip starting at row Y.
+void GetMaskBorderHoles(TAOR& Rects, int Width, const TsMaskData& MaskData, bool Bottom, int Y);
+// Draws a nine-part image over the whole of Bmp and removes the runs of TransparentColor in its
+// corners from Rgn.
+void DrawSkinMaskRgn(TBitmap* Bmp, HRGN& Rgn, bool FillCentre, const TsMaskData& MaskData, int State);
+
+// Bmp becomes item Index of the list, drawn over the list's background (0xFF00FF when none).
+void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index);
+
+}  // namespace kw

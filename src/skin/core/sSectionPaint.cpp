@@ -1,0 +1,342 @@
+#include "skin/core/sSectionPaint.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "gui/Bitmap.h"
+#include "gui/Control.h"
+#include "gui/JpegImage.h"
+#include "skin/core/sCommonData.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGradient.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
+
+namespace kw {
+
+namespace {
+
+// The two background painters differ in a few rules; the cached one serves callers that hold
+// their texture indexes already.
+enum class TBgKind { Section, Cached };
+
+// What one state of a section paints.
+struct TLayers {
+  TColor Color = 0;
+  int TextureWeight = 0;
+  int GradientWeight = 0;
+  int Transparency = 0;
+  const TsGradArray* Gradient = nullptr;
+  const TsMaskData* Texture = nullptr;  // a BMP texture
+  TGraphic* Pattern = nullptr;          // a JPEG texture
+};
+
+int Percent(int value) { return std::clamp(value, 0, 100); }
+bool IsSet(TColor color) { return color != clFuchsia; }
+bool Inside(const TRect& r, TBitmap* bmp) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= bmp->Width() &&
+         r.bottom <= bmp->Height();
+}
+
+void Fill(TBitmap* bmp, const TRect& r, TColor color) {
+  bmp->Canvas()->Brush()->SetStyle(bsSolid);
+  bmp->Canvas()->Brush()->SetColor(color);
+  bmp->Canvas()->FillRect(r);
+}
+
+TsSkinManager* Resolve(TsSkinManager* manager) { return manager ? manager : DefaultManager; }
+
+TLayers StateLayers(const TsGeneralData& gd, int state, TColor color) {
+  const bool hot = state != 0;
+  TLayers l;
+  l.Color = color;
+  l.TextureWeight = Percent(hot ? gd.HotImagePercent : gd.ImagePercent);
+  l.GradientWeight = Percent(hot ? gd.HotGradientPercent : gd.GradientPercent);
+  l.Transparency = Percent(hot ? gd.HotTransparency : gd.Transparency);
+  if (l.GradientWeight != 0) l.Gradient = hot ? &gd.HotGradientArray : &gd.GradientArray;
+  return l;
+}
+
+const TsMaskData* ValidMask(TsSkinManager* manager, int index) {
+  return manager->IsValidMaskIndex(index) ? &manager->Masks[index] : nullptr;
+}
+
+// Paints the gradient into R, or fills R with the colour when the section has no gradient steps.
+void GradientOrColor(TBitmap* bmp, const TRect& r, const TLayers& l) {
+  if (l.Gradient && !l.Gradient->empty())
+    PaintGradient(bmp, r, *l.Gradient);
+  else
+    Fill(bmp, r, l.Color);
+}
+
+// Paints the texture into A; false when there is none to paint.
+bool PaintTextureLayer(TBitmap* b, const TRect& a, const TLayers& l, const TsCacheSource& source) {
+  TRect left = a;
+  if (l.Pattern) {
+    PaintTexture(b->Canvas(), left, l.Pattern, 0, TsMaskData{});
+  } else if (l.Texture && l.Texture->MaskType < 1) {
+    PaintTexture(b->Canvas(), left, l.Texture->Bmp.get(), StretchModeTable[std::clamp<int>(l.Texture->StretchMode, 0, 14)],
+                 *l.Texture);
+  } else if (l.Texture) {
+    PaintMaskedTexture(b, left, source, StretchModeTable[std::clamp<int>(l.Texture->StretchMode, 0, 14)], *l.Texture);
+  } else {
+    return false;
+  }
+  if (!IsEmptyRect(left)) Fill(b, left, l.Color);
+  return true;
+}
+
+// The layers of one state into A of B.
+void PaintSectionLayers(TBitmap* b, const TRect& a, const TLayers& l, const TsCacheSource& source, TBgKind kind) {
+  bool textured = false;
+  if (l.TextureWeight > 0) {
+    textured = PaintTextureLayer(b, a, l, source);
+    if (!textured) Fill(b, a, l.Color);
+  }
+  if (l.GradientWeight > 0) {
+    if (textured) {
+      std::unique_ptr<TBitmap> g = NewBitmap24(WidthOf(a), HeightOf(a));
+      GradientOrColor(g.get(), {0, 0, g->Width(), g->Height()}, l);
+      const int alpha = kind == TBgKind::Section ? ClampToByte(l.TextureWeight * 255 / 100)
+                                                 : (l.TextureWeight * 256 / 100) & 0xFF;
+      BlendBitmapFast(b, g.get(), static_cast<std::uint8_t>(alpha), {a.left, a.top}, {0, 0, g->Width() - 1, g->Height()});
+    } else {
+      GradientOrColor(b, a, l);
+    }
+  }
+  const int sum = l.GradientWeight + l.TextureWeight;
+  if (sum == 0 || (kind == TBgKind::Cached && sum > 100)) {
+    Fill(b, a, IsSet(ParentBgColor) && l.Transparency != 0 ? ParentBgColor : l.Color);
+  } else if (sum < 100) {
+    // The blend takes its rectangle's right and bottom as the last ones mixed.
+    BlendColorRect(b, {a.left, a.top, a.right - 1, a.bottom - 1}, static_cast<std::uint8_t>(sum), l.Color);
+  }
+}
+
+void CopyParent(TBitmap* bmp, const TRect& r, const TsCacheSource& source, TPoint offset) {
+  if (!source.Bmp) return;
+  BitBlt(bmp->Canvas()->Handle(), r.left, r.top, WidthOf(r), HeightOf(r), source.Bmp->Canvas()->Handle(),
+         source.X + offset.x, source.Y + offset.y, SRCCOPY);
+}
+
+// Paints the layers over the parent's background by the state's transparency.
+void PaintOverParent(TBitmap* bmp, const TRect& r, const TLayers& l, const TsCacheSource& source, TPoint offset,
+                     TBgKind kind) {
+  auto parentBackground = [&] {
+    if (kind == TBgKind::Section && IsSet(ParentBgColor))
+      Fill(bmp, r, ParentBgColor);
+    else
+      CopyParent(bmp, r, source, offset);
+  };
+  if (!source.Ready || l.Transparency == 0) {
+    PaintSectionLayers(bmp, r, l, source, kind);
+  } else if (l.Transparency >= 100) {
+    if (source.Bmp != bmp) parentBackground();
+  } else {
+    std::unique_ptr<TBitmap> work = NewBitmap24(WidthOf(r), HeightOf(r));
+    PaintSectionLayers(work.get(), {0, 0, work->Width(), work->Height()}, l, source, kind);
+    parentBackground();
+    BlendBitmapFast(bmp, work.get(), static_cast<std::uint8_t>(ClampToByte(l.Transparency * 255 / 100)),
+                    {r.left, r.top}, {0, 0, work->Width(), work->Height()});
+  }
+}
+
+TsCacheSource Moved(TsCacheSource source, TPoint offset) {
+  source.X += offset.x;
+  source.Y += offset.y;
+  return source;
+}
+
+// The texture of a state: a BMP image with no alpha half given or looked up, else a JPEG one.
+void FindTexture(TLayers& l, TsSkinManager* manager, int skinIndex, const std::string& section, int state,
+                 int given) {
+  const char* key = state == 0 ? "PATTERN" : "HOTPATTERN";
+  int index = given;
+  if (index == -1)
+    index = manager->GetMaskIndex(skinIndex, section, key);
+  else if (const TsMaskData* mask = ValidMask(manager, index); !mask || mask->MaskType != 0)
+    index = -1;  // an image with an alpha half is drawn by the final pass
+  if ((l.Texture = ValidMask(manager, index))) return;
+  const int pattern = manager->GetPatternIndex(skinIndex, section, key);
+  if (pattern >= 0 && pattern < static_cast<int>(manager->Patterns.size())) l.Pattern = manager->Patterns[pattern].Img.get();
+}
+
+// The mode-10 texture with an alpha half drawn over the normal state.
+const TsMaskData* FinalMaskedTexture(TsSkinManager* manager, int textureIndex, int hotTextureIndex) {
+  auto eligible = [&](int index) {
+    const TsMaskData* mask = ValidMask(manager, index);
+    return mask && mask->MaskType >= 1 ? mask : nullptr;
+  };
+  const TsMaskData* mask = textureIndex != -1 && eligible(textureIndex) ? eligible(textureIndex) : eligible(hotTextureIndex);
+  return mask && mask->StretchMode == 10 ? mask : nullptr;
+}
+
+TColor CustomColorOf(TsCommonData* skinData) {
+  if (!skinData->CustomColor()) return clFuchsia;
+  if (auto* provider = dynamic_cast<TsSkinProvider*>(skinData->OwnerObject()))
+    if (auto* form = dynamic_cast<TControl*>(provider->Owner())) return ColorToRGB(form->Color());
+  TControl* owner = skinData->OwnerControl();
+  return owner ? ColorToRGB(owner->Color()) : clFuchsia;
+}
+
+}  // namespace
+
+void PaintSectionBg(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, int State,
+                    const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex,
+                    int HotTextureIndex, TColor CustomColor) {
+  TsSkinManager* manager = Resolve(Manager);
+  if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinIndex) || IsEmptyRect(R)) return;
+  const TsGeneralData& gd = manager->Sections[SkinIndex];
+  const TColor color = IsSet(CustomColor) ? CustomColor : State == 0 ? gd.Color : gd.HotColor;
+  TLayers l = StateLayers(gd, State, color);
+  if (l.TextureWeight > 0)
+    FindTexture(l, manager, SkinIndex, SkinSection, State, State == 0 ? TextureIndex : HotTextureIndex);
+  PaintOverParent(Bmp, R, l, Source, Offset, TBgKind::Section);
+  if (State != 0) return;
+  if (const TsMaskData* mask = FinalMaskedTexture(manager, TextureIndex, HotTextureIndex)) {
+    TRect r = R;
+    PaintMaskedTexture(Bmp, r, Source, StretchModeTable[10], *mask);
+  }
+}
+
+void PaintSectionBgCached(int SkinIndex, int TextureIndex, int HotTextureIndex, const std::string& SkinSection,
+                          const TsCacheSource& Source, int State, const TRect& R, TPoint Offset, TBitmap* Bmp,
+                          TsSkinManager* Manager) {
+  TsSkinManager* manager = Resolve(Manager);
+  if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinIndex) || IsEmptyRect(R)) return;
+  const TsGeneralData& gd = manager->Sections[SkinIndex];
+  TLayers l = StateLayers(gd, State, State == 0 ? gd.Color : gd.HotColor);
+  if (l.TextureWeight > 0) l.Texture = ValidMask(manager, State == 0 ? TextureIndex : HotTextureIndex);
+  PaintOverParent(Bmp, R, l, Source, Offset, TBgKind::Cached);
+}
+
+void PaintSection(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
+                  int State, const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex,
+                  int HotTextureIndex) {
+  TsSkinManager* manager = Resolve(Manager);
+  if (!Bmp || !Inside(R, Bmp) || !manager || !manager->IsValidSkinIndex(SkinIndex)) return;
+  PaintSectionBg(SkinIndex, SkinSection, Source, State, R, Offset, Bmp, manager, TextureIndex, HotTextureIndex,
+                 clFuchsia);
+  if (const TsMaskData* border = ValidMask(manager, manager->GetMaskIndex(SkinIndex, SkinSection, "BORDERSMASK")))
+    DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, true);
+}
+
+void PaintSectionToDC(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
+                      int State, const TRect& R, TPoint Offset, HDC DC, TsSkinManager* Manager) {
+  TsSkinManager* manager = Resolve(Manager);
+  if (!DC || !manager || !manager->IsValidSkinIndex(SkinIndex) || R.left < 0 || R.top < 0 || WidthOf(R) < 1 ||
+      HeightOf(R) < 1)
+    return;
+  const int saved = SaveDC(DC);
+  std::unique_ptr<TBitmap> work = NewBitmap24(WidthOf(R), HeightOf(R));
+  PaintSection(SkinIndex, SkinSection, Source, FillCentre, State, {0, 0, work->Width(), work->Height()}, Offset,
+               work.get(), manager, -1, -1);
+  BitBlt(DC, R.left, R.top, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
+  RestoreDC(DC, saved);
+}
+
+void PaintSectionWithMask(int SkinIndex, int MaskIndex, int TextureIndex, int HotTextureIndex,
+                          const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre, int State,
+                          const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager) {
+  TsSkinManager* manager = Resolve(Manager);
+  if (!Bmp || !Inside(R, Bmp) || !manager || !manager->IsValidSkinIndex(SkinIndex)) return;
+  PaintSectionBgCached(SkinIndex, TextureIndex, HotTextureIndex, SkinSection, Source, State, R, Offset, Bmp, manager);
+  if (const TsMaskData* mask = ValidMask(manager, MaskIndex))
+    DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *mask, State, true);
+}
+
+void PaintSkinDataBg(TsCommonData* SkinData, const TsCacheSource& Source, int State, const TRect& R, TPoint Offset,
+                     TBitmap* Bmp) {
+  if (!SkinData) return;
+  PaintSectionBg(SkinData->SkinIndex, SkinData->SkinSection(), Source, State, R, Offset, Bmp,
+                 SkinData->GetSkinManager(), SkinData->Texture, SkinData->HotTexture, CustomColorOf(SkinData));
+}
+
+void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool FillCentre, int State, const TRect& R,
+                      TPoint Offset, TBitmap* Bmp, bool TransparentCorners) {
+  TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+  if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinData->SkinIndex) || !Inside(R, Bmp)) return;
+  ParentBgColor = clFuchsia;
+  TControl* owner = SkinData->OwnerControl();
+  TControl* parent = owner ? owner->Parent() : nullptr;
+  if (!Source.Ready && parent) MaskFillColor = ParentBgColor = ColorToRGB(parent->Color());
+  if (Source.Ready && parent && !SkinData->ExtFlag && !IsSet(ParentBgColor)) GetControlColor(parent);
+  PaintSkinDataBg(SkinData, Source, State, R, Offset, Bmp);
+  if (const TsMaskData* border = ValidMask(manager, SkinData->BorderIndex))
+    DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, TransparentCorners);
+  MaskFillColor = ParentBgColor = clFuchsia;
+
+  struct Corner {
+    const char* Key;
+    bool Right, Bottom;
+  };
+  for (const Corner& c : {Corner{"IMGTOPLEFT", false, false}, Corner{"IMGTOPRIGHT", true, false},
+                          Corner{"IMGBTMLEFT", false, true}, Corner{"IMGBTMRIGHT", true, true}}) {
+    const TsMaskData* image = ValidMask(manager, manager->GetMaskIndex(SkinData->SkinIndex, SkinData->SkinSection(), c.Key));
+    if (!image) continue;
+    const TacMaskShape shape = MaskShape(*image);
+    const TPoint at{c.Right ? R.right - shape.CellWidth() : R.left, c.Bottom ? R.bottom - shape.CellHeight() : R.top};
+    DrawSkinGlyph(Bmp, at, State, 1, *image);
+  }
+}
+
+void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
+  TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+  TControl* owner = SkinData ? SkinData->OwnerControl() : nullptr;
+  if (!manager || !owner || !SkinData->CacheBmp() || owner->Width() < 2 || owner->Height() < 2) return;
+  const TsMaskData* border = ValidMask(manager, SkinData->BorderIndex);
+  if (!border) return;
+  TsCacheSource source = GetParentCache(SkinData);
+  TControl* parent = owner->Parent();
+  ParentBgColor = clFuchsia;
+  if (parent && !source.Ready)
+    ParentBgColor = ColorToRGB(parent->Color());
+  else if (parent && !SkinData->ParentIsTextured())
+    GetControlColor(parent);
+  if (!IsSet(ParentBgColor)) source = Moved(source, {owner->Left(), owner->Top()});
+
+  TacMaskShape shape = MaskShape(*border);
+  if (border->Bmp && border->ImageCount == 0) {
+    shape.ImageCount = 3;
+    shape.MaskType = 1;
+    shape.R = {0, 0, border->Bmp->Width(), border->Bmp->Height()};
+  }
+  TacKeyRule fill;
+  if (IsSet(ParentBgColor)) {
+    fill.Do = TacKeyRule::Fill;
+    fill.FillColor = ColorToPixel24(ParentBgColor);
+  } else if (source.Ready) {
+    fill.Do = TacKeyRule::ParentInside;
+    fill.ParentPixels = source.Bmp ? PixelRows(source.Bmp) : TacPixelRows{};
+    fill.ParentX = source.X;
+    fill.ParentY = source.Y;
+  }
+  if (fill.Do != TacKeyRule::Blend)
+    FillBorderHoles(PixelRows(SkinData->CacheBmp()), owner->Width(), owner->Height(), PixelRows(MaskBitmap(*border)),
+                    shape, State, Sides, fill);
+  ParentBgColor = clFuchsia;
+}
+
+void PaintSkinBorders(TsCommonData* SkinData, int State) {
+  PaintSkinBorderSides(SkinData, State, SideTopLeft | SideBottomLeft | SideTopRight | SideBottomRight);
+}
+
+void ApplyDisabledKind(TBitmap* Bmp, TsDisabledKind Kind, TControl* Control, TPoint Offset,
+                       const TsCacheSource& Source) {
+  if (!Bmp) return;
+  if (Kind.Contains(dkGrayed)) GrayscaleBitmap(Bmp);
+  if (!Kind.Contains(dkBlended)) return;
+  if (Source.Ready && Source.Bmp) {
+    const int x = Source.X + Offset.x, y = Source.Y + Offset.y;
+    BlendBitmapRect(Bmp, 0, 0, Source.Bmp, {x, y, x + Bmp->Width(), y + Bmp->Height()}, 0.4,
+                    static_cast<TColor>(0xFF000000u));
+    return;
+  }
+  const TColor color = IsSet(ParentBgColor) ? ParentBgColor : Control ? ColorToRGB(Control->Color()) : clFuchsia;
+  if (IsSet(color)) BlendColorRect(Bmp, {0, 0, Bmp->Width(), Bmp->Height()}, 50, color);
+}
+
+}  // namespace kw

@@ -1,0 +1,66 @@
+// Painting a skin section into a rectangle of a 24-bit bitmap, normally a control's cache: up to
+// four background layers (a texture weighted by IMAGEPERCENT, a gradient weighted by
+// GRADIENTPERCENT, the plain colour taking the rest, the parent's picture showing through by
+// TRANSPARENCY), the section's border image and corner images on top, a control's disabled
+// look, and the parent's background in the transparent corners of a control's border.
+//
+// State 0 is the normal look, any other the hot one. Every painter silently paints nothing
+// without a manager, with an invalid section or mask index, or with a rectangle that is empty
+// or leaves the bitmap. GUI thread only: ParentBgColor and MaskFillColor are set around one
+// paint and reset afterwards, and asking a parent for its colour runs its handler in between.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "skin/core/sConst.h"
+
+namespace kw {
+
+class TBitmap;
+class TControl;
+class TsCommonData;
+class TsSkinManager;
+
+// The background layers of a section into R. TextureIndex / HotTextureIndex -1 look the
+// section's PATTERN / HOTPATTERN up; CustomColor 0xFF00FF takes the section's colour. Offset is
+// R's origin in the parent's picture, added to Source's.
+void PaintSectionBg(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, int State,
+                    const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex = -1,
+                    int HotTextureIndex = -1, TColor CustomColor = clFuchsia);
+// PaintSectionBg, then the section's BORDERSMASK.
+void PaintSection(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
+                  int State, const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager,
+                  int TextureIndex = -1, int HotTextureIndex = -1);
+// PaintSection into a work bitmap of R's size, copied to R of the DC.
+void PaintSectionToDC(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
+                      int State, const TRect& R, TPoint Offset, HDC DC, TsSkinManager* Manager);
+// The background layers with the given texture masks (no lookups) and the section's own colour.
+void PaintSectionBgCached(int SkinIndex, int TextureIndex, int HotTextureIndex, const std::string& SkinSection,
+                          const TsCacheSource& Source, int State, const TRect& R, TPoint Offset, TBitmap* Bmp,
+                          TsSkinManager* Manager);
+// PaintSectionBgCached, then the image MaskIndex as a nine-part border.
+void PaintSectionWithMask(int SkinIndex, int MaskIndex, int TextureIndex, int HotTextureIndex,
+                          const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre, int State,
+                          const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager);
+
+// PaintSectionBg for a control's skin state (its own colour when it keeps one).
+void PaintSkinDataBg(TsCommonData* SkinData, const TsCacheSource& Source, int State, const TRect& R, TPoint Offset,
+                     TBitmap* Bmp);
+// A control's whole face: background, BORDERSMASK (transparent corners showing the parent when
+// TransparentCorners) and the section's corner images.
+void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool FillCentre, int State, const TRect& R,
+                      TPoint Offset, TBitmap* Bmp, bool TransparentCorners);
+// Fills the key-coloured corner pixels of the control's border image, in its cache bitmap, with
+// its parent's background; Sides picks corners (SideTopLeft | SideBottomLeft | SideTopRight |
+// SideBottomRight).
+void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides);
+void PaintSkinBorders(TsCommonData* SkinData, int State);
+
+// The disabled look of a cache bitmap: grey (dkGrayed), then blended toward the parent's
+// picture or colour (dkBlended).
+void ApplyDisabledKind(TBitmap* Bmp, TsDisabledKind Kind, TControl* Control, TPoint Offset,
+                       const TsCacheSource& Source);
+
+}  // namespace kw
