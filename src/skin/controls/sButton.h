@@ -1,18 +1,142 @@
-// The skinned push button: face, frame and fades from the skin once the skin paints.
+// The skinned push button, and what every skinned control shares: a TsCommonData that paints
+// the control from its skin section into a 24-bit cache picture, which each WM_PAINT only
+// copies; a window region cut from the section's border image; hover and press fades; and the
+// answers to SM_ALPHACMD. With no active skin (or no section) the button is the plain button.
+//
+// While skinned the system button never sees its pressed state (BM_SETSTATE is swallowed), so
+// it sends no click of its own: the click comes from MouseUp or the space key's release alone.
 #pragma once
+
+#include <windows.h>
+
+#include <memory>
 
 #include "gui/Button.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sConst.h"
+#include "skin/core/sFade.h"
 
 namespace kw {
 
-class TsButton : public TButton {
+class TsSkinManager;
+
+// ---- What the skinned controls share -----------------------------------------------------------
+
+// An SM_ALPHACMD whose LParam is the state's own manager (or the DefaultManager it falls back to).
+bool FromOwnManager(const TMessage& message, const TsCommonData* state);
+// The state's section has a visible border image (a mask index above 0 that the manager holds).
+bool HasBorderMask(const TsCommonData* state);
+// Copies the four corner squares of the state's border image from the cache picture to the DC.
+void CopyBorderCorners(const TsCommonData* state, HDC dc, int width, int height);
+// The control's bounds do not lie wholly inside its parent's client area.
+bool PartlyOutsideParent(TControl* control);
+// The parent's colour for a cache build: ParentBgColor (and MaskFillColor when the parent has no
+// picture) as the parent answers it.
+void TakeParentColor(TsCommonData* state, const TsCacheSource& source);
+// Application.ShowHint turned off during a left press, and given back exactly once.
+class THintSuspension {
  public:
-  explicit TsButton(TComponent* owner) : TButton(owner) {}
-  TsCommonData* SkinData() { return &skin_data_; }
+  ~THintSuspension() { Restore(); }
+  void Suspend();
+  void Restore();
+  bool Active() const { return active_; }
 
  private:
-  TsCommonData skin_data_{this};
+  bool active_ = false;
+};
+
+// The application's hint setting saved by the last left press on a skinned button.
+extern bool SavedShowHint;
+
+// ---- The push-button pattern -------------------------------------------------------------------
+
+// What the skinned push button and the skinned bit button share, over either standard class.
+template <class Base>
+class TsButtonPattern : public Base {
+ public:
+  TsButtonPattern(TComponent* owner, int category);
+  ~TsButtonPattern() override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  TsCommonData* SkinData() { return skin_data_.get(); }
+
+  bool Pressed = false;         // the pressed look is shown (left press or space)
+  bool RegionChanged = true;    // the window region is rebuilt and handed over at the next paint
+  bool MouseInside = false;     // a mouse button went down here and has not come up yet
+  TsFadeTimer* FadeTimer = nullptr;
+  TacAnimatEvents AnimatEvents{aeGlobalDef};
+
+  int FocusMargin() const { return focus_margin_; }
+  void SetFocusMargin(int margin) { focus_margin_ = margin; }
+  TsDisabledKind DisabledKind() const { return disabled_kind_; }
+  void SetDisabledKind(TsDisabledKind kind);
+  // Keeps the button in its pressed look.
+  bool Down() const { return down_; }
+  void SetDown(bool value);
+  // The default-button look (the default button while the focus is on something not a button).
+  bool IsActive() const { return this->Active(); }
+  // The region the last cache build made and no window holds yet (nullptr once handed over).
+  HRGN Region() const { return region_; }
+
+  // 0 normal, 1 hot, 2 pressed.
+  virtual int CurrentState();
+  // Rebuilds the cache picture from the skin.
+  virtual void PrepareCache();
+
+  void ActionChange(TObject* sender, bool checkDefaults) override;
+
+ protected:
+  void Loaded() override;
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+  virtual void CaptionRect(RECT& rect);
+  virtual void DrawCaption(RECT rect, UINT flags);
+  virtual void DrawCaptionAndFocus();
+  // Paints from the cache into the DC (0: the window's own paint).
+  virtual void WMPaint(HDC dc);
+  // A new region (when RegionChanged), then the border image into the cache with its
+  // key-coloured corners cut from that region.
+  void MakeRegion();
+  void PaintBorderAndRegion(int state);
+  // The face, the region and the parent's colour: the first steps of every cache build.
+  TsCacheSource PrepareFace(int state);
+  // The disabled look, then the globals reset and the cache marked built.
+  void FinishCache(bool disabled);
+  // The text of the caption measured in the cache's font, wrapped in `maxWidth` when asked.
+  SIZE TextSize(int maxWidth, UINT flags);
+  // The press is shown: Pressed or Down, with the mouse over the button or no press held.
+  bool ShownPressed();
+  // Hot for the caption: active, the default look, or Down.
+  bool CaptionHot();
+  void StopRunningFade();
+  // Hands the region over to the window.
+  void HandOverRegion();
+  // The skin's gate for painting and input: TsButton asks for an active skin, the bit button
+  // does not.
+  virtual bool IsSkinned() { return skin_data_->Skinned(true); }
+
+  THintSuspension hints_;
+  bool mouse_over_press_ = true;  // where the held press last saw the mouse
+
+ private:
+  void WMKeyUp(TMessage& message);
+  void CMFocusChanged(TMessage& message);
+  void AfterPressMoved(TMessage& message);
+
+  std::unique_ptr<TsCommonData> skin_data_;
+  int focus_margin_ = 1;
+  TsDisabledKind disabled_kind_{dkBlended};
+  bool down_ = false;
+  HRGN region_ = nullptr;
+};
+
+class TsButton : public TsButtonPattern<TButton> {
+ public:
+  explicit TsButton(TComponent* owner) : TsButtonPattern(owner, ccButton) {}
 };
 
 }  // namespace kw

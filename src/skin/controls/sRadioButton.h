@@ -1,18 +1,20 @@
-// The skinned radio button.
+// The skinned radio button: the skinned check box's twin (see sCheckBox.h), drawn from the
+// skin's RADIOCHECKED and RADIOUNCHECKED images; the user's press chooses it.
 #pragma once
 
-#include "gui/CheckBox.h"
-#include "skin/core/sCommonData.h"
+#include "skin/controls/sCheckBox.h"
 
 namespace kw {
 
-class TsRadioButton : public TRadioButton {
+class TsRadioButton : public TsCheckPattern<TRadioButton> {
  public:
-  explicit TsRadioButton(TComponent* owner) : TRadioButton(owner) {}
-  TsCommonData* SkinData() { return &skin_data_; }
+  explicit TsRadioButton(TComponent* owner) : TsCheckPattern(owner, ccRadioButton) {}
+  void SetChecked(bool value) override;
 
- private:
-  TsCommonData skin_data_{this};
+ protected:
+  int StateMaskIndex() override;
+  int SizeMaskIndex() override { return StateMaskIndex(); }
+  void UserCheck() override { SetChecked(true); }
 };
 
 }  // namespace kw

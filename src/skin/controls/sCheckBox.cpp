@@ -1,0 +1,515 @@
+#include "skin/controls/sCheckBox.h"
+
+#include <algorithm>
+
+#include "skin/controls/sRadioButton.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
+#include "skin/core/sSkinManager.h"
+
+namespace kw {
+
+namespace {
+
+// An image of the skin's GLOBALINFO section; -1 when there is none.
+int GlobalMask(TsCommonData* state, const char* name) {
+  TsSkinManager* manager = state->GetSkinManager();
+  if (!manager) return -1;
+  return manager->GetMaskIndex(manager->CachedIndexes.GlobalInfo, "GLOBALINFO", name);
+}
+
+// The cell size of a GLOBALINFO image: a third of an own bitmap's width and half its height,
+// else the rectangle's share by image count and mask type.
+SIZE MaskCell(TsSkinManager* manager, int index) {
+  const TsMaskData& mask = manager->Masks[index];
+  if (mask.Bmp) return {mask.Bmp->Width() / 3, mask.Bmp->Height() / 2};
+  return {(mask.R.right - mask.R.left) / std::max<int>(1, mask.ImageCount),
+          (mask.R.bottom - mask.R.top) / std::max<int>(1, mask.MaskType + 1)};
+}
+
+}  // namespace
+
+template <class Base>
+TsCheckPattern<Base>::TsCheckPattern(TComponent* owner, int category) : Base(owner) {
+  skin_data_ = std::make_unique<TsCommonData>(this, false);
+  skin_data_->ControlCategory = category;
+  this->SetAutoSize(true);
+  this->SetWordWrap(false);
+}
+
+template <class Base>
+void TsCheckPattern<Base>::AfterConstruction() {
+  Base::AfterConstruction();
+  skin_data_->Loaded();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::Loaded() {
+  Base::Loaded();
+  skin_data_->Loaded();
+  this->AdjustSize();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::BeforeDestruction() {
+  FreeFadeTimer(FadeTimer);
+  Base::BeforeDestruction();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::ChangeLook() {
+  if (this->AutoSize()) this->AdjustSize();
+  skin_data_->Invalidate();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SetDisabledKind(TsDisabledKind kind) {
+  if (kind == disabled_kind_) return;
+  disabled_kind_ = kind;
+  skin_data_->Invalidate();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SetGlyphChecked(const TBitmap& glyph) {
+  glyph_checked_.Assign(glyph);
+  ChangeLook();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SetGlyphUnChecked(const TBitmap& glyph) {
+  glyph_unchecked_.Assign(glyph);
+  ChangeLook();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SetTextIndent(int value) {
+  if (value == text_indent_) return;
+  text_indent_ = value;
+  ChangeLook();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SetMargin(int value) {
+  if (value == margin_) return;
+  margin_ = value;
+  ChangeLook();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SetShowFocus(bool value) {
+  if (value == show_focus_) return;
+  show_focus_ = value;
+  skin_data_->Invalidate();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::Invalidate() {
+  Base::Invalidate();
+  if (this->AutoSize() && this->WordWrap()) this->SetWordWrap(false);
+}
+
+template <class Base>
+void TsCheckPattern<Base>::ActionChange(TObject* sender, bool checkDefaults) {
+  skin_data_->BGChanged = true;
+  Base::ActionChange(sender, checkDefaults);
+  this->Repaint();
+}
+
+// ---- Geometry ----------------------------------------------------------------------------------
+
+template <class Base>
+RECT TsCheckPattern<Base>::CheckRect() {
+  SIZE g{};
+  if (ListGlyph(g, nullptr)) {
+  } else if (!glyph_checked_.Empty()) {
+    g = {glyph_checked_.Width() / 3, glyph_checked_.Height() / 2};
+  } else {
+    const int index = SizeMaskIndex();
+    if (index < 0) return {0, 0, 16, 16};
+    g = MaskCell(skin_data_->GetSkinManager(), index);
+  }
+  const int x = this->Alignment() == taLeftJustify ? this->Width() - g.cx - margin_ : margin_;
+  const int y = (this->Height() - g.cy) / 2;
+  return {x, y, x + g.cx, y + g.cy};
+}
+
+template <class Base>
+bool TsCheckPattern<Base>::CanAutoSize(int& newWidth, int& newHeight) {
+  if (!skin_data_->Skinned(false) || this->IsLoading()) return Base::CanAutoSize(newWidth, newHeight);
+  if (!this->AutoSize()) return true;
+  const std::string caption = this->Caption();
+  const SIZE t = caption.empty() ? SIZE{} : GetTextExtentFont(this->Font()->Handle(), caption);
+  const RECT r = CheckRect();
+  newWidth = (r.right - r.left) + 2 * margin_ + (caption.empty() ? 0 : t.cx + text_indent_ + 8);
+  newHeight = std::max<int>(r.bottom - r.top, t.cy + 2 * margin_) + 2;
+  return true;
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+template <class Base>
+bool TsCheckPattern<Base>::Hot() {
+  return skin_data_->ControlIsActive() && !ReadOnly();
+}
+
+template <class Base>
+int TsCheckPattern<Base>::GlyphState() {
+  if (Pressed) return 2;
+  return Hot() ? 1 : 0;
+}
+
+template <class Base>
+void TsCheckPattern<Base>::DrawCheck() {
+  TBitmap* cache = skin_data_->CacheBmp();
+  if (!cache || cache->Height() == 0) return;
+  const RECT r = CheckRect();
+  const int state = GlyphState();
+  auto drawCell = [&](TBitmap* glyph, SIZE cell) {
+    glyph->SetPixelFormat(pf24bit);
+    DrawMaskedCell({r.left, r.top, r.left + cell.cx, r.top + cell.cy},
+                   {state * cell.cx, 0, state * cell.cx + cell.cx, cell.cy}, cache, glyph, EmptyCacheSource, false);
+  };
+  SIZE cell{};
+  TBitmap item;
+  if (ListGlyph(cell, &item)) return drawCell(&item, cell);
+  if (glyph_checked_.Empty()) {
+    const int index = StateMaskIndex();
+    if (index < 0) return;
+    MaskFillColor = clFuchsia;
+    DrawSkinGlyph(cache, {r.left, r.top}, state, 1, skin_data_->GetSkinManager()->Masks[index]);
+    return;
+  }
+  // Own glyph bitmaps know no grayed look.
+  TBitmap* glyph = this->Checked() ? &glyph_checked_ : &glyph_unchecked_;
+  if (!glyph->Empty()) drawCell(glyph, {glyph->Width() / 3, glyph->Height() / 2});
+}
+
+template <class Base>
+void TsCheckPattern<Base>::DrawCaption() {
+  const std::string caption = this->Caption();
+  if (caption.empty()) return;
+  const RECT check = CheckRect();
+  const int x0 = (check.right - check.left) + text_indent_ + 3 + margin_ + (kCheckBox ? 1 : 0);
+  const int w = this->Width(), h = this->Height();
+  TRect r = this->Alignment() == taLeftJustify ? TRect{margin_, margin_, w - x0 - 2, h - margin_}
+                                                : TRect{x0, margin_, w - margin_ - 2, h - margin_};
+  if (kCheckBox) r.bottom -= 2;
+  TCanvas* canvas = skin_data_->CacheBmp()->Canvas();
+  WriteSkinDataText(canvas, caption, true, r, this->WordWrap() ? DT_WORDBREAK | DT_CENTER : DT_VCENTER,
+                    skin_data_.get(), Hot());
+  if (this->Focused() && show_focus_) {
+    r.bottom -= 2;
+    r.top += 1;
+    InflateRect(&r, 1, 1);
+    DrawDottedRect(canvas, r);
+  }
+}
+
+template <class Base>
+void TsCheckPattern<Base>::PrepareCache() {
+  TsCommonData* sd = skin_data_.get();
+  sd->InitCacheBmp();
+  TBitmap* cache = sd->CacheBmp();
+  cache->Canvas()->Font()->Assign(*this->Font());
+  const TsCacheSource source = GetParentCache(sd);
+  const TPoint offset{this->Left(), this->Top()};
+  PaintControlFace(sd, source, true, Hot() ? 1 : 0, {0, 0, cache->Width(), this->Height()}, offset, cache, true);
+  DrawCaption();
+  DrawCheck();
+  if (!this->Enabled()) ApplyDisabledKind(cache, disabled_kind_, this, offset, source);
+  sd->BGChanged = false;
+}
+
+template <class Base>
+void TsCheckPattern<Base>::PaintToDC(HDC dc) {
+  if (FadeTimer && FadeTimer->Enabled() && (kCheckBox || FadeTimer->CurrentStep < FadeTimer->Iterations)) return;
+  PrepareCache();
+  PaintSkinBorders(skin_data_.get(), 0);
+  TBitmap* cache = skin_data_->CacheBmp();
+  BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+template <class Base>
+void TsCheckPattern<Base>::WMPaint(HDC given) {
+  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clFuchsia;
+  PAINTSTRUCT ps{};
+  HDC dc = given ? given : BeginPaint(this->Handle(), &ps);
+  const int saved = SaveDC(dc);
+  skin_data_->Updating = skin_data_->GetUpdating();
+  if (!skin_data_->Updating) PaintToDC(dc);
+  MaskFillColor = clFuchsia;
+  RestoreDC(dc, saved);
+  if (!given) EndPaint(this->Handle(), &ps);
+}
+
+// ---- Window procedure --------------------------------------------------------------------------
+
+template <class Base>
+void TsCheckPattern<Base>::TakeFocus() {
+  if (this->Focused() || !this->CanFocus()) return;
+  this->SetClicksDisabled(true);
+  ::SetFocus(this->Handle());
+  this->SetClicksDisabled(false);
+}
+
+template <class Base>
+bool TsCheckPattern<Base>::HandleSkinned(TMessage& m) {
+  TsCommonData* sd = skin_data_.get();
+  const bool enabled = this->Enabled();
+  switch (m.Msg) {
+    case SM_ALPHACMD:
+      if (SkinCmdCode(m) == SKC_PARENTUPDATED && (sd->Updating || sd->HalfVisible)) {
+        sd->Updating = false;
+        this->Repaint();
+      }
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (!enabled) return false;
+      if (ReadOnly()) return true;
+      Pressed = true;
+      FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+      TakeFocus();
+      if (m.Msg == WM_LBUTTONDBLCLK)
+        this->DblClick();
+      else
+        Fire(this->OnMouseDown, this, mbLeft, MouseShiftState(m.WParam), m.XPos(), m.YPos());
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      if (!enabled) return false;
+      if (ReadOnly()) return true;
+      TWeakRef<TControl> self(this);
+      if (Pressed) {
+        Pressed = false;
+        UserCheck();
+      }
+      if (self) Fire(this->OnMouseUp, this, mbLeft, MouseShiftState(m.WParam), m.XPos(), m.YPos());
+      return true;
+    }
+    case WM_KEYDOWN: {
+      if (!enabled || m.WParam != VK_SPACE) return false;
+      if (ReadOnly()) return true;
+      Pressed = true;
+      space_down_ = true;
+      TakeFocus();
+      sd->BGChanged = true;
+      this->Repaint();
+      WORD key = VK_SPACE;
+      Fire(this->OnKeyDown, this, key, KeyboardShiftState());
+      return true;
+    }
+    case WM_KEYUP: {
+      // Only the release of a space press made here toggles: any other key-up, or one after
+      // the focus went and came back, changes nothing.
+      if (!enabled || m.WParam != VK_SPACE) return false;
+      if (ReadOnly()) return true;
+      TWeakRef<TControl> self(this);
+      if (Pressed && space_down_) {
+        Pressed = false;
+        space_down_ = false;
+        UserCheck();
+      }
+      WORD key = VK_SPACE;
+      if (self) Fire(this->OnKeyUp, this, key, KeyboardShiftState());
+      return true;
+    }
+    case WM_NCPAINT: return kCheckBox;
+    case WM_ENABLE: return true;
+    case WM_ERASEBKGND: m.Result = 1; return true;
+    case WM_PAINT:
+    case WM_PRINT:
+      // The system button printing itself too would cover the skin's picture.
+      WMPaint(reinterpret_cast<HDC>(m.WParam));
+      return true;
+    case BM_SETCHECK:
+      if constexpr (kCheckBox) {
+        if (FadeTimer && FadeTimer->CurrentStep <= FadeTimer->Iterations) FreeFadeTimer(FadeTimer);
+      } else {
+        if (FadeTimer && FadeTimer->Enabled()) {
+          FadeTimer->SetEnabled(false);
+          sd->BGChanged = true;
+          this->Repaint();
+        }
+        if (m.WParam == 0 || m.WParam == 1) this->SetChecked(m.WParam == 1);
+        FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      }
+      return true;
+    case BM_SETSTATE: return !kCheckBox;
+    case CM_TEXTCHANGED:
+      if (this->AutoSize()) this->AdjustSize();
+      this->Repaint();
+      return true;
+    case CM_ENABLEDCHANGED:
+      Base::WndProc(m);
+      this->Repaint();
+      return true;
+    case CM_CHANGED:
+      if (kCheckBox) FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      return false;
+  }
+  return false;
+}
+
+template <class Base>
+void TsCheckPattern<Base>::WndProc(TMessage& m) {
+  TsCommonData* sd = skin_data_.get();
+  if (m.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINLOADED:
+        if (!FromOwnManager(m, sd)) break;
+        FreeFadeTimer(FadeTimer);
+        CommonWndProc(m, sd);
+        return;
+      case SKC_SKINREMOVED:
+        if (!FromOwnManager(m, sd)) break;
+        FreeFadeTimer(FadeTimer);
+        CommonWndProc(m, sd);
+        // The system button shows the state again.
+        if (this->HandleAllocated()) SendMessageA(this->Handle(), BM_SETCHECK, this->CheckState(), 0);
+        this->Repaint();
+        return;
+      case SKC_SKINUPDATED:
+        if (!FromOwnManager(m, sd)) break;
+        FreeFadeTimer(FadeTimer);
+        CommonWndProc(m, sd);
+        if (kCheckBox) this->AdjustSize();
+        this->Repaint();
+        return;
+      case SKC_QUERYSKINNED:
+        m.LParam = 1;
+        m.Result = 1;
+        return;
+      case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return;
+      case SKC_REBUILDCACHE: PrepareCache(); break;
+    }
+  }
+  const bool skinned = sd->Skinned(false);
+  if (skinned) {
+    switch (m.Msg) {
+      case CM_MOUSEENTER:
+        if (this->Enabled() && !sd->MouseAbove) {
+          sd->MouseAbove = true;
+          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
+        }
+        break;
+      case CM_MOUSELEAVE:
+        if (this->Enabled()) {
+          sd->MouseAbove = false;
+          Pressed = false;
+          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
+        }
+        break;
+      case WM_SETFOCUS:
+      case CM_ENTER:
+        if (!this->Enabled()) return;
+        Base::WndProc(m);
+        if (FadeTimer && FadeTimer->Enabled()) {
+          FadeTimer->NextFrame();
+        } else {
+          sd->BGChanged = true;
+          this->Repaint();
+        }
+        return;
+    }
+  }
+  // A press or a space held when the focus goes is over: its release toggles nothing.
+  if (m.Msg == WM_KILLFOCUS || m.Msg == CM_EXIT) {
+    Pressed = false;
+    space_down_ = false;
+    if (skinned && this->Enabled()) {
+      if (FadeTimer && FadeTimer->Enabled()) FreeFadeTimer(FadeTimer);
+      Base::WndProc(m);
+      sd->Focused = false;
+      sd->MouseAbove = false;
+      sd->Invalidate();
+      return;
+    }
+  }
+  if (!ControlIsReady(this)) return Base::WndProc(m);
+  if (CommonWndProc(m, sd)) return;
+  if (skinned) {
+    if (HandleSkinned(m)) return;
+  } else {
+    switch (m.Msg) {
+      case WM_LBUTTONDOWN:
+      case WM_KEYDOWN: Pressed = true; break;
+      case WM_LBUTTONUP:
+      case WM_KEYUP: Pressed = false; break;
+      case WM_LBUTTONDBLCLK:
+      case CN_COMMAND:
+        // The layer keeps the state itself: a read-only control refuses the system's click.
+        if (ReadOnly()) return;
+        break;
+    }
+  }
+  Base::WndProc(m);
+}
+
+// ---- TsCheckBox --------------------------------------------------------------------------------
+
+void TsCheckBox::SetImages(TCustomImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+  ChangeLook();
+}
+
+void TsCheckBox::SetImgChecked(int index) {
+  if (index == img_checked_) return;
+  img_checked_ = index;
+  if (AutoSize()) AdjustSize();
+  if (Checked()) skin_data_->Invalidate();
+}
+
+void TsCheckBox::SetImgUnchecked(int index) {
+  if (index == img_unchecked_) return;
+  img_unchecked_ = index;
+  if (AutoSize()) AdjustSize();
+  if (!Checked()) skin_data_->Invalidate();
+}
+
+void TsCheckBox::Notification(TComponent* component, TOperation operation) {
+  TsCheckPattern::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
+}
+
+bool TsCheckBox::ListGlyph(SIZE& cell, TBitmap* item) {
+  if (!images_ || img_checked_ < 0 || img_unchecked_ < 0) return false;
+  cell = {images_->Width() / 3, images_->Height() / 2};
+  if (item) ImageListToBitmap(item, images_, Checked() ? img_checked_ : img_unchecked_);
+  return true;
+}
+
+int TsCheckBox::StateMaskIndex() {
+  switch (State()) {
+    case cbUnchecked: return GlobalMask(skin_data_.get(), "BOXUNCHECKED");
+    case cbChecked: return GlobalMask(skin_data_.get(), "BOXCHECKED");
+    case cbGrayed: return GlobalMask(skin_data_.get(), "BOXGRAYED");
+  }
+  return -1;
+}
+
+int TsCheckBox::SizeMaskIndex() { return GlobalMask(skin_data_.get(), "BOXCHECKED"); }
+
+// ---- TsRadioButton -----------------------------------------------------------------------------
+
+int TsRadioButton::StateMaskIndex() {
+  return GlobalMask(skin_data_.get(), Checked() ? "RADIOCHECKED" : "RADIOUNCHECKED");
+}
+
+void TsRadioButton::SetChecked(bool value) {
+  if (value == Checked() || IsLoading()) return TsCheckPattern::SetChecked(value);
+  skin_data_->BGChanged = true;
+  TsCheckPattern::SetChecked(value);
+  Repaint();
+}
+
+template class TsCheckPattern<TCustomCheckBox>;
+template class TsCheckPattern<TRadioButton>;
+
+}  // namespace kw
