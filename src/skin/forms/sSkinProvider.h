@@ -5,6 +5,7 @@
 #include "gui/Component.h"
 #include "gui/Messages.h"
 #include "skin/core/sCommonData.h"
+#include "skin/forms/acCtrlAdapter.h"
 
 namespace kw {
 
@@ -16,6 +17,8 @@ class TsSkinProvider : public TComponent {
   bool MakeSkinMenu() const { return make_skin_menu_; }
   void SetMakeSkinMenu(bool value) { make_skin_menu_ = value; }
   TsCommonData* SkinData() { return &skin_data_; }
+  // Asked before the adapter skins a plain control of the form.
+  TAddItemEvent OnSkinItem;
 
   // The skin commands meant for the form's provider.
   void AlphaMessage(TMessage& message) { HandleSkinCmd(message, &skin_data_); }
