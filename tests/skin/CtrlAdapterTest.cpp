@@ -18,19 +18,13 @@
 #include "skin/forms/acCtrlAdapter.h"
 #include "skin/forms/acSBUtils.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
 namespace {
 
 using namespace kw;
-
-std::string SourcePath(const std::string& relative) {
-  std::string path = "Z:" + std::string(KW_SOURCE_DIR) + "/" + relative;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 // An edit that is skinned by itself: it answers the skinned question.
 class TSkinnedEdit : public TEdit {
@@ -48,18 +42,11 @@ class TSkinnedEdit : public TEdit {
   }
 };
 
-class CtrlAdapterTest : public ::testing::Test {
+class CtrlAdapterTest : public test::SkinnedFormTest {
  protected:
   void SetUp() override {
-    Application->ResetTerminated();
-    manager->SetSkinDirectory(SourcePath("src/app/res"));
-    manager->SetSkinName("skin");
-    ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
-    form->SetBounds(60, 60, 0, 0);
-    form->SetClientWidth(520);
-    form->SetClientHeight(260);
-    form->SetCaption("Adapted controls");
-    form->SetColor(ColorToRGB(manager->GetGlobalColor()));
+    SkinnedFormTest::SetUp();
+    PlaceForm("Adapted controls", 520, 260);
     edit = Add<TEdit>(10, 10, 150, 24);
     edit->SetText("A plain edit");
     list = Add<TListView>(10, 44, 240, 200);
@@ -72,22 +59,12 @@ class CtrlAdapterTest : public ::testing::Test {
     skinned = Add<TSkinnedEdit>(240, 10, 120, 24);
   }
 
-  template <class T>
-  T* Add(int left, int top, int width, int height) {
-    T* control = new T(form.get());
-    control->SetParent(form.get());
-    control->SetBounds(left, top, width, height);
-    return control;
-  }
-
   TacAdapterItem* ItemOf(TacCtrlAdapter& adapter, TControl* control) {
     for (int i = 0; i < adapter.Count(); ++i)
       if (adapter.GetItem(i)->Control == control) return adapter.GetItem(i);
     return nullptr;
   }
 
-  TOwned<TsSkinManager> manager = CreateOwned<TsSkinManager>(nullptr);
-  TOwned<TForm> form = CreateOwned<TForm>(nullptr);
   TsSkinProvider* provider = new TsSkinProvider(form.get());
   TEdit* edit = nullptr;
   TListView* list = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/ImgList.h"
+#include "gui/JpegImage.h"
 #include "skin/core/sMaskPaint.h"
 #include "RectCompare.h"
 #include "TestSkin.h"
@@ -189,6 +190,25 @@ TEST(PaintTexture, AGraphicIsTiledWholeAndZeroSizeCellsPaintNothing) {
                        skin.Manager()->Masks[skin.AddMask("S", "PATTERN", {5, 5, 8, 6}, 4, 1)]);
     EXPECT_EQ(PixelOf(clean.get(), 10, 10), Old);
   }
+}
+
+TEST(TileGraphic, AJpegPictureIsRepeatedInsideTheRectangleOnly) {
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile("Z:" KW_SOURCE_DIR "/tests/skin/fixtures/texture-200.jpg");
+  ASSERT_EQ(jpeg.Width(), 200);
+  auto once = FilledBitmap(200, 200, Old);
+  once->Canvas()->Draw(0, 0, &jpeg);
+  auto bmp = FilledBitmap(460, 270, Old);
+  TileGraphic(bmp->Canvas(), {5, 5, 450, 260}, &jpeg);
+  for (int y = 0; y < 270; y += 3)
+    for (int x = 0; x < 460; x += 3) {
+      const bool inside = x >= 5 && x < 450 && y >= 5 && y < 260;
+      ASSERT_EQ(PixelOf(bmp.get(), x, y), inside ? PixelOf(once.get(), (x - 5) % 200, (y - 5) % 200) : Old)
+          << x << "," << y;
+    }
+  bmp->Canvas()->Brush()->SetColor(0x0000FF);  // the canvas is not left clipped
+  bmp->Canvas()->FillRect({0, 0, 460, 270});
+  EXPECT_EQ(PixelOf(bmp.get(), 1, 1), 0x0000FF);
 }
 
 TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {

@@ -16,22 +16,18 @@
 #include "gui/MessageHook.h"
 #include "gui/TreeView.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/acSBUtils.h"
+#include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
 namespace {
 
 using namespace kw;
-
-std::string SourcePath(const std::string& relative) {
-  std::string path = "Z:" + std::string(KW_SOURCE_DIR) + "/" + relative;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+using test::SourcePath;
 
 // A multi-line edit with both bars.
 class TMemo : public TCustomEdit {
@@ -50,7 +46,7 @@ class TScrollProbe : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
   void SetRange(int min, int max, int page, int pos) {
-    SCROLLINFO si{sizeof si, SIF_ALL, min, max, static_cast<UINT>(page), pos, 0};
+    SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, min, max, static_cast<UINT>(page), pos, 0};
     SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
   }
 
@@ -107,26 +103,28 @@ struct TRecorder {
   }
 };
 
-class ScrollWndTest : public ::testing::Test {
+class ScrollWndTest : public test::SkinnedFormTest {
  protected:
   void SetUp() override {
-    Application->ResetTerminated();
-    manager->SetSkinDirectory(SourcePath("src/app/res"));
-    manager->SetSkinName("skin");
-    ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
-    form->SetBounds(60, 60, 0, 0);
-    form->SetClientWidth(520);
-    form->SetClientHeight(300);
-    form->SetCaption("Skinned scroll bars");
-    form->SetColor(ColorToRGB(manager->GetGlobalColor()));
+    SkinnedFormTest::SetUp();
+    PlaceForm("Skinned scroll bars", 520, 300);
   }
 
-  template <class T>
-  T* Add(int left, int top, int width, int height) {
-    T* control = new T(form.get());
-    control->SetParent(form.get());
-    control->SetBounds(left, top, width, height);
-    return control;
+  // A memo of `lines` numbered lines, each "Line N" and `tail`.
+  TMemo* AddMemo(int left, int top, int width, int height, int lines, const std::string& tail) {
+    TMemo* memo = Add<TMemo>(left, top, width, height);
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + tail + "\r\n";
+    memo->SetText(text);
+    return memo;
+  }
+
+  // The memo shown and its window hooked as a skinned edit.
+  std::unique_ptr<TacEditWnd> ShowSkinnedEdit(TWinControl* control) {
+    Show();
+    auto wnd = NewScrollWnd<TacEditWnd>(control->Handle(), SkinOf(control, "EDIT"), manager.get(), true);
+    kwtest::PumpMessages(100);
+    return wnd;
   }
 
   // A skin state for a plain control, drawn from a section of the skin.
@@ -153,8 +151,6 @@ class ScrollWndTest : public ::testing::Test {
     kwtest::Settle(60);
   }
 
-  TOwned<TsSkinManager> manager = CreateOwned<TsSkinManager>(nullptr);
-  TOwned<TForm> form = CreateOwned<TForm>(nullptr);
   std::vector<std::unique_ptr<TsCommonData>> states;
 };
 
@@ -210,10 +206,7 @@ TEST(ScrollBarGeometry, DragPositionsAddTheMinimumAndStayInTheRange) {
 }
 
 TEST_F(ScrollWndTest, AMemoGetsSkinnedBarsItsArrowsRepeatOnHoldAndTheCaptureEndsWithThePress) {
-  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
-  std::string text;
-  for (int i = 1; i <= 100; ++i) text += "Line " + std::to_string(i) + " of a memo long enough for a bar\r\n";
-  memo->SetText(text);
+  TMemo* memo = AddMemo(10, 10, 240, 200, 100, " of a memo long enough for a bar");
   Show();
   RECT before{};
   GetClientRect(memo->Handle(), &before);
@@ -272,8 +265,24 @@ TEST_F(ScrollWndTest, AThumbDragOfARangeFromTenStaysInTheRangeAndEndsWithItsLast
   TRecorder recorder;
   recorder.Attach(probe->Handle());
   auto wnd = NewScrollWnd<TacScrollWnd>(probe->Handle(), SkinOf(probe, "EDIT"), manager.get(), true);
+  RedrawWindow(probe->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   kwtest::PumpMessages(100);
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-plain-window");
   const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  {
+    // After the window's own frame painting, what shows is the skinned bar.
+    RECT window{};
+    GetWindowRect(probe->Handle(), &window);
+    auto skinned = NewBitmap24(window.right - window.left, window.bottom - window.top);
+    PaintScrollBars(wnd.get(), probe->Handle(), skinned->Canvas()->Handle(), -1, 0);
+    HDC screen = GetWindowDC(probe->Handle());
+    const int x = (bar.left + bar.right) / 2 - window.left;
+    int same = 0, probes = 0;
+    for (int y = bar.top - window.top + 2; y < bar.bottom - window.top - 2; y += 9, ++probes)
+      if (GetPixel(screen, x, y) == GetPixel(skinned->Canvas()->Handle(), x, y)) ++same;
+    ReleaseDC(probe->Handle(), screen);
+    EXPECT_EQ(same, probes);
+  }
   wnd->VertBar->ReadInfo();
   const TacThumb thumb = ThumbOf(wnd->VertBar.get(), bar.bottom - bar.top);
   const POINT grip{(bar.left + bar.right) / 2, bar.top + thumb.Start + thumb.Length / 2};
@@ -303,9 +312,12 @@ TEST_F(ScrollWndTest, AThumbDragOfARangeFromTenStaysInTheRangeAndEndsWithItsLast
   EXPECT_EQ(GetScrollPos(probe->Handle(), SB_VERT), 100);
   EXPECT_EQ(GetCapture(), nullptr);
 
-  // A thumb that fills the track cannot be taken: a press there neither scrolls nor holds the mouse.
+  // A page as large as the range leaves nothing to scroll: the bar is no target, and a press
+  // there neither scrolls nor holds the mouse.
   probe->SetRange(10, 19, 10, 10);
   RefreshScrolls(wnd.get(), true);
+  const POINT middle{grip.x, (bar.top + bar.bottom) / 2};
+  EXPECT_EQ(SendMessageA(probe->Handle(), WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)), HTNOWHERE);
   recorder.seen.clear();
   kwtest::ClickAt({grip.x, (bar.top + bar.bottom) / 2});
   kwtest::Settle(80);
@@ -397,6 +409,146 @@ TEST_F(ScrollWndTest, HooksComeOffInEitherOrderBesideASecondSubclasser) {
   second.reset();
   EXPECT_EQ(GetScrollWnd(wnd), nullptr);
   EXPECT_EQ(SubclassedWindowCount(), subclassed);
+}
+
+TEST_F(ScrollWndTest, TheGripShowsOnlyInTheParentsCorner) {
+  TMemo* memo = AddMemo(520 - 200, 300 - 150, 200, 150, 60, ", a line wide enough to need the horizontal bar");
+  auto wnd = ShowSkinnedEdit(memo);
+  ASSERT_TRUE(wnd->HorzBar->Visible && wnd->VertBar->Visible);
+  const POINT corner = Centre(wnd->CornerRect());
+  EXPECT_EQ(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-grip");
+  memo->SetBounds(10, 10, 200, 150);
+  kwtest::PumpMessages(50);
+  const POINT moved = Centre(wnd->CornerRect());
+  EXPECT_NE(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(moved.x, moved.y)), HTBOTTOMRIGHT)
+      << "away from the parent's corner there is no grip";
+}
+
+TEST_F(ScrollWndTest, AReportListsHeaderIsSkinnedAndMarksThePressedColumnButNotADivider) {
+  TListView* list = Add<TListView>(10, 10, 300, 200);
+  list->SetViewStyle(TViewStyle::vsReport);
+  for (const char* caption : {"Name", "Size"}) {
+    TListColumn* column = list->Columns()->Add();
+    column->SetCaption(caption);
+    column->SetWidth(100);
+  }
+  for (int i = 0; i < 5; ++i) list->Items()->Add()->SetCaption("Item " + std::to_string(i));
+  Show();
+  auto wnd = NewScrollWnd<TacListViewWnd>(list->Handle(), SkinOf(list, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(100);
+  ASSERT_NE(wnd->HeaderHandle, nullptr);
+  RedrawWindow(wnd->HeaderHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(wnd->HeaderHeight, 0) << "the header was painted by the skin";
+
+  auto press = [&](int x) {
+    POINT at{x, wnd->HeaderHeight / 2};
+    ClientToScreen(wnd->HeaderHandle, &at);
+    kwtest::SendMouse(0, at);
+    kwtest::Settle(40);
+    kwtest::SendMouse(MOUSEEVENTF_LEFTDOWN, at);
+    kwtest::Settle(80);
+    return at;
+  };
+  const POINT second = press(150);
+  EXPECT_EQ(wnd->HotColumn, 1);
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-list-header-pressed");
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, second);
+  kwtest::Settle(80);
+  EXPECT_EQ(wnd->HotColumn, -1) << "the release ends the pressed look";
+
+  const POINT divider = press(100);
+  EXPECT_EQ(wnd->HotColumn, -1) << "a press on a divider marks no column";
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, divider);
+  kwtest::Settle(80);
+}
+
+TEST_F(ScrollWndTest, APrintedMemoShowsTheSkinnedBarsAsTheScreenDoes) {
+  TMemo* memo = AddMemo(10, 10, 240, 200, 60, " of the printed memo, wide enough for a bar");
+  auto wnd = ShowSkinnedEdit(memo);
+  RECT window{};
+  GetWindowRect(memo->Handle(), &window);
+  RECT bar = wnd->BarRect(wnd->VertBar.get());
+  OffsetRect(&bar, -window.left, -window.top);
+  auto print = NewBitmap24(window.right - window.left, window.bottom - window.top);
+  SendMessageA(memo->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(print->Canvas()->Handle()),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+  HDC screen = GetWindowDC(memo->Handle());
+  int same = 0, probes = 0;
+  for (int y = bar.top + 2; y < bar.bottom - 2; y += 7, ++probes)
+    if (GetPixel(screen, (bar.left + bar.right) / 2, y) ==
+        GetPixel(print->Canvas()->Handle(), (bar.left + bar.right) / 2, y))
+      ++same;
+  const COLORREF cornerOnScreen = GetPixel(screen, 0, 0);
+  ReleaseDC(memo->Handle(), screen);
+  EXPECT_EQ(same, probes) << "the printed bar is the skinned bar";
+  EXPECT_EQ(GetPixel(print->Canvas()->Handle(), 0, 0), cornerOnScreen) << "and so is the border";
+}
+
+TEST_F(ScrollWndTest, TheArrowUnderTheMouseLightsUpUntilTheMouseLeavesTheBar) {
+  TMemo* memo = AddMemo(10, 10, 240, 200, 60, "");
+  auto wnd = ShowSkinnedEdit(memo);
+  RECT window{};
+  GetWindowRect(memo->Handle(), &window);
+  const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  const int arrow = GetScrollMetric(wnd->VertBar.get(), false, true);
+  // The arrow's face, a few pixels in from its corner (its glyph sits in the middle).
+  auto face = [&] {
+    HDC dc = GetWindowDC(memo->Handle());
+    const COLORREF c = GetPixel(dc, bar.left - window.left + 3, bar.bottom - window.top - arrow + 3);
+    ReleaseDC(memo->Handle(), dc);
+    return c;
+  };
+  kwtest::SendMouse(0, {600, 600});
+  kwtest::Settle(100);
+  const COLORREF normal = face();
+  kwtest::SendMouse(0, {(bar.left + bar.right) / 2, bar.bottom - arrow / 2});
+  kwtest::Settle(150);
+  const COLORREF hot = face();
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-hover");
+  EXPECT_NE(hot, normal) << "the arrow under the mouse is painted hot";
+  kwtest::SendMouse(0, {window.left - 30, window.top - 30});
+  kwtest::Settle(150);
+  EXPECT_EQ(face(), normal) << "leaving the bar ends the hover";
+}
+
+TEST_F(ScrollWndTest, ALeftScrollBarStyleMovesTheVerticalBarToTheLeft) {
+  TMemo* memo = Add<TMemo>(10, 10, 240, 200);
+  Show();
+  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
+  kwtest::PumpMessages(50);
+  ASSERT_FALSE(wnd->LeftScrollBar);
+  SetWindowLongA(memo->Handle(), GWL_EXSTYLE, GetWindowLongA(memo->Handle(), GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+  SetWindowPos(memo->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  kwtest::PumpMessages(50);
+  EXPECT_TRUE(wnd->LeftScrollBar);
+  RECT window{}, client{};
+  GetWindowRect(memo->Handle(), &window);
+  GetClientRect(memo->Handle(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(memo->Handle(), &origin);
+  const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  EXPECT_EQ(bar.left, window.left + wnd->LeftEdge);
+  EXPECT_EQ(origin.x, bar.right) << "the client starts right of the bar";
+  kwtest::SaveScreenshot(form->Handle(), "skin-scroll-left-bar");
+}
+
+TEST_F(ScrollWndTest, ASkinnedListKeepsAnEditScrollWindowOnlyWhileSkinned) {
+  TListView* list = Add<TListView>(10, 10, 240, 200);
+  Show();
+  TsCommonData* state = SkinOf(list, "EDIT");
+  std::unique_ptr<TacScrollWnd> wnd;
+  UpdateEditScrollWnd(state, wnd);
+  ASSERT_NE(dynamic_cast<TacEditWnd*>(wnd.get()), nullptr);
+  EXPECT_EQ(GetScrollWnd(list->Handle()), wnd.get());
+  TacScrollWnd* first = wnd.get();
+  UpdateEditScrollWnd(state, wnd);
+  EXPECT_EQ(wnd.get(), first) << "a live hook is kept";
+  state->SetSkinSection("NO SUCH SECTION");
+  UpdateEditScrollWnd(state, wnd);
+  EXPECT_EQ(wnd, nullptr);
+  EXPECT_EQ(GetScrollWnd(list->Handle()), nullptr);
 }
 
 }  // namespace

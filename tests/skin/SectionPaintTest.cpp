@@ -257,6 +257,22 @@ TEST_F(ControlFace, BorderHolesTakeTheParentsColourAndNoStaleMaskAfterASkinChang
   EXPECT_EQ(PixelOf(cache, 0, 0), Old);
 }
 
+TEST_F(ControlFace, TheCacheCopyFillsTheBorderHolesFirstOnlyWhenAsked) {
+  skin.Switch("A", "[PANEL]\r\nCOLOR=0\r\nBORDERSMASK=#(0,20,9,29) (1,0,3)\r\n");
+  state.SetSkinSection("PANEL");
+  state.InitCacheBmp();
+  for (bool borders : {false, true}) {
+    state.CacheBmp()->Canvas()->Brush()->SetColor(Old);
+    state.CacheBmp()->Canvas()->FillRect({0, 0, 20, 15});
+    auto target = FilledBitmap(20, 15, 0xFFFFFF);
+    CopyCacheToDC(panel, &state, POINT{0, 0}, RECT{0, 0, 20, 15}, target->Canvas()->Handle(), borders);
+    GdiFlush();
+    EXPECT_EQ(PixelOf(target.get(), 0, 0), borders ? Rgb(10, 200, 30) : Old) << borders;
+    EXPECT_EQ(PixelOf(target.get(), 19, 14), borders ? Rgb(10, 200, 30) : Old) << borders;
+    EXPECT_EQ(PixelOf(target.get(), 1, 0), Old) << "the border's own pixels stay the cache's";
+  }
+}
+
 // The colours found in a bitmap.
 std::set<TColor> Colours(TBitmap* bmp) {
   std::set<TColor> found;

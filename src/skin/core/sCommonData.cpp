@@ -8,6 +8,7 @@
 #include "skin/controls/sLabel.h"
 #include "skin/controls/sPageControl.h"
 #include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
@@ -429,8 +430,10 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
   }
 }
 
-void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc) {
+void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
+                   bool paintBorders) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
+  if (paintBorders) PaintSkinBorders(state, 0);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   for (int i = 0; i < control->ControlCount(); ++i) {

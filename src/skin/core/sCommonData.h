@@ -120,8 +120,10 @@ bool HandleSkinCmd(TMessage& message, TsCommonData* state);
 // What every skinned window procedure does first; true when the message was handled whole.
 bool CommonWndProc(TMessage& message, TsCommonData* state);
 // Copies the cache picture from `source` (its top-left) to `rect` of the DC, leaving the
-// areas of the control's graphic and opaque children alone.
-void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc);
+// areas of the control's graphic and opaque children alone. With paintBorders the corners the
+// border image leaves open are first filled in the cache with what lies under the control.
+void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
+                   bool paintBorders = false);
 
 // A caption label that follows its control. While Active, a label stands on the control's
 // parent, placed by Layout: left of the control, or above it at its left, centre or right.

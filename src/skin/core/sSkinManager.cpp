@@ -10,6 +10,7 @@
 #include "base/Stream.h"
 #include "base/TextUtils.h"
 #include "gui/Application.h"
+#include "gui/Menus.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sSkinFormat.h"
@@ -77,7 +78,8 @@ void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
   }
 }
 
-TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
+TsSkinManager::TsSkinManager(TComponent* owner)
+    : TComponent(owner), skinable_menus_(std::make_unique<TsSkinableMenus>(this)) {
   if (!DefaultManager) {
     DefaultManager = this;
     if (IsNTFamily) {
@@ -172,6 +174,15 @@ void TsSkinManager::SetHueOffset(std::int32_t value) {
   ReloadForColours();
 }
 
+void TsSkinManager::SetSkinnedPopups(bool value) {
+  if (value == skinned_popups_) return;
+  // Skinned menus hook popups only while this is set: they are unhooked under the old value
+  // and hooked again under the new one, or the change would wait for the next skin.
+  if (skinable_menus_->Active()) skinable_menus_->SetActive(false);
+  skinned_popups_ = value;
+  skinable_menus_->UpdateMenus();
+}
+
 void TsSkinManager::SetSkinDirectory(const std::string& directory) {
   if (directory == skin_directory_) return;
   skin_directory_ = directory;
@@ -202,11 +213,13 @@ void TsSkinManager::SendNewSkin() {
   // The lock is taken only when RepaintForms, at the end, can take it off again.
   const bool lock = !IsLoading() && Application && Application->MainForm();
   if (lock) LockFormsRedraw();
+  skinable_menus_->SetSkinBorderWidth(-1);
   skin_data_.Active = false;
   UpdateCachedIndexes();
   TMessage m = MakeSkinCmd(SKC_SKINLOADED, reinterpret_cast<LPARAM>(this));
   BroadcastToForms(m);
   skin_data_.Active = true;
+  skinable_menus_->UpdateMenus();
   RepaintForms();
 }
 
@@ -222,6 +235,7 @@ void TsSkinManager::RepaintForms() {
 
 void TsSkinManager::SendRemoveSkin() {
   skin_data_.Active = false;
+  skinable_menus_->UpdateMenus();
   TMessage m = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(this));
   BroadcastToForms(m);
   FreeMasks();
@@ -373,8 +387,32 @@ void TsSkinManager::ApplySaturation() {
 bool TsSkinManager::MainWindowHook(TMessage& message) {
   switch (message.Msg) {
     case WM_THEMECHANGED: return true;
-    // 0xBCB3 and 0xBCB4 hand popup menus to the skinned menus, which this manager does not
-    // keep yet: left to the window.
+    case WM_ACPOPUPWINDOW: {
+      // Posted by a menu item drawn before its popup window was known: the window is the one
+      // under the item.
+      if (!skinable_menus_) return false;
+      auto* item = reinterpret_cast<TMenuItem*>(message.LParam);
+      TMenuItem* parent = item ? item->Parent() : nullptr;
+      if (!parent) return true;
+      // The native menu holds the visible items only.
+      int position = 0;
+      for (int i = 0; i < item->MenuIndex(); ++i)
+        if (parent->Items(i)->Visible()) ++position;
+      RECT r{};
+      if (!GetMenuItemRect(nullptr, parent->Handle(), position, &r) &&
+          !(Application && GetMenuItemRect(Application->Handle(), parent->Handle(), position, &r)))
+        return true;
+      HWND wnd = WindowFromPoint(POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2});
+      // Only a menu window is taken: any other window there would lose its frame and background.
+      char name[16] = {};
+      if (wnd && GetClassNameA(wnd, name, sizeof name) && std::string(name) == "#32768")
+        skinable_menus_->HookPopupWindow(wnd, skinable_menus_->PopupPicture());
+      return true;
+    }
+    case WM_ACPOPUPWINDOW2:
+      if (!skinable_menus_) return false;
+      skinable_menus_->HookPopupWindow(reinterpret_cast<HWND>(message.LParam), skinable_menus_->PopupPicture());
+      return true;
     default: return false;
   }
 }

@@ -115,9 +115,15 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   std::string SkinInfo() const;
   std::string Version() const { return "5.03"; }
   bool SkinnedPopups() const { return skinned_popups_; }
-  void SetSkinnedPopups(bool value) { skinned_popups_ = value; }
+  // Hooks or unhooks the popup menus at once while the menus are skinned.
+  void SetSkinnedPopups(bool value);
   TNotifyEvent OnAfterChange;
   TNotifyEvent OnBeforeChange;
+  // Asked once per popup menu for its extra line.
+  TacGetExtraLineData OnGetMenuExtraLineData;
+
+  // The skinned menus of this manager; nullptr only while it is made or freed.
+  TsSkinableMenus* SkinableMenus() { return skinable_menus_.get(); }
 
   TsSkinData* SkinData() { return &skin_data_; }
   const TsSkinData* SkinData() const { return &skin_data_; }
@@ -160,6 +166,7 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   void ReloadForColours();
   const TsStoredSkin* CurrentStoredSkin() const;
 
+  std::unique_ptr<TsSkinableMenus> skinable_menus_;
   TacAnimEffects anim_effects_;
   TsSkinData skin_data_;
   TsStoredSkins internal_skins_{this};

@@ -8,6 +8,8 @@
 
 #include "gui/Control.h"
 #include "gui/Form.h"
+#include "gui/ImgList.h"
+#include "gui/ListView.h"
 #include "gui/WinControl.h"
 #include "skin/core/sCommonData.h"
 #include "skin/core/sGlyphPaint.h"
@@ -694,10 +696,13 @@ void TacScrollWnd::WndProc(TMessage& Message) {
         LeftScrollBar = (Message.LParamAs<STYLESTRUCT>()->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
       break;
     case WM_NCPAINT:
+      // The old procedure paints the border (and, as the style still asks for them, the
+      // system's bars); the skinned bars go over them.
+      CallOldProc(Message);
+      if (alive.expired() || Destroyed) return;
       SkinData->Updating = SkinData->GetUpdating();
       if (!SkinData->Updating && !SendingScroll) PaintScrollBars(this, Handle, nullptr, -1, Message.LParam);
-      if (alive.expired()) return;
-      break;
+      return;
   }
   CallOldProc(Message);
   if (alive.expired() || Destroyed) return;
@@ -1333,14 +1338,27 @@ void TacListViewWnd::PaintHeaderItem(HDC DC, const RECT& R, int Index) {
   if (Index >= 0) {
     char text[256] = {};
     HDITEMA item{};
-    item.mask = HDI_TEXT | HDI_FORMAT;
+    item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
     item.pszText = text;
     item.cchTextMax = sizeof text;
+    item.iImage = -1;
     SendMessageA(HeaderHandle, HDM_GETITEMA, Index, reinterpret_cast<LPARAM>(&item));
+    const bool pressed = hot && HeaderPressed;
+    int textLeft = 4 + (pressed ? 1 : 0);
+    // The column's image from the list's small images, enabled as the list is.
+    auto* listView = dynamic_cast<TCustomListView*>(control);
+    TCustomImageList* images = listView ? listView->SmallImages() : nullptr;
+    if (images && (item.fmt & HDF_IMAGE) && item.iImage >= 0) {
+      auto image = NewBitmap24(images->Width(), images->Height());
+      ImageListToBitmap(image.get(), images, item.iImage);
+      if (!control->Enabled()) GrayscaleExceptColor(image.get(), clFuchsia);
+      CopyTransparentRect(bmp.get(), image.get(), textLeft, (HeightOf(R) - images->Height()) / 2,
+                          {0, 0, images->Width() - 1, images->Height() - 1}, clFuchsia, EmptyCacheSource, true);
+      textLeft += images->Width();
+    }
     if (text[0]) {
       if (control) bmp->Canvas()->Font()->Assign(*control->Font());
-      const bool pressed = hot && HeaderPressed;
-      TRect tr{4 + (pressed ? 1 : 0), 1 + (pressed ? 1 : 0), WidthOf(R) - 8, HeightOf(R) - 1 + (pressed ? 1 : 0)};
+      TRect tr{textLeft, 1 + (pressed ? 1 : 0), WidthOf(R) - 8, HeightOf(R) - 1 + (pressed ? 1 : 0)};
       UINT align = DT_LEFT;
       if ((item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT) align = DT_RIGHT;
       else if ((item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER) align = DT_CENTER;

@@ -1,22 +1,111 @@
-// How skinned menus are laid out: the skin section of the icon column and the extra line's font.
+// Menus drawn by the skin. TsSkinableMenus switches every menu bar and popup menu of the
+// application to owner drawing and gives their items its measure and draw handlers (items that
+// have handlers of their own keep them). A popup is drawn as one skinned picture: a background
+// of the popup's size made once per popup (section "MAINMENU" with its border, an optional extra
+// line at the left, an optional icon column), each item's "MENUITEM" face over it, and the popup
+// window itself subclassed so that its frame shows the picture's border and its corners are cut
+// where the border image is transparent. Menu-bar items are drawn with "MENUITEM" over the
+// "MENULINE" look. One popup is open at a time; GUI thread only.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 
 #include "base/Object.h"
+#include "gui/ControlTypes.h"
+#include "gui/Delegate.h"
 #include "gui/GraphicsObjects.h"
+#include "gui/Menus.h"
+#include "skin/core/sConst.h"
 
 namespace kw {
 
+class TBitmap;
+class TsSkinManager;
+
+enum TsMenuItemType { smCaption, smDivider, smNormal, smTopLine };
+
+// Called after an item is painted, on the item's picture.
+using TsMenuManagerDrawItemEvent = TDelegate<void(TObject* Sender, TCanvas* ACanvas, const RECT& ARect,
+                                                  TOwnerDrawState State, TsMenuItemType ItemType)>;
+// The extra line of a popup: its section, caption, glyph (the handler may give one; it is then
+// the menus' to free) and whether it shows. The manager's OnGetMenuExtraLineData.
+using TacGetExtraLineData = TDelegate<void(TMenuItem* FirstItem, std::string& SkinSection, std::string& Caption,
+                                           TBitmap*& Glyph, bool& LineVisible)>;
+
+// How skinned menus are laid out: the skin section of the icon column and the extra line.
 class TacMenuSupport : public TPersistent {
  public:
   const std::string& IcoLineSkin() const { return ico_line_skin_; }
   void SetIcoLineSkin(const std::string& section) { ico_line_skin_ = section; }
+  bool UseExtraLine = false;
+  int ExtraLineWidth = 32;
   TFont* ExtraLineFont() { return &extra_line_font_; }
 
  private:
   std::string ico_line_skin_ = "ICOLINE";
   TFont extra_line_font_;
 };
+
+// The private messages by which a popup window is handed to the skinned menus once it exists.
+inline constexpr UINT WM_ACPOPUPWINDOW = 0xBCB3, WM_ACPOPUPWINDOW2 = 0xBCB4;
+
+class TsSkinableMenus : public TPersistent {
+ public:
+  explicit TsSkinableMenus(TsSkinManager* manager);
+  ~TsSkinableMenus() override;
+
+  int Margin = 3;
+  int BevelWidth = 0;
+  int BorderWidth = 3;
+  int Spacing = 6;
+  TAlignment Alignment = taLeftJustify;
+  TFont* CaptionFont() { return &caption_font_; }
+  TsMenuManagerDrawItemEvent OnDrawItem;
+
+  // The border width of "MAINMENU"'s border image (values below 1 give 3); 0 without one. Found
+  // once and kept while the stored value is not negative; the manager sets -1 on a new skin.
+  int SkinBorderWidth() const;
+  void SetSkinBorderWidth(int Value) { skin_border_width_ = Value; }
+  // The extra line's width while it shows (inner: less the frame the skin's border leaves).
+  int ExtraLineWidth(bool Inner) const;
+
+  bool Active() const { return active_; }
+  // Hooks (or unhooks) every menu of the application.
+  void SetActive(bool Value);
+  // Follows the manager's skin.
+  void UpdateMenus();
+  void HookMainMenu(TMainMenu* Menu, bool Active);
+  void HookPopupMenu(TPopupMenu* Popup, bool Active);
+  void HookMenuItem(TMenuItem* Item, bool Active);
+  void HookItem(TMenuItem* Item, bool Active);
+
+  // The item handlers.
+  void MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
+  void DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State);
+  void MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
+  void DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State);
+  void PaintDivider(TCanvas* Canvas, const RECT& Rect, TBitmap* Picture);
+
+  // Subclasses the popup window (once) and shows the picture's border on it. The manager's hook
+  // on the application window calls it for WM_ACPOPUPWINDOW and WM_ACPOPUPWINDOW2.
+  void HookPopupWindow(HWND Wnd, TBitmap* Bmp);
+  void FreePopupPicture();
+
+  // What the open popup looks like (nullptr when none was prepared).
+  TBitmap* PopupPicture() const;
+  HWND PopupWindow() const;
+
+ private:
+  TsSkinManager* manager_;
+  TFont caption_font_;
+  mutable int skin_border_width_ = -1;
+  bool active_ = false;
+  bool busy_ = false;
+};
+
+// The kind of an item: "-" a divider, "-text-" a caption, anything else normal.
+TsMenuItemType MenuItemType(const TMenuItem* Item);
 
 }  // namespace kw

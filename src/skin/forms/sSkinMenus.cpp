@@ -1,0 +1,615 @@
+#include "skin/forms/sSkinMenus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "gui/Application.h"
+#include "gui/Bitmap.h"
+#include "gui/Canvas.h"
+#include "gui/ImgList.h"
+#include "gui/MessageHook.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sSectionPaint.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw {
+
+namespace {
+
+constexpr char kExtraLineCaption[] = "Don`t forget OnGetExtraLineData event...";
+
+// The one open popup: its picture, its first item, its window and its extra line.
+struct TPopupState {
+  TMenuItem* FirstItem = nullptr;
+  std::unique_ptr<TBitmap> Picture;
+  HWND Window = nullptr;
+  TMessageHook Hook;
+  std::string ExtraSection = "EXTRALINE";
+  std::string ExtraCaption = kExtraLineCaption;
+  std::unique_ptr<TBitmap> ExtraGlyph;
+  bool ExtraVisible = false;
+  bool ExtraMeasured = false;
+  bool ExtraInProgress = false;
+  TsMenuItemType LastKind = smNormal;
+  int GlyphWidth = 16;
+  int TextOffset = 0;
+  TAOR Holes;
+};
+TPopupState Popup;
+
+void ResetPopupState() {
+  Popup.FirstItem = nullptr;
+  Popup.Picture.reset();
+  Popup.ExtraVisible = false;
+  Popup.ExtraMeasured = false;
+  Popup.ExtraGlyph.reset();
+}
+
+LOGFONTA MenuLogFont() {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return metrics.lfMenuFont;
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  return font;
+}
+
+void UseMenuFont(TCanvas* canvas, bool bold) {
+  canvas->Font()->AssignLogFont(MenuLogFont());
+  canvas->Font()->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+}
+
+SIZE GlyphSize(TMenuItem* item) {
+  TBitmap* bmp = item->Bitmap();
+  if (bmp && bmp->Width() > 0 && bmp->Height() > 0) return {bmp->Width(), bmp->Height()};
+  if (TMenu* menu = item->GetParentMenu(); menu && menu->Images())
+    return {menu->Images()->Width(), menu->Images()->Height()};
+  return {16, 16};
+}
+
+std::string MeasuredText(TMenuItem* item, TsMenuItemType kind) {
+  switch (kind) {
+    case smCaption: return "-" + item->Caption() + "-";
+    case smDivider: return "";
+    default: return item->Caption() + ShortCutToText(item->ShortCut());
+  }
+}
+
+SIZE TextSize(TCanvas* canvas, const std::string& text) {
+  RECT r{};
+  DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// An item of a later column: it, or an item before it in its popup, starts a new column.
+bool InLaterColumn(TMenuItem* item) {
+  TMenuItem* parent = item->Parent();
+  if (!parent) return false;
+  for (int i = 0; i <= parent->IndexOf(item); ++i)
+    if (parent->Items(i)->Break() != mbNone) return true;
+  return false;
+}
+
+bool IsTopLineItem(const TMenuItem* item) {
+  TMenuItem* parent = item->Parent();
+  return parent && !parent->Parent() && dynamic_cast<TMainMenu*>(item->GetParentMenu());
+}
+
+template <class Event>
+bool IsOurs(const Event& event, const TsSkinableMenus* menus) {
+  return event && event.Object() == menus;
+}
+
+}  // namespace
+
+TsMenuItemType MenuItemType(const TMenuItem* Item) {
+  const std::string& caption = Item->Caption();
+  if (caption == "-") return smDivider;
+  if (caption.size() > 1 && caption.front() == '-' && caption.back() == '-') return smCaption;
+  return smNormal;
+}
+
+TsSkinableMenus::TsSkinableMenus(TsSkinManager* manager) : manager_(manager) {}
+
+TsSkinableMenus::~TsSkinableMenus() {
+  if (Popup.Hook.Installed()) Popup.Hook.Remove();
+  ResetPopupState();
+}
+
+int TsSkinableMenus::SkinBorderWidth() const {
+  if (skin_border_width_ >= 0 || !manager_) return std::max(skin_border_width_, 0);
+  const int mask = manager_->GetMaskIndex(manager_->GetSkinIndex("MAINMENU"), "MAINMENU", "BORDERSMASK");
+  if (!manager_->IsValidMaskIndex(mask)) return skin_border_width_ = 0;
+  const int width = manager_->MaskWidthLeft(mask);
+  return skin_border_width_ = width < 1 ? 3 : width;
+}
+
+int TsSkinableMenus::ExtraLineWidth(bool Inner) const {
+  if (!manager_ || !manager_->MenuSupport()->UseExtraLine || !Popup.ExtraVisible) return 0;
+  int width = manager_->MenuSupport()->ExtraLineWidth;
+  const int skinBorder = SkinBorderWidth();
+  if (Inner && skinBorder < BorderWidth) width -= BorderWidth - skinBorder;
+  return width;
+}
+
+void TsSkinableMenus::SetActive(bool Value) {
+  if (Value == active_) return;
+  active_ = Value;
+  if (manager_ && manager_->ComponentState().Contains(csDesigning)) return;
+  const bool popups = !manager_ || manager_->SkinnedPopups();
+  // Every form and data module, through their components.
+  std::vector<TComponent*> pending;
+  if (Application)
+    for (int i = 0; i < Application->ComponentCount(); ++i) pending.push_back(Application->Components(i));
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    if (auto* main = dynamic_cast<TMainMenu*>(c)) {
+      HookMainMenu(main, Value);
+    } else if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
+      if (popups) HookPopupMenu(popup, Value);
+    } else if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+      if (popups && !dynamic_cast<TMainMenu*>(item->GetParentMenu())) HookMenuItem(item, Value);
+    }
+    for (int i = 0; i < c->ComponentCount(); ++i) pending.push_back(c->Components(i));
+  }
+}
+
+void TsSkinableMenus::UpdateMenus() { SetActive(manager_ && manager_->Active() && manager_->SkinData()->Active); }
+
+void TsSkinableMenus::HookMainMenu(TMainMenu* Menu, bool Active) {
+  TMenuItem* root = Menu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* top = root->Items(i);
+    if (Active) {
+      top->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureTopLineItem);
+      if (manager_ && manager_->SkinData()->Active)
+        top->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawTopLineItem);
+    } else {
+      if (IsOurs(top->OnMeasureItem, this)) top->OnMeasureItem = nullptr;
+      if (IsOurs(top->OnAdvancedDrawItem, this)) top->OnAdvancedDrawItem = nullptr;
+    }
+    HookMenuItem(top, Active);
+  }
+  if (!Menu->IsDestroying()) Menu->SetOwnerDraw(Active);
+}
+
+void TsSkinableMenus::HookPopupMenu(TPopupMenu* PopupMenu, bool Active) {
+  PopupMenu->SetOwnerDraw(Active);
+  HookMenuItem(PopupMenu->Items(), Active);
+}
+
+void TsSkinableMenus::HookMenuItem(TMenuItem* Item, bool Active) {
+  for (int i = 0; i < Item->Count(); ++i) {
+    TMenuItem* child = Item->Items(i);
+    if (!(Active && IsTopLineItem(child))) {
+      if (Active) {
+        if (!child->OnAdvancedDrawItem && !child->OnDrawItem)
+          child->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawItem);
+        if (!child->OnMeasureItem) child->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureItem);
+      } else {
+        if (IsOurs(child->OnAdvancedDrawItem, this)) child->OnAdvancedDrawItem = nullptr;
+        if (IsOurs(child->OnMeasureItem, this)) child->OnMeasureItem = nullptr;
+      }
+    }
+    HookMenuItem(child, Active);
+  }
+}
+
+void TsSkinableMenus::HookItem(TMenuItem* Item, bool Active) {
+  if (TMenu* menu = Item->GetParentMenu()) menu->SetOwnerDraw(Active);
+  if (Active) {
+    if (IsTopLineItem(Item)) {
+      Item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawTopLineItem);
+      Item->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureTopLineItem);
+    } else if (!manager_ || manager_->SkinnedPopups()) {
+      if (!Item->OnAdvancedDrawItem && !Item->OnDrawItem)
+        Item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawItem);
+      if (!Item->OnMeasureItem) Item->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureItem);
+    }
+  } else {
+    if (IsOurs(Item->OnAdvancedDrawItem, this)) Item->OnAdvancedDrawItem = nullptr;
+    if (IsOurs(Item->OnMeasureItem, this)) Item->OnMeasureItem = nullptr;
+  }
+}
+
+namespace {
+
+// The extra line of the popup whose first item is given, asked once per popup.
+void MeasureExtraLine(TsSkinManager* manager, TMenuItem* first) {
+  Popup.ExtraInProgress = true;
+  Popup.ExtraVisible = false;
+  // The skin choice of the system menu has no extra line.
+  if (first->Name() != "SkinSelectItem") {
+    Popup.ExtraSection = "EXTRALINE";
+    Popup.ExtraGlyph.reset();
+    Popup.ExtraCaption = kExtraLineCaption;
+    Popup.ExtraVisible = true;
+    if (manager && manager->OnGetMenuExtraLineData) {
+      TBitmap* glyph = nullptr;
+      manager->OnGetMenuExtraLineData(first, Popup.ExtraSection, Popup.ExtraCaption, glyph, Popup.ExtraVisible);
+      Popup.ExtraGlyph.reset(glyph);
+    }
+    std::erase(Popup.ExtraCaption, '&');
+    if (!Popup.ExtraVisible) Popup.ExtraGlyph.reset();
+  }
+  Popup.ExtraMeasured = true;
+  Popup.ExtraInProgress = false;
+}
+
+}  // namespace
+
+void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || item->IsDestroying()) return;
+  TMenuItem* first = item->Parent() && item->Parent()->Count() > 0 ? item->Parent()->Items(0) : item;
+  if (first != Popup.FirstItem) {
+    ResetPopupState();
+    Popup.FirstItem = first;
+  }
+  const TsMenuItemType kind = MenuItemType(item);
+  Popup.LastKind = kind;
+  if (!Popup.ExtraMeasured && !Popup.ExtraInProgress) MeasureExtraLine(manager_, first);
+  UseMenuFont(ACanvas, item->Default());
+  const SIZE glyph = GlyphSize(item);
+  const SIZE text = TextSize(ACanvas, MeasuredText(item, kind));
+  Width = 2 * glyph.cx + text.cx + 3 * Margin + Spacing;
+  if (!InLaterColumn(item)) Width += ExtraLineWidth(false);
+  const int line = static_cast<int>(std::lround(ACanvas->TextHeight("W") * 1.25));
+  if (kind == smDivider) Height = 2;
+  else if (kind == smCaption) Height = line + 2 * Margin;
+  else Height = std::max<int>(line, glyph.cy) + 2 * Margin;
+}
+
+namespace {
+
+// The popup's size from its items' measures: columns side by side, each its widest item + 12.
+SIZE PopupSize(TsSkinableMenus* menus, TMenuItem* first) {
+  TMenuItem* parent = first->Parent();
+  if (!parent) return {0, 0};
+  HDC screen = GetDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(screen);
+  int width = 0, height = 0, columnWidth = 0, columnHeight = 0, columns = 0;
+  for (int i = 0; i < parent->Count(); ++i) {
+    TMenuItem* item = parent->Items(i);
+    if (!item->Visible()) continue;
+    if (item->Break() != mbNone && columns > 0) {
+      width += columnWidth + 12 + 4;
+      height = std::max(height, columnHeight);
+      columnWidth = columnHeight = 0;
+    }
+    if (columns == 0) columns = 1;
+    int w = 0, h = 0;
+    item->MeasureItem(&canvas, w, h);
+    columnWidth = std::max(columnWidth, w);
+    columnHeight += h;
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(nullptr, screen);
+  width += columnWidth + 12;
+  height = std::max(height, columnHeight);
+  return {width + 2 * menus->BorderWidth, height + 2 * menus->BorderWidth};
+}
+
+}  // namespace
+
+TBitmap* TsSkinableMenus::PopupPicture() const { return Popup.Picture.get(); }
+HWND TsSkinableMenus::PopupWindow() const { return Popup.Window; }
+
+void TsSkinableMenus::FreePopupPicture() { Popup.Picture.reset(); }
+
+namespace {
+
+void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* first, SIZE size, HWND wnd,
+                    const TacMenuSupport* support) {
+  if (Popup.Picture && Popup.FirstItem == first && Popup.Picture->Width() == size.cx &&
+      Popup.Picture->Height() == size.cy)
+    return;
+  if (!Popup.ExtraMeasured) MeasureExtraLine(manager, first);
+  Popup.FirstItem = first;
+  Popup.Picture = NewBitmap24(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
+  const SIZE glyph = GlyphSize(first);
+  Popup.GlyphWidth = glyph.cx;
+  Popup.TextOffset = menus->Margin + glyph.cx + menus->Spacing;
+  TBitmap* pic = Popup.Picture.get();
+  const int mainMenu = manager->GetSkinIndex("MAINMENU");
+  if (manager->IsValidSkinIndex(mainMenu))
+    PaintSection(mainMenu, "MAINMENU", EmptyCacheSource, true, 0, {0, 0, size.cx, size.cy}, {0, 0}, pic, manager);
+  const int border = menus->SkinBorderWidth();
+  const int extraSection = manager->GetSkinIndex(Popup.ExtraSection);
+  if (support->UseExtraLine && Popup.ExtraVisible && manager->IsValidSkinIndex(extraSection)) {
+    const int w = menus->ExtraLineWidth(true), h = size.cy - 2 * border;
+    auto strip = NewBitmap24(std::max(w, 1), std::max(h, 1));
+    PaintSection(extraSection, Popup.ExtraSection, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, strip.get(),
+                 manager);
+    int textY = h - 12;
+    if (Popup.ExtraGlyph && Popup.ExtraGlyph->Width() > 0) {
+      strip->Canvas()->Draw((w - Popup.ExtraGlyph->Width()) / 2, h - 12 - Popup.ExtraGlyph->Height(),
+                            Popup.ExtraGlyph.get());
+      textY = h - Popup.ExtraGlyph->Height() - 20;
+    }
+    LOGFONTA lf{};
+    TFont* font = const_cast<TacMenuSupport*>(support)->ExtraLineFont();
+    GetObjectA(font->Handle(), sizeof lf, &lf);
+    lf.lfHeight = font->Size();
+    lf.lfWidth = 0;
+    lf.lfEscapement = lf.lfOrientation = -2700;
+    lf.lfWeight = 400;
+    HFONT rotated = CreateFontIndirectA(&lf);
+    HDC dc = strip->Canvas()->Handle();
+    HGDIOBJ old = SelectObject(dc, rotated);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(manager->Sections[extraSection].FontColor));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()), &extent);
+    TextOutA(dc, (w - extent.cy) / 2, textY, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()));
+    SelectObject(dc, old);
+    DeleteObject(rotated);
+    BitBlt(pic->Canvas()->Handle(), border, border, w, h, dc, 0, 0, SRCCOPY);
+    Popup.ExtraGlyph.reset();
+  }
+  const int icoLine = manager->GetSkinIndex(support->IcoLineSkin());
+  if (manager->IsValidSkinIndex(icoLine)) {
+    const int h = size.cy - 2 * border;
+    auto strip = NewBitmap24(std::max(Popup.TextOffset, 1), std::max(h, 1));
+    PaintSection(icoLine, support->IcoLineSkin(), EmptyCacheSource, true, 0, {0, 0, Popup.TextOffset, h}, {0, 0},
+                 strip.get(), manager);
+    BitBlt(pic->Canvas()->Handle(), menus->ExtraLineWidth(false) + border, border, Popup.TextOffset, h,
+           strip->Canvas()->Handle(), 0, 0, SRCCOPY);
+  }
+  Popup.Holes.clear();
+  const int mask = manager->GetMaskIndex(mainMenu, "MAINMENU", "BORDERSMASK");
+  if (manager->IsValidMaskIndex(mask)) {
+    GetMaskBorderHoles(Popup.Holes, size.cx, manager->Masks[mask], false, 0);
+    GetMaskBorderHoles(Popup.Holes, size.cx, manager->Masks[mask], true, size.cy - manager->MaskWidthBottom(mask));
+  }
+  if (wnd) menus->HookPopupWindow(wnd, pic);
+}
+
+// The popup's client origin inside its window.
+POINT ClientOffset(HWND wnd, int fallback) {
+  if (!wnd) return {fallback, fallback};
+  RECT w{};
+  GetWindowRect(wnd, &w);
+  POINT origin{0, 0};
+  ClientToScreen(wnd, &origin);
+  return {origin.x - w.left, origin.y - w.top};
+}
+
+}  // namespace
+
+void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!manager_ || !item || !item->Parent()) return;
+  TMenuItem* parent = item->Parent();
+  TMenuItem* first = parent->Items(0);
+  if (first != Popup.FirstItem) {
+    ResetPopupState();
+    Popup.FirstItem = first;
+  }
+  HWND wnd = IsNTFamily ? WindowFromDC(ACanvas->Handle()) : nullptr;
+  SIZE size{};
+  if (wnd) {
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    size = {r.right - r.left, r.bottom - r.top};
+  } else {
+    size = PopupSize(this, first);
+  }
+  PreparePicture(this, manager_, first, size, wnd, manager_->MenuSupport());
+  TBitmap* pic = Popup.Picture.get();
+  if (!pic) return;
+  const POINT at = ClientOffset(wnd, BorderWidth);
+  const int extra = ExtraLineWidth(false);
+
+  if (!wnd) {
+    MSG waiting{};
+    if (Application && !PeekMessageA(&waiting, Application->Handle(), WM_ACPOPUPWINDOW, WM_ACPOPUPWINDOW2, PM_NOREMOVE))
+      PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(item));
+  }
+
+  const TsMenuItemType kind = MenuItemType(item);
+  if (kind == smDivider) {
+    PaintDivider(ACanvas, ARect, pic);
+    return;
+  }
+  if (kind == smCaption) return;
+
+  const int w = ARect.right - ARect.left - extra, h = ARect.bottom - ARect.top;
+  if (w <= 0 || h <= 0) return;
+  HDC dc = ACanvas->Handle();
+  const int index = parent->IndexOf(item);
+  // Below the last item of a column, down to the frame, the picture shows.
+  const bool lastInColumn = index == parent->Count() - 1 || parent->Items(index + 1)->Break() != mbNone;
+  if (lastInColumn)
+    BitBlt(dc, ARect.left, ARect.bottom, ARect.right - ARect.left, pic->Height() - 6 - ARect.bottom,
+           pic->Canvas()->Handle(), ARect.left + at.x, ARect.bottom + at.y, SRCCOPY);
+  if (item->Break() != mbNone)
+    BitBlt(dc, ARect.left - 4, ARect.top, 4, pic->Height(), pic->Canvas()->Handle(), ARect.left - 4 + at.x,
+           ARect.top + at.y, SRCCOPY);
+
+  const bool enabled = item->Enabled();
+  const bool selected = State.Contains(odSelected);
+  const bool hot = enabled && (selected || State.Contains(odHotLight));
+  auto bmp = NewBitmap24(w, h);
+  const TsCacheSource source{pic, ARect.left + extra + at.x, ARect.top + at.y, true};
+  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, pic->Canvas()->Handle(), source.X, source.Y, SRCCOPY);
+  const int menuItem = manager_->GetSkinIndex("MENUITEM");
+  if (manager_->IsValidSkinIndex(menuItem))
+    PaintSection(menuItem, "MENUITEM", source, true, enabled && selected ? 1 : 0, {0, 0, w, h}, {0, 0}, bmp.get(),
+                 manager_);
+
+  if (item->Checked()) {
+    const int global = manager_->CachedIndexes.GlobalInfo;
+    int mask = manager_->GetMaskIndex(global, "GLOBALINFO", item->RadioItem() ? "RADIOCHECKED" : "CHECK");
+    if (!manager_->IsValidMaskIndex(mask)) mask = manager_->GetMaskIndex(global, "GLOBALINFO", "BOXCHECKED");
+    if (manager_->IsValidMaskIndex(mask)) {
+      const TacMaskShape shape = MaskShape(manager_->Masks[mask]);
+      DrawSkinGlyph(bmp.get(), {Margin, (h - shape.CellHeight()) / 2}, enabled && selected ? 1 : 0, 1,
+                    manager_->Masks[mask]);
+    }
+  }
+  TBitmap* own = item->Bitmap();
+  const SIZE glyph = GlyphSize(item);
+  if (own && own->Width() > 0 && own->Height() > 0) {
+    bmp->Canvas()->Draw((h - glyph.cy) / 2, (h - glyph.cy) / 2, own);
+  } else if (TMenu* menu = item->GetParentMenu(); menu && menu->Images() && item->ImageIndex() >= 0) {
+    auto image = NewBitmap24(glyph.cx, glyph.cy);
+    ImageListToBitmap(image.get(), menu->Images(), item->ImageIndex());
+    CopyTransparentRect(bmp.get(), image.get(), (h - glyph.cy) / 2, (h - glyph.cy) / 2,
+                        {0, 0, glyph.cx - 1, glyph.cy - 1}, clFuchsia, EmptyCacheSource, true);
+  }
+
+  UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
+  std::string caption = item->Caption();
+  UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+  if (!caption.empty() && caption.front() == '\x08') {
+    caption.erase(0, 1);
+    align = DT_RIGHT;
+  }
+  TRect text{Popup.TextOffset, 0, w, h};
+  WriteSectionText(bmp->Canvas(), caption, enabled, text,
+                   align | DT_HIDEPREFIX | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER, menuItem, hot,
+                   manager_);
+  if (const std::string shortcut = ShortCutToText(item->ShortCut()); !shortcut.empty()) {
+    TRect sr{Popup.TextOffset, 0, w - 8, h};
+    WriteSectionText(bmp->Canvas(), shortcut, enabled, sr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, menuItem, hot,
+                     manager_);
+  }
+  if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, State, smNormal);
+  if (!enabled) BlendBitmapRect(bmp.get(), 0, 0, pic, {source.X, source.Y, source.X + w - 1, source.Y + h - 1}, 0.4,
+                                clFuchsia);
+  BitBlt(dc, ARect.left + extra, ARect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  if (!wnd && extra > 0)
+    BitBlt(dc, ARect.left, ARect.top, extra, h, pic->Canvas()->Handle(), ARect.left + at.x, ARect.top + at.y,
+           SRCCOPY);
+}
+
+void TsSkinableMenus::PaintDivider(TCanvas* Canvas, const RECT& Rect, TBitmap* Picture) {
+  if (!manager_) return;
+  int mask = manager_->GetMaskIndex(manager_->GetSkinIndex("DIVIDERV"), "DIVIDERV", "BORDERSMASK");
+  if (!manager_->IsValidMaskIndex(mask))
+    mask = manager_->GetMaskIndex(manager_->GetSkinIndex("TRACKBAR"), "TRACKBAR", "SLIDERCHANNEL");
+  const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+  if (w <= 0 || h <= 0) return;
+  if (!manager_->IsValidMaskIndex(mask) || !Picture) {
+    RECT r = Rect;
+    r.top += h / 2 - 1;
+    r.bottom = r.top + 2;
+    int width = 1;
+    DrawFrame3D(Canvas->Handle(), r, clGray, clWhite, width);
+    return;
+  }
+  auto bmp = NewBitmap24(w, h);
+  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, Picture->Canvas()->Handle(), Rect.left + 3, Rect.top + 3, SRCCOPY);
+  const TsCacheSource source{Picture, Rect.left + 3, Rect.top + 3, true};
+  const int from = ExtraLineWidth(false) + Margin + Spacing;
+  if (w - Margin > from) DrawSkinMask(bmp.get(), {from, 0, w - Margin, h}, true, source, manager_->Masks[mask], 0, true);
+  BitBlt(Canvas->Handle(), Rect.left, Rect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TsSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item) return;
+  Height = GetSystemMetrics(SM_CYMENU) - 1;
+  UseMenuFont(ACanvas, false);
+  Width = std::max(Width, ACanvas->TextWidth(item->Caption() + ShortCutToText(item->ShortCut())));
+}
+
+void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!manager_ || !item) return;
+  const int w = ARect.right - ARect.left, h = ARect.bottom - ARect.top;
+  if (w <= 0 || h <= 0) return;
+  // The menu line's own look stands for the picture under the item.
+  auto line = NewBitmap24(w, h);
+  const int lineSection = manager_->GetSkinIndex("MENULINE");
+  if (manager_->IsValidSkinIndex(lineSection))
+    PaintSection(lineSection, "MENULINE", EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, line.get(), manager_);
+  else FillDCRect(line->Canvas()->Handle(), {0, 0, w, h}, ColorToRGB(clMenu));
+  auto bmp = NewBitmap24(w, h);
+  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, line->Canvas()->Handle(), 0, 0, SRCCOPY);
+  const bool enabled = item->Enabled();
+  const bool hot = enabled && (State.Contains(odSelected) || State.Contains(odHotLight));
+  const int menuItem = manager_->GetSkinIndex("MENUITEM");
+  if (manager_->IsValidSkinIndex(menuItem))
+    PaintSection(menuItem, "MENUITEM", TsCacheSource{line.get(), 0, 0, true}, true, hot ? 1 : 0, {0, 0, w, h},
+                 {0, 0}, bmp.get(), manager_);
+  UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
+  const UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+  TRect text{Margin, Margin, w - Margin, h - Margin};
+  WriteSectionText(bmp->Canvas(), item->Caption(), enabled, text, align | DT_CENTER | DT_VCENTER | DT_EXPANDTABS | DT_SINGLELINE,
+                   manager_->IsValidSkinIndex(lineSection) ? lineSection : menuItem, hot, manager_);
+  if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, State, smTopLine);
+  if (!enabled) BlendBitmapFast(bmp.get(), line.get(), 102, {0, 0}, {0, 0, w - 1, h - 1});
+  BitBlt(ACanvas->Handle(), ARect.left, ARect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+namespace {
+
+// The picture's frame on the popup window.
+void PaintPopupFrame(HWND wnd, TBitmap* pic, int extraLine) {
+  if (!pic) return;
+  HDC dc = GetWindowDC(wnd);
+  if (!dc) return;
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC src = pic->Canvas()->Handle();
+  BitBlt(dc, 0, 0, extraLine + 3, h, src, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, w, 3, src, 0, 0, SRCCOPY);
+  BitBlt(dc, w - 3, 3, 3, h - 3, src, w - 3, 3, SRCCOPY);
+  BitBlt(dc, extraLine + 3, h - 3, w - extraLine - 6, 3, src, extraLine + 3, h - 3, SRCCOPY);
+  ReleaseDC(wnd, dc);
+}
+
+}  // namespace
+
+void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
+  if (busy_ || !Wnd || !IsWindow(Wnd)) return;
+  if (Popup.Window != Wnd || !Popup.Hook.Installed()) {
+    Popup.Window = Wnd;
+    Popup.Hook.Subclass(Wnd, [this](TMessage& m) {
+      switch (m.Msg) {
+        case WM_DESTROY:
+          ResetPopupState();
+          Popup.Window = nullptr;
+          break;
+        case WM_ERASEBKGND: m.Result = 1; return;
+        case WM_NCPAINT:
+          if (Popup.Picture) {
+            PaintPopupFrame(Popup.Hook.Window(), Popup.Picture.get(), ExtraLineWidth(false));
+            m.Result = 1;
+            return;
+          }
+          break;
+      }
+      Popup.Hook.CallPrevious(m);
+    });
+  }
+  if (!IsNTFamily || !Bmp) return;
+  busy_ = true;
+  if (Popup.Holes.empty()) {
+    PaintPopupFrame(Wnd, Bmp, ExtraLineWidth(false));
+  } else {
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    HRGN region = CreateRectRgn(0, 0, r.right - r.left, r.bottom - r.top);
+    for (const TRect& hole : Popup.Holes) {
+      HRGN cut = CreateRectRgn(hole.left, hole.top, hole.right, hole.bottom);
+      CombineRgn(region, region, cut, RGN_DIFF);
+      DeleteObject(cut);
+    }
+    SetWindowRgn(Wnd, region, TRUE);  // the window owns the region now
+  }
+  busy_ = false;
+}
+
+}  // namespace kw

@@ -1,0 +1,157 @@
+#include "skin/forms/sSystemMenu.h"
+
+#include "base/StringList.h"
+#include "gui/Application.h"
+#include "gui/Form.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
+
+namespace kw {
+
+TsSkinProvider* MaximizingMDIProvider = nullptr;
+
+namespace {
+
+TCustomForm* FormOf(TsSkinProvider* provider) {
+  return provider ? dynamic_cast<TCustomForm*>(provider->Owner()) : nullptr;
+}
+
+}  // namespace
+
+TsSystemMenu::TsSystemMenu(TsSkinProvider* provider) : TPopupMenu(provider), Provider(provider) {
+  Form = FormOf(provider);
+  ItemRestore = MakeItem("ItemRestore", "Restore", &TsSystemMenu::RestoreClick);
+  ItemMove = MakeItem("ItemMove", "Move", &TsSystemMenu::MoveClick);
+  ItemSize = MakeItem("ItemSize", "Size", &TsSystemMenu::SizeClick);
+  ItemMinimize = MakeItem("ItemMinimize", "Minimize", &TsSystemMenu::MinimizeClick);
+  ItemMaximize = MakeItem("ItemMaximize", "Maximize", &TsSystemMenu::MaximizeClick);
+  auto* separator = new TMenuItem(this);
+  separator->SetCaption("-");
+  Items()->Add(separator);
+  ItemClose = MakeItem("ItemClose", "Close", &TsSystemMenu::CloseClick);
+  ItemClose->SetShortCut(scAlt | VK_F4);
+}
+
+TMenuItem* TsSystemMenu::MakeItem(const std::string& name, const std::string& caption,
+                                  void (TsSystemMenu::*click)(TObject*)) {
+  auto* item = new TMenuItem(this);
+  item->SetName(name);
+  item->SetCaption(caption);
+  item->OnClick = TNotifyEvent(this, click);
+  Items()->Add(item);
+  return item;
+}
+
+void TsSystemMenu::UpdateItems() {
+  if (!Form) return;
+  TCustomForm* iconsForm = FormOf(Provider) ? FormOf(Provider) : Form;
+  const TBorderIcons icons = iconsForm->BorderIcons();
+  const TFormBorderStyle style = Form->BorderStyle();
+  const TWindowState state = Form->WindowState();
+  const bool sysMenu = icons.Contains(biSystemMenu);
+  const bool iconic = Form->HandleAllocated() && IsIconic(Form->Handle());
+
+  ItemRestore->SetVisible((style == bsSingle || style == bsSizeable) && sysMenu);
+  ItemMove->SetVisible(true);
+  ItemSize->SetVisible(style != bsNone && style != bsDialog && style != bsToolWindow);
+  bool minimize;
+  if (iconic) minimize = true;
+  else if (style == bsNone || style == bsDialog || (style == bsSingle && !icons.Contains(biMinimize))) minimize = false;
+  else minimize = style != bsToolWindow && style != bsSizeToolWin && sysMenu;
+  ItemMinimize->SetVisible(minimize);
+  bool maximize;
+  if (iconic) maximize = true;
+  else if (style == bsDialog || (style == bsSingle && !icons.Contains(biMaximize))) maximize = false;
+  else maximize = style != bsNone && style != bsToolWindow && style != bsSizeToolWin && sysMenu;
+  ItemMaximize->SetVisible(maximize);
+  ItemClose->SetVisible(sysMenu);
+
+  ItemRestore->SetEnabled((icons.Contains(biMaximize) && state != wsNormal) || state == wsMinimized);
+  ItemMove->SetEnabled(state != wsMaximized);
+  ItemSize->SetEnabled(style != bsSingle && !iconic);
+  ItemMinimize->SetEnabled(icons.Contains(biMinimize) && state != wsMinimized);
+  ItemMaximize->SetEnabled(icons.Contains(biMaximize) && state != wsMaximized &&
+                           (style == bsSingle || style == bsSizeable || style == bsSizeToolWin));
+  ItemClose->SetEnabled(true);
+}
+
+void TsSystemMenu::MakeSkinItems() {
+  TsSkinManager* manager = Provider ? Provider->SkinData()->GetSkinManager() : nullptr;
+  if (!manager) return;
+  TStringList names;
+  manager->GetSkinNames(names);
+  if (names.Count() == 0) return;
+  auto* parent = new TMenuItem(this);
+  parent->SetName("SkinSelectItem");
+  parent->SetCaption("Available skins");
+  Items()->Insert(0, parent);
+  auto* separator = new TMenuItem(this);
+  separator->SetCaption("-");
+  Items()->Insert(1, separator);
+  for (int i = 0; i < names.Count(); ++i) {
+    auto* item = new TMenuItem(this);
+    item->SetName("SkinSelectItem" + std::to_string(i));
+    item->SetCaption(names[i]);
+    item->SetRadioItem(true);
+    item->SetChecked(names[i] == manager->SkinName());
+    if (i > 0 && i % 20 == 0) item->SetBreak(mbBreak);
+    item->OnClick = TNotifyEvent(this, &TsSystemMenu::SkinClick);
+    parent->Add(item);
+  }
+}
+
+void TsSystemMenu::SendCommand(WPARAM command) {
+  if (Form && Form->HandleAllocated()) SendMessageA(Form->Handle(), WM_SYSCOMMAND, command, 0);
+}
+
+void TsSystemMenu::RestoreClick(TObject*) {
+  SendCommand(SC_RESTORE);
+  UpdateItems();
+}
+
+void TsSystemMenu::MoveClick(TObject*) { SendCommand(SC_MOVE); }
+
+void TsSystemMenu::SizeClick(TObject*) { SendCommand(SC_SIZE); }
+
+void TsSystemMenu::MinimizeClick(TObject*) {
+  if (Application && Form && Application->MainForm() == Form) {
+    Application->Minimize();
+    UpdateItems();
+    return;
+  }
+  if (TCustomForm* form = FormOf(Provider); form && form->HandleAllocated())
+    SendMessageA(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void TsSystemMenu::MaximizeClick(TObject*) {
+  if (Form) {
+    if (Form->FormStyle() == fsMDIChild) MaximizingMDIProvider = Provider;
+    else Form->SetWindowState(wsMaximized);
+  }
+  SendCommand(SC_MAXIMIZE);
+  UpdateItems();
+}
+
+void TsSystemMenu::CloseClick(TObject*) { SendCommand(SC_CLOSE); }
+
+void TsSystemMenu::SkinClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  TsSkinManager* manager = Provider ? Provider->SkinData()->GetSkinManager() : nullptr;
+  if (!item || !manager) return;
+  std::string name = item->Caption();
+  std::erase(name, '&');
+  manager->SetSkinName(name);
+}
+
+// ----- title buttons and icon -----
+
+TsTitleButton::TsTitleButton() { glyph_.SetPixelFormat(pf24bit); }
+
+void TsTitleButton::SetName(const std::string& name) {
+  if (name == name_) return;
+  name_ = name;
+}
+
+TsTitleButtons::TsTitleButtons(TsSkinProvider* owner) : TCollectionOf<TsTitleButton>(owner), Provider(owner) {}
+
+}  // namespace kw
