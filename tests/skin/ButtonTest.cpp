@@ -212,6 +212,7 @@ TEST_F(SkinnedButton, ARegionNeverHandedToTheWindowIsDeletedBeforeTheNextIsMade)
   for (int i = 0; i < 5; ++i) SendMessageA(button->Handle(), BM_CLICK, 0, 0);
   kwtest::Settle(100);
   const int before = kwtest::GdiObjects();
+  ASSERT_GT(before, 0) << "the system counts the process's GDI objects";
   for (int i = 0; i < 40; ++i) {
     SendMessageA(button->Handle(), BM_CLICK, 0, 0);
     kwtest::PumpMessages(5);

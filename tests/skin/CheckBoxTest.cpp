@@ -139,6 +139,18 @@ TEST_F(SkinnedCheck, AReadOnlyBoxRefusesTheUserButNotTheCode) {
   EXPECT_EQ(clicks, 0);
   box->SetChecked(true);
   EXPECT_TRUE(box->Checked());
+
+  // Plain, the system button's click is refused as well.
+  manager->SetActive(false);
+  kwtest::PumpMessages(30);
+  const int before = clicks;
+  kwtest::ClickCenter(box);
+  kwtest::Settle(150);
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(clicks, before);
+  box->SetReadOnly(false);
+  kwtest::ClickCenter(box);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !box->Checked(); }, 3000)) << "and taken once ReadOnly is off";
 }
 
 TEST_F(SkinnedCheck, APressThatLeavesTheBoxTogglesNothing) {

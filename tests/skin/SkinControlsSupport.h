@@ -40,7 +40,14 @@ inline bool Near(kw::TColor a, kw::TColor b, int tolerance = 2) {
   return true;
 }
 
-inline int GdiObjects() { return static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)); }
+// The process's live GDI objects. Wine does not count them for GetGuiResources, but takes a
+// handle's table index alone for the handle: every index that names an object is counted then.
+inline int GdiObjects() {
+  if (const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<int>(counted);
+  int live = 0;
+  for (UINT_PTR index = 1; index < 0x10000; ++index) live += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+  return live;
+}
 
 class SkinnedForm : public ::testing::Test {
  protected:
@@ -59,6 +66,8 @@ class SkinnedForm : public ::testing::Test {
     PumpMessages(20);
   }
   void ShowForm() {
+    // The mouse stays off the form unless a test moves it there (hot looks follow it).
+    SendMouse(0, {GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5});
     form->Show();
     PumpMessages(100);
   }

@@ -247,7 +247,8 @@ void TsBitBtn::PrepareCache() {
   if (draw_over_border_) PaintBorderAndRegion(state);
   DrawCaptionAndFocus();
   DrawGlyph();
-  if (!draw_over_border_) PaintBorderAndRegion(state);
+  // The border over glyph and caption leaves its centre alone: only the edges cover them.
+  if (!draw_over_border_) PaintBorderAndRegion(state, false);
   const auto* action = dynamic_cast<TCustomAction*>(Action());
   FinishCache(!Enabled() || (action && !action->Enabled()));
   Fire(OnPaint, this, SkinData()->CacheBmp());

@@ -77,12 +77,9 @@ class TsBitBtn : public TsButtonPattern<TBitBtn> {
   int MaxCaptionWidth();
   // Whether the image list has the item ImageIndex.
   bool HasListItem() const;
-  // Repaints after a change of look.
   template <class T>
   void Change(T& field, T value) {
-    if (field == value) return;
-    field = value;
-    SkinData()->Invalidate();
+    SetLookProperty(field, value, SkinData());
   }
 
   int saved_spacing_ = 4;

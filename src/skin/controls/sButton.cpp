@@ -109,9 +109,7 @@ void TsButtonPattern<Base>::BeforeDestruction() {
 
 template <class Base>
 void TsButtonPattern<Base>::SetDisabledKind(TsDisabledKind kind) {
-  if (kind == disabled_kind_) return;
-  disabled_kind_ = kind;
-  skin_data_->Invalidate();
+  SetLookProperty(disabled_kind_, kind, skin_data_.get());
 }
 
 template <class Base>
@@ -164,11 +162,11 @@ void TsButtonPattern<Base>::MakeRegion() {
 }
 
 template <class Base>
-void TsButtonPattern<Base>::PaintBorderAndRegion(int state) {
+void TsButtonPattern<Base>::PaintBorderAndRegion(int state, bool fillCentre) {
   TsCommonData* sd = skin_data_.get();
   TsSkinManager* manager = sd->GetSkinManager();
   if (manager && manager->IsValidMaskIndex(sd->BorderIndex))
-    DrawSkinMaskRgn(sd->CacheBmp(), region_, true, manager->Masks[sd->BorderIndex], state);
+    DrawSkinMaskRgn(sd->CacheBmp(), region_, fillCentre, manager->Masks[sd->BorderIndex], state);
 }
 
 template <class Base>
@@ -411,10 +409,7 @@ void TsButtonPattern<Base>::WndProc(TMessage& m) {
         RegionChanged = true;
         this->Repaint();
         return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(m);
       case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return;
       case SKC_REBUILDCACHE: PrepareCache(); break;
     }

@@ -45,6 +45,19 @@ class THintSuspension {
   bool active_ = false;
 };
 
+// Stores a changed property of the look and has the control repainted from the skin.
+template <class T>
+void SetLookProperty(T& field, T value, TsCommonData* state) {
+  if (field == value) return;
+  field = value;
+  state->Invalidate();
+}
+// The answer every skinned control gives SKC_QUERYSKINNED, skinned or not.
+inline void AnswerSkinned(TMessage& m) {
+  m.LParam = 1;
+  m.Result = 1;
+}
+
 // The application's hint setting saved by the last left press on a skinned button.
 extern bool SavedShowHint;
 
@@ -101,7 +114,7 @@ class TsButtonPattern : public Base {
   // A new region (when RegionChanged), then the border image into the cache with its
   // key-coloured corners cut from that region.
   void MakeRegion();
-  void PaintBorderAndRegion(int state);
+  void PaintBorderAndRegion(int state, bool fillCentre = true);
   // The face, the region and the parent's colour: the first steps of every cache build.
   TsCacheSource PrepareFace(int state);
   // The disabled look, then the globals reset and the cache marked built.

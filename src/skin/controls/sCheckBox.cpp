@@ -67,9 +67,7 @@ void TsCheckPattern<Base>::ChangeLook() {
 
 template <class Base>
 void TsCheckPattern<Base>::SetDisabledKind(TsDisabledKind kind) {
-  if (kind == disabled_kind_) return;
-  disabled_kind_ = kind;
-  skin_data_->Invalidate();
+  SetLookProperty(disabled_kind_, kind, skin_data_.get());
 }
 
 template <class Base>
@@ -100,9 +98,7 @@ void TsCheckPattern<Base>::SetMargin(int value) {
 
 template <class Base>
 void TsCheckPattern<Base>::SetShowFocus(bool value) {
-  if (value == show_focus_) return;
-  show_focus_ = value;
-  skin_data_->Invalidate();
+  SetLookProperty(show_focus_, value, skin_data_.get());
 }
 
 template <class Base>
@@ -379,10 +375,7 @@ void TsCheckPattern<Base>::WndProc(TMessage& m) {
         if (kCheckBox) this->AdjustSize();
         this->Repaint();
         return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(m);
       case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return;
       case SKC_REBUILDCACHE: PrepareCache(); break;
     }

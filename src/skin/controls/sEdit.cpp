@@ -1,33 +1,216 @@
 #include "skin/controls/sEdit.h"
 
+#include "skin/controls/sButton.h"
 #include "skin/controls/sLabel.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
 
 namespace kw {
 
+TsEdit::TsEdit(TComponent* owner) : TEdit(owner) {
+  skin_data_ = std::make_unique<TsCommonData>(this, true);
+  skin_data_->ControlCategory = ccEdit;
+  bound_label_ = std::make_unique<TsBoundLabel>(this);
+}
+
+TsEdit::~TsEdit() { bound_label_.reset(); }
+
+void TsEdit::AfterConstruction() {
+  TEdit::AfterConstruction();
+  skin_data_->Loaded();
+}
+
+void TsEdit::Loaded() {
+  TEdit::Loaded();
+  skin_data_->Loaded();
+}
+
+void TsEdit::SetDisabledKind(TsDisabledKind kind) { SetLookProperty(disabled_kind_, kind, skin_data_.get()); }
+
 void TsEdit::SetBounds(int left, int top, int width, int height) {
   TEdit::SetBounds(left, top, width, height);
-  bound_label_.AlignLabel();
+  if (bound_label_) bound_label_->AlignLabel();
 }
 
 void TsEdit::SetParent(TWinControl* parent) {
   TEdit::SetParent(parent);
-  if (TsEditLabel* label = bound_label_.Label()) {
+  if (TsEditLabel* label = bound_label_ ? bound_label_->Label() : nullptr) {
     label->SetParent(parent);
-    bound_label_.AlignLabel();
+    bound_label_->AlignLabel();
   }
 }
 
-void TsEdit::Dispatch(TMessage& message) {
-  TEdit::Dispatch(message);
-  TsEditLabel* label = bound_label_.Label();
+int TsEdit::BorderWidthOfFrame() const {
+  if (BorderStyle() == bsNone) return 0;
+  return Ctl3D() ? 2 : 1;
+}
+
+void TsEdit::PrepareCache() {
+  TsCommonData* sd = skin_data_.get();
+  sd->InitCacheBmp();
+  TBitmap* cache = sd->CacheBmp();
+  const bool hot = sd->ControlIsActive();
+  const TsCacheSource source = GetParentCache(sd);
+  PaintControlFace(sd, source, true, hot ? 1 : 0, {0, 0, Width(), Height()}, {Left(), Top()}, cache, true);
+  // The text as the edit shows it, for printing and for children painting over the edit.
+  cache->Canvas()->Font()->Assign(*Font());
+  const int b = BorderWidthOfFrame();
+  int e = 0;
+  if (BevelKind() != bkNone && (BevelInner() != bvNone || BevelOuter() != bvNone))
+    e = BevelInner() != bvNone && BevelOuter() != bvNone ? 2 : 1;
+  TRect r{b + e + 1, b + e + 1, Width() - b - e, Height() - b - e};
+  std::string text = Text();
+  if (PasswordChar() != '\0') text.assign(text.size(), PasswordChar());
+  WriteSkinDataText(cache->Canvas(), text, true, r, DT_NOPREFIX | DT_SINGLELINE | DT_WORDBREAK, sd, hot);
+  if (!Enabled()) ApplyDisabledKind(cache, disabled_kind_, this, {Left(), Top()}, source);
+  sd->BGChanged = false;
+}
+
+void TsEdit::PaintBorder() {
+  TsCommonData* sd = skin_data_.get();
+  sd->Updating = sd->GetUpdating();
+  if (sd->Updating) return;
+  HDC dc = GetWindowDC(Handle());
+  const int saved = SaveDC(dc);
+  if (sd->BGChanged) PrepareCache();
+  PaintSkinBorders(sd, 0);
+  const int b = BorderWidthOfFrame(), w = Width(), h = Height();
+  HDC src = sd->CacheBmp()->Canvas()->Handle();
+  BitBlt(dc, 0, 0, w, b, src, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, b, b, h, src, 0, b, SRCCOPY);
+  BitBlt(dc, b, h - b, w - 2 * b, b, src, b, h - b, SRCCOPY);
+  BitBlt(dc, w - b, b, b, h - b, src, w - b, b, SRCCOPY);
+  RestoreDC(dc, saved);
+  ReleaseDC(Handle(), dc);
+}
+
+void TsEdit::RepaintFrame() {
+  if (HandleAllocated()) SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+}
+
+void TsEdit::PrintSkinned(TMessage& m) {
+  TsCommonData* sd = skin_data_.get();
+  HDC dc = reinterpret_cast<HDC>(m.WParam);
+  sd->Updating = false;
+  PrepareCache();
+  PaintSkinBorders(sd, 0);
+  const int b = BorderWidthOfFrame();
+  TBitmap* cache = sd->CacheBmp();
+  BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+  // The system edit prints its client area inside the skin's frame.
+  POINT origin{};
+  GetWindowOrgEx(dc, &origin);
+  SetWindowOrgEx(dc, origin.x - b, origin.y - b, nullptr);
+  IntersectClipRect(dc, 0, 0, cache->Width() - 2 * b, cache->Height() - 2 * b);
+  m.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT);
+  TEdit::WndProc(m);
+  SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+void TsEdit::FollowWithLabel(const TMessage& m) {
+  TsEditLabel* label = bound_label_ ? bound_label_->Label() : nullptr;
   if (!label) return;
-  switch (message.Msg) {
-    case CM_VISIBLECHANGED:
-      label->SetVisible(Visible());
-      bound_label_.AlignLabel();
-      break;
+  switch (m.Msg) {
+    case CM_VISIBLECHANGED: label->SetVisible(Visible()); break;
     case CM_ENABLEDCHANGED: label->SetEnabled(Enabled()); break;
+    case CM_BIDIMODECHANGED: label->SetBiDiMode(BiDiMode()); break;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED: break;
+    default: return;
   }
+  bound_label_->AlignLabel();
+}
+
+void TsEdit::WndProc(TMessage& m) {
+  TsCommonData* sd = skin_data_.get();
+  if (m.Msg == SM_ALPHACMD) {
+    const bool own = FromOwnManager(m, sd);
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINLOADED:
+        if (!own) break;
+        CommonWndProc(m, sd);
+        return;
+      case SKC_SKINREMOVED:
+        if (!own) break;
+        CommonWndProc(m, sd);
+        // The system's own border again.
+        if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return;
+      case SKC_SKINUPDATED:
+        if (!own) break;
+        CommonWndProc(m, sd);
+        Repaint();
+        RepaintFrame();
+        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(m);
+      case SKC_QUERYTEXTURED:
+        m.LParam = 0;
+        m.Result = 1;
+        return;
+    }
+  }
+  if (!ControlIsReady(this) || !sd->Skinned(false)) {
+    TEdit::WndProc(m);
+    FollowWithLabel(m);
+    return;
+  }
+  switch (m.Msg) {
+    case WM_PRINT: {
+      try {
+        PrintSkinned(m);
+      } catch (const Exception&) {
+        // A failed print leaves the DC as it was.
+      }
+      return;
+    }
+    case WM_ERASEBKGND:
+    case CN_DRAWITEM: return;
+    case WM_NCPAINT: return PaintBorder();
+    case CM_COLORCHANGED:
+      if (sd->CustomColor()) sd->BGChanged = true;
+      break;
+  }
+  CommonWndProc(m, sd);
+  TEdit::WndProc(m);
+  switch (m.Msg) {
+    case SM_ALPHACMD:
+      if (SkinCmdCode(m) == SKC_PARENTUPDATED && sd->Updating) {
+        sd->Updating = false;
+        Repaint();
+        RepaintFrame();
+      } else if (SkinCmdCode(m) == SKC_SETEXTFLAG && sd->ExtFlag) {
+        PrepareCache();
+      }
+      break;
+    case WM_SIZE: RepaintFrame(); break;
+    case WM_SETFOCUS:
+      // The frame shows the focus too.
+      sd->BGChanged = true;
+      RepaintFrame();
+      break;
+    case WM_KILLFOCUS:
+    case CM_EXIT:
+      sd->Focused = false;
+      sd->MouseAbove = false;
+      sd->BGChanged = true;
+      if (Visible()) {
+        Repaint();
+        RepaintFrame();
+      }
+      break;
+    case WM_SETFONT:
+    case WM_SETTEXT:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED:
+    case CM_TEXTCHANGED:
+      if (!IsLoading()) {
+        sd->Invalidate();
+        RepaintFrame();
+      }
+      break;
+  }
+  FollowWithLabel(m);
 }
 
 }  // namespace kw

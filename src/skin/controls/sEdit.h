@@ -1,27 +1,49 @@
-// The skinned edit, with a bound caption label that follows it (moves, shows, hides and greys
-// with it).
+// The skinned edit: the system edit keeps painting its text, caret and selection in the
+// section's colours, and the skin paints the border from the control's cache picture (which
+// also holds the whole edit, text included, for printing and for children painting over it).
+// It carries a bound caption label that follows it (moves, shows, hides and greys with it).
 #pragma once
+
+#include <memory>
 
 #include "gui/Edit.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sConst.h"
 
 namespace kw {
 
 class TsEdit : public TEdit {
  public:
-  explicit TsEdit(TComponent* owner) : TEdit(owner) {}
-  TsCommonData* SkinData() { return &skin_data_; }
-  TsBoundLabel* BoundLabel() { return &bound_label_; }
+  explicit TsEdit(TComponent* owner);
+  ~TsEdit() override;
+  void AfterConstruction() override;
+
+  TsCommonData* SkinData() { return skin_data_.get(); }
+  TsBoundLabel* BoundLabel() { return bound_label_.get(); }
+  TsDisabledKind DisabledKind() const { return disabled_kind_; }
+  void SetDisabledKind(TsDisabledKind kind);
 
   void SetBounds(int left, int top, int width, int height) override;
   void SetParent(TWinControl* parent) override;
 
+  void PrepareCache();
+  // The border's width: 0 without a border, else 2 in 3-D and 1 flat.
+  int BorderWidthOfFrame() const;
+
  protected:
-  void Dispatch(TMessage& message) override;
+  void Loaded() override;
+  void WndProc(TMessage& message) override;
 
  private:
-  TsCommonData skin_data_{this};
-  TsBoundLabel bound_label_{this};
+  // The border from the cache, into the window's frame (WM_NCPAINT).
+  void PaintBorder();
+  void PrintSkinned(TMessage& m);
+  void RepaintFrame();
+  void FollowWithLabel(const TMessage& m);
+
+  std::unique_ptr<TsCommonData> skin_data_;
+  TsDisabledKind disabled_kind_{dkBlended};
+  std::unique_ptr<TsBoundLabel> bound_label_;
 };
 
 }  // namespace kw

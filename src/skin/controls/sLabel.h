@@ -1,5 +1,7 @@
-// Skinned labels: text drawn by the parent, in the skin's text colour once the skin paints.
-// TsEditLabel is the label a TsBoundLabel places beside its control.
+// Skinned labels: text drawn by the parent, in the text colour of the DefaultManager's skin
+// while it is active (the system's text colour again when the skin goes), and disabled text
+// blended into the parent's colour rather than embossed. TsEditLabel is the label a
+// TsBoundLabel places beside its control.
 #pragma once
 
 #include "gui/Label.h"
@@ -8,9 +10,25 @@ namespace kw {
 
 class TsBoundLabel;
 
+// Set while a label changes its own font colour: that change repaints nothing.
+extern bool FontGuard;
+
+// The DefaultManager's skin is loaded and shown.
+bool DefaultSkinActive();
+
 class TsCustomLabel : public TCustomLabel {
  public:
   explicit TsCustomLabel(TComponent* owner) : TCustomLabel(owner) { SetTransparent(true); }
+  // The font to paint with: the label's, in the skin's text colour while the skin gives one.
+  virtual TFont* GetSkinFont();
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Paint() override;
+  void DoDrawText(RECT& rect, UINT flags) override;
+  void FontColorChanged() override;
+  // The skin's text colour into the font (when it gives one).
+  void TakeSkinFontColor();
 };
 
 class TsLabel : public TsCustomLabel {
@@ -19,14 +37,18 @@ class TsLabel : public TsCustomLabel {
   // Whether the text takes the skin's colour rather than the label's own font colour.
   bool UseSkinColor() const { return use_skin_color_; }
   void SetUseSkinColor(bool value) { use_skin_color_ = value; }
+  TFont* GetSkinFont() override;
+
+ protected:
+  void WndProc(TMessage& message) override;
 
  private:
   bool use_skin_color_ = true;
 };
 
-class TsEditLabel : public TsCustomLabel {
+class TsEditLabel : public TsLabel {
  public:
-  TsEditLabel(TComponent* owner, TsBoundLabel* bound_label) : TsCustomLabel(owner), bound_label_(bound_label) {}
+  TsEditLabel(TComponent* owner, TsBoundLabel* bound_label) : TsLabel(owner), bound_label_(bound_label) {}
   TsBoundLabel* BoundLabel() const { return bound_label_; }
 
  private:

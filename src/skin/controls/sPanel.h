@@ -1,18 +1,42 @@
-// The skinned panel: a container painted from its skin section once the skin paints.
+// The skinned panel, the container of the skinned controls: it paints its face and caption
+// from its cache picture around its child windows, paints its graphic children (labels, images)
+// over that picture itself, passes skin commands on to its children before it repaints, and
+// tells its child windows when it has finished painting (they may paint over its picture).
 #pragma once
+
+#include <memory>
 
 #include "gui/Panel.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sConst.h"
 
 namespace kw {
 
 class TsPanel : public TPanel {
  public:
-  explicit TsPanel(TComponent* owner) : TPanel(owner) {}
-  TsCommonData* SkinData() { return &skin_data_; }
+  explicit TsPanel(TComponent* owner);
+  void AfterConstruction() override;
+
+  TsCommonData* SkinData() { return skin_data_.get(); }
+  // Paints over the face: on the cache's canvas while skinned, on the panel's own when plain.
+  TPaintEvent OnPaint;
+
+  void PrepareCache();
+  // Copies the picture into the DC around the children, paints the graphic children over it
+  // and, when asked, tells the child windows the panel is painted.
+  virtual void PaintToDC(HDC dc, bool sendUpdated);
+
+ protected:
+  void Loaded() override;
+  void WndProc(TMessage& message) override;
+  void Paint() override;
+  void PaintWindow(HDC dc) override;
 
  private:
-  TsCommonData skin_data_{this};
+  void DrawCaption();
+  bool HandleSkinCommand(TMessage& m);
+
+  std::unique_ptr<TsCommonData> skin_data_;
 };
 
 }  // namespace kw

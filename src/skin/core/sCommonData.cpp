@@ -498,6 +498,28 @@ void TsBoundLabel::SetMaxWidth(int width) {
   AlignLabel();
 }
 
+TFont* TsBoundLabel::Font() {
+  TsEditLabel* label = label_.Get();
+  return label ? label->Font() : &font_;
+}
+
+void TsBoundLabel::SetFont(const TFont& font) {
+  TsEditLabel* label = label_.Get();
+  if (!label) return font_.Assign(font);
+  label->Font()->Assign(font);
+  label->SetParentFont(false);
+  AlignLabel();
+}
+
+bool TsBoundLabel::UseSkinColor() const {
+  TsEditLabel* label = label_.Get();
+  return label ? label->UseSkinColor() : true;
+}
+
+void TsBoundLabel::SetUseSkinColor(bool value) {
+  if (TsEditLabel* label = label_.Get()) label->SetUseSkinColor(value);
+}
+
 void TsBoundLabel::UpdateAlignment() {
   TsEditLabel* label = label_.Get();
   if (!label) return;

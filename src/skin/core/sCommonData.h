@@ -147,6 +147,13 @@ class TsBoundLabel : public TPersistent {
   void SetMaxWidth(int width);
   // The label while Active, else nullptr.
   TsEditLabel* Label() const { return label_.Get(); }
+  // The label's font while there is a label, else the bound label's own.
+  TFont* Font();
+  // Given to the label (which then no longer follows its parent's font).
+  void SetFont(const TFont& font);
+  // Whether the label takes the skin's text colour; true without a label.
+  bool UseSkinColor() const;
+  void SetUseSkinColor(bool value);
 
   // Places the label beside the control by Layout.
   void AlignLabel();
@@ -161,6 +168,7 @@ class TsBoundLabel : public TPersistent {
   TsCaptionLayout layout_ = sclLeft;
   int indent_ = 0;
   int max_width_ = 0;
+  TFont font_;
 };
 
 }  // namespace kw

@@ -1,0 +1,170 @@
+// The skinned panel, edit and labels on a test form under the program's own skin: the panel's
+// face and its OnPaint, the edit's border from its cache (none without a border) and its
+// password text, labels in the skin's text colour, blended when disabled, and back to the
+// system's colour when the skin goes.
+#include <gtest/gtest.h>
+
+#include "skin/SkinControlsSupport.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sLabel.h"
+#include "skin/controls/sPanel.h"
+
+namespace {
+
+using namespace kw;
+using kwtest::PixelAt;
+
+class SkinnedContainers : public kwtest::SkinnedForm {
+ protected:
+  void SetUp() override {
+    SkinnedForm::SetUp();
+    panel = Add<TsPanel>(10, 10, 300, 150, "");
+    panel->SetBevelOuter(bvNone);
+    edit = kw::Create<TsEdit>(form.get());
+    edit->SetParent(panel);
+    edit->SetBounds(20, 40, 160, 22);
+    edit->SetText("*.*");
+    label = kw::Create<TsLabel>(form.get());
+    label->SetParent(panel);
+    label->SetBounds(20, 90, 0, 0);
+    label->SetAutoSize(true);
+    label->SetCaption("Filter by name");
+  }
+  // The darkest pixel the window shows in a rectangle of its client area.
+  static TColor Darkest(HWND wnd, const RECT& r) {
+    HDC dc = GetDC(wnd);
+    TColor darkest = 0xFFFFFF;
+    int best = 3 * 255;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+        if (sum < best) best = sum, darkest = c;
+      }
+    ReleaseDC(wnd, dc);
+    return darkest;
+  }
+  TColor LabelInk() { return Darkest(panel->Handle(), label->BoundsRect()); }
+
+  TsPanel* panel = nullptr;
+  TsEdit* edit = nullptr;
+  TsLabel* label = nullptr;
+};
+
+TEST_F(SkinnedContainers, ThePanelsFaceIsItsSectionsColourAndOnPaintDrawsOverIt) {
+  std::vector<TCanvas*> canvases;
+  panel->OnPaint = TPaintEvent([&](TObject*, TCanvas* canvas) { canvases.push_back(canvas); });
+  ShowForm();
+  ASSERT_TRUE(panel->SkinData()->Skinned(true));
+  const TsGeneralData* section = panel->SkinData()->Section();
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(panel->SkinData()->SkinSection(), "PANEL");
+  EXPECT_EQ(PixelAt(panel->SkinData()->CacheBmp(), 250, 130), ColorToRGB(section->Color));
+  ASSERT_FALSE(canvases.empty());
+  EXPECT_EQ(canvases.back(), panel->SkinData()->CacheBmp()->Canvas()) << "skinned: the cache's canvas";
+  kwtest::SaveScreenshot(form->Handle(), "skinned-panel-edit-label");
+
+  manager->SetActive(false);
+  canvases.clear();
+  panel->Repaint();
+  ASSERT_FALSE(canvases.empty());
+  EXPECT_EQ(canvases.back(), panel->Canvas()) << "plain: the panel's own";
+}
+
+TEST_F(SkinnedContainers, TheEditsBorderComesFromItsCache) {
+  ShowForm();
+  ASSERT_TRUE(edit->SkinData()->Skinned(true));
+  EXPECT_EQ(edit->SkinData()->SkinSection(), "EDIT");
+  EXPECT_EQ(edit->BorderWidthOfFrame(), 2);
+  edit->Perform(WM_NCPAINT, 1, 0);
+  HDC dc = GetWindowDC(edit->Handle());
+  TBitmap* cache = edit->SkinData()->CacheBmp();
+  ASSERT_EQ(cache->Width(), edit->Width()) << "the border was painted from a built cache";
+  for (POINT p : {POINT{0, 0}, POINT{1, 10}, POINT{80, 0}, POINT{80, 21}, POINT{159, 10}})
+    EXPECT_EQ(GetPixel(dc, p.x, p.y), PixelAt(cache, p.x, p.y)) << p.x << "," << p.y;
+  ReleaseDC(edit->Handle(), dc);
+
+  // Without a border there is nothing of the skin's to paint around the text.
+  edit->SetBorderStyle(bsNone);
+  EXPECT_EQ(edit->BorderWidthOfFrame(), 0);
+  edit->Perform(WM_NCPAINT, 1, 0);
+}
+
+TEST_F(SkinnedContainers, APasswordEditsPictureShowsItsPasswordCharacters) {
+  auto* plain = kw::Create<TsEdit>(form.get());
+  plain->SetParent(panel);
+  plain->SetBounds(20, 100, 160, 22);
+  plain->SetText("****");
+  edit->SetPasswordChar('*');
+  edit->SetText("abcd");
+  edit->SetBounds(20, 100, 160, 22);
+  ShowForm();
+  edit->PrepareCache();
+  plain->PrepareCache();
+  TBitmap* a = edit->SkinData()->CacheBmp();
+  TBitmap* b = plain->SkinData()->CacheBmp();
+  int differing = 0;
+  for (int y = 3; y < 19; ++y)
+    for (int x = 3; x < 157; ++x) differing += PixelAt(a, x, y) != PixelAt(b, x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(SkinnedContainers, LabelsTakeTheSkinsTextColourAndBlendWhenDisabled) {
+  auto* own = kw::Create<TsLabel>(form.get());
+  own->SetParent(panel);
+  own->SetBounds(150, 90, 0, 0);
+  own->SetAutoSize(true);
+  own->SetCaption("Own colour");
+  own->SetUseSkinColor(false);
+  own->Font()->SetColor(0x0000C0);
+  ShowForm();
+  const TColor skinText = manager->GetGlobalFontColor();
+  ASSERT_NE(skinText, clFuchsia);
+  EXPECT_EQ(ColorToRGB(label->Font()->Color()), skinText);
+  EXPECT_TRUE(kwtest::Near(LabelInk(), skinText, 24)) << std::hex << LabelInk();
+  EXPECT_EQ(own->Font()->Color(), 0x0000C0) << "UseSkinColor off keeps the label's own";
+
+  label->SetEnabled(false);
+  panel->Repaint();
+  kwtest::PumpMessages(30);
+  const TColor panelColour = ColorToRGB(panel->SkinData()->Section()->Color);
+  const TColor blended = MixColors(skinText, panelColour, 0.4);
+  EXPECT_TRUE(kwtest::Near(LabelInk(), blended, 24)) << std::hex << LabelInk() << " " << blended;
+  EXPECT_FALSE(kwtest::Near(LabelInk(), skinText, 24));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-label-disabled");
+
+  manager->SetActive(false);
+  kwtest::PumpMessages(30);
+  EXPECT_EQ(label->Font()->Color(), clWindowText);
+  EXPECT_EQ(own->Font()->Color(), clWindowText) << "a removal gives every label the system's colour";
+}
+
+TEST_F(SkinnedContainers, AnEmptyAutoSizedLabelKeepsOneLine) {
+  ShowForm();
+  const int oneLine = label->Height();
+  label->SetCaption("");
+  EXPECT_EQ(label->Height(), oneLine);
+  EXPECT_GT(label->Width(), 0);
+}
+
+TEST_F(SkinnedContainers, TheBoundLabelsFontAndSkinColourReachItsLabel) {
+  TsBoundLabel* bound = edit->BoundLabel();
+  EXPECT_TRUE(bound->UseSkinColor()) << "without a label";
+  bound->Font()->SetColor(0x008000);
+  bound->SetCaption("Filter:");
+  bound->SetActive(true);
+  TsEditLabel* label = bound->Label();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(bound->Font(), label->Font());
+  TFont font;
+  font.SetName("Tahoma");
+  font.SetHeight(-16);
+  bound->SetFont(font);
+  EXPECT_EQ(label->Font()->Height(), -16);
+  EXPECT_FALSE(label->ParentFont());
+  bound->SetUseSkinColor(false);
+  EXPECT_FALSE(label->UseSkinColor());
+  EXPECT_FALSE(bound->UseSkinColor());
+}
+
+}  // namespace
