@@ -6,6 +6,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "skin/controls/acShellCtrls.h"
 #include "skin/core/sConst.h"
 #include "app/IconList.h"
 #include "app/skMainForm.h"
@@ -67,6 +68,7 @@ struct TUnitSteps {
 constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
     {InitSkinConst, [] {}},
+    {InitShellCtrls, DoneShellCtrls},
     {InitIconList, DoneIconList},
 };
 

@@ -86,6 +86,11 @@ void TsPageControl::Loaded() {
   CheckUpDown();
 }
 
+bool TsPageControl::CacheBuilt() {
+  TBitmap* cache = skin_data_->CacheBmp();
+  return cache && !skin_data_->BGChanged && cache->Width() == Width() && cache->Height() == Height() && Width() > 0;
+}
+
 int TsPageControl::VisibleTabCount() {
   int count = 0;
   for (int i = 0; i < PageCount(); ++i) count += Pages(i)->TabVisible() ? 1 : 0;
@@ -379,6 +384,8 @@ void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
     page_section_ = BodySection();
     sd->SkinIndex = manager->GetSkinIndex(page_section_);
     const TsCacheSource parent = GetParentCache(sd);
+    // A picture of another size is no picture: resizing it loses what it held.
+    if (!CacheBuilt()) sd->BGChanged = true;
     sd->InitCacheBmp();
     const bool tabs = VisibleTabCount() > 0;
     if (sd->BGChanged) {
@@ -625,7 +632,8 @@ void TsPageControl::WndProc(TMessage& m) {
         BroadcastSkinCmd(this, m);
         return;
       case SKC_QUERYCACHE:
-        ParentCacheReply = Skinned() && sd->CacheBmp() ? MakeCacheSource(sd->CacheBmp(), 0, 0) : TsCacheSource{};
+        // Children wait for a picture that is not built yet rather than take an empty one.
+        ParentCacheReply = Skinned() && CacheBuilt() ? MakeCacheSource(sd->CacheBmp(), 0, 0) : TsCacheSource{};
         return;
       case SKC_PARENTUPDATED:
         if (sd->Updating) {
@@ -639,7 +647,7 @@ void TsPageControl::WndProc(TMessage& m) {
         m.Result = 1;
         return;
       case SKC_QUERYREPAINT:
-        m.LParam = sd->Updating || item_size_changed_ || sd->BGChanged ? 1 : 0;
+        m.LParam = sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt() ? 1 : 0;
         m.Result = 1;
         return;
     }

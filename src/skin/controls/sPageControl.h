@@ -59,6 +59,8 @@ class TsPageControl : public TPageControl {
   friend class TsTabSheet;
   bool Skinned() { return skin_data_->Skinned(); }
   int VisibleTabCount();
+  // The cache holds the control's picture at its present size.
+  bool CacheBuilt();
   std::string BodySection();
   // The tab's section and border image; -1 when it has none.
   void TabSection(int page, std::string& name, int& section, int& mask);
