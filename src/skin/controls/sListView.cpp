@@ -280,21 +280,6 @@ void TsCustomListView::UpdateScrollWndKeepingColors() {
 
 // ---- The window procedure -----------------------------------------------------------------------
 
-void TsCustomListView::FollowWithLabel(const TMessage& m) {
-  TsEditLabel* label = bound_label_->Label();
-  if (!label) return;
-  switch (m.Msg) {
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_WINDOWPOSCHANGED: break;
-    case CM_VISIBLECHANGED: label->SetVisible(Visible()); break;
-    case CM_ENABLEDCHANGED: label->SetEnabled(Enabled()); break;
-    case CM_BIDIMODECHANGED: label->SetBiDiMode(BiDiMode()); break;
-    default: return;
-  }
-  bound_label_->AlignLabel();
-}
-
 void TsCustomListView::WndProc(TMessage& m) {
   TsCommonData* sd = skin_data_.get();
   if (m.Msg == SM_ALPHACMD) {
@@ -347,7 +332,7 @@ void TsCustomListView::WndProc(TMessage& m) {
   }
   if (!ControlIsReady(this) || !Skinned()) {
     TCustomListView::WndProc(m);
-    FollowWithLabel(m);
+    FollowWithBoundLabel(bound_label_.get(), this, m);
     return;
   }
   switch (m.Msg) {
@@ -422,7 +407,7 @@ void TsCustomListView::WndProc(TMessage& m) {
       if (m.Msg == WM_HSCROLL) RepaintHeader();
       break;
   }
-  FollowWithLabel(m);
+  FollowWithBoundLabel(bound_label_.get(), this, m);
 }
 
 }  // namespace kw

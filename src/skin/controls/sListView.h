@@ -52,7 +52,6 @@ class TsCustomListView : public TCustomListView {
   void RepaintTextured(bool forced);
   void TakeSkinColors();
   void UpdateScrollWndKeepingColors();
-  void FollowWithLabel(const TMessage& message);
   bool Skinned() { return skin_data_->Skinned(); }
 
   std::unique_ptr<TsCommonData> skin_data_;

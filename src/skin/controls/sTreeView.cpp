@@ -35,20 +35,6 @@ void TsTreeView::Loaded() {
   UpdateTreeScrollWnd(skin_data_.get(), scroll_wnd_);
 }
 
-void TsTreeView::FollowWithLabel(const TMessage& m) {
-  TsEditLabel* label = bound_label_->Label();
-  if (!label) return;
-  switch (m.Msg) {
-    case WM_SIZE:
-    case WM_WINDOWPOSCHANGED: break;
-    case CM_VISIBLECHANGED: label->SetVisible(Visible()); break;
-    case CM_ENABLEDCHANGED: label->SetEnabled(Enabled()); break;
-    case CM_BIDIMODECHANGED: label->SetBiDiMode(BiDiMode()); break;
-    default: return;
-  }
-  bound_label_->AlignLabel();
-}
-
 void TsTreeView::WndProc(TMessage& m) {
   TsCommonData* sd = skin_data_.get();
   if (m.Msg == SM_ALPHACMD) {
@@ -95,7 +81,7 @@ void TsTreeView::WndProc(TMessage& m) {
     TTreeView::WndProc(m);
     if (m.Msg == CM_SHOWINGCHANGED) UpdateTreeScrollWnd(sd, scroll_wnd_);
   }
-  FollowWithLabel(m);
+  FollowWithBoundLabel(bound_label_.get(), this, m);
 }
 
 }  // namespace kw

@@ -30,7 +30,6 @@ class TsTreeView : public TTreeView {
  private:
   // The section's colours, unless the control keeps its own.
   void TakeSkinColors();
-  void FollowWithLabel(const TMessage& message);
 
   std::unique_ptr<TsCommonData> skin_data_;
   std::unique_ptr<TsBoundLabel> bound_label_;
