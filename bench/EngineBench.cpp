@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Files.h"
 #include "base/Thread.h"
 #include "engine/FilesMasterList.h"
 #include "engine/RecoveryTargets.h"
@@ -38,6 +39,12 @@ double Seconds(Clock::time_point From) { return std::chrono::duration<double>(Cl
 
 void Pump(const std::atomic<bool>& Done) {
   while (!Done) kw::CheckSynchronize(10);
+}
+
+// Marks Done and wakes the pumping thread at once, so the time measured ends with the event.
+void Finish(std::atomic<bool>& Done) {
+  Done = true;
+  kw::TThread::Queue(nullptr, [] {});
 }
 
 // A "VmXXX:" line of /proc/self/status in KiB: this process's own figures (getrusage's peak is
@@ -116,15 +123,6 @@ std::string TargetFor(const std::string& Dir, const std::string& FullPath) {
   return native(plan.FileName);
 }
 
-uint64_t BytesBelow(const fs::path& Dir) {
-  uint64_t total = 0;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(Dir, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error))
-    if (it->is_regular_file()) total += it->file_size();
-  return total;
-}
-
 // The engine's warnings and errors, from whichever thread logs them.
 class TProblems {
  public:
@@ -192,7 +190,7 @@ int main(int argc, char** argv) {
   TProblems problems;
   kw::LogJournal->AddListener([&](kw::TMessageType Level, const std::string& Line) { problems.Add(Level, Line); });
   std::atomic<bool> scanned{false};
-  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { scanned = true; });
+  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { Finish(scanned); });
   kw::UndeleteMaster->RefreshDisks();
   kw::TScanMask mask;
   mask.Filter.Masks = "*.*";
@@ -236,12 +234,12 @@ int main(int argc, char** argv) {
       if (Stage == kw::rqCreateFailed) ++failed;
     };
     std::atomic<bool> recovered{false};
-    kw::UndeleteMaster->OnRecoveryDone = [&] { recovered = true; };
+    kw::UndeleteMaster->OnRecoveryDone = [&] { Finish(recovered); };
     const auto recoverStart = Clock::now();
     kw::UndeleteMaster->RecoverFiles(topEntries);
     Pump(recovered);
     recoverSeconds = Seconds(recoverStart);
-    bytes = BytesBelow(dir);
+    bytes = kw::bench::BytesBelow(dir);
     recoveryFailed = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
     recoveryFailed = recoveryFailed || failed;

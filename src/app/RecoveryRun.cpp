@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/FileUtils.h"
 #include "base/Format.h"
@@ -11,9 +12,28 @@
 
 namespace kw {
 
+namespace {
+
+// The drive ("e:") a path lies on once resolved against the current folder, with the "\\?\" and
+// "\\.\" prefixes taken off; empty for a share or a path that cannot be resolved.
+std::string ResolvedDrive(const std::string& Path) {
+  std::string path = Path;
+  if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) {
+    path.erase(0, 4);
+    if (SameText(std::string_view(path).substr(0, 4), "UNC\\")) return {};
+  }
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return {};
+  if (length < 2 || full[1] != ':' || !std::isalpha(static_cast<unsigned char>(full[0]))) return {};
+  return std::string(full, 2);
+}
+
+}  // namespace
+
 std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& SourcePaths) {
-  if (DestFolder.size() < 2) return {};
-  const std::string_view destDrive = std::string_view(DestFolder).substr(0, 2);
+  const std::string destDrive = ResolvedDrive(DestFolder);
+  if (destDrive.empty()) return {};
   for (const std::string& path : SourcePaths)
     if (path.size() >= 2 && SameText(std::string_view(path).substr(0, 2), destDrive)) return path.substr(0, 3);
   return {};
@@ -32,10 +52,11 @@ TRecoveryRun::TRecoveryRun(std::string DestFolder, bool KeepFolders, TExistsPoli
 void TRecoveryRun::AddSource(std::vector<std::string> Names) {
   std::string path;
   for (const std::string& name : Names) path += (path.empty() ? "" : "\\") + name;
-  Sources_.emplace(std::move(path), std::move(Names));
+  if (Sources_.emplace(std::move(path), std::move(Names)).second) ++Total_;
 }
 
 void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
+  const std::string asked = Name;
   switch (Stage) {
     case rqTargetName:
       AnswerTargetName(Name);
@@ -49,8 +70,22 @@ void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
         FailedFiles_.insert(CurrentFile_);
       }
       if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't create file %s", Name);
-      break;
+      return;
   }
+  std::lock_guard guard(Lock_);
+  if (Name.empty()) {
+    Named_.erase(CurrentFile_);
+  } else {
+    Named_.insert(CurrentFile_);
+    LastNamed_ = CurrentFile_;
+    LastTarget_ = Name;
+    LastOverwrites_ = Stage == rqTargetExists && Name == asked;
+  }
+}
+
+void TRecoveryRun::CutByStop() {
+  std::lock_guard guard(Lock_);
+  ++CutByStop_;
 }
 
 void TRecoveryRun::AnswerTargetName(std::string& Name) {
@@ -60,6 +95,7 @@ void TRecoveryRun::AnswerTargetName(std::string& Name) {
   }
   if (OnFileStarted) OnFileStarted(Name);
   if (Stopped()) {
+    CutByStop();
     Name.clear();
     return;
   }
@@ -75,14 +111,25 @@ void TRecoveryRun::AnswerTargetName(std::string& Name) {
     Name.clear();
     return;
   }
-  MakeTargetFolders(plan);
+  // A folder that cannot be made shows when the file in it cannot be created. Each folder is
+  // looked at once a run: thousands of files share a few folders.
+  for (const std::string& folder : plan.Folders) {
+    const std::string key = LowerCase(folder);
+    if (SeenFolders_.contains(key)) continue;
+    if (!DirectoryExists(folder) && CreateDir(folder)) MadeFolders_.insert(key);
+    SeenFolders_.insert(key);
+  }
   Name = plan.FileName;
   // The engine asks about existing files only; a folder of that name is in the way just as much.
-  if (DirectoryExists(Name)) AnswerExisting(Name);
+  // In a folder this run made, only a folder it made can be.
+  const std::string key = LowerCase(Name);
+  const bool inMadeFolder = MadeFolders_.contains(LowerCase(ExtractFilePath(Name)));
+  if (inMadeFolder ? MadeFolders_.contains(IncludeTrailingBackslash(key)) : DirectoryExists(Name)) AnswerExisting(Name);
 }
 
 void TRecoveryRun::AnswerExisting(std::string& Name) {
   if (Stopped()) {
+    CutByStop();
     Name.clear();
     return;
   }
@@ -109,6 +156,7 @@ void TRecoveryRun::AnswerExisting(std::string& Name) {
       }
       Name.clear();
       Stop();
+      CutByStop();
       if (UndeleteMaster) UndeleteMaster->StopRecovery();
       break;
     }
@@ -124,7 +172,13 @@ void TRecoveryRun::Logged(TMessageType Level, const std::string& Line) {
 
 void TRecoveryRun::Stop() {
   std::lock_guard guard(Lock_);
+  if (!Stopped_) StopFile_ = CurrentFile_;
   Stopped_ = true;
+}
+
+void TRecoveryRun::FileProgressed() {
+  std::lock_guard guard(Lock_);
+  ProgressedFile_ = CurrentFile_;
 }
 
 bool TRecoveryRun::Stopped() const {
@@ -137,15 +191,44 @@ int32_t TRecoveryRun::FailedCount() const {
   return static_cast<int32_t>(FailedFiles_.size());
 }
 
-std::string TRecoveryRun::DoneText() const {
-  std::string text = "Recovery completed!";
+TRecoveryRun::TEnd TRecoveryRun::End() const {
   std::lock_guard guard(Lock_);
-  if (FailedFiles_.empty()) return text;
-  text += Format("\r\n\r\n%d file(s) could not be written:", static_cast<int32_t>(FailedFiles_.size()));
+  int32_t recovered = 0;
+  for (int32_t file : Named_) recovered += FailedFiles_.count(file) == 0;
+  int32_t cut = CutByStop_;
+  // The file in progress when the run was stopped landed only when its target is there and,
+  // for an overwrite, data were copied into it: a stop deletes a partial new file and leaves a
+  // file it did not write to yet as it was.
+  if (Stopped_ && Named_.count(StopFile_) && !FailedFiles_.count(StopFile_) && LastNamed_ == StopFile_ &&
+      (!TargetNameTaken(LastTarget_) || (LastOverwrites_ && ProgressedFile_ != StopFile_))) {
+    --recovered;
+    ++cut;
+  }
+  const int32_t failed = static_cast<int32_t>(FailedFiles_.size());
+  TEnd end{TOutcome::Completed, recovered, Total_, 100, "Recovery completed!", "Infromation",
+           failed > 0 ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK)};
+  if (Stopped_ && (cut > 0 || CurrentFile_ < Total_)) {
+    end.Outcome = TOutcome::Stopped;
+    end.Caption = "Recovery stopped";
+    end.Text = "Recovery was stopped by the user.";
+    end.Flags = failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION;
+  } else if (failed > 0 && recovered == 0) {
+    end.Outcome = TOutcome::Failed;
+    end.Caption = "Recovery failed";
+    end.Text = "Recovery ended: no file could be written.";
+    end.Flags = MB_ICONERROR;
+  }
+  if (end.Outcome != TOutcome::Completed) {
+    const int32_t total = std::max(Total_, CurrentFile_);
+    end.Text += Format("\r\n\r\n%d of %d files recovered.", recovered, total);
+    end.OverallPercent = total > 0 ? recovered * 100 / total : 0;
+  }
+  if (failed == 0) return end;
+  end.Text += Format("\r\n\r\n%d file(s) could not be written:", failed);
   const size_t listed = std::min(ErrorLines_.size(), MaxListedErrors);
-  for (size_t i = 0; i < listed; ++i) text += "\r\n" + ErrorLines_[i];
-  if (ErrorLines_.size() > listed) text += "\r\n...";
-  return text;
+  for (size_t i = 0; i < listed; ++i) end.Text += "\r\n" + ErrorLines_[i];
+  if (ErrorLines_.size() > listed) end.Text += "\r\n...";
+  return end;
 }
 
 }  // namespace kw

@@ -36,18 +36,34 @@ class TRecoveryRun {
   // stays one component. The engine asks about the entry by those names joined with "\".
   void AddSource(std::vector<std::string> Names);
 
-  // Answers the engine's question on the GUI thread. Names come from the volume, so the target
-  // always lies under the destination; an empty answer skips the file.
+  // Answers the engine's question, on the engine's thread (the hooks ask the user). Names come
+  // from the volume, so the target always lies under the destination; an empty answer skips the
+  // file.
   void Answer(TRecoveryQuery Stage, std::string& Name);
   // A line of the engine's log, from any thread: an error counts against the file in progress.
   void Logged(TMessageType Level, const std::string& Line);
   // The user stopped the recovery: the questions still coming are answered with skip.
   void Stop();
+  // The engine copied a block of the file in progress (from the engine's thread).
+  void FileProgressed();
+
+  // How a run ended, for the box that announces it (read once the engine has ended the run).
+  enum class TOutcome { Completed, Stopped, Failed };
+  struct TEnd {
+    TOutcome Outcome;
+    int32_t Recovered;       // files written
+    int32_t Total;           // files handed to the run
+    int32_t OverallPercent;  // what the overall bar shows: the share actually done
+    std::string Text, Caption;
+    unsigned Flags;
+  };
+  TEnd End() const;
 
   int32_t FailedCount() const;
-  // "Recovery completed!", followed, when files could not be written, by how many and the
-  // error lines.
-  std::string DoneText() const;
+  // The text of End(): "Recovery completed!" for a run that went through, with how many files
+  // could not be written and their error lines; for a run the user stopped, or one that wrote
+  // nothing because every file failed, what happened and "N of M files recovered".
+  std::string DoneText() const { return End().Text; }
 
   // Shows the file in progress.
   std::function<void(const std::string& SourcePath)> OnFileStarted;
@@ -64,10 +80,25 @@ class TRecoveryRun {
   void AnswerExisting(std::string& Name);
   bool Stopped() const;
 
+  // A question answered with skip because the run was stopped.
+  void CutByStop();
+
   const std::string DestFolder_;
   const bool KeepFolders_;
   const TExistsPolicy Policy_;
   std::unordered_map<std::string, std::vector<std::string>> Sources_;
+  int32_t Total_ = 0;
+  // Folders (lower case, ending in "\") looked at in this run, and those it made itself.
+  std::unordered_set<std::string> SeenFolders_, MadeFolders_;
+  // The files given a target (by their number in the run), and the last target given.
+  std::unordered_set<int32_t> Named_;
+  // The last file given a target: which, where, and whether it is to overwrite what is there.
+  int32_t LastNamed_ = 0;
+  std::string LastTarget_;
+  bool LastOverwrites_ = false;
+  int32_t CutByStop_ = 0;
+  int32_t StopFile_ = 0;        // the file in progress when the run was stopped
+  int32_t ProgressedFile_ = 0;  // the last file the engine copied data of
 
   // Guards what the log listener changes: it runs on the engine's thread.
   mutable std::mutex Lock_;

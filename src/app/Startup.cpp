@@ -58,12 +58,6 @@ TStartupSystem& CurrentSystem() {
   return system;
 }
 
-// A unit's start-up step and its shut-down step.
-struct TUnitSteps {
-  void (*Init)();
-  void (*Done)();
-};
-
 // The order of the units: the engine's first, the skin's next, the icon cache last.
 constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
@@ -117,13 +111,17 @@ void ReleaseRawAccess() {
   RawAccessHandle = INVALID_HANDLE_VALUE;
 }
 
-void StartUnits() {
-  for (const TUnitSteps& unit : kUnits) unit.Init();
+void StartUnits(std::span<const TUnitSteps> Units) {
+  for (const TUnitSteps& unit : Units) unit.Init();
 }
 
-void StopUnits() {
-  for (auto unit = std::rbegin(kUnits); unit != std::rend(kUnits); ++unit) unit->Done();
+void StopUnits(std::span<const TUnitSteps> Units) {
+  for (auto unit = Units.rbegin(); unit != Units.rend(); ++unit) unit->Done();
 }
+
+void StartUnits() { StartUnits(kUnits); }
+
+void StopUnits() { StopUnits(kUnits); }
 
 int RunProgram() {
   StartUnits();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace kw {
@@ -46,8 +47,16 @@ bool CheckRawAccess();
 // Closes the handle CheckRawAccess kept open.
 void ReleaseRawAccess();
 
-// The units' start-up steps in order (the engine's first, the icon cache's last), and their
-// shut-down steps in reverse order.
+// A unit's start-up step and its shut-down step.
+struct TUnitSteps {
+  void (*Init)();
+  void (*Done)();
+};
+// Runs the units' start-up steps in table order; StopUnits their shut-down steps in reverse.
+void StartUnits(std::span<const TUnitSteps> Units);
+void StopUnits(std::span<const TUnitSteps> Units);
+
+// The program's units (the engine's first, the icon cache's last), started and stopped so.
 void StartUnits();
 void StopUnits();
 

@@ -76,7 +76,17 @@ void TfrmMainFormSk::FormDestroy(TObject*) {
     Application->OnException = nullptr;
 }
 
-void TfrmMainFormSk::FormClose(TObject*, TCloseAction&) { ReleaseEngine(); }
+void TfrmMainFormSk::FormClose(TObject*, TCloseAction& Action) {
+  if (QuestionOpen) {
+    // The close came through the modal loop of a question the recovery thread waits on: the
+    // engine cannot end before the question does.
+    Action = caNone;
+    CloseAfterRun = true;
+    CancelOpenQuestion();
+    return;
+  }
+  ReleaseEngine();
+}
 
 void TfrmMainFormSk::sTabSheet1Show(TObject*) {
   if (!EngineMustInit) return;
@@ -84,7 +94,10 @@ void TfrmMainFormSk::sTabSheet1Show(TObject*) {
   EngineMustInit = false;
 }
 
-void TfrmMainFormSk::sTabSheet2Resize(TObject*) { tvDirs->SetWidth(Width() / 5); }
+void TfrmMainFormSk::sTabSheet2Resize(TObject*) {
+  tvDirs->SetWidth(Width() / 5);
+  FitFilterRow();
+}
 
 void TfrmMainFormSk::pcMainViewChange(TObject*) { pcMainView->SetActivePageIndex(Step); }
 
@@ -139,16 +152,20 @@ void TfrmMainFormSk::ReleaseEngine() {
   UndeleteMaster->OnRecoveryDone = nullptr;
   UndeleteMaster->StopScan();
   if (UndeleteMaster->Recovering()) UndeleteMaster->StopRecovery();
+  WaitForEngine([] { return UndeleteMaster->Scanning() || UndeleteMaster->Recovering(); });
+  FreeEngine();
+}
+
+void TfrmMainFormSk::WaitForEngine(const std::function<bool()>& busy) {
   // The scanners and the recovery call into this thread (and wait for it) until they end.
   const DWORD start = GetTickCount();
-  while (UndeleteMaster->Scanning() || UndeleteMaster->Recovering()) {
+  while (busy()) {
     if (GetTickCount() - start > kEngineStopWaitMs) {
       LogJournal->Log(mtWarning, "The engine's threads did not end in time; waiting for them while freeing it");
-      break;
+      return;
     }
     CheckSynchronize(10);
   }
-  FreeEngine();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -191,12 +192,17 @@ class TfrmMainFormSk : public TForm {
   void CreateActions();
   void CreateImageLists();
   void AnchorControls();
+  // Narrows the name filter in a strip too narrow for its designed row.
+  void FitFilterRow();
+  static constexpr int kFilterBoxWidth = 240;
 
   // Makes the engine and wires its events to the window.
   void InitEngine();
   // Stops what the engine runs, waits (serving its calls into this thread) until its threads
   // have ended, and frees it. The next showing of step 1 makes a new one.
   void ReleaseEngine();
+  // Serves the engine's calls into this thread while `busy` holds, for at most a few seconds.
+  void WaitForEngine(const std::function<bool()>& busy);
   // Shows step 0, 1 or 2 in the given window state.
   void ShowStep(int step, TWindowState state);
   // Adds a row to the disk list: caption, file system (marked when it cannot be scanned),
@@ -245,9 +251,28 @@ class TfrmMainFormSk : public TForm {
   TExistsPolicy ExistsPolicy() const;
   // The run in progress, from "Start Recovery!" until its end has been handled.
   std::shared_ptr<TRecoveryRun> Recovery;
+  // The same run for the engine's thread, from the start of the run until its end was handled.
+  std::mutex EngineRunLock;
+  std::shared_ptr<TRecoveryRun> EngineRun;
+  // Asks the user on the GUI thread, from the engine's thread (waiting for the answer).
+  void AskUser(const std::function<void()>& Ask);
+  // A question of the run is on screen: this thread is inside its modal loop.
+  bool QuestionOpen = false;
+  // The window was closed during a question: it closes once the run has ended.
+  bool CloseAfterRun = false;
+  // Answers the open question as Cancel and stops the run (a close arrived meanwhile).
+  void CancelOpenQuestion();
   TScanChannel::TSession RecoverySession = 0;
   std::atomic<bool> RecoveryEnded{false};
   std::atomic<int32_t> LastFilePercent{-1};
+  std::atomic<int32_t> LastOverallPercent{-1};
+  // The file in progress: named by the run on the engine's thread, shown on the GUI thread.
+  void FileStarted(const std::string& Path);
+  void ShowPendingFileName();
+  std::mutex FileNameLock;
+  std::string PendingFileName;  // the latest file started
+  bool FileNamePosted = false;  // a name went to the GUI thread in this run, at LastFileShown
+  DWORD LastFileShown = 0;
   int32_t RecoveryListener = -1;
   // The engine's threads reach the window through it, in order: the scan's progress and end,
   // and the recovery's.

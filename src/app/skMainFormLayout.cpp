@@ -3,6 +3,7 @@
 // places they were designed with.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/Pictures.h"
@@ -208,7 +209,7 @@ void TfrmMainFormSk::CreateStep2() {
   LoadGlyph(btnRecover, pictures::kGlyphRecover);
   btnRecover->SetEnabled(false);
 
-  edNameFilter = Place<TsEdit>(this, sPanel2, "edNameFilter", 152, 66, 240, 22);
+  edNameFilter = Place<TsEdit>(this, sPanel2, "edNameFilter", 152, 66, kFilterBoxWidth, 22);
   edNameFilter->SetText("*.*");
   edNameFilter->SetColor(clWhite);
   edNameFilter->BoundLabel()->SetCaption("Filter by name (leave blank to show all files):");
@@ -230,6 +231,8 @@ void TfrmMainFormSk::CreateStep2() {
   tvDirs->SetColor(clWhite);
   tvDirs->SetImages(Folders);
   tvDirs->SetIndent(19);
+  // The folder the list shows stays marked while the user works in the list.
+  tvDirs->SetHideSelection(false);
   tvDirs->OnChange = TTVChangedEvent(this, &TfrmMainFormSk::tvDirsChange);
   sSplitter1 = PlaceAligned<TsSplitter>(this, sTabSheet2, "sSplitter1", alLeft, 4);
   sSplitter1->SetLeft(tvDirs->Width());
@@ -360,6 +363,17 @@ void TfrmMainFormSk::AnchorControls() {
   sPanel2->HandleNeeded();
   btnGotoStep1->SetLeft(sPanel2->ClientWidth() - 8 - btnGotoStep1->Width());
   btnGotoStep1->SetAnchors({akTop, akRight});
+  FitFilterRow();
+}
+
+void TfrmMainFormSk::FitFilterRow() {
+  // The strip is designed for a maximised window; in a narrower one the filter box gives up
+  // width so that "Set Filter" and the right-anchored return button still sit beside it.
+  constexpr int kGap = 6, kMinWidth = 60;
+  const int room = btnGotoStep1->Left() - 2 * kGap - btnSetFilter->Width() - edNameFilter->Left();
+  const int width = std::clamp(room, kMinWidth, kFilterBoxWidth);
+  edNameFilter->SetWidth(width);
+  btnSetFilter->SetLeft(edNameFilter->Left() + width + kGap);
 }
 
 void TfrmMainFormSk::CreateActions() {

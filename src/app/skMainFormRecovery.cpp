@@ -1,9 +1,11 @@
 // Step 3 of the main window: the recovery of the ticked files into a destination folder.
 //
-// The engine asks its questions and reports its progress on its own thread. A question about a
-// target name is answered on the GUI thread while the engine waits for the answer (a
-// synchronous call); progress and the end of the run travel to the GUI thread through the
-// window's ordered channel, in a session of their own.
+// The engine asks its questions and reports its progress on its own thread. The run answers a
+// question about a target name there, from the choices read at the start; only a question to
+// the user (the prompt's box, the save dialog) is asked on the GUI thread while the engine waits
+// for the answer (a synchronous call). Progress, the name of the file in progress and the end of
+// the run travel to the GUI thread through the window's ordered channel, in a session of their
+// own.
 #include <windows.h>
 
 #include "app/RecoveryRun.h"
@@ -24,6 +26,14 @@ std::string FullPathOf(const std::string& Path) {
   char full[MAX_PATH] = {};
   const DWORD length = GetFullPathNameA(Path.c_str(), sizeof full, full, nullptr);
   return length > 0 && length < sizeof full ? std::string(full, length) : Path;
+}
+
+// The question's box or the save dialog: a dialog window of this thread, answered Cancel.
+BOOL CALLBACK CancelDialog(HWND Wnd, LPARAM) {
+  char cls[16] = {};
+  GetClassNameA(Wnd, cls, sizeof cls);
+  if (IsWindowVisible(Wnd) && lstrcmpA(cls, "#32770") == 0) PostMessageA(Wnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
 }
 
 }  // namespace
@@ -56,15 +66,22 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
 
   auto run = std::make_shared<TRecoveryRun>(DestFolder, cbxCreateFolders->Checked(), ExistsPolicy());
   for (auto& entryNames : names) run->AddSource(std::move(entryNames));
-  run->OnFileStarted = [this](const std::string& path) { lblRecoversFile->SetCaption(path); };
-  run->OnMessageBox = [](const std::string& text, const std::string& caption, unsigned flags) {
-    return Application->MessageBox(text, caption, flags);
+  // The run answers the engine on the engine's thread; what the user sees or is asked happens on
+  // this one.
+  run->OnFileStarted = [this](const std::string& path) { FileStarted(path); };
+  run->OnMessageBox = [this](const std::string& text, const std::string& caption, unsigned flags) {
+    int answer = IDCANCEL;
+    AskUser([&] { answer = Application->MessageBox(text, caption, flags); });
+    return answer;
   };
   run->OnChooseName = [this](std::string& name) {
-    SaveDialog->SetFileName(name);
-    if (!SaveDialog->Execute(Handle())) return false;
-    name = SaveDialog->FileName();
-    return true;
+    bool chosen = false;
+    AskUser([&] {
+      SaveDialog->SetFileName(name);
+      chosen = SaveDialog->Execute(Handle());
+      if (chosen) name = SaveDialog->FileName();
+    });
+    return chosen;
   };
   // The run hears the engine's log while it lasts: its errors are the files that could not be
   // written. The listener holds the run weakly, as it may hear a last line after the run ended.
@@ -73,6 +90,10 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
     if (const auto listener = heard.lock()) listener->Logged(level, line);
   });
   Recovery = run;
+  {
+    std::lock_guard guard(EngineRunLock);
+    EngineRun = run;
+  }
 
   SetRecoveryControlsEnabled(false);
   for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) {
@@ -81,6 +102,12 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
   }
   btnStopRecovery->SetEnabled(true);
   LastFilePercent = -1;
+  LastOverallPercent = -1;
+  {
+    std::lock_guard guard(FileNameLock);
+    FileNamePosted = false;
+    PendingFileName.clear();
+  }
   RecoveryEnded = false;
   RecoverySession = ScanChannel.BeginSession();
   UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
@@ -99,26 +126,83 @@ void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {
 }
 
 void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName) {
+  // Answered here, on the engine's thread, without a call into the GUI thread per file: the
+  // run's choices were read when it started. A question with no run behind it is answered with
+  // skip: there is no destination.
+  std::shared_ptr<TRecoveryRun> run;
+  {
+    std::lock_guard guard(EngineRunLock);
+    run = EngineRun;
+  }
+  if (run) run->Answer(Stage, FileName);
+  else FileName.clear();
+}
+
+void TfrmMainFormSk::AskUser(const std::function<void()>& Ask) {
   TThread::Synchronize(nullptr, [&] {
-    // A question with no run behind it is answered with skip: there is no destination.
-    if (Recovery) Recovery->Answer(Stage, FileName);
-    else FileName.clear();
+    QuestionOpen = true;
+    try {
+      Ask();
+    } catch (...) {
+      QuestionOpen = false;
+      throw;
+    }
+    QuestionOpen = false;
   });
 }
 
 void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
+  {
+    std::lock_guard guard(EngineRunLock);
+    if (EngineRun) EngineRun->FileProgressed();
+  }
   // Blocks of one file repeat a percentage many times; one post per change is enough.
   if (LastFilePercent.exchange(Percent) == Percent) return;
-  ScanChannel.Post(RecoverySession, [this, Percent] { pbFileProgress->SetPosition(Percent); });
+  ScanChannel.Post(RecoverySession, [this, Percent] {
+    // A file long enough to show progress shows its name too.
+    ShowPendingFileName();
+    pbFileProgress->SetPosition(Percent);
+  });
 }
 
 void TfrmMainFormSk::EngineOverallProgress(int32_t Percent) {
+  // Raised once a file; the bar moves once a percent.
+  if (LastOverallPercent.exchange(Percent) == Percent) return;
   ScanChannel.Post(RecoverySession, [this, Percent] { pbEntireProgress->SetPosition(Percent); });
+}
+
+void TfrmMainFormSk::FileStarted(const std::string& Path) {
+  // Thousands of small files a second cannot be read one by one, and each caption costs a
+  // repaint: the name goes to the GUI thread at most every so often, and the last one is shown
+  // at the end.
+  constexpr DWORD kCaptionIntervalMs = 100;
+  std::lock_guard guard(FileNameLock);
+  PendingFileName = Path;
+  const DWORD tick = GetTickCount();
+  if (FileNamePosted && tick - LastFileShown < kCaptionIntervalMs) return;
+  FileNamePosted = true;
+  LastFileShown = tick;
+  ScanChannel.Post(RecoverySession, [this] { ShowPendingFileName(); });
+}
+
+void TfrmMainFormSk::ShowPendingFileName() {
+  std::string name;
+  {
+    std::lock_guard guard(FileNameLock);
+    name = PendingFileName;
+  }
+  if (!name.empty()) lblRecoversFile->SetCaption(name);
 }
 
 void TfrmMainFormSk::EngineRecoveryDone() {
   RecoveryEnded = true;
   ScanChannel.Post(RecoverySession, [this] { FinishRecovery(); });
+}
+
+void TfrmMainFormSk::CancelOpenQuestion() {
+  if (Recovery) Recovery->Stop();
+  if (UndeleteMaster) UndeleteMaster->StopRecovery();
+  EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
 }
 
 void TfrmMainFormSk::EndRecoveryBeforeRelease() {
@@ -127,7 +211,7 @@ void TfrmMainFormSk::EndRecoveryBeforeRelease() {
   // thread calls into this one until its run has ended.
   Recovery->Stop();
   if (UndeleteMaster) UndeleteMaster->StopRecovery();
-  while (UndeleteMaster && !RecoveryEnded) CheckSynchronize(10);
+  WaitForEngine([this] { return UndeleteMaster && !RecoveryEnded; });
   // The window is going back or away: the end is not announced.
   LeaveRecovery();
 }
@@ -135,14 +219,28 @@ void TfrmMainFormSk::EndRecoveryBeforeRelease() {
 void TfrmMainFormSk::FinishRecovery() {
   const std::shared_ptr<TRecoveryRun> run = Recovery;
   if (!run) return;
+  ShowPendingFileName();
   LeaveRecovery();
-  for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) bar->SetPosition(100);
-  if (LogJournal) LogJournal->Log(mtInformation, "Recovery completed");
-  Application->MessageBox(run->DoneText(), "Infromation", run->FailedCount() > 0 ? MB_ICONWARNING : MB_OK);
+  if (CloseAfterRun) {
+    // The user closed the window during the run: nobody waits for its end.
+    CloseAfterRun = false;
+    Close();
+    return;
+  }
+  const TRecoveryRun::TEnd end = run->End();
+  if (end.Outcome == TRecoveryRun::TOutcome::Completed) pbFileProgress->SetPosition(100);
+  pbEntireProgress->SetPosition(end.OverallPercent);
+  if (LogJournal)
+    LogJournal->Log(mtInformation, end.Outcome == TRecoveryRun::TOutcome::Completed ? "Recovery completed" : end.Caption);
+  Application->MessageBox(end.Text, end.Caption, end.Flags);
 }
 
 void TfrmMainFormSk::LeaveRecovery() {
   ScanChannel.EndSession();
+  {
+    std::lock_guard guard(EngineRunLock);
+    EngineRun.reset();
+  }
   // The run's listener goes when it is still the last one added.
   if (LogJournal && LogJournal->ListenerCount() == RecoveryListener + 1) LogJournal->RemoveListener(RecoveryListener);
   Recovery.reset();

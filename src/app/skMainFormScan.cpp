@@ -194,14 +194,14 @@ void TfrmMainFormSk::acListViewExecute(TObject*) {
 }
 
 void TfrmMainFormSk::CountSelection(PFileInfo Entry) {
-  // A folder counts as one selected entry of size 0: its files are counted on their own.
-  const int64_t size = Entry->IsFolder ? 0 : Entry->Size;
+  // The line counts files: a ticked folder's files are counted on their own.
+  if (Entry->IsFolder) return;
   if (Entry->Tick == 1) {
     ++SelectedCount;
-    SelectedSize += size;
+    SelectedSize += Entry->Size;
   } else {
     --SelectedCount;
-    SelectedSize -= size;
+    SelectedSize -= Entry->Size;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/DateTime.h"
 #include "engine/FilesMasterList.h"
@@ -204,6 +205,10 @@ std::unique_ptr<TScanner> TFatScanner::Create(char DriveLetter, TScannerHost& Ho
 void TFatScanner::Reset() {
   RootEntry_ = nullptr;
   List().RemoveScannerEntries(this);
+  {
+    TEngineGuard Guard(EngineLock());  // the list held them until the line above
+    std::deque<TFatRecord>().swap(Records_);
+  }
   Folders_.clear();
   FolderStates_.clear();
   FolderClusters_.clear();
@@ -286,9 +291,11 @@ int32_t TFatScanner::Scan() {
     const PFileInfo Added = List().AddEntry(Root);
     if (Added == ENTRY_ADD_FAILED) return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     RootEntry_ = Added;
-    FolderStates_[Added].Record = Record.get();
-    ++FolderClusters_[Record->FirstCluster];
-    if (List().AddData(RootEntry_, DATA_FAT_FOLDER, std::move(Record)) != ERR_NO_ERROR) FolderStates_.erase(Added);
+    TFatRecord* Kept = KeepRecord(*Record);
+    if (Kept && List().AddData(RootEntry_, DATA_FAT_FOLDER, Kept) == ERR_NO_ERROR) {
+      FolderStates_[Added].Record = Kept;
+      ++FolderClusters_[Kept->FirstCluster];
+    }
   }
   ScanFolder(RootEntry_);
   uint32_t LastReport = sys::TickCount();
@@ -439,8 +446,8 @@ void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record,
   TEngineGuard Guard(EngineLock());
   const PFileInfo Added = List().AddEntry(Info);
   if (Added == ENTRY_ADD_FAILED) return;
-  TFatRecord* Kept = Record.get();
-  if (List().AddData(Added, DATA_FAT_FOLDER, std::move(Record)) != ERR_NO_ERROR) {
+  TFatRecord* Kept = KeepRecord(*Record);
+  if (!Kept || List().AddData(Added, DATA_FAT_FOLDER, Kept) != ERR_NO_ERROR) {
     List().RemoveEntry(Added);  // a folder without its record could not be walked
     return;
   }
@@ -458,9 +465,21 @@ void TFatScanner::AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record) {
   {
     TEngineGuard Guard(EngineLock());
     Added = List().AddEntry(Info);
-    if (Added != ENTRY_ADD_FAILED) List().AddData(Added, DATA_FAT_FILE, std::move(Record));
+    if (Added != ENTRY_ADD_FAILED) {
+      if (TFatRecord* Kept = KeepRecord(*Record)) List().AddData(Added, DATA_FAT_FILE, Kept);
+    }
   }
   MarshalFileFound(Added);
+}
+
+TFatRecord* TFatScanner::KeepRecord(const TFatRecord& Record) {
+  try {
+    Records_.push_back(Record);
+    return &Records_.back();
+  } catch (const std::bad_alloc&) {
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    return nullptr;
+  }
 }
 
 void TFatScanner::PruneFolders() {

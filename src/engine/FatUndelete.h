@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -100,6 +101,9 @@ class TFatScanner : public TScanner {
   void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth);
   void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
   void PruneFolders();
+  // Keeps a record for the list (which holds it as kept data) until the next Reset; nil when
+  // memory runs out.
+  TFatRecord* KeepRecord(const TFatRecord& Record);
 
   std::unique_ptr<TDiskBuffer> Disk_;
   std::optional<TFatGeometry> Geometry_;
@@ -122,6 +126,9 @@ class TFatScanner : public TScanner {
   // be no ancestor's, which settles the loop guard at once for every folder of a sound tree.
   std::unordered_map<uint32_t, uint32_t> FolderClusters_;
   uint32_t TooDeepFolders_ = 0;  // folders left out: their files' paths would be too long
+  // The records of this scan's entries, side by side: a heap block each would cost as much
+  // again as the record.
+  std::deque<TFatRecord> Records_;
   bool FolderLimitReached_ = false;
 };
 

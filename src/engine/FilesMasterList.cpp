@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_set>
 
 #include "base/TextUtils.h"
 #include "engine/UndeleteErr.h"
@@ -58,9 +59,15 @@ std::vector<std::string> GetEntryPathNames(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
   if (!Entry) return {};
   std::vector<PFileInfo> chain{Entry};
-  std::unordered_set<PFileInfo> seen{Entry};
+  // A folder seen before closes a cycle. Paths are short: a set is only made for a deep one.
+  std::unordered_set<PFileInfo> seen;
+  auto seenBefore = [&](PFileInfo Parent) {
+    if (chain.size() < 32) return std::find(chain.begin(), chain.end(), Parent) != chain.end();
+    if (seen.empty()) seen.insert(chain.begin(), chain.end());
+    return !seen.insert(Parent).second;
+  };
   for (PFileInfo parent = Entry->Parent; parent && chain.size() < MaxPathDepth; parent = parent->Parent) {
-    if (!seen.insert(parent).second) break;
+    if (seenBefore(parent)) break;
     chain.push_back(parent);
   }
   std::vector<std::string> names;
@@ -194,7 +201,7 @@ void TListFilter::DeleteScannerRows(const TScanner* Scanner) {
   std::erase_if(Rows_, [&](PFileInfo Row) { return Row->Scanner == Scanner; });
 }
 
-void TListFilter::DropRows(const std::unordered_set<PFileInfo>& Entries) {
+void TListFilter::DropRows(const TEntrySet& Entries) {
   std::erase_if(Rows_, [&](PFileInfo Row) { return Entries.contains(Row); });
 }
 
@@ -256,14 +263,23 @@ void TListFilter::GetEntryTexts(PFileInfo Entry, TStrings* Texts) {
   }
 }
 
+TEntrySet::TEntrySet(std::vector<PFileInfo> Entries) : Items_(std::move(Entries)) {
+  std::sort(Items_.begin(), Items_.end());
+  Items_.erase(std::unique(Items_.begin(), Items_.end()), Items_.end());
+}
+
 // ---- the entry blocks ----
 
-TFilesMasterList::TEntryPool::~TEntryPool() {
+void TFilesMasterList::TEntryPool::Clear() {
   for (const TChunk& chunk : Chunks_) {
     for (size_t slot = 0; slot < ChunkSlots; ++slot)
       if (chunk.Live[slot]) chunk.Slots[slot].~TFileInfo();
     ::operator delete(chunk.Slots, std::align_val_t(alignof(TFileInfo)));
   }
+  std::vector<TChunk>().swap(Chunks_);
+  std::vector<std::pair<uintptr_t, size_t>>().swap(ByAddress_);
+  std::vector<PFileInfo>().swap(FreeSlots_);
+  Used_ = ChunkSlots;
 }
 
 PFileInfo TFilesMasterList::TEntryPool::Make(const TFileInfo& Info) {
@@ -315,6 +331,12 @@ bool TFilesMasterList::TEntryPool::IsLive(PFileInfo Entry) const {
   return Locate(Entry, chunk, slot) && Chunks_[chunk].Live[slot];
 }
 
+size_t TFilesMasterList::TEntryPool::SlotOf(PFileInfo Entry) const {
+  size_t chunk = 0, slot = 0;
+  if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return SIZE_MAX;
+  return chunk * ChunkSlots + slot;
+}
+
 void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
   size_t chunk = 0, slot = 0;
   if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return;
@@ -329,21 +351,52 @@ void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
 
 // ---- the master list ----
 
+namespace {
+
+std::mutex& DataTypeLock() {
+  static auto* const lock = new std::mutex;  // outlives every list, as the table does
+  return *lock;
+}
+
+}  // namespace
+
+std::vector<TFilesMasterList::TDataType>& TFilesMasterList::DataTypes() {
+  static auto* const types = new std::vector<TDataType>;
+  return *types;
+}
+
+uint32_t TFilesMasterList::DataType(const std::type_info& Type, TRelease Release) {
+  std::lock_guard guard(DataTypeLock());
+  std::vector<TDataType>& types = DataTypes();
+  for (uint32_t i = 0; i < types.size(); ++i)
+    if (*types[i].Type == Type && types[i].Release == Release) return i;
+  types.push_back({&Type, Release});
+  return static_cast<uint32_t>(types.size() - 1);
+}
+
+TFilesMasterList::TDataType TFilesMasterList::DataTypeOf(uint32_t Index) {
+  std::lock_guard guard(DataTypeLock());
+  return DataTypes().at(Index);
+}
+
 TFilesMasterList::TDataRecord& TFilesMasterList::TDataRecord::operator=(TDataRecord&& Other) noexcept {
   if (this != &Other) {
-    if (Release) Release(Data);
+    if (Data) {
+      if (const TRelease release = DataTypeOf(Type).Release) release(Data);
+    }
     Entry = Other.Entry;
     Kind = Other.Kind;
     Data = Other.Data;
     Type = Other.Type;
-    Release = Other.Release;
-    Other.Release = nullptr;
+    Other.Data = nullptr;
   }
   return *this;
 }
 
 TFilesMasterList::TDataRecord::~TDataRecord() {
-  if (Release) Release(Data);
+  if (Data) {
+    if (const TRelease release = DataTypeOf(Type).Release) release(Data);
+  }
 }
 
 TFilesMasterList::TFilesMasterList() : ListFilter_(*this) {}
@@ -400,7 +453,7 @@ void* TFilesMasterList::FindData(PFileInfo Entry, uint32_t Kind, const std::type
   const int32_t first = IndexOfData(Entry);
   if (first < 0) return nullptr;
   for (size_t i = first; i < Data_.size() && Data_[i].Entry == Entry; ++i) {
-    if (Data_[i].Kind == Kind) return *Data_[i].Type == Type ? Data_[i].Data : nullptr;
+    if (Data_[i].Kind == Kind) return *DataTypeOf(Data_[i].Type).Type == Type ? Data_[i].Data : nullptr;
   }
   return nullptr;
 }
@@ -416,25 +469,42 @@ PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
   return Pool_.IsLive(Entry) ? Entry : nullptr;
 }
 
+size_t TFilesMasterList::SlotOf(PFileInfo Entry) const {
+  TEngineGuard guard(EngineLock());
+  return Pool_.SlotOf(Entry);
+}
+
 void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<const PFileInfo>(&Entry, 1)); }
 
 void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
   TEngineGuard guard(EngineLock());
-  std::unordered_set<PFileInfo> gone;
+  std::vector<PFileInfo> gone;
   for (PFileInfo entry : Entries)
-    if (Pool_.IsLive(entry)) gone.insert(entry);
-  RemoveWhere(gone);
+    if (Pool_.IsLive(entry)) gone.push_back(entry);
+  RemoveWhere(TEntrySet(std::move(gone)));
 }
 
 void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
-  std::unordered_set<PFileInfo> gone;
+  const auto count = std::count_if(Entries_.begin(), Entries_.end(), [&](PFileInfo E) { return E->Scanner == Scanner; });
+  if (static_cast<size_t>(count) == Entries_.size()) {
+    // Every entry goes (one volume scanned, or the engine freed): no set of them is needed.
+    ListFilter_.ClearRows();
+    std::vector<TDataRecord>().swap(Data_);
+    DataSorted_ = true;
+    std::vector<PFileInfo>().swap(Entries_);
+    Pool_.Clear();
+    FileCount_ = 0;
+    return;
+  }
+  std::vector<PFileInfo> gone;
+  gone.reserve(static_cast<size_t>(count));
   for (PFileInfo entry : Entries_)
-    if (entry->Scanner == Scanner) gone.insert(entry);
-  RemoveWhere(gone);
+    if (entry->Scanner == Scanner) gone.push_back(entry);
+  RemoveWhere(TEntrySet(std::move(gone)));
 }
 
-void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
+void TFilesMasterList::RemoveWhere(const TEntrySet& Gone) {
   if (Gone.empty()) return;
   ListFilter_.DropRows(Gone);
   std::erase_if(Data_, [&](const TDataRecord& R) { return Gone.contains(R.Entry); });
@@ -449,7 +519,7 @@ void TFilesMasterList::RemoveWhere(const std::unordered_set<PFileInfo>& Gone) {
     entry->Parent = Gone.contains(parent) ? nullptr : parent;
   }
   std::erase_if(Entries_, [&](PFileInfo E) { return Gone.contains(E); });
-  for (PFileInfo entry : Gone) Pool_.Free(entry);
+  for (PFileInfo entry : Gone.Items()) Pool_.Free(entry);
 }
 
 int32_t TFilesMasterList::Count() const {

@@ -8,13 +8,13 @@
 // never held across a marshalled call or a user event.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <typeinfo>
-#include <unordered_set>
 #include <vector>
 
 #include "base/StringList.h"
@@ -36,6 +36,20 @@ std::recursive_mutex& EngineLock();
 using TEngineGuard = std::lock_guard<std::recursive_mutex>;
 
 class TFilesMasterList;
+
+// Entries being removed, sorted and looked up by halving: removing a million entries takes
+// 8 bytes each, not a hash node.
+class TEntrySet {
+ public:
+  explicit TEntrySet(std::vector<PFileInfo> Entries);
+  bool contains(PFileInfo Entry) const { return std::binary_search(Items_.begin(), Items_.end(), Entry); }
+  bool empty() const { return Items_.empty(); }
+  size_t size() const { return Items_.size(); }
+  const std::vector<PFileInfo>& Items() const { return Items_; }
+
+ private:
+  std::vector<PFileInfo> Items_;
+};
 
 // The view of the master list that the found-files list shows: the non-folder entries that pass
 // the current filter, in master-list order, and their column texts.
@@ -71,7 +85,7 @@ class TListFilter {
   // Matches, for a caller that holds the engine lock.
   bool MatchesLocked(PFileInfo Entry);
   bool Append(PFileInfo Entry);
-  void DropRows(const std::unordered_set<PFileInfo>& Entries);
+  void DropRows(const TEntrySet& Entries);
 
   TFilesMasterList& Owner_;
   std::vector<PFileInfo> Rows_;
@@ -95,12 +109,14 @@ class TFilesMasterList {
   // grow, or 12 when Entry is not in the list (Data is freed then).
   template <class T>
   int32_t AddData(PFileInfo Entry, uint32_t Kind, std::unique_ptr<T> Data) {
-    return AppendRecord(TDataRecord(Entry, Kind, Data.release(), typeid(T), &DeleteData<T>));
+    static const uint32_t Owned = DataType(typeid(T), &DeleteData<T>);
+    return AppendRecord(TDataRecord(Entry, Kind, Data.release(), Owned));
   }
   // Attaches Data that somebody else owns (the record is kept when the entry goes).
   template <class T>
   int32_t AddData(PFileInfo Entry, uint32_t Kind, T* Data) {
-    return AppendRecord(TDataRecord(Entry, Kind, Data, typeid(T), nullptr));
+    static const uint32_t Kept = DataType(typeid(T), nullptr);
+    return AppendRecord(TDataRecord(Entry, Kind, Data, Kept));
   }
   // The Data of Entry's record of that kind, nil when there is none or it holds another type.
   template <class T>
@@ -113,6 +129,9 @@ class TFilesMasterList {
   PFileInfo GetEntry(int32_t Index) const;
   // Entry when it is a live entry of this list, else nil.
   PFileInfo CheckEntry(PFileInfo Entry) const;
+  // A number of the entry's block, kept while the entry lives and below the count of blocks
+  // the list has made (so a bitmap can mark entries); SIZE_MAX for no live entry.
+  size_t SlotOf(PFileInfo Entry) const;
 
   // Removing an entry removes its data records and its row in the view. An entry whose parent
   // goes is moved up to the nearest ancestor that stays.
@@ -134,19 +153,28 @@ class TFilesMasterList {
 
  private:
   friend class TListFilter;
+  using TRelease = void (*)(void*);
+  // The type of a record's data and how it is freed (nil: kept), numbered once per type, so a
+  // record carries a number instead of both.
+  struct TDataType {
+    const std::type_info* Type;
+    TRelease Release;
+  };
+  static uint32_t DataType(const std::type_info& Type, TRelease Release);
+  static TDataType DataTypeOf(uint32_t Index);
+  static std::vector<TDataType>& DataTypes();  // guarded by DataTypeLock (FilesMasterList.cpp)
+
   struct TDataRecord {
-    using TRelease = void (*)(void*);
-    TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, const std::type_info& Type, TRelease Release)
-        : Entry(Entry), Kind(Kind), Data(Data), Type(&Type), Release(Release) {}
+    TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, uint32_t Type)
+        : Entry(Entry), Data(Data), Kind(Kind), Type(Type) {}
     TDataRecord(TDataRecord&& Other) noexcept { *this = std::move(Other); }
     TDataRecord& operator=(TDataRecord&& Other) noexcept;
     ~TDataRecord();
 
     PFileInfo Entry = nullptr;
+    void* Data = nullptr;  // nil once moved from
     uint32_t Kind = 0;
-    void* Data = nullptr;
-    const std::type_info* Type = nullptr;
-    TRelease Release = nullptr;  // nil: kept, somebody else owns Data
+    uint32_t Type = 0;  // a DataType number
   };
 
   template <class T>
@@ -156,7 +184,7 @@ class TFilesMasterList {
   int32_t AppendRecord(TDataRecord Record);
   void* FindData(PFileInfo Entry, uint32_t Kind, const std::type_info& Type);
   void SortData();
-  void RemoveWhere(const std::unordered_set<PFileInfo>& Gone);
+  void RemoveWhere(const TEntrySet& Gone);
 
   // Entry blocks, made in chunks: a block keeps its address until it is removed, and a chunk
   // stays until the list goes, so telling a live block from any other pointer reads only
@@ -164,13 +192,16 @@ class TFilesMasterList {
   class TEntryPool {
    public:
     TEntryPool() = default;
-    ~TEntryPool();
+    ~TEntryPool() { Clear(); }
     TEntryPool(const TEntryPool&) = delete;
     TEntryPool& operator=(const TEntryPool&) = delete;
     // A new block holding a copy of Info; std::bad_alloc when memory runs out.
     PFileInfo Make(const TFileInfo& Info);
     void Free(PFileInfo Entry);
     bool IsLive(PFileInfo Entry) const;
+    size_t SlotOf(PFileInfo Entry) const;
+    // Frees every block and chunk.
+    void Clear();
 
    private:
     static constexpr size_t ChunkSlots = 1024;

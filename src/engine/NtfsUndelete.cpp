@@ -1,6 +1,7 @@
 #include "engine/NtfsUndelete.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/TextUtils.h"
 #include "engine/FilesMasterList.h"
@@ -42,6 +43,10 @@ void TNtfsScanner::FreeEntry(PFileInfo) {}
 void TNtfsScanner::Reset() {
   CloseBitmap();
   List().RemoveScannerEntries(this);
+  {
+    TEngineGuard guard(EngineLock());  // the list held them until the line above
+    std::deque<TNtfsFileInfo>().swap(Infos_);
+  }
   FolderMap_.clear();
   Parser_.reset();
   Disk_.reset();
@@ -123,7 +128,9 @@ void TNtfsScanner::AddFile(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info
   // What the list shows is taken; the record is read again when the file is recovered.
   Info->DropRecord();
   const PFileInfo value = List().AddEntry(Entry);
-  if (value != ENTRY_ADD_FAILED) List().AddData(value, DATA_NTFS_FILE, std::move(Info));
+  if (value != ENTRY_ADD_FAILED) {
+    if (TNtfsFileInfo* kept = KeepInfo(std::move(Info))) List().AddData(value, DATA_NTFS_FILE, kept);
+  }
   MarshalFileFound(value);
 }
 
@@ -132,13 +139,25 @@ PFileInfo TNtfsScanner::AddFolder(TFileInfo& Entry, std::unique_ptr<TNtfsFileInf
   Entry.Scanner = this;
   Info->Directory = true;
   Info->RecordNo = n;
+  Info->DropRecord();  // a folder's entry needs its number, not its record
   const PFileInfo value = List().AddEntry(Entry);
   if (value == ENTRY_ADD_FAILED) return nullptr;
-  List().AddData(value, DATA_NTFS_FILE, std::move(Info));
+  if (TNtfsFileInfo* kept = KeepInfo(std::move(Info))) List().AddData(value, DATA_NTFS_FILE, kept);
   const auto at = std::lower_bound(FolderMap_.begin(), FolderMap_.end(), n,
                                    [](const auto& folder, uint64_t number) { return folder.first < number; });
   FolderMap_.insert(at, {n, value});
   return List().CheckEntry(value);
+}
+
+TNtfsFileInfo* TNtfsScanner::KeepInfo(std::unique_ptr<TNtfsFileInfo> Info) {
+  TEngineGuard guard(EngineLock());  // Reset empties the store under it
+  try {
+    Infos_.push_back(std::move(*Info));
+    return &Infos_.back();
+  } catch (const std::bad_alloc&) {
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    return nullptr;
+  }
 }
 
 PFileInfo TNtfsScanner::FindFolder(uint64_t n) const {

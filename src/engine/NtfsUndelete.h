@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -75,6 +76,11 @@ class TNtfsScanner : public TScanner {
   std::unique_ptr<TMftParser> Parser_;
   // Folders made during this scan by record number, in order of it.
   std::vector<std::pair<uint64_t, PFileInfo>> FolderMap_;
+  // The records of this scan's files and folders, side by side; the list holds them as kept
+  // data until the next Reset.
+  std::deque<TNtfsFileInfo> Infos_;
+  // Keeps Info for the list; nil when memory runs out.
+  TNtfsFileInfo* KeepInfo(std::unique_ptr<TNtfsFileInfo> Info);
 };
 
 }  // namespace kw

@@ -468,9 +468,28 @@ int32_t TUndeleteMaster::RecoverFiles(std::span<const PFileInfo> Files) {
 }
 
 void TUndeleteMaster::HandOver(std::span<const PFileInfo> Entries) {
+  std::vector<size_t> slots(Entries.size(), SIZE_MAX);
+  if (MasterList) {
+    TEngineGuard engine(EngineLock());
+    for (size_t i = 0; i < Entries.size(); ++i) slots[i] = MasterList->SlotOf(Entries[i]);
+  }
   std::lock_guard guard(Lock_);
-  for (PFileInfo entry : Entries)
-    if (entry && Held_.insert(entry).second) WorkList_.push_back(entry);
+  // Growing to the most the run can hold, when that is no more than doubling would take anyway.
+  const size_t needed = WorkList_.size() + Entries.size();
+  if (needed > WorkList_.capacity() && WorkHint_ >= needed && WorkHint_ <= 2 * needed) WorkList_.reserve(WorkHint_);
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    const PFileInfo entry = Entries[i];
+    const size_t slot = slots[i];
+    if (!entry) continue;
+    if (slot == SIZE_MAX) {  // no entry of the list: its turn reports that
+      WorkList_.push_back({entry, slot});
+      continue;
+    }
+    if (slot >= Held_.size()) Held_.resize(std::max(slot + 1, 2 * Held_.size()));
+    if (Held_[slot]) continue;
+    Held_[slot] = true;
+    WorkList_.push_back({entry, slot});
+  }
   if (!Recovering_ && Next_ < WorkList_.size()) {
     Recovering_ = true;
     StopRecovery_ = false;
@@ -494,7 +513,6 @@ void TUndeleteMaster::TerminatedSet() {
 void TUndeleteMaster::Execute() {
   for (;;) {
     PFileInfo entry = nullptr;
-    size_t index = 0;
     {
       std::unique_lock lock(Lock_);
       WorkReady_.wait(lock, [this] { return Terminated() || Recovering_; });
@@ -502,22 +520,27 @@ void TUndeleteMaster::Execute() {
       if (StopRecovery_) {
         // A stop drops every entry queued before it; hand-overs after it stay.
         const size_t dropped = std::min(std::max(StopMark_, Next_), WorkList_.size());
-        for (size_t i = 0; i < dropped; ++i) Held_.erase(WorkList_[i]);
         WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        // Only what was handed over after the stop is held now.
+        std::fill(Held_.begin(), Held_.end(), false);
+        for (const TWorkItem& item : WorkList_)
+          if (item.Slot != SIZE_MAX) Held_[item.Slot] = true;
         Next_ = 0;
+        Trimmed_ = 0;
         StopMark_ = 0;
         StopRecovery_ = false;
       }
       if (Next_ < WorkList_.size()) {
-        index = Next_;
-        entry = WorkList_[Next_];
+        entry = WorkList_[Next_].Entry;
       } else {
-        WorkList_.clear();
-        Held_.clear();
+        std::vector<TWorkItem>().swap(WorkList_);
+        std::vector<bool>().swap(Held_);
         Next_ = 0;
+        Trimmed_ = 0;
         Recovering_ = false;
-        Children_.clear();
+        std::vector<PFileInfo>().swap(Children_);
         ChildrenBuilt_ = false;
+        WorkHint_ = 0;
         Readers_.clear();
         std::vector<uint8_t>().swap(CopyBuffer_);
       }
@@ -531,28 +554,43 @@ void TUndeleteMaster::Execute() {
     } catch (...) {
       SetEngineError(ERR_ACCESS_VIOLATION);
     }
-    size_t count = 0;
+    size_t done = 0, count = 0;
     {
       std::lock_guard guard(Lock_);
       ++Next_;
-      count = WorkList_.size();
+      done = Trimmed_ + Next_;
+      count = Trimmed_ + WorkList_.size();
+      // Handled entries leave the list (the bitmap still holds them): a run over a million
+      // entries keeps only those still to come.
+      if (Next_ >= 1024 && Next_ * 2 >= WorkList_.size()) {
+        WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(Next_));
+        Trimmed_ += Next_;
+        StopMark_ = StopMark_ > Next_ ? StopMark_ - Next_ : 0;
+        Next_ = 0;
+      }
     }
-    DoOverallProgress(static_cast<int64_t>(index) + 1, static_cast<int64_t>(count));
+    DoOverallProgress(static_cast<int64_t>(done), static_cast<int64_t>(count));
   }
 }
 
 std::vector<PFileInfo> TUndeleteMaster::FolderChildren(PFileInfo Folder) {
-  // Caller holds the engine lock. One pass over the list per run indexes every parent.
+  // Caller holds the engine lock. One pass over the list per run groups every entry under its
+  // parent, in list order.
+  auto byParent = [](PFileInfo A, PFileInfo B) { return std::less<PFileInfo>()(A->Parent, B->Parent); };
   if (!ChildrenBuilt_) {
     Children_.clear();
     for (int32_t i = 0; i < MasterList->Count(); ++i) {
       const PFileInfo entry = MasterList->GetEntry(i);
-      if (entry->Parent) Children_[entry->Parent].push_back(entry);
+      if (entry->Parent) Children_.push_back(entry);
     }
+    std::stable_sort(Children_.begin(), Children_.end(), byParent);
     ChildrenBuilt_ = true;
+    WorkHint_ = static_cast<size_t>(MasterList->Count());
   }
-  const auto found = Children_.find(Folder);
-  return found == Children_.end() ? std::vector<PFileInfo>{} : found->second;
+  TFileInfo key;
+  key.Parent = Folder;
+  const auto [first, last] = std::equal_range(Children_.begin(), Children_.end(), &key, byParent);
+  return std::vector<PFileInfo>(first, last);
 }
 
 void TUndeleteMaster::RecoverEntry(PFileInfo Entry) {

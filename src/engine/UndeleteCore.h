@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/Format.h"
@@ -225,15 +224,23 @@ class TUndeleteMaster : public TThread, public TScannerHost {
 
   TFileFilter FilterRequest_;
 
-  std::vector<PFileInfo> WorkList_;
-  std::unordered_set<PFileInfo> Held_;  // every entry of WorkList_
+  struct TWorkItem {
+    PFileInfo Entry;
+    size_t Slot;  // the entry's number in the master list; SIZE_MAX when it was no live entry
+  };
+  std::vector<TWorkItem> WorkList_;
+  std::vector<bool> Held_;  // by slot: the entries in WorkList_
   size_t StopMark_ = 0;                 // entries queued when the last stop came
   bool Recovering_ = false;
   std::atomic<bool> StopRecovery_{false};
-  std::unordered_map<PFileInfo, std::vector<PFileInfo>> Children_;  // folder -> entries, per run
+  std::vector<PFileInfo> Children_;  // per run: entries with a parent, grouped by it in list order
+  // The most entries a run's expansions can hand over (every entry once). Near it, the work
+  // list is made that large at once rather than grown, which holds the old array and the new.
+  std::atomic<size_t> WorkHint_{0};
   std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> Readers_;  // per run, recovery thread only
   std::vector<uint8_t> CopyBuffer_;                                      // per run, recovery thread only
-  size_t Next_ = 0;  // the work-list entry handled next
+  size_t Next_ = 0;     // the work-list entry handled next
+  size_t Trimmed_ = 0;  // handled entries taken off the front of the work list, for progress
   bool ChildrenBuilt_ = false;
 };
 

@@ -236,6 +236,15 @@ void TPageControl::CreateWnd() {
   if (active_page_) SetTabIndexQuietly(active_page_->TabIndex());
 }
 
+void TPageControl::AlignControls(TControl* control, RECT& rect) {
+  const RECT display = rect;
+  TCustomTabControl::AlignControls(control, rect);
+  // A page skipped while hidden would meet its first size, or a stale one, only when shown:
+  // its children's anchors would then be measured against the wrong page size.
+  for (TTabSheet* page : std::vector<TTabSheet*>(pages_))
+    if (!page->Visible() && page->Align() == alClient) page->SetBoundsRect(display);
+}
+
 void TPageControl::InsertPage(TTabSheet* page) {
   pages_.push_back(page);
   page->page_control_ = this;

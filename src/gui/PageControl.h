@@ -138,6 +138,8 @@ class TPageControl : public TCustomTabControl {
   void RebuildTabs() override;
   void Dispatch(TMessage& message) override;
   void CreateWnd() override;
+  // Hidden pages are sized with the shown one, so their children follow every size change.
+  void AlignControls(TControl* control, RECT& rect) override;
   // Makes the page of the selected tab the active one after a user's change.
   virtual void UpdateActivePage();
   void ChangeActivePage(TTabSheet* page);

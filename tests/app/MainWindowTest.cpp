@@ -176,9 +176,10 @@ TEST_F(MainWindow, AddedFoldersAreTickedUnlessTheirDriveCannotBeScanned) {
   struct Case {
     std::string folder;
     bool ticked;
+    std::string fileSystem;
   };
-  std::vector<Case> cases = {{"E:\\", true}, {"F:\\", true}};
-  if (DriveExists('H')) cases.push_back({"H:\\", false});
+  std::vector<Case> cases = {{"E:\\", true, "FAT"}, {"F:\\", true, "FAT32"}};
+  if (DriveExists('H')) cases.push_back({"H:\\", false, "NTFS - Not Supported!"});
   for (const Case& c : cases) {
     form->FolderPickerHook = [&](HWND owner, const std::string& title) {
       EXPECT_EQ(owner, form->Handle());
@@ -189,7 +190,7 @@ TEST_F(MainWindow, AddedFoldersAreTickedUnlessTheirDriveCannotBeScanned) {
     const int row = RowOf(form->lvDisks, c.folder);
     ASSERT_GE(row, 0) << c.folder;
     EXPECT_EQ(Ticked(form->lvDisks, row), c.ticked) << c.folder;
-    EXPECT_EQ(kwtest::ListCell(form->lvDisks, row, 1), c.ticked ? kwtest::ListCell(form->lvDisks, row, 1) : "NTFS - Not Supported!");
+    EXPECT_EQ(kwtest::ListCell(form->lvDisks, row, 1), c.fileSystem) << c.folder;
   }
   EXPECT_EQ(titles, std::vector<std::string>(cases.size(), "Select Folder:"));
 
@@ -294,15 +295,92 @@ TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
   EXPECT_EQ(kw::UndeleteMaster, nullptr);
 }
 
-TEST_F(MainWindow, EachStepLooksRight) {
-  kwtest::SaveScreenshot(form->Handle(), "main-window-step1-select");
-  form->btnRecoverClick(form.get());
-  kwtest::PumpMessages(100);
-  kwtest::SaveScreenshot(form->Handle(), "main-window-step3-recover");
-  form->btnGotoStep2Click(form.get());
-  kwtest::PumpMessages(200);
-  EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
-  kwtest::SaveScreenshot(form->Handle(), "main-window-step2-scan");
+std::string NameOf(kw::TControl* control) {
+  return control->Name().empty() ? std::string("(unnamed)") : control->Name();
+}
+
+// What is wrong with the layout a user sees: a visible control reaching out of its parent's
+// client area, or two visible sibling controls covering each other.
+void CollectLayoutFaults(kw::TWinControl* parent, std::vector<std::string>& faults) {
+  const RECT client = parent->ClientRect();
+  std::vector<kw::TControl*> shown;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    kw::TControl* c = parent->Controls(i);
+    if (!c->Visible()) continue;
+    const RECT r = c->BoundsRect();
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom)
+      faults.push_back(NameOf(c) + " lies outside " + NameOf(parent) + ": (" + std::to_string(r.left) + "," +
+                       std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," + std::to_string(r.bottom) +
+                       ") in " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    for (kw::TControl* other : shown) {
+      RECT both{};
+      const RECT o = other->BoundsRect();
+      if (IntersectRect(&both, &r, &o)) faults.push_back(NameOf(c) + " overlaps " + NameOf(other));
+    }
+    shown.push_back(c);
+    if (auto* inner = dynamic_cast<kw::TWinControl*>(c)) CollectLayoutFaults(inner, faults);
+  }
+}
+
+std::vector<std::string> LayoutFaults(kw::TWinControl* form) {
+  std::vector<std::string> faults;
+  CollectLayoutFaults(form, faults);
+  return faults;
+}
+
+// A picture of the window as it now is. The picture is taken from the screen, which shows a
+// window the system has just resized only once it has painted.
+void SavePainted(TfrmMainFormSk& form, const std::string& name) {
+  kwtest::Settle(300);
+  kwtest::SaveScreenshot(form.Handle(), name);
+}
+
+// Waits until the window has taken the state: the system may size a maximised window later.
+bool InState(TfrmMainFormSk& form, kw::TWindowState state) {
+  return RunUntil([&] {
+    RECT client{};
+    GetClientRect(form.Handle(), &client);
+    return state == kw::wsMaximized ? IsZoomed(form.Handle()) && client.right > 635
+                                    : !IsZoomed(form.Handle()) && client.right == 635 && client.bottom == 514;
+  });
+}
+
+TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
+  // The designed path: step 2 maximised, steps 1 and 3 normal; each step is also seen at the
+  // other size, as a user who maximises or restores the window sees it.
+  struct Stop {
+    void (TfrmMainFormSk::*click)(kw::TObject*);
+    int page;
+    kw::TWindowState designed;
+    const char* name;
+  };
+  const Stop walk[] = {{nullptr, 0, kw::wsNormal, "step1"},
+                       {&TfrmMainFormSk::btnGotoStep2Click, 1, kw::wsMaximized, "step2"},
+                       {&TfrmMainFormSk::btnRecoverClick, 2, kw::wsNormal, "step3"},
+                       {&TfrmMainFormSk::btnGotoStep2Click, 1, kw::wsMaximized, "step2-again"},
+                       {&TfrmMainFormSk::btnGotoStep1_1Click, 0, kw::wsNormal, "step1-again"}};
+  for (const Stop& stop : walk) {
+    if (stop.click) ((*form).*stop.click)(form.get());
+    ASSERT_TRUE(InState(*form, stop.designed)) << stop.name;
+    ASSERT_EQ(form->pcMainView->ActivePageIndex(), stop.page) << stop.name;
+    ASSERT_EQ(form->WindowState(), stop.designed) << stop.name;
+    const std::string designed = stop.designed == kw::wsMaximized ? "maximised" : "normal";
+    EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << designed;
+    SavePainted(*form, "main-window-" + std::string(stop.name) + "-" + designed);
+
+    // The other size, then back to the designed one.
+    const kw::TWindowState other = stop.designed == kw::wsMaximized ? kw::wsNormal : kw::wsMaximized;
+    form->SetWindowState(other);
+    ASSERT_TRUE(InState(*form, other)) << stop.name;
+    const std::string otherName = other == kw::wsMaximized ? "maximised" : "normal";
+    EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << otherName;
+    SavePainted(*form, "main-window-" + std::string(stop.name) + "-" + otherName);
+    if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+    form->SetWindowState(stop.designed);
+    ASSERT_TRUE(InState(*form, stop.designed)) << stop.name;
+    if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +96,16 @@ TEST(SameDrive, AnyChosenEntryOnTheDestinationDriveWarnsWithTheFirstSuchDrive) {
   EXPECT_EQ(kw::FindSameDrive("e:\\", {"E:\\Docs\\a.txt"}), "E:\\");
   EXPECT_EQ(kw::FindSameDrive("C:\\out\\", {"e:\\a.txt", "f:\\b.txt"}), "");
   EXPECT_EQ(kw::FindSameDrive("\\\\server\\share\\", {"e:\\a.txt"}), "");
+  // Every spelling of a folder on that drive is on that drive.
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof current, current);
+  const std::string here(1, current[0]);
+  const std::string spellings[] = {"\\\\?\\E:\\out\\", "\\\\.\\e:\\out\\", "\\\\?\\e:\\", "E:..\\out\\",
+                                   "E:out", "e:/out/", "\\\\?\\E:\\a\\..\\out"};
+  for (const std::string& dest : spellings) EXPECT_EQ(kw::FindSameDrive(dest, {"e:\\a.txt"}), "e:\\") << dest;
+  EXPECT_EQ(kw::FindSameDrive("out\\", {here + ":\\a.txt"}), here + ":\\") << "relative to the current folder";
+  EXPECT_EQ(kw::FindSameDrive("\\\\?\\UNC\\server\\share\\", {"e:\\a.txt"}), "");
+  EXPECT_EQ(kw::FindSameDrive("\\\\?\\F:\\out\\", {"e:\\a.txt"}), "");
   EXPECT_EQ(kw::SameDriveWarningText("e:\\"),
             "You are attempting to restore a file to the same drive it was deleted from.\r\n\r\n"
             "We recommend restoring to a different drive, in order to avoid overwriting any required data "
@@ -141,6 +152,11 @@ TEST_F(RecoveryRunTest, AnExistingTargetIsRenamedOverwrittenOrSkippedByThePolicy
   ASSERT_TRUE(kw::CreateDir(Dest() + "b.txt"));
   TRecoveryRun run(Dest(), false, TExistsPolicy::Rename);
   EXPECT_EQ(Ask(run, kw::rqTargetName, "e:\\b.txt"), Dest() + "b_1.txt");
+  // So is a folder the run made itself, inside a folder it made.
+  TRecoveryRun keeping(Dest(), true, TExistsPolicy::Rename);
+  EXPECT_EQ(Ask(keeping, kw::rqTargetName, "e:\\p\\x\\y.txt"), Dest() + "p\\x\\y.txt");
+  EXPECT_EQ(Ask(keeping, kw::rqTargetName, "e:\\p\\X"), Dest() + "p\\X_1");
+  EXPECT_EQ(Ask(keeping, kw::rqTargetName, "e:\\p\\z.txt"), Dest() + "p\\z.txt");
 }
 
 TEST_F(RecoveryRunTest, ThePromptOverwritesChoosesANameSkipsOrStops) {
@@ -205,6 +221,89 @@ TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
   const std::string longer = run.DoneText();
   EXPECT_EQ(run.FailedCount(), 3);
   EXPECT_TRUE(longer.ends_with("(8)\r\n...")) << longer;
+  kw::FreeEngine();
+}
+
+// How a run of three files ends, as the engine would drive it: each file is asked about, then
+// written (or not) by the engine.
+TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothing) {
+  kw::CreateEngine();
+  using Outcome = TRecoveryRun::TOutcome;
+  struct Case {
+    const char* what;
+    TExistsPolicy policy;
+    std::function<void(TRecoveryRun&, const std::function<void(const char*)>&)> drive;
+    Outcome outcome;
+    std::string text;
+    int percent;
+  };
+  const std::string stopped = "Recovery was stopped by the user.\r\n\r\n";
+  const Case cases[] = {
+      {"every file written", TExistsPolicy::Rename,
+       [](TRecoveryRun&, auto& file) { file("a"), file("b"), file("c"); }, Outcome::Completed, "Recovery completed!", 100},
+      {"stopped between files", TExistsPolicy::Rename,
+       [](TRecoveryRun& run, auto& file) { file("a"), run.Stop(); }, Outcome::Stopped,
+       stopped + "1 of 3 files recovered.", 33},
+      {"stopped during a copy (the partial file deleted)", TExistsPolicy::Rename,
+       [](TRecoveryRun& run, auto& file) { file("a"), file("b-partial"), run.Stop(); }, Outcome::Stopped,
+       stopped + "1 of 3 files recovered.", 33},
+      {"stopped after the last file", TExistsPolicy::Rename,
+       [](TRecoveryRun& run, auto& file) { file("a"), file("b"), file("c"), run.Stop(); }, Outcome::Completed,
+       "Recovery completed!", 100},
+      {"Cancel at the question", TExistsPolicy::Prompt,
+       [](TRecoveryRun&, auto& file) { file("a"), file("b-exists"), file("c"); }, Outcome::Stopped,
+       stopped + "1 of 3 files recovered.", 33},
+      {"stopped before an overwrite wrote anything", TExistsPolicy::Overwrite,
+       [](TRecoveryRun& run, auto& file) { file("a"), file("b-exists-untouched"), run.Stop(); }, Outcome::Stopped,
+       stopped + "1 of 3 files recovered.", 33},
+      {"every file failed", TExistsPolicy::Rename,
+       [](TRecoveryRun&, auto& file) { file("a-fails"), file("b-fails"), file("c-fails"); }, Outcome::Failed,
+       "Recovery ended: no file could be written.\r\n\r\n0 of 3 files recovered.\r\n\r\n3 file(s) could not be written:",
+       0},
+      {"some files failed", TExistsPolicy::Rename,
+       [](TRecoveryRun&, auto& file) { file("a-fails"), file("b"), file("c-fails"); }, Outcome::Completed,
+       "Recovery completed!\r\n\r\n2 file(s) could not be written:", 100},
+  };
+  for (const Case& c : cases) {
+    const std::string dest = kw::IncludeTrailingBackslash(dir.Path(c.what));
+    ASSERT_TRUE(kw::CreateDir(dest));
+    TRecoveryRun run(dest, false, c.policy);
+    for (const char* name : {"a", "b", "c"}) run.AddSource({"e:", std::string(name) + ".txt"});
+    run.OnMessageBox = [](const std::string&, const std::string&, unsigned) { return IDCANCEL; };
+    const int32_t listener = kw::LogJournal->ListenerCount();
+    kw::LogJournal->AddListener([&](kw::TMessageType level, const std::string& line) { run.Logged(level, line); });
+    // The engine's part for one file: "b-exists" meets the existing b.txt; "-partial" and
+    // "-untouched" leave no new data; "-fails" cannot be created.
+    auto file = [&](const char* how) {
+      const std::string spec = how;
+      if (spec.find("exists") != std::string::npos) WriteFile(dest + spec.substr(0, 1) + ".txt");
+      std::string name = Ask(run, kw::rqTargetName, "e:\\" + spec.substr(0, 1) + ".txt");
+      if (name.empty()) return;
+      if (spec.find("exists") != std::string::npos) name = Ask(run, kw::rqTargetExists, name);
+      if (name.empty()) return;
+      if (spec.ends_with("-fails")) {
+        Ask(run, kw::rqCreateFailed, name);
+      } else if (spec.ends_with("-partial")) {
+        run.FileProgressed();  // some blocks, then the stop deletes the file
+      } else if (!spec.ends_with("-untouched")) {
+        WriteFile(name);
+        run.FileProgressed();
+      }
+    };
+    c.drive(run, file);
+    const TRecoveryRun::TEnd end = run.End();
+    EXPECT_EQ(end.Outcome, c.outcome) << c.what;
+    EXPECT_TRUE(end.Text.starts_with(c.text)) << c.what << ": " << end.Text;
+    EXPECT_EQ(end.OverallPercent, c.percent) << c.what;
+    EXPECT_EQ(end.Total, 3) << c.what;
+    const std::pair<std::string, unsigned> look =
+        c.outcome == Outcome::Completed ? std::pair{std::string("Infromation"), end.Text.size() > 20 ? 48u : 0u}
+        : c.outcome == Outcome::Stopped ? std::pair{std::string("Recovery stopped"), 64u}
+                                        : std::pair{std::string("Recovery failed"), 16u};
+    EXPECT_EQ(end.Caption, look.first) << c.what;
+    EXPECT_EQ(end.Flags, look.second) << c.what;
+    kw::LogJournal->RemoveListener(listener);
+  }
   kw::FreeEngine();
 }
 

@@ -81,12 +81,15 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
 class TScriptedSaveDialog : public kw::TSaveDialog {
  public:
   using TSaveDialog::TSaveDialog;
+  // The answer that shows the system's own dialog.
+  static constexpr const char* kRealDialog = "(the real dialog)";
   std::vector<std::string> opened;
   std::string answer;
 
  protected:
   bool RunDialog(OPENFILENAMEA& ofn) override {
     opened.push_back(ofn.lpstrFile);
+    if (answer == kRealDialog) return TSaveDialog::RunDialog(ofn);
     if (answer.empty()) return false;
     lstrcpynA(ofn.lpstrFile, answer.c_str(), static_cast<int>(ofn.nMaxFile));
     return true;
@@ -95,14 +98,16 @@ class TScriptedSaveDialog : public kw::TSaveDialog {
 
 // A person at the screen, on a thread of its own: waits for each message box of this process
 // with the expected caption, in turn, keeps its text, the thread that shows it and a picture
-// of it, and presses the given button.
+// of it, and presses the given button; with button 0 it closes `closeInstead` (posts WM_CLOSE,
+// as another program or the system may) while the box stays up.
 class TBoxAnswerer {
  public:
   struct Seen {
     std::string text;
     DWORD thread = 0;
   };
-  TBoxAnswerer(std::vector<std::pair<std::string, int>> script) : script_(std::move(script)) {
+  TBoxAnswerer(std::vector<std::pair<std::string, int>> script, HWND closeInstead = nullptr)
+      : script_(std::move(script)), closeInstead_(closeInstead) {
     worker_ = std::thread([this] { Run(); });
   }
   ~TBoxAnswerer() { worker_.join(); }
@@ -123,8 +128,11 @@ class TBoxAnswerer {
       seen.push_back({text, GetWindowThreadProcessId(box, nullptr)});
       static int pictures = 0;
       kwtest::SaveScreenshot(box, "recovery-box-" + std::to_string(++pictures));
-      PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-      while (IsWindow(box)) Sleep(10);
+      if (button == 0)
+        PostMessageA(closeInstead_, WM_CLOSE, 0, 0);
+      else
+        PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+      for (int waited = 0; IsWindow(box) && waited < 20000; waited += 10) Sleep(10);
     }
   }
   struct Search {
@@ -150,6 +158,7 @@ class TBoxAnswerer {
     return search.found;
   }
   std::vector<std::pair<std::string, int>> script_;
+  HWND closeInstead_;
   std::thread worker_;
 };
 
@@ -237,15 +246,17 @@ class RecoveryWindow : public ::testing::Test {
     form->cbxCreateFolders->SetChecked(false);
   }
 
-  // Starts the recovery into dest and waits for its end (the done box), unless a box before it
-  // ends the click.
+  // Starts the recovery into dest and waits for the box that announces its end.
   void Recover(const std::string& dest) {
     form->edDestFolder->SetText(dest);
     const size_t before = boxes.size();
     Click(form->btnStartRecovery);
     ASSERT_TRUE(RunUntil([&] {
       return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
-                         [](const Box& box) { return box.text.starts_with("Recovery completed!"); });
+                         [](const Box& box) {
+                           return box.caption == "Infromation" || box.caption == "Recovery stopped" ||
+                                  box.caption == "Recovery failed";
+                         });
     })) << "no done box";
     kwtest::PumpMessages(20);
   }
@@ -268,6 +279,9 @@ class RecoveryWindow : public ::testing::Test {
 };
 
 const Box kDone{"Recovery completed!", "Infromation", 0};
+// The end of a run the user stopped before any file was written, out of three.
+const Box kStoppedAtFirst{"Recovery was stopped by the user.\r\n\r\n0 of 3 files recovered.", "Recovery stopped",
+                          MB_ICONINFORMATION};
 
 TEST_F(RecoveryWindow, TheDestinationMustBeAnExistingFolder) {
   Scan({"I:\\"});
@@ -321,6 +335,12 @@ TEST_F(RecoveryWindow, RecoversTheTickedFilesWithTheirBytesTimesAndAttributes) {
     boxes.clear();
     Recover(dest.string());  // without a trailing "\": the window adds one
     EXPECT_EQ(boxes, std::vector<Box>{kDone});
+    // The files follow each other faster than a name can be read; the last one stays shown.
+    std::string last;
+    for (int32_t i = 0; i < kw::MasterList->Count(); ++i)
+      if (kw::MasterList->GetEntry(i)->Tick == 1 && !kw::MasterList->GetEntry(i)->IsFolder)
+        last = kw::GetEntryFullPath(kw::MasterList->GetEntry(i));
+    EXPECT_EQ(form->lblRecoversFile->Caption(), last);
 
     for (const auto& [path, original] : kCasesFiles) {
       const kw::PFileInfo entry = Find(path);
@@ -445,9 +465,10 @@ TEST_F(RecoveryWindow, ThePromptOverwritesSavesUnderAnotherNameSkipsOrStops) {
   reset();
   answers = {IDCANCEL};
   Recover(dest.string());
-  EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), kDone}));
+  EXPECT_EQ(boxes, (std::vector<Box>{question(names[0]), kStoppedAtFirst}));
   for (const std::string& name : names) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
+  EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
 }
 
 TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
@@ -475,7 +496,12 @@ TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
   Tick({"I:\\$EADME.TXT", "I:\\$mpty file.txt", "I:\\$uarterly report 2026.doc"});
   Recover(readOnly);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].text.starts_with("Recovery completed!\r\n\r\n3 file(s) could not be written:")) << boxes[0].text;
+  EXPECT_TRUE(boxes[0].text.starts_with("Recovery ended: no file could be written.\r\n\r\n0 of 3 files recovered."
+                                        "\r\n\r\n3 file(s) could not be written:"))
+      << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, "Recovery failed");
+  EXPECT_EQ(boxes[0].flags, UINT(MB_ICONERROR));
+  EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
 }
 
 TEST_F(RecoveryWindow, NamesFromTheVolumeNeverLeaveTheDestination) {
@@ -526,13 +552,16 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   };
   Recover(dest.string());
   EXPECT_EQ(boxes.size(), 2u) << "the question, then the end";
+  if (boxes.size() == 2) EXPECT_EQ(boxes[1], kStoppedAtFirst);
   for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
+  EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
 }
 
-// A destination typed as a relative path is the folder it names under the current folder: on the
-// drive being recovered from, that asks before writing.
-TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
+// A destination is checked as the folder it names, however it is spelt: relative to the current
+// folder (on the drive being recovered from), with a "\\?\" or "\\.\" prefix, through "..", or
+// in other letter case. Each asks before writing.
+TEST_F(RecoveryWindow, EverySpellingOfADestinationOnTheSourceDriveIsWarnedAbout) {
   ASSERT_TRUE(DriveExists('F'));
   Scan({"F:\\"});
   Tick({"F:\\$EADME.TXT"});
@@ -541,13 +570,18 @@ TEST_F(RecoveryWindow, ARelativeDestinationIsCheckedAsTheFolderItNames) {
   char previous[MAX_PATH] = {};
   GetCurrentDirectoryA(sizeof previous, previous);
   ASSERT_TRUE(SetCurrentDirectoryA("F:\\"));
-  answers = {IDNO};
-  form->edDestFolder->SetText("kw-relative");
-  Click(form->btnStartRecovery);
+  for (const char* typed : {"kw-relative", "\\\\?\\F:\\kw-relative", "\\\\.\\F:\\kw-relative\\", "f:\\KW-RELATIVE",
+                            "F:\\kw-relative\\..\\kw-relative", "F:kw-relative"}) {
+    boxes.clear();
+    answers = {IDNO};
+    form->edDestFolder->SetText(typed);
+    Click(form->btnStartRecovery);
+    EXPECT_EQ(boxes.size(), 1u) << typed;
+    if (boxes.empty()) continue;
+    EXPECT_EQ(boxes[0].caption, "Warning") << typed;
+    EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << typed << ": " << boxes[0].text;
+  }
   SetCurrentDirectoryA(previous);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Warning");
-  EXPECT_TRUE(boxes[0].text.ends_with("restoring to drive \"F:\\\"?")) << boxes[0].text;
   EXPECT_TRUE(fs::is_empty("F:\\kw-relative"));
   fs::remove_all("F:\\kw-relative");
 }
@@ -633,10 +667,11 @@ TEST_F(RecoveryWindow, TheQuestionAndTheEndAreRealBoxesOfTheWindowsThread) {
   Write(dest / "Documents", "in the way");
   Tick({"I:\\Documents\\Old Letters\\$etter to Anna.txt"});
   form->cbxCreateFolders->SetChecked(true);
-  TBoxAnswerer person({{"Infromation", IDOK}});
+  TBoxAnswerer person({{"Recovery failed", IDOK}});
   Click(form->btnStartRecovery);
   ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
-  EXPECT_TRUE(person.seen[0].text.starts_with("Recovery completed!\r\n\r\n1 file(s) could not be written:"))
+  EXPECT_TRUE(person.seen[0].text.starts_with("Recovery ended: no file could be written.\r\n\r\n0 of 1 files "
+                                              "recovered.\r\n\r\n1 file(s) could not be written:"))
       << person.seen[0].text;
 }
 
@@ -656,6 +691,31 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   EXPECT_EQ(Bytes(dest / three[1]), "old");
   EXPECT_EQ(Bytes(dest / three[2]), "old");
   EXPECT_TRUE(Idle());
+}
+
+// A close posted while a question is on screen (the system's restart manager or another program
+// may send one) answers the question as Cancel; the window closes once the run has ended.
+TEST_F(RecoveryWindow, ClosingWhileAQuestionIsOpenAnswersItCancelAndClosesAfterTheRun) {
+  kw::Application->MessageBoxHook = nullptr;
+  const fs::path dest = dir.Path("closing-question");
+  // The question itself, then the save dialog that "No" opens.
+  const std::vector<std::pair<std::string, int>> scripts[] = {{{"Confirmation", 0}},
+                                                              {{"Confirmation", IDNO}, {"Save As", 0}}};
+  saveDialog->answer = TScriptedSaveDialog::kRealDialog;
+  for (const auto& script : scripts) {
+    form->Show();
+    if (!kw::UndeleteMaster) form->sTabSheet1Show(form.get());  // the engine the last close freed
+    Scan({"I:\\"});
+    PromptOverExistingTargets(dest);
+    form->edDestFolder->SetText(dest.string());
+    TBoxAnswerer person(script, form->Handle());
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+    EXPECT_FALSE(IsWindowVisible(form->Handle())) << "the window closed";
+    EXPECT_EQ(person.seen.size(), script.size()) << "the questions, the last answered by the close";
+    for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
+    EXPECT_TRUE(Idle());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/ScanChannel.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(ScanChannel, CallsFromWorkersArriveInOrderOnTheGuiThread) {
   });
   worker.join();
   EXPECT_TRUE(arrived.empty()) << "nothing runs before the GUI thread's loop";
-  kwtest::PumpMessages(200);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return arrived.size() >= 200; }));
   ASSERT_EQ(arrived.size(), 200u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(arrived[i], i);
   EXPECT_TRUE(onGuiThread);
@@ -41,7 +42,7 @@ TEST(ScanChannel, APostOnTheGuiThreadRunsAfterTheCallerReturned) {
   std::string order;
   channel.Post(session, [&] { order += "posted;"; });
   order += "caller;";
-  kwtest::PumpMessages(50);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return order.find("posted;") != std::string::npos; }));
   EXPECT_EQ(order, "caller;posted;");
 }
 
@@ -57,7 +58,8 @@ TEST(ScanChannel, CallsOfAnEndedOrEarlierSessionAreDropped) {
   EXPECT_NE(first, second);
   post(first, "first 2");
   post(second, "second 1");
-  kwtest::PumpMessages(50);
+  // In order: once the last call has arrived, the dropped ones before it have been passed over.
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !arrived.empty(); }));
   EXPECT_EQ(arrived, std::vector<std::string>{"second 1"});
 
   // A completion ends its session; a percentage behind it in the queue no longer lands.
@@ -67,8 +69,12 @@ TEST(ScanChannel, CallsOfAnEndedOrEarlierSessionAreDropped) {
     channel.EndSession();
   });
   post(second, "late 87%");
-  kwtest::PumpMessages(50);
-  EXPECT_EQ(arrived, std::vector<std::string>{"complete"});
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !arrived.empty(); }));
+  EXPECT_FALSE(channel.SessionOpen(second));
+  // A call of the next session arrives after everything queued before it.
+  post(channel.BeginSession(), "next session");
+  ASSERT_TRUE(kwtest::RunUntil([&] { return arrived.size() >= 2; }));
+  EXPECT_EQ(arrived, (std::vector<std::string>{"complete", "next session"}));
   EXPECT_FALSE(channel.SessionOpen(second));
 }
 

@@ -165,6 +165,16 @@ TEST_F(ScanStep, AScanShowsItsFilesInTheTreeAndTheList) {
   EXPECT_NE(texts[5], "");
   ChooseFolder(NodeNamed("E:\\"));
   EXPECT_EQ(ListedNames(form->lvFiles), (Names{"$EADME.TXT", "$mpty file.txt"}));
+  // Once the list has the focus, the tree still shows which folder is listed.
+  kwtest::ClickOn(form->lvFiles, {form->lvFiles->Width() / 2, form->lvFiles->Height() - 30});
+  ASSERT_TRUE(kwtest::RunUntil([&] { return GetFocus() == form->lvFiles->Handle(); }));
+  kwtest::Settle(50);
+  RECT item{};
+  ASSERT_TRUE(TreeView_GetItemRect(form->tvDirs->Handle(), NodeNamed("E:\\")->ItemId(), &item, TRUE));
+  HDC dc = GetDC(form->tvDirs->Handle());
+  const COLORREF behindText = GetPixel(dc, item.left + 1, item.top + 1);
+  ReleaseDC(form->tvDirs->Handle(), dc);
+  EXPECT_NE(behindText, RGB(255, 255, 255)) << "the chosen folder stays marked in the tree";
   kwtest::SaveScreenshot(form->Handle(), "scan-step2-after-scan");
 
   // A node no found folder stands for lists nothing.
@@ -244,8 +254,8 @@ TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {
   ShowListMode();
   const std::string none = "Total 0 bytes in 0 file(s) selected";
   const std::string allFiles = kw::SelectionText(kDemoBytes, kDemoFiles);
-  // The commands of the "All Files" menu take folders too; they count, with no size.
-  const std::string everything = kw::SelectionText(kDemoBytes, kDemoFiles + kDemoFolders);
+  // The commands of the "All Files" menu tick folders too, but the line counts files only.
+  const std::string everything = kw::SelectionText(kDemoBytes, kDemoFiles);
   constexpr int64_t textBytes = 1200 + 0 + 10;  // the three ".txt" files
   const struct {
     const char* filter;
@@ -258,7 +268,7 @@ TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {
       {"*.*", &TfrmMainFormSk::acInvertSel, kw::SelectionText(kDemoBytes - textBytes, 2)},
       {"*.txt", &TfrmMainFormSk::acSelectNone, kw::SelectionText(kDemoBytes - textBytes, 2)},
       {"*.txt", &TfrmMainFormSk::acFilesSelectAll, everything},
-      {"*.txt", &TfrmMainFormSk::acSelectNone, kw::SelectionText(kDemoBytes - textBytes, kDemoFolders + 2)},
+      {"*.txt", &TfrmMainFormSk::acSelectNone, kw::SelectionText(kDemoBytes - textBytes, 2)},
       {"*.txt", &TfrmMainFormSk::acFilesInvertSel, kw::SelectionText(textBytes, 3)},
       {"*.*", &TfrmMainFormSk::acFilesSelectNone, none},
   };
@@ -272,6 +282,12 @@ TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {
     for (int row = 0; row < kwtest::ListRows(form->lvFiles); ++row)
       EXPECT_EQ(kwtest::ListTicked(form->lvFiles, row), kw::MasterList->ListFilter().GetRow(row)->Tick == 1) << row;
   }
+  form->acFilesSelectAll->Execute();
+  int tickedFolders = 0;
+  for (int32_t i = 0; i < kw::MasterList->Count(); ++i)
+    tickedFolders += kw::MasterList->GetEntry(i)->IsFolder && kw::MasterList->GetEntry(i)->Tick == 1;
+  EXPECT_EQ(tickedFolders, kDemoFolders) << "folders are ticked";
+  EXPECT_EQ(Selection(), everything) << "and not counted";
 }
 
 TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {

@@ -105,8 +105,11 @@ TEST_F(StartupCheck, KeepsTheDeviceOpenUntilReleased) {
   EXPECT_FALSE(GetHandleInformation(kept, &flags)) << "closed at shut-down";
 }
 
-// The real device of the drive the test runs from: opened for reading only.
+// The real device of the program's drive, here a readable volume of the test session: opened
+// for reading only.
 TEST_F(StartupCheck, OpensTheProgramsOwnDriveForReading) {
+  ASSERT_TRUE(GetLogicalDrives() & (1u << ('E' - 'A'))) << "runs in the test session with its volumes";
+  kw::StartupSystem().ProgramPath = [] { return std::string("E:\\kestrowin.exe"); };
   std::string device;
   HANDLE handle = INVALID_HANDLE_VALUE;
   auto real = kw::StartupSystem().OpenDevice;
@@ -116,14 +119,15 @@ TEST_F(StartupCheck, OpensTheProgramsOwnDriveForReading) {
   };
   kw::StartupSystem().RunElevated = [](const std::string&, const std::string&, const std::string&) {};
   kw::StartupSystem().ShowMessage = [](const std::string&, const std::string&, UINT) {};
-  const bool runs = kw::CheckRawAccess();
-  EXPECT_EQ(device, std::string("\\\\.\\") + kw::ApplicationExeName()[0] + ":");
-  EXPECT_EQ(runs, handle != INVALID_HANDLE_VALUE);
-  if (runs) {
-    char byte = 0;
-    DWORD written = 0;
-    EXPECT_FALSE(WriteFile(handle, &byte, 1, &written, nullptr)) << "no write access to the volume";
-  }
+  ASSERT_TRUE(kw::CheckRawAccess());
+  EXPECT_EQ(device, "\\\\.\\E:");
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  char boot[512] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(handle, boot, sizeof boot, &got, nullptr) && got == sizeof boot) << "the volume reads";
+  char byte = 0;
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(handle, &byte, 1, &written, nullptr)) << "no write access to the volume";
 }
 
 TEST(FirstArgument, TakesTheFirstWordWithoutQuotes) {
@@ -133,7 +137,21 @@ TEST(FirstArgument, TakesTheFirstWordWithoutQuotes) {
   for (auto [arguments, first] : cases) EXPECT_EQ(kw::FirstArgument(arguments), first) << arguments;
 }
 
+std::vector<std::string> unitSteps;
+
 TEST(Units, StartInOrderAndStopInReverse) {
+  const kw::TUnitSteps units[] = {
+      {[] { unitSteps.push_back("start engine"); }, [] { unitSteps.push_back("stop engine"); }},
+      {[] { unitSteps.push_back("start skin"); }, [] { unitSteps.push_back("stop skin"); }},
+      {[] { unitSteps.push_back("start icons"); }, [] { unitSteps.push_back("stop icons"); }},
+  };
+  kw::StartUnits(units);
+  kw::StopUnits(units);
+  EXPECT_EQ(unitSteps, (std::vector<std::string>{"start engine", "start skin", "start icons", "stop icons",
+                                                 "stop skin", "stop engine"}));
+}
+
+TEST(Units, TheProgramsUnitsSetUpAndClearTheirState) {
   const std::string leftover = kw::ExtractFilePath(kw::ApplicationExeName()) + "debug.log";
   std::ofstream(leftover) << "from an earlier run";
   kw::StartUnits();

@@ -63,6 +63,7 @@ class EngineEndToEnd : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     cases_ = std::make_unique<test::MappedImage>('I', (volumes_ / "fatcases.img").string());
     demo_ = std::make_unique<test::MappedImage>('F', (volumes_ / "fat32.img").string());
+    large_ = std::make_unique<test::MappedImage>('J', (volumes_ / "large.img").string());
     casesImage_ = (volumes_ / "fatcases.img").string();
 #endif
     originals_ = volumes_ / "fatcases.orig";
@@ -70,6 +71,7 @@ class EngineEndToEnd : public ::testing::Test {
   static void TearDownTestSuite() {
     cases_.reset();
     demo_.reset();
+    large_.reset();
   }
 
   void SetUp() override {
@@ -157,7 +159,7 @@ class EngineEndToEnd : public ::testing::Test {
 
   static inline fs::path volumes_, originals_;
   static inline std::string casesImage_;
-  static inline std::unique_ptr<test::MappedImage> cases_, demo_;
+  static inline std::unique_ptr<test::MappedImage> cases_, demo_, large_;
 
   fs::path dest_;
   std::atomic<bool> scanDone_{false};
@@ -252,6 +254,27 @@ TEST_F(EngineEndToEnd, StopMidScanEndsTheQueue) {
   for (const std::string& path : found_) EXPECT_TRUE(kDemoFiles.contains(path)) << path;
   EXPECT_FALSE(UndeleteMaster->Scanning());
   EXPECT_TRUE(Logged("Scan terminated by user"));
+}
+
+TEST_F(EngineEndToEnd, ALargeRunRecoversEveryFileOnceThoughItsFolderIsChosenToo) {
+  // J: holds 10 000 deleted files in 200 folders: the run hands over more entries than it keeps.
+  const int32_t files = Scan({"J:\\"});
+  ASSERT_GT(files, 2048);
+  std::vector<PFileInfo> chosen{Find("J:")};
+  {
+    TEngineGuard guard(EngineLock());
+    for (int32_t i = 0; i < MasterList->Count(); ++i)
+      if (!MasterList->GetEntry(i)->IsFolder) chosen.push_back(MasterList->GetEntry(i));
+  }
+  ASSERT_TRUE(chosen.front());
+  Recover(chosen);
+  std::set<std::string> asked;
+  for (const auto& [stage, name] : queries_) {
+    EXPECT_EQ(stage, rqTargetName) << name;
+    EXPECT_TRUE(asked.insert(name).second) << name << " was asked about twice";
+  }
+  EXPECT_EQ(asked.size(), size_t(files));
+  EXPECT_EQ(overall_, 100);
 }
 
 TEST_F(EngineEndToEnd, RecoversFoldersAndFilesEachOnceWithTimesAndAttributes) {

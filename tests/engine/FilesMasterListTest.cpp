@@ -91,12 +91,47 @@ TEST(FilesMasterList, ChecksEntriesByMembership) {
   list.RemoveEntry(gone);
   PFileInfo foreign = other.AddEntry(Info("foreign"));
 
+  // A pointer into a live block, not at its start, is no entry either.
+  const auto inside = reinterpret_cast<PFileInfo>(reinterpret_cast<char*>(live) + 8);
+
   EXPECT_EQ(list.CheckEntry(live), live);
-  for (PFileInfo bad : {static_cast<PFileInfo>(nullptr), ENTRY_ADD_FAILED, gone, foreign})
+  for (PFileInfo bad : {static_cast<PFileInfo>(nullptr), ENTRY_ADD_FAILED, gone, foreign, inside}) {
     EXPECT_EQ(list.CheckEntry(bad), nullptr);
+    EXPECT_EQ(list.SlotOf(bad), SIZE_MAX);
+  }
+  EXPECT_LT(list.SlotOf(live), 2u);
   EXPECT_EQ(list.GetEntry(0), live);
   EXPECT_EQ(list.GetEntry(1), nullptr);
   EXPECT_EQ(list.GetEntry(-1), nullptr);
+}
+
+TEST(FilesMasterList, HoldsAMillionEntriesWithTheirRecordsAndRows) {
+  // What a large volume gives, also in the 32-bit program.
+  constexpr int32_t kEntries = 1000000;
+  TFilesMasterList list;
+  PFileInfo folder = list.AddEntry(Info("C:", nullptr, true));
+  std::vector<bool> slots(kEntries + 1);
+  slots[list.SlotOf(folder)] = true;
+  for (int32_t i = 1; i < kEntries; ++i) {
+    const PFileInfo entry = list.AddEntry(Info("file" + std::to_string(i) + ".bin", folder));
+    ASSERT_NE(entry, ENTRY_ADD_FAILED) << i;
+    ASSERT_EQ(list.AddData(entry, DATA_FAT_FILE, std::make_unique<int64_t>(i)), ERR_NO_ERROR) << i;
+    ASSERT_TRUE(list.ListFilter().AddIfMatches(entry)) << i;
+    const size_t slot = list.SlotOf(entry);
+    ASSERT_LT(slot, slots.size());
+    ASSERT_FALSE(slots[slot]) << "two live entries share slot " << slot;
+    slots[slot] = true;
+  }
+  EXPECT_EQ(list.Count(), kEntries);
+  EXPECT_EQ(list.ListFilter().Count(), kEntries - 1);
+  const PFileInfo last = list.GetEntry(kEntries - 1);
+  EXPECT_EQ(list.CheckEntry(last), last);
+  EXPECT_EQ(*list.GetData<int64_t>(last, DATA_FAT_FILE), kEntries - 1);
+  EXPECT_EQ(GetEntryFullPath(last), "C:\\file999999.bin");
+  list.RemoveScannerEntries(ScannerA);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.DataCount(), 0);
+  EXPECT_EQ(list.ListFilter().Count(), 0);
 }
 
 TEST(FilesMasterList, CountsFilesButNotFoldersAndNeverBelowZero) {

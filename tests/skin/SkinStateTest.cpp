@@ -248,6 +248,21 @@ TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {
   EXPECT_TRUE(GetParentCache(&nested->skin).Ready) << "a skinned parent answers with its cache";
 }
 
+// A child asks its parent whether it is repainting or partly covered; the answer is the same
+// whether the query reaches the control directly or through its window.
+TEST_F(SkinState, RepaintAndCoverQueriesAnswerNoAsWellAsYes) {
+  manager->SetSkinName("Mine");
+  direct->skin.BGChanged = false;
+  direct->skin.Updating = false;
+  direct->skin.HalfVisible = false;
+  EXPECT_FALSE(QuerySkinCmd(direct, SKC_QUERYREPAINT));
+  EXPECT_FALSE(QuerySkinCmd(direct, SKC_QUERYHALFVISIBLE));
+  direct->skin.BGChanged = true;
+  direct->skin.HalfVisible = true;
+  EXPECT_TRUE(QuerySkinCmd(direct, SKC_QUERYREPAINT));
+  EXPECT_TRUE(QuerySkinCmd(direct, SKC_QUERYHALFVISIBLE));
+}
+
 TEST_F(SkinState, TheColourQueryMixesOwnAndParentColours) {
   manager->SetSkinName("Mine");
   outer->SetColor(0);

@@ -358,13 +358,15 @@ bool HandleSkinCmd(TMessage& m, TsCommonData* state) {
       return true;
     case SKC_SETUPDATING: state->Updating = m.WParamLo() == 1; return false;
     case SKC_SETEXTFLAG: state->ExtFlag = m.WParamLo() == 1; return false;
+    // A query sent through the window reads its result as the answer, so the result is the
+    // answer itself, not a mere "handled".
     case SKC_QUERYREPAINT:
       m.LParam = state->BGChanged || state->GetUpdating() ? 1 : 0;
-      m.Result = 1;
+      m.Result = m.LParam;
       return true;
     case SKC_QUERYHALFVISIBLE:
       m.LParam = state->HalfVisible ? 1 : 0;
-      m.Result = 1;
+      m.Result = m.LParam;
       return true;
     case SKC_TRANSPARENTCHANGED:
       if (state->IsTransparent() && m.WParamLo() == 1) state->BGChanged = true;

@@ -155,7 +155,7 @@ std::uint32_t FreeClusters(const std::string& image, const Volume& v) {
   std::ifstream in(image, std::ios::binary);
   if (!in) return 0;
   // Whole entries per window (a multiple of 4 bytes and of 3 bytes for two FAT12 entries).
-  constexpr std::uint64_t kWindowBytes = 3 * 4 * 8192;
+  constexpr std::uint64_t kWindowBytes = 3 * 4 * 2048;
   const std::uint64_t end = std::uint64_t{v.totalClusters} + 2;
   std::vector<std::uint8_t> window;
   std::uint32_t free = 0;

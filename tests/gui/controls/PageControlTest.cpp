@@ -1,9 +1,12 @@
-// Page controls: pages changed from code and by the user, the events each way, OnShow order.
+// Page controls: pages changed from code and by the user, the events each way, OnShow order,
+// and the layout of pages that were hidden while the page control changed size.
 #include <string>
 #include <vector>
 
 #include "ControlsTestSupport.h"
+#include "gui/Button.h"
 #include "gui/PageControl.h"
+#include "gui/Panel.h"
 
 namespace {
 
@@ -109,6 +112,53 @@ TEST_F(Pages, HiddenTabsLeaveTheStripAndTheSheetsFillTheDisplayArea) {
   EXPECT_EQ(sheet.top, display.top);
   EXPECT_EQ(sheet.right, display.right);
   EXPECT_EQ(sheet.bottom, display.bottom);
+}
+
+TEST_F(Pages, AHiddenPageResizedAndThenShownHasItsChildrenWhereTheirAnchorsPutThem) {
+  // Laid out on the last page before the form ever shows, as a designed form is: a panel that
+  // keeps its centre and a button kept to the page's right edge.
+  form->SetClientWidth(420);
+  form->SetClientHeight(300);
+  auto* panel = kw::Create<kw::TPanel>(form.get());
+  panel->SetParent(sheets[2]);
+  panel->SetBounds(30, 40, 200, 120);
+  panel->SetAnchors({});
+  auto* button = kw::Create<kw::TButton>(form.get());
+  button->SetParent(sheets[2]);
+  button->SetBounds(300, 8, 80, 24);
+  button->SetAnchors({kw::akTop, kw::akRight});
+  pages->SetActivePageIndex(0);
+  form->Show();
+  kwtest::Settle(50);
+  const RECT designed = sheets[0]->ClientRect();
+  const int rightGap = designed.right - 380;
+  const double centreX = (30 + 100) / double(designed.right), centreY = (40 + 60) / double(designed.bottom);
+
+  auto expectAnchored = [&](const char* when) {
+    const RECT page = sheets[2]->ClientRect();
+    const RECT p = panel->BoundsRect(), b = button->BoundsRect();
+    EXPECT_EQ(p.right - p.left, 200) << when;
+    EXPECT_NEAR((p.left + p.right) / 2.0, centreX * page.right, 1.0) << when;
+    EXPECT_NEAR((p.top + p.bottom) / 2.0, centreY * page.bottom, 1.0) << when;
+    EXPECT_EQ(page.right - b.right, rightGap) << when << ": the button keeps its distance to the right edge";
+    EXPECT_EQ(b.top, 8) << when;
+  };
+  // Larger while the page is hidden, then shown; smaller while it shows; larger while it is
+  // hidden again, then shown.
+  form->SetBounds(form->Left(), form->Top(), form->Width() + 300, form->Height() + 200);
+  kwtest::Settle(30);
+  pages->SetActivePageIndex(2);
+  kwtest::Settle(30);
+  expectAnchored("shown after the page control grew");
+  form->SetBounds(form->Left(), form->Top(), form->Width() - 300, form->Height() - 200);
+  kwtest::Settle(30);
+  expectAnchored("shrunk while shown");
+  pages->SetActivePageIndex(1);
+  form->SetBounds(form->Left(), form->Top(), form->Width() + 150, form->Height() + 50);
+  kwtest::Settle(30);
+  pages->SetActivePageIndex(2);
+  kwtest::Settle(30);
+  expectAnchored("shown again after the page control grew");
 }
 
 }  // namespace
