@@ -5,6 +5,7 @@
 #include "gui/Label.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sPageControl.h"
+#include "skin/controls/sPanel.h"
 #include "skin/controls/sUpDown.h"
 
 namespace {
@@ -146,6 +147,52 @@ TEST_F(SkinnedPageControl, HidingATabRepaintsTheWholeControl) {
   EXPECT_TRUE(IsRectEmpty(&now));
   // The strip was painted again: where the tab stood the parent shows.
   EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, middle), ColorToRGB(form->Color())));
+}
+
+// Panels on the sheets (as on the main window's wizard pages) show their own face once the page
+// control's picture is built, and after a page change the new page shows nothing of the old one.
+TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange) {
+  TsPageControl* pages = AddPages(10, 10, 420, 300, 2, tpTop);
+  auto addPanel = [&](TTabSheet* sheet, const RECT& r) {
+    auto* panel = Create<TsPanel>(form.get());
+    panel->SetParent(sheet);
+    panel->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    panel->SetBevelOuter(bvNone);
+    panel->SetCaption("");
+    return panel;
+  };
+  TsPanel* first = addPanel(pages->Pages(0), {20, 40, 220, 160});
+  TsPanel* second = addPanel(pages->Pages(1), {200, 120, 380, 240});
+  ShowForm();
+  ASSERT_TRUE(first->SkinData()->Skinned(true));
+  const TsGeneralData* section = first->SkinData()->Section();
+  ASSERT_NE(section, nullptr);
+  const TColor face = ColorToRGB(section->Color);
+  ASSERT_NE(face, 0) << "the face must be told from black";
+  EXPECT_EQ(ScreenPixel(first, {150, 100}), face);
+  // The sheet around its panel shows the page control's picture everywhere, also where the
+  // panel's place would lie if taken in the page control's coordinates instead of the sheet's.
+  auto showsPagesPicture = [&](TsPanel* panel) {
+    TTabSheet* sheet = pages->ActivePage();
+    const POINT p{panel->Left() - sheet->Left() + 5, panel->Top() - sheet->Top() + 5};
+    const RECT placed = panel->BoundsRect();
+    EXPECT_FALSE(PtInRect(&placed, p));
+    return kwtest::Near(ScreenPixel(sheet, p),
+                        PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + p.x, sheet->Top() + p.y));
+  };
+  EXPECT_TRUE(showsPagesPicture(first));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-panel");
+
+  pages->SetActivePageIndex(1);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(ScreenPixel(second, {150, 100}), face);
+  EXPECT_TRUE(showsPagesPicture(second));
+  // Where the first page's panel stood, the second page shows the page control's picture.
+  TTabSheet* sheet = pages->Pages(1);
+  const POINT where{60, 60};
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, where),
+                           PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + where.x, sheet->Top() + where.y)));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-panel-page2");
 }
 
 }  // namespace

@@ -648,7 +648,9 @@ void TsPageControl::WndProc(TMessage& m) {
         return;
       case SKC_QUERYREPAINT:
         m.LParam = sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt() ? 1 : 0;
-        m.Result = 1;
+        // A child asking through the window reads the result as the answer: 1 would keep it
+        // waiting for good.
+        m.Result = m.LParam;
         return;
     }
   }
@@ -786,7 +788,7 @@ void TsTabSheet::WndProc(TMessage& m) {
       case SKC_QUERYREPAINT:
         if (!skinned) break;
         m.LParam = QuerySkinCmd(pages, SKC_QUERYREPAINT) ? 1 : 0;
-        m.Result = 1;
+        m.Result = m.LParam;
         return;
       case SKC_QUERYTEXTURED:
         if (!skinned) break;

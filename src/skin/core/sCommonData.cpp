@@ -443,8 +443,9 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
     if (!child->Visible()) continue;
     RECT bounds = child->BoundsRect(), meet;
     if (!IntersectRect(&meet, &bounds, &rect)) continue;
+    // The children stand in the control's client area, as the DC does: where the picture is
+    // taken from in the cache does not move them.
     if (dynamic_cast<TGraphicControl*>(child) || child->ControlStyle().Contains(csOpaque)) {
-      OffsetRect(&bounds, -source.x + rect.left, -source.y + rect.top);
       ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
   }
