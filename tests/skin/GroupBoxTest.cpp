@@ -5,6 +5,7 @@
 #include "gui/Application.h"
 #include "gui/Panel.h"
 #include "skin/SkinControlsSupport.h"
+#include "skin/controls/acProgressBar.h"
 #include "skin/controls/sGroupBox.h"
 #include "skin/controls/sSplitter.h"
 
@@ -69,6 +70,28 @@ TEST_F(SkinnedGroupBox, PaintsItsFrameAndCaptionOverTheParent) {
   empty->SetCaptionLayout(clTopRight);
   EXPECT_EQ(empty->CaptionLayout(), clTopRight);
   EXPECT_FALSE(empty->SkinData()->BGChanged);
+}
+
+
+// A skinned bar in a group box (as in the main window's recovery progress) paints itself: the
+// box's answer to "wait, I repaint" is no once its picture is made.
+TEST_F(SkinnedGroupBox, ASkinnedBarInsideItPaintsItsOwnPicture) {
+  TsGroupBox* box = Add<TsGroupBox>(20, 20, 340, 120, "Recovery progress");
+  auto* bar = Create<TsProgressBar>(form.get());
+  bar->SetParent(box);
+  bar->SetBounds(20, 50, 280, 20);
+  bar->SetPosition(50);
+  ShowForm();
+  ASSERT_TRUE(bar->SkinData()->Skinned(true));
+  EXPECT_FALSE(QuerySkinCmd(box, SKC_QUERYREPAINT));
+  TBitmap* cache = bar->SkinData()->CacheBmp();
+  ASSERT_TRUE(cache);
+  ASSERT_EQ(cache->Width(), bar->Width()) << "the bar built its picture";
+  UpdateWindow(bar->Handle());
+  HDC dc = GetDC(bar->Handle());
+  for (POINT p : {POINT{40, 10}, POINT{220, 10}})
+    EXPECT_EQ(GetPixel(dc, p.x, p.y), PixelAt(cache, p.x, p.y)) << p.x << "," << p.y;
+  ReleaseDC(bar->Handle(), dc);
 }
 
 class SkinnedSplitter : public kwtest::SkinnedForm {

@@ -196,7 +196,8 @@ void TsGroupBox::WndProc(TMessage& m) {
         return;
       case SKC_QUERYREPAINT:
         m.LParam = sd->BGChanged || sd->Updating ? 1 : 0;
-        m.Result = 1;
+        // A child asking through the window reads the result as the answer.
+        m.Result = m.LParam;
         return;
     }
   } else {
