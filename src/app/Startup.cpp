@@ -6,6 +6,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "skin/controls/acShellCtrls.h"
 #include "skin/core/sConst.h"
 #include "app/IconList.h"
 #include "app/skMainForm.h"
@@ -61,6 +62,7 @@ TStartupSystem& CurrentSystem() {
 constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
     {InitSkinConst, [] {}},
+    {InitShellCtrls, DoneShellCtrls},
     {InitIconList, DoneIconList},
 };
 

@@ -1,6 +1,7 @@
 #include "skin/controls/sButton.h"
 
 #include "gui/BitBtn.h"
+#include "skin/controls/sLabel.h"
 
 #include "gui/ActnList.h"
 #include "gui/Application.h"
@@ -55,6 +56,21 @@ void TakeParentColor(TsCommonData* state, const TsCacheSource& source) {
   } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clFuchsia) {
     GetControlColor(parent);
   }
+}
+
+void FollowWithBoundLabel(TsBoundLabel* boundLabel, TControl* control, const TMessage& m) {
+  TsEditLabel* label = boundLabel ? boundLabel->Label() : nullptr;
+  if (!label) return;
+  switch (m.Msg) {
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED: break;
+    case CM_VISIBLECHANGED: label->SetVisible(control->Visible()); break;
+    case CM_ENABLEDCHANGED: label->SetEnabled(control->Enabled()); break;
+    case CM_BIDIMODECHANGED: label->SetBiDiMode(control->BiDiMode()); break;
+    default: return;
+  }
+  boundLabel->AlignLabel();
 }
 
 void THintSuspension::Suspend() {

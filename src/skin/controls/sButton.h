@@ -58,6 +58,9 @@ inline void AnswerSkinned(TMessage& m) {
   m.Result = 1;
 }
 
+// A bound label follows its control's moves, sizes, visibility, enabling and reading order.
+void FollowWithBoundLabel(TsBoundLabel* boundLabel, TControl* control, const TMessage& message);
+
 // The application's hint setting saved by the last left press on a skinned button.
 extern bool SavedShowHint;
 

@@ -1,28 +1,121 @@
-// The skinned page control and its tab sheets: tabs and pages painted from the skin once the
-// skin paints.
+// The skinned page control and its tab sheets. The page body is painted from the control's
+// section (by tab position), each tab from a tab section chosen by Style and TabPosition, and a
+// single-line strip with tabs out of view scrolls by its own skinned up-down instead of the
+// system's arrows. A sheet has no picture of its own: it shows its piece of the page control's.
+// Tabs turn hot under the mouse with HotTrack, and page changes can fade.
 #pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
 
 #include "gui/PageControl.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sConst.h"
 
 namespace kw {
 
+class TsUpDown;
+class TsTabSheet;
+
 class TsPageControl : public TPageControl {
  public:
-  explicit TsPageControl(TComponent* owner) : TPageControl(owner) {}
-  TsCommonData* SkinData() { return &skin_data_; }
+  explicit TsPageControl(TComponent* owner);
+  ~TsPageControl() override;
+  void AfterConstruction() override;
+
+  TsCommonData* SkinData() { return skin_data_.get(); }
+  TacAnimatEvents AnimatEvents{aeGlobalDef};
+  // The own tab scroller, while one is needed.
+  TsUpDown* UpDown() const { return up_down_; }
+  // The page whose tab is painted hot; -1 for none.
+  int HotTab() const { return hot_tab_; }
+  // The section the page body was last painted from.
+  const std::string& PageSection() const { return page_section_; }
+
+  // The tab of a page (empty when its tab is hidden), in client coordinates.
+  RECT PageTabRect(int page);
+  // The strip the tabs stand in, and the rest of the control.
+  RECT TabsRect();
+  RECT PageRect();
+  // A page's tab as the skin paints it: a little larger when active.
+  RECT SkinTabRect(int page, bool active);
+  // The page whose tab lies under a client point; -1 for none.
+  int TabAtPoint(POINT p);
+  // The row (1 upward) a page's tab stands in.
+  int TabRow(int page);
+  // Pages whose tab is hidden beyond the strip's ends (0 for tabs at the sides).
+  int HiddenTabs();
+  // Frees, places or makes the own up-down as the strip needs.
+  void CheckUpDown();
+
+ protected:
+  void Loaded() override;
+  void WndProc(TMessage& message) override;
+  void UpdateActivePage() override;
 
  private:
-  TsCommonData skin_data_{this};
+  friend class TsTabSheet;
+  bool Skinned() { return skin_data_->Skinned(); }
+  int VisibleTabCount();
+  // The cache holds the control's picture at its present size.
+  bool CacheBuilt();
+  std::string BodySection();
+  // The tab's section and border image; -1 when it has none.
+  void TabSection(int page, std::string& name, int& section, int& mask);
+  // Draws a page's tab in a state (0 normal, 1 hot, 2 active) at its place of the DC.
+  void DrawSkinTab(int page, int state, HDC dc);
+  void DrawCaption(int page, int state, TBitmap* bmp, const RECT& tab);
+  void PaintTabs();
+  void PaintTabStrip(HDC dc);
+  void PaintBody(HDC given, LPARAM lparam);
+  void RepaintTab(int page, int state);
+  void PlaceUpDown();
+  void UpDownClick(TObject* sender, int button);
+  void SetUpDownRegion(bool redraw);
+  void HideNativeUpDown();
+  void MouseMoved(POINT p);
+  void MouseLeft();
+  void NcPaint();
+
+  std::unique_ptr<TsCommonData> skin_data_;
+  TsUpDown* up_down_ = nullptr;
+  int hot_tab_ = -1;
+  bool item_size_changed_ = false;
+  std::string page_section_;
+  int last_visible_tabs_ = 0;
+  bool checking_up_down_ = false;
+};
+
+// How a tab sheet's tab looks in the button styles.
+class TsTabSkinData : public TPersistent {
+ public:
+  bool CustomColor = false;
+  bool CustomFont = false;
+  std::string SkinSection;
 };
 
 class TsTabSheet : public TTabSheet {
  public:
-  explicit TsTabSheet(TComponent* owner) : TTabSheet(owner) {}
-  TsCommonData* SkinData() { return &skin_data_; }
+  explicit TsTabSheet(TComponent* owner);
+  ~TsTabSheet() override;
+
+  TsTabSkinData* SkinData() { return skin_data_.get(); }
+  // The section of the sheet's tab in the button styles; empty: "BUTTON" or "TOOLBUTTON".
+  const std::string& ButtonSkin() const { return button_skin_; }
+  void SetButtonSkin(const std::string& section);
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void WndProc(TMessage& message) override;
 
  private:
-  TsCommonData skin_data_{this};
+  TsPageControl* SkinnedPages();
+  void PaintFromPages(HDC given);
+
+  std::unique_ptr<TsTabSkinData> skin_data_;
+  std::string button_skin_;
 };
 
 }  // namespace kw

@@ -433,7 +433,7 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
 }
 
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   bool paintBorders, POINT childOrigin) {
+                   bool paintBorders) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
   if (paintBorders) PaintSkinBorders(state, 0);
   const int saved = SaveDC(dc);
@@ -443,8 +443,10 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
     if (!child->Visible()) continue;
     RECT bounds = child->BoundsRect(), meet;
     if (!IntersectRect(&meet, &bounds, &rect)) continue;
+    // The children stand in the control's client area, which starts at rect's corner of the DC:
+    // where the picture is taken from in the cache does not move them.
     if (dynamic_cast<TGraphicControl*>(child) || child->ControlStyle().Contains(csOpaque)) {
-      OffsetRect(&bounds, childOrigin.x - source.x + rect.left, childOrigin.y - source.y + rect.top);
+      OffsetRect(&bounds, rect.left, rect.top);
       ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
   }

@@ -122,10 +122,10 @@ bool CommonWndProc(TMessage& message, TsCommonData* state);
 // Copies the cache picture from `source` (its top-left) to `rect` of the DC, leaving the
 // areas of the control's graphic and opaque children alone. With paintBorders the corners the
 // border image leaves open are first filled in the cache with what lies under the control. The
-// children's coordinates start at childOrigin of the cache (a form's picture holds its frame
-// before the client area).
+// control's client area, where its children stand, starts at rect's corner of the DC (a form's
+// window DC holds its frame before the client area).
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   bool paintBorders = false, POINT childOrigin = {0, 0});
+                   bool paintBorders = false);
 
 // A caption label that follows its control. While Active, a label stands on the control's
 // parent, placed by Layout: left of the control, or above it at its left, centre or right.

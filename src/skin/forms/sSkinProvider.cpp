@@ -685,7 +685,7 @@ void TsSkinProvider::PaintForm(HDC dc, bool sendUpdated) {
     }
     RECT client = ClientRectOf(form_);
     const POINT origin{ClientOffsetX(), ClientOffsetY()};
-    CopyCacheToDC(form_, skin_data_.get(), origin, client, dc, false, origin);
+    CopyCacheToDC(form_, skin_data_.get(), origin, client, dc);
     PaintGraphicControls(dc, form_, {0, 0});
     if (!sendUpdated) full_repaint_ = false;
     BroadcastParentUpdated(form_);

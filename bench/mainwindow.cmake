@@ -1,0 +1,7 @@
+# The skinned main window's repaints, list scrolling and button hovers (a Windows program, run
+# under Wine with a display).
+if(WIN32)
+  add_executable(main_window_bench ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowBench.cpp
+                 ${PROJECT_SOURCE_DIR}/src/app/res/kestrowin.rc)
+  target_link_libraries(main_window_bench PRIVATE kw_app)
+endif()

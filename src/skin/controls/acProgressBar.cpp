@@ -1,0 +1,214 @@
+#include "skin/controls/acProgressBar.h"
+
+#include <cmath>
+
+#include "skin/controls/sButton.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw {
+
+namespace {
+
+// Rounds half to even, as the bar's geometry always has.
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+}  // namespace
+
+TacChunkLayout ChunkLayout(int length, int chunkSize) {
+  TacChunkLayout layout;
+  layout.Size = chunkSize;
+  if (chunkSize < 1 || length < 1) return layout;
+  layout.Count = length / (chunkSize + 2);
+  // One chunk (or none) has nothing to keep apart.
+  if (layout.Count >= 2) layout.Gap = (length - layout.Count * chunkSize) / (layout.Count - 1);
+  return layout;
+}
+
+int FilledChunks(int position, int min, int max, int count) {
+  if (max <= min || count <= 0) return 0;
+  const long long filled = static_cast<long long>(position - min) * count / (max - min);
+  return static_cast<int>(filled < 0 ? 0 : filled > count ? count : filled);
+}
+
+TsProgressBar::TsProgressBar(TComponent* owner) : TProgressBar(owner) {
+  skin_data_ = std::make_unique<TsCommonData>(this, false);
+  skin_data_->ControlCategory = ccProgressBar;
+  ControlStyle().Include(csOpaque);
+}
+
+TsProgressBar::~TsProgressBar() = default;
+
+void TsProgressBar::AfterConstruction() {
+  TProgressBar::AfterConstruction();
+  skin_data_->Loaded();
+}
+
+void TsProgressBar::Loaded() {
+  TProgressBar::Loaded();
+  skin_data_->Loaded();
+}
+
+void TsProgressBar::SetProgressSkin(const std::string& section) {
+  if (section == progress_skin_) return;
+  progress_skin_ = section;
+  skin_data_->Invalidate();
+}
+
+std::string TsProgressBar::FillSection() const {
+  if (!progress_skin_.empty()) return progress_skin_;
+  return Orientation() == pbVertical ? "PROGRESSV" : "PROGRESSH";
+}
+
+RECT TsProgressBar::InnerRect() {
+  RECT r = ClientRect();
+  OffsetRect(&r, 1, 1);
+  return r;
+}
+
+// A Min other than 0 counts from Min: the part filled is (Position - Min) of (Max - Min).
+RECT TsProgressBar::ProgressRect() {
+  const int b = Margin();
+  if (Max() <= Min()) return {b, b, b, b};
+  const int position = Position();
+  const double share = static_cast<double>(position - Min()) / (Max() - Min());
+  if (Orientation() == pbVertical) {
+    RECT r{b, b, Width() - b, Height() - b};
+    if (position != Max()) r.top = r.bottom - RoundEven(share * (Height() - 2 * b));
+    return r;
+  }
+  RECT r{b, b, Width() - b, Height() - b};
+  if (position != Max()) r.right = b + RoundEven(share * (Width() - 2 * b));
+  return r;
+}
+
+SIZE TsProgressBar::ChunkSize() {
+  const RECT inner = InnerRect();
+  const RECT filled = ProgressRect();
+  const int b = Margin();
+  if (Orientation() == pbVertical) {
+    const int across = WidthOf(inner);
+    return {across, Smooth() ? filled.bottom - b : RoundEven(across * 0.66) - 2};
+  }
+  const int across = HeightOf(inner);
+  return {Smooth() ? filled.right - b : RoundEven(across * 0.66) - 2, across};
+}
+
+void TsProgressBar::PaintPieces(const RECT& filled, const SIZE& chunk) {
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  TBitmap* cache = skin_data_->CacheBmp();
+  const std::string section = FillSection();
+  const int index = manager->GetSkinIndex(section);
+  // The trough just painted lies beneath every piece.
+  const TsCacheSource beneath = MakeCacheSource(cache, 0, 0);
+  auto piece = [&](int x, int y, int w, int h) {
+    if (w < 1 || h < 1) return;
+    std::unique_ptr<TBitmap> work = NewBitmap24(w, h);
+    PaintSection(index, section, beneath, true, 0, {0, 0, w, h}, {x, y}, work.get(), manager);
+    BitBlt(cache->Canvas()->Handle(), x, y, w, h, work->Canvas()->Handle(), 0, 0, SRCCOPY);
+  };
+  const bool vertical = Orientation() == pbVertical;
+  if (Smooth()) {
+    piece(filled.left, filled.top, WidthOf(filled), HeightOf(filled));
+    return;
+  }
+  const RECT inner = InnerRect();
+  const int along = vertical ? chunk.cy : chunk.cx;
+  const TacChunkLayout layout = ChunkLayout((vertical ? HeightOf(inner) : WidthOf(inner)) - 2, along);
+  const int n = FilledChunks(Position(), Min(), Max(), layout.Count);
+  const int step = along + layout.Gap;
+  for (int i = 0; i < n; ++i) {
+    if (vertical)
+      piece(filled.left, filled.bottom - i * step - along, chunk.cx, chunk.cy);
+    else
+      piece(filled.left + i * step, filled.top, chunk.cx, chunk.cy);
+  }
+  // A full bar closes the strip its whole chunks leave at the end.
+  const int length = (vertical ? HeightOf(inner) : WidthOf(inner)) - 2;
+  const int rest = length - (n - 1) * step - along;
+  if (n > 0 && Position() == Max() && rest > 3) {
+    if (vertical)
+      piece(filled.left, filled.top, chunk.cx, HeightOf(inner) - n * step);
+    else
+      piece(filled.left + n * step, filled.top, rest, chunk.cy);
+  }
+}
+
+void TsProgressBar::PrepareCache() {
+  if (Min() >= Max()) return;
+  TsCommonData* sd = skin_data_.get();
+  TsSkinManager* manager = sd->GetSkinManager();
+  if (!manager) return;
+  sd->InitCacheBmp();
+  const TsCacheSource source = GetParentCache(sd);
+  PaintControlFace(sd, source, true, 0, {0, 0, Width(), Height()}, {Left(), Top()}, sd->CacheBmp(), true);
+  const RECT filled = ProgressRect();
+  if (!IsRectEmpty(&filled)) PaintPieces(filled, ChunkSize());
+  // Left set: every paint rebuilds, so a new position shows at the next paint.
+  sd->BGChanged = true;
+}
+
+void TsProgressBar::WMPaint(HDC given) {
+  if (Width() < 1 || Height() < 1) return;
+  TsCommonData* sd = skin_data_.get();
+  PAINTSTRUCT ps{};
+  BeginPaint(Handle(), &ps);
+  HDC dc = given ? given : GetWindowDC(Handle());
+  const int saved = SaveDC(dc);
+  sd->Updating = sd->GetUpdating();
+  if (!sd->Updating) {
+    sd->BGChanged = sd->BGChanged || sd->HalfVisible || (Parent() && QuerySkinCmd(Parent(), SKC_QUERYHALFVISIBLE));
+    sd->HalfVisible = PartlyOutsideParent(this);
+    if (sd->BGChanged && !sd->ExtFlag) PrepareCache();
+    if (TBitmap* cache = sd->CacheBmp(); cache && cache->Width() > 0) {
+      PaintSkinBorders(sd, 0);
+      BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+  }
+  RestoreDC(dc, saved);
+  if (!given) ReleaseDC(Handle(), dc);
+  EndPaint(Handle(), &ps);
+}
+
+void TsProgressBar::WndProc(TMessage& m) {
+  TsCommonData* sd = skin_data_.get();
+  if (m.Msg == SM_ALPHACMD && SkinCmdCode(m) < 8) {
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINLOADED:
+        if (!FromOwnManager(m, sd)) break;
+        CommonWndProc(m, sd);
+        return;
+      case SKC_SKINREMOVED:
+      case SKC_SKINUPDATED:
+        if (!FromOwnManager(m, sd)) break;
+        CommonWndProc(m, sd);
+        Repaint();
+        return;
+      case SKC_PARENTUPDATED:
+        if (!sd->Updating) break;
+        sd->Updating = false;
+        Repaint();
+        return;
+      case SKC_QUERYSKINNED:
+        m.LParam = 1;
+        m.Result = 1;
+        return;
+    }
+  }
+  if (!ControlIsReady(this) || !sd->Skinned(false)) return TProgressBar::WndProc(m);
+  switch (m.Msg) {
+    case WM_PAINT: return WMPaint(reinterpret_cast<HDC>(m.WParam));
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: m.Result = 1; return;
+    case WM_PRINT:
+      sd->Updating = false;
+      return WMPaint(reinterpret_cast<HDC>(m.WParam));
+  }
+  CommonWndProc(m, sd);
+  TProgressBar::WndProc(m);
+}
+
+}  // namespace kw

@@ -1,0 +1,121 @@
+#include "skin/controls/acShellCtrls.h"
+
+#include <cstring>
+
+#include "base/Exceptions.h"
+
+namespace kw {
+
+TacShellFolder* DesktopFolder = nullptr;
+
+namespace {
+
+std::unique_ptr<TacShellFolder> DesktopOwner;
+bool OleReady = false;
+
+IMalloc* ShellAllocator() {
+  IMalloc* malloc = nullptr;
+  return SUCCEEDED(SHGetMalloc(&malloc)) ? malloc : nullptr;
+}
+
+}  // namespace
+
+LPITEMIDLIST AllocPidl(UINT size) {
+  IMalloc* malloc = ShellAllocator();
+  if (!malloc) return nullptr;
+  auto* pidl = static_cast<LPITEMIDLIST>(malloc->Alloc(size));
+  malloc->Release();
+  if (pidl) std::memset(pidl, 0, size);
+  return pidl;
+}
+
+void FreePidl(LPITEMIDLIST pidl) {
+  if (!pidl) return;
+  if (IMalloc* malloc = ShellAllocator()) {
+    malloc->Free(pidl);
+    malloc->Release();
+  }
+}
+
+LPITEMIDLIST NextPidlItem(LPCITEMIDLIST pidl) {
+  return reinterpret_cast<LPITEMIDLIST>(const_cast<BYTE*>(reinterpret_cast<const BYTE*>(pidl) + pidl->mkid.cb));
+}
+
+UINT PidlSize(LPCITEMIDLIST pidl) {
+  if (!pidl) return 0;
+  UINT size = sizeof(USHORT);
+  for (; pidl->mkid.cb; pidl = NextPidlItem(pidl)) size += pidl->mkid.cb;
+  return size;
+}
+
+LPITEMIDLIST CopyPidl(LPCITEMIDLIST pidl) {
+  const UINT size = PidlSize(pidl);
+  if (!size) return nullptr;
+  LPITEMIDLIST copy = AllocPidl(size);
+  if (copy) std::memcpy(copy, pidl, size);
+  return copy;
+}
+
+LPITEMIDLIST ConcatPidls(LPCITEMIDLIST first, LPCITEMIDLIST second) {
+  const UINT head = first ? PidlSize(first) - sizeof(USHORT) : 0;
+  const UINT tail = second ? PidlSize(second) : sizeof(USHORT);
+  LPITEMIDLIST joined = AllocPidl(head + tail);
+  if (!joined) return nullptr;
+  if (head) std::memcpy(joined, first, head);
+  if (second) std::memcpy(reinterpret_cast<BYTE*>(joined) + head, second, tail);
+  return joined;
+}
+
+IShellFolder* GetDesktopShellFolder() {
+  IShellFolder* folder = nullptr;
+  if (FAILED(SHGetDesktopFolder(&folder)) || !folder) throw Exception("The shell has no desktop folder");
+  return folder;
+}
+
+LPITEMIDLIST GetDesktopPidl() {
+  LPITEMIDLIST pidl = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &pidl))) throw Exception("The shell has no desktop");
+  return pidl;
+}
+
+TacShellFolder::TacShellFolder(TacShellFolder* parent, IShellFolder* folder, LPCITEMIDLIST pidl)
+    : parent_(parent ? parent : DesktopFolder), folder_(folder), pidl_(CopyPidl(pidl)) {
+  if (folder_) folder_->AddRef();
+  if (parent) {
+    full_pidl_ = ConcatPidls(parent->AbsoluteID(), pidl);
+  } else {
+    LPITEMIDLIST desktop = GetDesktopPidl();
+    full_pidl_ = ConcatPidls(desktop, pidl);
+    FreePidl(desktop);
+  }
+  for (TacShellFolder* up = parent_ ? parent_->Parent() : nullptr; up; up = up->Parent()) ++level_;
+}
+
+TacShellFolder::~TacShellFolder() {
+  FreePidl(pidl_);
+  FreePidl(full_pidl_);
+  if (folder_) folder_->Release();
+}
+
+void InitShellCtrls() {
+  LPITEMIDLIST desktop = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop)) && desktop) {
+    IShellFolder* folder = nullptr;
+    if (SUCCEEDED(SHGetDesktopFolder(&folder)) && folder) {
+      DesktopOwner = std::make_unique<TacShellFolder>(nullptr, folder, desktop);
+      DesktopFolder = DesktopOwner.get();
+      folder->Release();
+    }
+    FreePidl(desktop);
+  }
+  OleReady = SUCCEEDED(OleInitialize(nullptr));
+}
+
+void DoneShellCtrls() {
+  DesktopFolder = nullptr;
+  DesktopOwner.reset();
+  if (OleReady) OleUninitialize();
+  OleReady = false;
+}
+
+}  // namespace kw

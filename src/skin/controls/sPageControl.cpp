@@ -1,0 +1,815 @@
+#include "skin/controls/sPageControl.h"
+
+#include <algorithm>
+
+#include <commctrl.h>
+
+#include "gui/GdiHandle.h"
+#include "gui/ImgList.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sUpDown.h"
+#include "skin/core/sFade.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
+#include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
+
+namespace kw {
+
+namespace {
+
+// The colour in which the region of the up-down's first button is cut out.
+constexpr TColor RegionKey = 0xFF0100;
+
+// The control's font turned by `angle` tenths of a degree.
+TFontHandle MakeAngledFont(const TFont& font, int angle) {
+  LOGFONTA lf{};
+  lf.lfHeight = font.Height();
+  lf.lfEscapement = lf.lfOrientation = angle;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfItalic = font.Style().Contains(fsItalic);
+  lf.lfUnderline = font.Style().Contains(fsUnderline);
+  lf.lfStrikeOut = font.Style().Contains(fsStrikeOut);
+  lf.lfCharSet = font.Charset();
+  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
+  return TFontHandle(CreateFontIndirectA(&lf));
+}
+
+// BeginPaint and EndPaint around a paint, however it ends: a paint that never ends would come
+// back at once, for ever.
+class TPaintScope {
+ public:
+  explicit TPaintScope(HWND wnd) : wnd_(wnd) { BeginPaint(wnd_, &ps_); }
+  ~TPaintScope() { EndPaint(wnd_, &ps_); }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+
+ private:
+  HWND wnd_;
+  PAINTSTRUCT ps_{};
+};
+
+// Sets a flag for as long as it lives.
+class TStateGuard {
+ public:
+  explicit TStateGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TStateGuard() { flag_ = false; }
+  TStateGuard(const TStateGuard&) = delete;
+  TStateGuard& operator=(const TStateGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+// ---- TsPageControl ------------------------------------------------------------------------------
+
+TsPageControl::TsPageControl(TComponent* owner) : TPageControl(owner) {
+  skin_data_ = std::make_unique<TsCommonData>(this, true);
+  skin_data_->ControlCategory = ccPageControl;
+}
+
+TsPageControl::~TsPageControl() = default;
+
+void TsPageControl::AfterConstruction() {
+  TPageControl::AfterConstruction();
+  skin_data_->Loaded();
+}
+
+void TsPageControl::Loaded() {
+  TPageControl::Loaded();
+  skin_data_->Loaded();
+  CheckUpDown();
+}
+
+bool TsPageControl::CacheBuilt() {
+  TBitmap* cache = skin_data_->CacheBmp();
+  return cache && !skin_data_->BGChanged && cache->Width() == Width() && cache->Height() == Height() && Width() > 0;
+}
+
+int TsPageControl::VisibleTabCount() {
+  int count = 0;
+  for (int i = 0; i < PageCount(); ++i) count += Pages(i)->TabVisible() ? 1 : 0;
+  return count;
+}
+
+RECT TsPageControl::PageTabRect(int page) {
+  if (page < 0 || page >= PageCount() || !Pages(page)->TabVisible()) return {};
+  return TabRect(Pages(page)->TabIndex());
+}
+
+RECT TsPageControl::TabsRect() {
+  RECT r{0, 0, Width(), Height()};
+  if (VisibleTabCount() == 0) return r;
+  const RECT d = DisplayRect();
+  switch (TabPosition()) {
+    case tpTop: r.bottom = d.top - 4; break;
+    case tpBottom: r.top = d.bottom + 1; break;
+    case tpLeft: r.right = d.left - 1; break;
+    case tpRight: r.left = d.right + 1; break;
+  }
+  return r;
+}
+
+RECT TsPageControl::PageRect() {
+  RECT r{0, 0, Width(), Height()};
+  if (VisibleTabCount() == 0) return r;
+  const RECT d = DisplayRect();
+  switch (TabPosition()) {
+    case tpTop: r.top = d.top - 4; break;
+    case tpBottom: r.bottom = d.bottom + 1; break;
+    case tpLeft: r.left = d.left - 1; break;
+    case tpRight: r.right = d.right + 1; break;
+  }
+  return r;
+}
+
+RECT TsPageControl::SkinTabRect(int page, bool active) {
+  RECT r = PageTabRect(page);
+  if (page < 0 || page >= PageCount() || !ActivePage() || Style() != tsTabs || IsRectEmpty(&r)) return r;
+  const int a = active ? 1 : 0;
+  if (active)
+    r.bottom -= 1;
+  else {
+    r.bottom += 3;
+    r.right -= 1;
+  }
+  switch (TabPosition()) {
+    case tpTop:
+      InflateRect(&r, 2 * a, a);
+      r.bottom += 2;
+      break;
+    case tpBottom:
+      InflateRect(&r, 2 * a, a);
+      r.top -= 2;
+      r.bottom += active ? 1 : -3;
+      break;
+    case tpLeft:
+      InflateRect(&r, 0, 1);
+      r.right += 2;
+      if (active)
+        InflateRect(&r, 1, 1);
+      else {
+        r.bottom -= 4;
+        r.right += 2;
+      }
+      break;
+    case tpRight:
+      InflateRect(&r, 1, 0);
+      OffsetRect(&r, -1, -1);
+      if (active) {
+        InflateRect(&r, 1, 1);
+        r.bottom += 3;
+      } else {
+        r.bottom -= 2;
+      }
+      break;
+  }
+  return r;
+}
+
+int TsPageControl::TabAtPoint(POINT p) {
+  for (int i = 0; i < PageCount(); ++i) {
+    if (!Pages(i)->TabVisible()) continue;
+    const RECT r = SkinTabRect(i, false);
+    if (PtInRect(&r, p)) return i;
+  }
+  return -1;
+}
+
+int TsPageControl::TabRow(int page) {
+  const int rows = RowCount();
+  if (rows < 2) return 1;
+  const RECT tab = PageTabRect(page), strip = TabsRect();
+  const int w = std::max<int>(1, WidthOf(tab)), h = std::max<int>(1, HeightOf(tab));
+  switch (TabPosition()) {
+    case tpTop: return (tab.bottom + h / 2) / h;
+    case tpLeft: return (tab.right + w / 2) / w;
+    case tpRight: return rows - (tab.right - strip.left + w / 2) / w + 1;
+    case tpBottom: return rows - (tab.bottom - strip.top + h / 2) / h + 1;
+  }
+  return 1;
+}
+
+std::string TsPageControl::BodySection() {
+  const std::string& base = skin_data_->SkinSection();
+  std::string name = base;
+  switch (TabPosition()) {
+    case tpBottom: name += "BOTTOM"; break;
+    case tpLeft: name += "LEFT"; break;
+    case tpRight: name += "RIGHT"; break;
+    default: break;
+  }
+  // A skin without a body for this side paints it as the top one's.
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  return manager && manager->GetSkinIndex(name) < 0 ? base : name;
+}
+
+void TsPageControl::TabSection(int page, std::string& name, int& section, int& mask) {
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  section = mask = -1;
+  if (!manager) return;
+  if (Style() == tsTabs) {
+    const TsCachedIndexes& c = manager->CachedIndexes;
+    switch (TabPosition()) {
+      case tpTop: section = c.TabTop, mask = c.TabTopMask; break;
+      case tpBottom: section = c.TabBottom, mask = c.TabBottomMask; break;
+      case tpLeft: section = c.TabLeft, mask = c.TabLeftMask; break;
+      case tpRight: section = c.TabRight, mask = c.TabRightMask; break;
+    }
+    name = manager->IsValidSkinIndex(section) ? manager->Sections[section].Name : "";
+    return;
+  }
+  auto* sheet = dynamic_cast<TsTabSheet*>(Pages(page));
+  name = sheet && !sheet->ButtonSkin().empty() ? sheet->ButtonSkin() : Style() == tsButtons ? "BUTTON" : "TOOLBUTTON";
+  section = manager->GetSkinIndex(name);
+  mask = manager->FindMaskIndex(name, "BORDERSMASK");
+}
+
+void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& tab) {
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  TTabSheet* sheet = Pages(page);
+  TCanvas* canvas = bmp->Canvas();
+  const int w = WidthOf(tab), h = HeightOf(tab);
+  if (OwnerDraw()) {
+    if (OnDrawTab) OnDrawTab(this, sheet->TabIndex(), tab, state != 0);
+    return;
+  }
+  std::string name;
+  int section = -1, mask = -1;
+  TabSection(page, name, section, mask);
+  canvas->Font()->Assign(*Font());
+  canvas->Brush()->SetStyle(bsClear);
+  const std::string caption = sheet->Caption();
+  const int tw = canvas->TextWidth(caption), th = canvas->TextHeight(caption);
+  TCustomImageList* images = Images();
+  const bool image = images && sheet->ImageIndex() >= 0 && sheet->ImageIndex() < images->Count();
+  const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
+  const bool hot = state != 0;
+  if (TabPosition() == tpTop || TabPosition() == tpBottom) {
+    TRect text{0, 0, w, h};
+    if (image) {
+      images->Draw(canvas, (w - (tw + iw + 8)) / 2, (h - ih) / 2, sheet->ImageIndex(), Enabled());
+      text.left += iw;
+    }
+    WriteSectionText(canvas, caption, Enabled(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, section, hot, manager);
+    if (state == 2 && Focused() && !caption.empty()) DrawDottedRect(canvas, text);
+    return;
+  }
+  // Captions of side tabs read upward (left) or downward (right).
+  const bool left = TabPosition() == tpLeft;
+  TFontHandle angled = MakeAngledFont(*Font(), left ? 2700 : 900);
+  HDC dc = canvas->Handle();
+  TSelectedObject font(dc, angled.Get());
+  SetBkMode(dc, TRANSPARENT);
+  const TsGeneralData* data = manager && manager->IsValidSkinIndex(section) ? &manager->Sections[section] : nullptr;
+  const TColor color = !Enabled() ? 0x808080 : data ? (hot ? data->HotFontColor : data->FontColor) : Font()->Color();
+  SetTextColor(dc, ColorToRGB(color));
+  int x = 0, y = 0, imageY = 0;
+  if (left) {
+    x = (w - th) / 2;
+    const int y0 = h - (h - (ih + (image ? 4 : 0) + tw)) / 2;
+    imageY = y0 - ih;
+    y = image ? y0 - ih - 4 : h - (h - tw) / 2;
+  } else {
+    x = (w - th) / 2 + th;
+    const int y0 = (h - (ih + (image ? 4 : 0) + tw)) / 2;
+    imageY = y0;
+    y = image ? y0 + ih + 4 : (h - tw) / 2;
+  }
+  if (image) images->Draw(canvas, (w - iw) / 2, imageY, sheet->ImageIndex(), Enabled());
+  TextOutA(dc, x, y, caption.c_str(), static_cast<int>(caption.size()));
+  if (hot && Focused()) {
+    RECT focus{0, 0, w, h};
+    InflateRect(&focus, (th - w) / 2, (tw - h) / 2 + 2);
+    DrawDottedRect(canvas, focus);
+  }
+}
+
+void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  if (!manager || page < 0 || page >= PageCount()) return;
+  const bool active = state == 2 && Pages(page) == ActivePage();
+  const RECT plain = PageTabRect(page);
+  if (state == 1 && plain.left < 0) return;
+  const RECT tab = SkinTabRect(page, active);
+  const int w = WidthOf(tab), h = HeightOf(tab);
+  if (w <= 0 || h <= 0) return;
+  TBitmap* cache = skin_data_->CacheBmp();
+  std::unique_ptr<TBitmap> bmp = NewBitmap24(w, h);
+  HDC b = bmp->Canvas()->Handle();
+  std::unique_ptr<TBitmap> under;
+  if (!active) {
+    // What lies under the control, so a tab painted again looks as it did in the strip.
+    if (const TsCacheSource parent = GetParentCache(skin_data_.get()); parent.Ready)
+      BitBlt(b, 0, 0, w, h, parent.Bmp->Canvas()->Handle(), parent.X + Left() + tab.left, parent.Y + Top() + tab.top,
+             SRCCOPY);
+    else if (Parent())
+      FillDCRect(b, {0, 0, w, h}, ColorToRGB(Parent()->Color()));
+  } else {
+    BitBlt(b, 0, 0, w, h, cache->Canvas()->Handle(), tab.left, tab.top, SRCCOPY);
+    // The active tab covers the page's frame: under it lies what lies under the control.
+    RECT inner = plain;
+    OffsetRect(&inner, -tab.left, -tab.top);
+    if (ParentBgColor != clFuchsia) {
+      FillDCRect(b, inner, ParentBgColor);
+    } else if (const TsCacheSource parent = GetParentCache(skin_data_.get()); parent.Ready) {
+      BitBlt(b, inner.left, inner.top, WidthOf(inner), HeightOf(inner), parent.Bmp->Canvas()->Handle(),
+             parent.X + Left() + plain.left, parent.Y + Top() + plain.top, SRCCOPY);
+    } else if (Parent()) {
+      FillDCRect(b, inner, ColorToRGB(Parent()->Color()));
+    }
+  }
+  under = NewBitmap24(w, h);
+  BitBlt(under->Canvas()->Handle(), 0, 0, w, h, b, 0, 0, SRCCOPY);
+  const TsCacheSource source = MakeCacheSource(under.get(), 0, 0);
+  const TPoint offset{0, 0};
+  std::string name;
+  int section = -1, mask = -1;
+  TabSection(page, name, section, mask);
+  if (manager->CachedIndexes.TabTop > 0 && manager->IsValidMaskIndex(mask))
+    PaintSectionWithMask(section, mask, -1, -1, name, source, true, state, {0, 0, w, h}, offset, bmp.get(), manager);
+  DrawCaption(page, state, bmp.get(), tab);
+  const int saved = SaveDC(dc);
+  if (TabPosition() == tpTop || TabPosition() == tpLeft) {
+    // The tab leaves the page's frame alone.
+    const RECT body = PageRect();
+    if (!active) ExcludeClipRect(dc, body.left, body.top, body.right, body.bottom);
+  }
+  BitBlt(dc, tab.left, tab.top, w, h, b, 0, 0, SRCCOPY);
+  RestoreDC(dc, saved);
+}
+
+void TsPageControl::PaintTabs() {
+  if (IsDestroying()) return;
+  TsCommonData* sd = skin_data_.get();
+  TBitmap* cache = sd->CacheBmp();
+  HDC dc = cache->Canvas()->Handle();
+  const RECT strip = TabsRect();
+  if (const TsCacheSource parent = GetParentCache(sd); parent.Ready)
+    BitBlt(dc, strip.left, strip.top, WidthOf(strip), HeightOf(strip), parent.Bmp->Canvas()->Handle(),
+           parent.X + Left() + strip.left, parent.Y + Top() + strip.top, SRCCOPY);
+  else if (Parent())
+    FillDCRect(dc, strip, ColorToRGB(Parent()->Color()));
+  const int rows = std::max(1, RowCount());
+  for (int row = 1; row <= rows; ++row)
+    for (int i = 0; i < PageCount(); ++i)
+      if (Pages(i)->TabVisible() && TabRow(i) == row) DrawSkinTab(i, 0, dc);
+}
+
+void TsPageControl::PaintTabStrip(HDC dc) {
+  if (VisibleTabCount() > 0) PaintTabs();
+  const RECT strip = TabsRect();
+  BitBlt(dc, strip.left, strip.top, WidthOf(strip), HeightOf(strip) + 2, skin_data_->CacheBmp()->Canvas()->Handle(),
+         strip.left, strip.top, SRCCOPY);
+}
+
+void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
+  TsCommonData* sd = skin_data_.get();
+  TPaintScope paint(Handle());
+  HideNativeUpDown();
+  // Tabs that came or went: the strip is painted anew.
+  if (VisibleTabCount() != last_visible_tabs_) sd->BGChanged = true;
+  sd->Updating = sd->GetUpdating();
+  if (!sd->Updating && !item_size_changed_) {
+    HDC dc = given ? given : GetDC(Handle());
+    const int saved = SaveDC(dc);
+    sd->BGChanged = sd->BGChanged || sd->HalfVisible || (Parent() && QuerySkinCmd(Parent(), SKC_QUERYHALFVISIBLE));
+    sd->HalfVisible = PartlyOutsideParent(this);
+    TsSkinManager* manager = sd->GetSkinManager();
+    page_section_ = BodySection();
+    sd->SkinIndex = manager->GetSkinIndex(page_section_);
+    const TsCacheSource parent = GetParentCache(sd);
+    // A picture of another size is no picture: resizing it loses what it held.
+    if (!CacheBuilt()) sd->BGChanged = true;
+    sd->InitCacheBmp();
+    const bool tabs = VisibleTabCount() > 0;
+    if (sd->BGChanged) {
+      if (tabs) PaintTabs();
+      MaskFillColor = Parent() ? ColorToRGB(Parent()->Color()) : clFuchsia;
+      PaintSection(sd->SkinIndex, page_section_, parent, true, 0, PageRect(), {Left(), Top()}, sd->CacheBmp(), manager);
+      MaskFillColor = clFuchsia;
+      sd->BGChanged = false;
+      // The page shows its piece of the picture just made.
+      if (ActivePage() && ActivePage()->HandleAllocated()) InvalidateRect(ActivePage()->Handle(), nullptr, FALSE);
+    }
+    const int active = ActivePageIndex();
+    if (tabs && active >= 0) {
+      const RECT tab = SkinTabRect(active, true);
+      ExcludeClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
+    }
+    CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc);
+    PaintGraphicControls(dc, this, {0, 0});
+    RestoreDC(dc, saved);
+    if (tabs && active >= 0 && ActivePage()->TabVisible()) DrawSkinTab(active, 2, dc);
+    if (given && lparam == 1 && ActivePage() && ActivePage()->HandleAllocated()) {
+      const int printed = SaveDC(dc);
+      POINT origin{};
+      GetWindowOrgEx(dc, &origin);
+      SetWindowOrgEx(dc, origin.x - ActivePage()->Left(), origin.y - ActivePage()->Top(), nullptr);
+      SendMessageA(ActivePage()->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), lparam);
+      RestoreDC(dc, printed);
+    }
+    if (!given) ReleaseDC(Handle(), dc);
+  }
+  last_visible_tabs_ = VisibleTabCount();
+}
+
+void TsPageControl::RepaintTab(int page, int state) {
+  if (!HandleAllocated() || page < 0) return;
+  HDC dc = GetDC(Handle());
+  const int saved = SaveDC(dc);
+  const RECT tab = SkinTabRect(page, state == 2);
+  IntersectClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
+  if (const int active = ActivePageIndex(); active >= 0 && active != page) {
+    const RECT a = SkinTabRect(active, true);
+    ExcludeClipRect(dc, a.left, a.top, a.right, a.bottom);
+  }
+  DrawSkinTab(page, state, dc);
+  RestoreDC(dc, saved);
+  ReleaseDC(Handle(), dc);
+}
+
+void TsPageControl::UpdateActivePage() {
+  hot_tab_ = -1;
+  if (!Skinned()) return TPageControl::UpdateActivePage();
+  TPageControl::UpdateActivePage();
+  TsCommonData* sd = skin_data_.get();
+  if (!sd->GetUpdating() && HandleAllocated()) {
+    sd->Updating = false;
+    if (VisibleTabCount() == last_visible_tabs_) {
+      if (TTabSheet* page = ActivePage()) {
+        HDC dc = GetDC(Handle());
+        PaintTabStrip(dc);
+        DrawSkinTab(ActivePageIndex(), 2, dc);
+        ReleaseDC(Handle(), dc);
+        page->Repaint();
+      } else {
+        sd->Invalidate();
+      }
+    } else {
+      // Tabs came or went: the whole control.
+      sd->BGChanged = true;
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      if (TTabSheet* page = ActivePage()) page->Repaint();
+    }
+  }
+  item_size_changed_ = false;
+}
+
+// ---- The own up-down ----------------------------------------------------------------------------
+
+int TsPageControl::HiddenTabs() {
+  if (TabPosition() == tpLeft || TabPosition() == tpRight) return 0;
+  const int limit = Width() - (up_down_ ? up_down_->Width() : 0) - 3;
+  int hidden = 0;
+  for (int i = 0; i < PageCount(); ++i) {
+    if (!Pages(i)->TabVisible()) continue;
+    const RECT r = PageTabRect(i);
+    if (!IsRectEmpty(&r) && (r.right > limit || r.right < 5)) ++hidden;
+  }
+  return hidden;
+}
+
+// The system's own arrows stay, hidden, for when the skin goes.
+void TsPageControl::HideNativeUpDown() {
+  if (!HandleAllocated()) return;
+  for (HWND child = FindWindowExA(Handle(), nullptr, UPDOWN_CLASSA, nullptr); child;
+       child = FindWindowExA(Handle(), child, UPDOWN_CLASSA, nullptr))
+    if (!up_down_ || child != up_down_->Handle()) ShowWindow(child, SW_HIDE);
+}
+
+void TsPageControl::CheckUpDown() {
+  // Placing the up-down on the control reports a change of its children, which asks again.
+  if (IsLoading() || !HandleAllocated() || IsDestroying() || checking_up_down_) return;
+  TStateGuard checking(checking_up_down_);
+  if (!Skinned()) {
+    Free(up_down_);
+    up_down_ = nullptr;
+    // The strip's own arrows come back where tabs are out of view.
+    for (HWND child = FindWindowExA(Handle(), nullptr, UPDOWN_CLASSA, nullptr); child;
+         child = FindWindowExA(Handle(), child, UPDOWN_CLASSA, nullptr))
+      ShowWindow(child, SW_SHOWNA);
+    return;
+  }
+  HideNativeUpDown();
+  const int hidden = HiddenTabs();
+  if (hidden < 1 || MultiLine()) {
+    Free(up_down_);
+    up_down_ = nullptr;
+    return;
+  }
+  if (up_down_) return PlaceUpDown();
+  up_down_ = Create<TsUpDown>(this);
+  up_down_->SetParent(this);
+  up_down_->SetVisible(false);
+  up_down_->SetOrientation(udHorizontal);
+  up_down_->SetBounds(0, 0, 2 * (GetSystemMetrics(SM_CXHSCROLL) + 1), GetSystemMetrics(SM_CYHSCROLL) + 1);
+  up_down_->SetButtonSkin("BUTTON");
+  up_down_->SetMin(0);
+  up_down_->SetMax(hidden);
+  up_down_->SetIncrement(1);
+  up_down_->SetShowInaccessibility(false);
+  PlaceUpDown();
+  up_down_->OnClick = TUDClickEvent([this](TObject* sender, TUDBtnType) { UpDownClick(sender, 0); });
+  SetUpDownRegion(false);
+  up_down_->SetVisible(true);
+}
+
+void TsPageControl::PlaceUpDown() {
+  if (!up_down_) return;
+  up_down_->SetLeft(Width() - up_down_->Width());
+  up_down_->SetTop(TabPosition() == tpTop ? 0 : Height() - up_down_->Height());
+  up_down_->SetMax(std::max(1, HiddenTabs()));
+  int position = 0;
+  for (int i = 0; i < PageCount(); ++i) {
+    if (!Pages(i)->TabVisible()) continue;
+    if (PageTabRect(i).left > 0) break;
+    ++position;
+  }
+  up_down_->SetPosition(position);
+}
+
+void TsPageControl::UpDownClick(TObject*, int) {
+  if (!up_down_) return;
+  Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, up_down_->Position()), 0);
+  UpdateActivePage();
+}
+
+void TsPageControl::SetUpDownRegion(bool redraw) {
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  if (!up_down_ || !manager || !up_down_->HandleAllocated()) return;
+  const int index = manager->GetSkinIndex(up_down_->ButtonSkin());
+  if (!manager->IsValidMaskIndex(manager->GetMaskIndex(index, up_down_->ButtonSkin(), "BORDERSMASK"))) return;
+  const int half = up_down_->Width() / 2, h = up_down_->Height();
+  std::unique_ptr<TBitmap> bmp = NewBitmap24(half, h);
+  FillDCRect(bmp->Canvas()->Handle(), {0, 0, half, h}, RegionKey);
+  MaskFillColor = RegionKey;
+  up_down_->PaintButton(bmp.get(), 1);
+  MaskFillColor = clFuchsia;
+  std::unique_ptr<TBitmap> whole = NewBitmap24(up_down_->Width(), h);
+  FillDCRect(whole->Canvas()->Handle(), {0, 0, up_down_->Width(), h}, RegionKey);
+  BitBlt(whole->Canvas()->Handle(), 0, 0, half, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  BitBlt(whole->Canvas()->Handle(), up_down_->Width() - half, 0, half, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  HRGN region = nullptr;
+  GetBitmapRegion(region, whole.get(), RegionKey);
+  if (region && !SetWindowRgn(up_down_->Handle(), region, redraw)) DeleteObject(region);
+}
+
+// ---- Hot tabs -----------------------------------------------------------------------------------
+
+void TsPageControl::MouseMoved(POINT p) {
+  // Pending paints first, so a tab repainted here is not painted over afterwards.
+  UpdateWindow(Handle());
+  const RECT strip = TabsRect();
+  if (!PtInRect(&strip, p)) {
+    if (hot_tab_ >= 0) RepaintTab(hot_tab_, 0);
+    hot_tab_ = -1;
+    return;
+  }
+  const int t = TabAtPoint(p);
+  if (t == hot_tab_) return;
+  if (hot_tab_ >= 0) RepaintTab(hot_tab_, 0);
+  hot_tab_ = t;
+  if (t >= 0 && t != ActivePageIndex())
+    RepaintTab(t, 1);
+  else
+    hot_tab_ = -1;
+}
+
+void TsPageControl::MouseLeft() {
+  if (hot_tab_ >= 0 && hot_tab_ != ActivePageIndex()) RepaintTab(hot_tab_, 0);
+  hot_tab_ = -1;
+}
+
+void TsPageControl::NcPaint() {
+  TsCommonData* sd = skin_data_.get();
+  // Before the first paint there is no picture to take the frame from.
+  if (!ActivePage() || sd->Updating || !sd->CacheBmp() || sd->CacheBmp()->Width() == 0) return;
+  HDC dc = GetWindowDC(Handle());
+  const RECT strip = TabsRect(), page = ActivePage()->BoundsRect(), tab = SkinTabRect(ActivePageIndex(), true);
+  ExcludeClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
+  ExcludeClipRect(dc, page.left, page.top, page.right, page.bottom);
+  ExcludeClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
+  CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc);
+  ReleaseDC(Handle(), dc);
+}
+
+// ---- The window procedure -----------------------------------------------------------------------
+
+void TsPageControl::WndProc(TMessage& m) {
+
+  TsCommonData* sd = skin_data_.get();
+  if (m.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINLOADED:
+        BroadcastSkinCmd(this, m);
+        if (FromOwnManager(m, sd)) CommonWndProc(m, sd);
+        return;
+      case SKC_SKINREMOVED:
+        if (FromOwnManager(m, sd)) {
+          CommonWndProc(m, sd);
+          CheckUpDown();
+          if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+        BroadcastSkinCmd(this, m);
+        return;
+      case SKC_SKINUPDATED:
+        if (FromOwnManager(m, sd)) {
+          CommonWndProc(m, sd);
+          if (HandleAllocated() && Showing()) {
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            UpdateWindow(Handle());
+          }
+          CheckUpDown();
+          SetUpDownRegion(true);
+        }
+        BroadcastSkinCmd(this, m);
+        return;
+      case SKC_QUERYCACHE:
+        // Children wait for a picture that is not built yet rather than take an empty one.
+        ParentCacheReply = Skinned() && CacheBuilt() ? MakeCacheSource(sd->CacheBmp(), 0, 0) : TsCacheSource{};
+        return;
+      case SKC_PARENTUPDATED:
+        if (sd->Updating) {
+          sd->Updating = false;
+          Invalidate();
+          if (HandleAllocated()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
+        }
+        return;
+      case SKC_QUERYSKINNED:
+        m.LParam = 1;
+        m.Result = 1;
+        return;
+      case SKC_QUERYREPAINT:
+        m.LParam = sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt() ? 1 : 0;
+        // A child asking through the window reads the result as the answer: 1 would keep it
+        // waiting for good.
+        m.Result = m.LParam;
+        return;
+    }
+  }
+  if (!ControlIsReady(this) || !Skinned()) {
+    TPageControl::WndProc(m);
+    if (m.Msg == WM_SIZE || m.Msg == CM_CONTROLLISTCHANGE) CheckUpDown();
+    return;
+  }
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (TabStop()) {
+        const bool changed = sd->BGChanged;
+        CommonWndProc(m, sd);
+        TPageControl::WndProc(m);
+        sd->BGChanged = changed;
+        return;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (HotTrack()) MouseMoved({m.XPos(), m.YPos()});
+      break;
+    case WM_MOUSELEAVE:
+    case CM_MOUSELEAVE:
+      if (HotTrack()) MouseLeft();
+      break;
+    case WM_PAINT: return PaintBody(reinterpret_cast<HDC>(m.WParam), m.LParam);
+    case CN_NOTIFY:
+      if (auto* header = reinterpret_cast<NMHDR*>(m.LParam)) {
+        TsSkinManager* manager = sd->GetSkinManager();
+        const bool fade = manager && manager->AnimEffects()->PageChange()->Active();
+        if (header->code == TCN_SELCHANGING) {
+          if (fade) PrepareForAnimation(this);
+          PlaceUpDown();
+        } else if (header->code == TCN_SELCHANGE) {
+          TPageControl::WndProc(m);
+          PlaceUpDown();
+          if (fade) {
+            PlayChangeFade(this, manager->AnimEffects()->PageChange()->Time());
+            if (ActivePage() && ActivePage()->HandleAllocated())
+              RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          }
+          return;
+        }
+      }
+      break;
+  }
+  CommonWndProc(m, sd);
+  switch (m.Msg) {
+    case WM_ERASEBKGND: m.Result = 1; return;
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case WM_HSCROLL:
+      sd->BGChanged = true;
+      Repaint();
+      break;
+    case WM_NCPAINT:
+      NcPaint();
+      break;
+    case WM_PRINT:
+      CheckUpDown();
+      sd->Updating = false;
+      break;
+    case TCM_SETITEMSIZE: item_size_changed_ = true; break;
+  }
+  TPageControl::WndProc(m);
+  if ((m.Msg == WM_SIZE && !IsLoading()) || m.Msg == CM_CONTROLLISTCHANGE) CheckUpDown();
+  // The strip shows its own arrows again whenever its tabs change.
+  if (m.Msg == TCM_INSERTITEMA || m.Msg == TCM_DELETEITEM || m.Msg == TCM_DELETEALLITEMS || m.Msg == TCM_SETITEMA)
+    HideNativeUpDown();
+}
+
+// ---- TsTabSheet ---------------------------------------------------------------------------------
+
+TsTabSheet::TsTabSheet(TComponent* owner) : TTabSheet(owner), skin_data_(std::make_unique<TsTabSkinData>()) {}
+
+TsTabSheet::~TsTabSheet() = default;
+
+void TsTabSheet::SetButtonSkin(const std::string& section) {
+  if (section == button_skin_) return;
+  button_skin_ = section;
+  if (auto* pages = dynamic_cast<TsPageControl*>(PageControl())) pages->SkinData()->Invalidate();
+}
+
+void TsTabSheet::CreateParams(TCreateParams& params) {
+  TTabSheet::CreateParams(params);
+  params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+TsPageControl* TsTabSheet::SkinnedPages() {
+  auto* pages = dynamic_cast<TsPageControl*>(PageControl());
+  return pages && pages->Skinned() ? pages : nullptr;
+}
+
+void TsTabSheet::PaintFromPages(HDC given) {
+  TsPageControl* pages = SkinnedPages();
+  TPaintScope paint(Handle());
+  TsCommonData* sd = pages->SkinData();
+  // Until the page control has built its picture there is nothing to show yet: it repaints the
+  // page once it has.
+  TBitmap* cache = sd->CacheBmp();
+  if (!sd->GetUpdating() && cache && cache->Width() > 0 && cache->Height() > 0) {
+    HDC dc = given ? given : GetDC(Handle());
+    CopyCacheToDC(this, sd, {Left(), Top()}, {0, 0, Width(), Height()}, dc);
+PaintGraphicControls(dc, this, {0, 0});
+    if (!given) ReleaseDC(Handle(), dc);
+    BroadcastParentUpdated(this);
+  }
+}
+
+void TsTabSheet::WndProc(TMessage& m) {
+
+  TsPageControl* pages = dynamic_cast<TsPageControl*>(PageControl());
+  if (!pages) return TTabSheet::WndProc(m);
+  TsCommonData* sd = pages->SkinData();
+  const bool skinned = pages->Skinned();
+  if (m.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINLOADED: BroadcastSkinCmd(this, m); return;
+      case SKC_SKINREMOVED:
+      case SKC_SKINUPDATED:
+        if (FromOwnManager(m, sd) && (SkinCmdCode(m) == SKC_SKINREMOVED || Visible())) Repaint();
+        BroadcastSkinCmd(this, m);
+        return;
+      case SKC_QUERYCACHE:
+        if (!skinned) break;
+        pages->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
+        ParentCacheReply.X = Left();
+        ParentCacheReply.Y = Top();
+        return;
+      case SKC_QUERYSKINNED:
+        m.LParam = 1;
+        m.Result = 1;
+        return;
+      case SKC_QUERYREPAINT:
+        if (!skinned) break;
+        m.LParam = QuerySkinCmd(pages, SKC_QUERYREPAINT) ? 1 : 0;
+        m.Result = m.LParam;
+        return;
+      case SKC_QUERYTEXTURED:
+        if (!skinned) break;
+        if (const TsGeneralData* section = sd->Section())
+          m.LParam = section->GradientPercent + section->ImagePercent >= 1 || sd->RepaintIfMoved() ? 1 : 0;
+        m.Result = 1;
+        return;
+      case SKC_QUERYCOLOR:
+        if (!skinned) break;
+        pages->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCOLOR));
+        return;
+    }
+  }
+  if (skinned && !IsDestroying()) {
+    if (m.Msg == WM_PAINT && Showing()) return PaintFromPages(reinterpret_cast<HDC>(m.WParam));
+    if (m.Msg == WM_ERASEBKGND) {
+      m.Result = 1;
+      return;
+    }
+  }
+  TTabSheet::WndProc(m);
+}
+
+}  // namespace kw

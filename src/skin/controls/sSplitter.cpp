@@ -1,0 +1,136 @@
+#include "skin/controls/sSplitter.h"
+
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
+
+namespace kw {
+
+TsSplitter::TsSplitter(TComponent* owner) : TSplitter(owner) {
+  skin_data_ = std::make_unique<TsCommonData>(this, false);
+  skin_data_->ControlCategory = ccSplitter;
+  ControlStyle() = {csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
+  SetWidth(6);
+}
+
+TsSplitter::~TsSplitter() = default;
+
+void TsSplitter::AfterConstruction() {
+  TSplitter::AfterConstruction();
+  skin_data_->Loaded();
+}
+
+void TsSplitter::Loaded() {
+  TSplitter::Loaded();
+  skin_data_->Loaded();
+}
+
+void TsSplitter::BeforeDestruction() {
+  hints_.Restore();
+  TSplitter::BeforeDestruction();
+}
+
+int TsSplitter::CurrentState() const {
+  if (moving_ && ResizeStyle() == rsUpdate) return 2;
+  return skin_data_->ControlIsActive() ? 1 : 0;
+}
+
+void TsSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  hints_.Suspend();
+  // Controls aligned against the same edge keep their order ahead of the splitter.
+  if (AutoSnap() && Parent()) {
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      TControl* sibling = Parent()->Controls(i);
+      if (sibling == this) continue;
+      if (sibling->Align() == alTop && sibling->Top() == 0) sibling->SetTop(Top());
+      if (sibling->Align() == alLeft && sibling->Left() == 0) sibling->SetLeft(Left());
+    }
+  }
+  TSplitter::MouseDown(button, shift, x, y);
+  moving_ = true;
+  if (ResizeStyle() == rsUpdate) Repaint();
+}
+
+void TsSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TSplitter::MouseUp(button, shift, x, y);
+  moving_ = false;
+  if (ResizeStyle() == rsUpdate) Repaint();
+  hints_.Restore();
+}
+
+void TsSplitter::Paint() {
+  TsCommonData* sd = skin_data_.get();
+  if (!sd->Skinned()) return TSplitter::Paint();
+  sd->InitCacheBmp();
+  TBitmap* cache = sd->CacheBmp();
+  PaintControlFace(sd, GetParentCache(sd), true, CurrentState(), {0, 0, Width(), Height()}, {Left(), Top()}, cache,
+                   true);
+  BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+  // A bar keeps no picture between paints.
+  cache->SetSize(0, 0);
+}
+
+void TsSplitter::WndProc(TMessage& m) {
+  TsCommonData* sd = skin_data_.get();
+  if (m.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINLOADED:
+        if (!FromOwnManager(m, sd)) break;
+        CommonWndProc(m, sd);
+        return;
+      case SKC_SKINREMOVED:
+      case SKC_SKINUPDATED:
+        if (!FromOwnManager(m, sd)) break;
+        CommonWndProc(m, sd);
+        Repaint();
+        return;
+      case SKC_QUERYSKINNED:
+        m.LParam = 1;
+        m.Result = 1;
+        return;
+    }
+  }
+  if (!ControlIsReady(this) || !sd->Skinned()) {
+    if (m.Msg == WM_CAPTURECHANGED) hints_.Restore();
+    return TSplitter::WndProc(m);
+  }
+  if (m.Msg == SM_ALPHACMD) {
+    if (SkinCmdCode(m) == SKC_PARENTUPDATED && sd->Updating) {
+      sd->Updating = false;
+      Repaint();
+      return;
+    }
+  } else {
+    switch (m.Msg) {
+      case WM_MOVE:
+      case WM_SIZE:
+      case WM_MOUSEWHEEL:
+      case CM_VISIBLECHANGED:
+      case CM_ENABLEDCHANGED: sd->BGChanged = true; break;
+      case WM_ERASEBKGND:
+      case WM_NCPAINT: return;
+      case WM_CAPTURECHANGED: hints_.Restore(); break;
+    }
+  }
+  CommonWndProc(m, sd);
+  TSplitter::WndProc(m);
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENTER:
+    case CM_EXIT:
+      sd->Focused = m.Msg == WM_SETFOCUS || m.Msg == CM_ENTER;
+      sd->MouseAbove = false;
+      sd->BGChanged = true;
+      Repaint();
+      break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      if (sd->Focused) break;
+      sd->MouseAbove = m.Msg == CM_MOUSEENTER;
+      sd->BGChanged = true;
+      Repaint();
+      break;
+  }
+}
+
+}  // namespace kw

@@ -1,0 +1,258 @@
+#include "skin/controls/sUpDown.h"
+
+#include <algorithm>
+
+#include "skin/controls/sPageControl.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sSectionPaint.h"
+#include "skin/core/sSkinManager.h"
+
+namespace kw {
+
+namespace {
+
+struct TButtonIndexes {
+  int Section = -1, Mask = -1, Texture = -1, HotTexture = -1, Glyph = -1;
+};
+
+// The scroll-bar button sections of buttons 0 (top) to 3 (right).
+TButtonIndexes ScrollButtonIndexes(const TsCachedIndexes& c, int button) {
+  switch (button) {
+    case 0: return {c.ScrollBtnTop, c.ScrollBtnTopMask, c.ScrollBtnTopTexture, c.ScrollBtnTopHotTexture, c.ScrollBtnTopGlyph};
+    case 1:
+      return {c.ScrollBtnLeft, c.ScrollBtnLeftMask, c.ScrollBtnLeftTexture, c.ScrollBtnLeftHotTexture, c.ScrollBtnLeftGlyph};
+    case 2:
+      return {c.ScrollBtnBottom, c.ScrollBtnBottomMask, c.ScrollBtnBottomTexture, c.ScrollBtnBottomHotTexture,
+              c.ScrollBtnBottomGlyph};
+    default:
+      return {c.ScrollBtnRight, c.ScrollBtnRightMask, c.ScrollBtnRightTexture, c.ScrollBtnRightHotTexture,
+              c.ScrollBtnRightGlyph};
+  }
+}
+
+// The parent's picture; not ready when it has none.
+TsCacheSource QueryParentCache(TControl* control) {
+  ParentCacheReply = TsCacheSource{};
+  if (TWinControl* parent = control->Parent()) parent->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
+  const TsCacheSource reply = ParentCacheReply;
+  ParentCacheReply = TsCacheSource{};
+  return reply;
+}
+
+}  // namespace
+
+TsUpDown::TsUpDown(TComponent* owner) : TCustomUpDown(owner) { ControlStyle().Exclude(csDoubleClicks); }
+
+void TsUpDown::SetShowInaccessibility(bool value) {
+  if (value == show_inaccessibility_) return;
+  show_inaccessibility_ = value;
+  Repaint();
+}
+
+void TsUpDown::SetDisabledKind(TsDisabledKind kind) {
+  if (kind == disabled_kind_) return;
+  disabled_kind_ = kind;
+  Repaint();
+}
+
+void TsUpDown::SetButtonState(int state) {
+  if (state == button_state_) return;
+  button_state_ = state;
+  Repaint();
+}
+
+void TsUpDown::SetButtonSkin(const std::string& section) {
+  if (section == button_skin_) return;
+  button_skin_ = section;
+  Invalidate();
+}
+
+TsSkinManager* TsUpDown::Manager() {
+  if (auto* pages = dynamic_cast<TsPageControl*>(Parent())) return pages->SkinData()->GetSkinManager();
+  return DefaultManager;
+}
+
+RECT TsUpDown::FirstButtonRect() {
+  return Vertical() ? RECT{0, 0, Width(), Height() / 2} : RECT{0, 0, Width() / 2, Height()};
+}
+
+int TsUpDown::FirstLimit() const { return Vertical() ? Max() : Min(); }
+int TsUpDown::SecondLimit() const { return Vertical() ? Min() : Max(); }
+
+bool TsUpDown::AtLimit(int button) {
+  return Position() == (button == 0 || button == 1 ? (button == 0 ? Max() : Min()) : (button == 2 ? Min() : Max()));
+}
+
+void TsUpDown::PaintButton(TBitmap* bmp, int button) {
+  TsSkinManager* manager = Manager();
+  if (!manager || !bmp) return;
+  const bool second = button >= 2;
+  POINT offset{0, 0};
+  if (second) {
+    if (button == 2) {
+      offset.y = bmp->Height();
+      bmp->SetSize(bmp->Width(), Height() - bmp->Height());
+    } else {
+      offset.x = bmp->Width();
+      bmp->SetSize(Width() - bmp->Width(), bmp->Height());
+    }
+  }
+  const int w = bmp->Width(), h = bmp->Height();
+  if (w < 1 || h < 1) return;
+  const TButtonIndexes cached = ScrollButtonIndexes(manager->CachedIndexes, button);
+  TButtonIndexes use = cached;
+  if (!button_skin_.empty()) {
+    const int index = manager->GetSkinIndex(button_skin_);
+    if (index >= 0)
+      use = {index, manager->GetMaskIndex(index, button_skin_, "BORDERSMASK"),
+             manager->GetTextureIndex(index, button_skin_, "PATTERN"),
+             manager->GetTextureIndex(index, button_skin_, "HOTPATTERN"), cached.Glyph};
+  }
+  if (!manager->IsValidSkinIndex(use.Section)) return;
+  const int state = second ? (button_state_ == 2 ? 1 : button_state_ == 4 ? 2 : 0)
+                           : (button_state_ == 1 ? 1 : button_state_ == 3 ? 2 : 0);
+  const TsCacheSource source = QueryParentCache(this);
+  const TPoint at{Left() + offset.x, Top() + offset.y};
+  const std::string& name = manager->Sections[use.Section].Name;
+  PaintSectionBgCached(use.Section, use.Texture, use.HotTexture, name, source, state, {0, 0, w, h}, at, bmp, manager);
+  if (manager->IsValidMaskIndex(use.Mask))
+    DrawSkinMask(bmp, {0, 0, w, h}, true, source, manager->Masks[use.Mask], state, true);
+
+  if (manager->IsValidMaskIndex(use.Glyph)) {
+    const TsMaskData& glyph = manager->Masks[use.Glyph];
+    int cw = 0, ch = 0;
+    if (glyph.Bmp && glyph.Bmp->Height() / 2 < h) {
+      cw = glyph.Bmp->Width() / 3;
+      ch = glyph.Bmp->Height() / 2;
+    } else {
+      // A damaged skin's counts are taken as 1.
+      cw = WidthOf(glyph.R) / std::max<int>(1, glyph.ImageCount);
+      ch = HeightOf(glyph.R) / std::max<int>(1, glyph.MaskType + 1);
+    }
+    const int x = (w - cw) / 2, y = (h - ch) / 2;
+    if (x >= 0 && y >= 0) DrawSkinGlyph(bmp, {x, y}, state, 1, glyph);
+  }
+
+  if (!Enabled() || (show_inaccessibility_ && AtLimit(button))) {
+    if (source.Ready)
+      ApplyDisabledKind(bmp, disabled_kind_, Parent(), at, source);
+    else if (Parent())
+      PaintShadow(bmp, {0, 0, w + 1, h + 1}, 60, ColorToRGB(Parent()->Color()), 0, 0);
+  }
+}
+
+void TsUpDown::PaintSkinned(HDC dc) {
+  const bool vertical = Vertical();
+  const int first = vertical ? 0 : 1;
+  std::unique_ptr<TBitmap> bmp = vertical ? NewBitmap24(Width(), Height() / 2) : NewBitmap24(Width() / 2, Height());
+  PaintButton(bmp.get(), first);
+  BitBlt(dc, 0, 0, bmp->Width(), bmp->Height(), bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  const int half = vertical ? Height() / 2 : Width() / 2;
+  bmp = vertical ? NewBitmap24(Width(), half) : NewBitmap24(half, Height());
+  PaintButton(bmp.get(), first + 2);
+  BitBlt(dc, vertical ? 0 : half, vertical ? half : 0, bmp->Width(), bmp->Height(), bmp->Canvas()->Handle(), 0, 0,
+         SRCCOPY);
+}
+
+void TsUpDown::HitTest(POINT screen) {
+  if (!HandleAllocated()) return;
+  ::ScreenToClient(Handle(), &screen);
+  const RECT first = FirstButtonRect();
+  const bool inFirst = PtInRect(&first, screen);
+  const bool atLimit = show_inaccessibility_ && Position() == (inFirst ? FirstLimit() : SecondLimit());
+  if (atLimit)
+    SetButtonState(0);
+  else if (button_state_ != (inFirst ? 1 : 2) && !pressed_)
+    SetButtonState(inFirst ? 1 : 2);
+}
+
+// A press on a hot button shows it pressed unless its limit is reached.
+void TsUpDown::PressButton() {
+  if (button_state_ == 1 && Position() != FirstLimit())
+    SetButtonState(3);
+  else if (button_state_ == 2 && Position() != SecondLimit())
+    SetButtonState(4);
+}
+
+void TsUpDown::WndProc(TMessage& m) {
+  if (m.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(m)) {
+      case SKC_SKINREMOVED:
+      case SKC_SKINUPDATED:
+        if (reinterpret_cast<TsSkinManager*>(m.LParam) == DefaultManager) Repaint();
+        break;
+      case SKC_QUERYSKINNED:
+        m.LParam = 1;
+        m.Result = 1;
+        return;
+    }
+    return TCustomUpDown::WndProc(m);
+  }
+  if (m.Msg == WM_PRINT) {
+    m.Msg = WM_PAINT;
+    WndProc(m);
+    m.Msg = WM_PRINT;
+    return;
+  }
+  const bool skinned = DefaultManager && DefaultManager->SkinData()->Active;
+  switch (m.Msg) {
+    case WM_PAINT: {
+      if (!skinned || !Manager()) break;
+      const auto& c = Manager()->CachedIndexes;
+      const bool sections = Vertical() ? c.ScrollBtnTop >= 0 && c.ScrollBtnBottom >= 0
+                                       : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
+      if (!sections) break;
+      PAINTSTRUCT ps{};
+      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      const bool own = !dc;
+      if (own) dc = BeginPaint(Handle(), &ps);
+      PaintSkinned(dc);
+      if (own) EndPaint(Handle(), &ps);
+      m.Result = 0;
+      return;
+    }
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+      if (!skinned) break;
+      m.Result = 1;
+      return;
+    case WM_NCHITTEST:
+      TCustomUpDown::WndProc(m);
+      HitTest({static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))});
+      return;
+    case WM_LBUTTONDOWN:
+      TCustomUpDown::WndProc(m);
+      pressed_ = true;
+      PressButton();
+      m.Result = 1;
+      return;
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK:
+      TCustomUpDown::WndProc(m);
+      PressButton();
+      return;
+    case WM_LBUTTONUP:
+      TCustomUpDown::WndProc(m);
+      if (pressed_) {
+        pressed_ = false;
+        if (button_state_ == 3)
+          SetButtonState(show_inaccessibility_ && Position() == FirstLimit() ? 0 : 1);
+        else
+          SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
+        Repaint();
+      }
+      m.Result = 1;
+      return;
+    case CM_MOUSELEAVE:
+      TCustomUpDown::WndProc(m);
+      pressed_ = false;
+      SetButtonState(0);
+      return;
+  }
+  TCustomUpDown::WndProc(m);
+}
+
+}  // namespace kw

@@ -1,0 +1,137 @@
+// The skinned list view: an owner-data report list of 100 000 rows with check boxes and
+// custom-draw colours, its header painted from the skin (hot, pressed, the empty rest), and its
+// rows scrolled by the skinned scroll bar.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "skin/SkinControlsSupport.h"
+#include "skin/controls/sListView.h"
+#include "skin/forms/acSBUtils.h"
+
+namespace {
+
+using namespace kw;
+using kwtest::PixelAt;
+
+class SkinnedListView : public kwtest::SkinnedForm {
+ protected:
+  void SetUp() override {
+    SkinnedForm::SetUp();
+    form->SetBounds(40, 40, 620, 420);
+    list = Create<TsListView>(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(10, 10, 580, 360);
+    list->SetViewStyle(vsReport);
+    list->SetCheckboxes(true);
+    list->SetRowSelect(true);
+    list->SetOwnerData(true);
+    for (const char* caption : {"Name", "Size", "Condition"}) {
+      TListColumn* column = list->Columns()->Add();
+      column->SetCaption(caption);
+      column->SetWidth(150);
+    }
+    list->OnData = TLVOwnerDataEvent([](TObject*, TListItem* item) {
+      item->SetCaption("File " + std::to_string(item->Index()) + ".dat");
+      item->SubItems()->Add(std::to_string(item->Index() * 512));
+      item->SubItems()->Add(std::to_string(item->Index() % 101) + "%");
+      item->SetChecked(item->Index() % 3 == 0);
+    });
+    list->OnAdvancedCustomDrawItem =
+        TLVAdvancedCustomDrawItemEvent([](TCustomListView* sender, TListItem* item, TCustomDrawState, TCustomDrawStage,
+                                          bool&) {
+          if (item->Index() % 2) sender->Canvas()->Font()->SetColor(clRed);
+        });
+    list->Items()->SetCount(100000);
+    ShowForm();
+  }
+  // A pixel of the header as the screen shows it.
+  TColor HeaderPixel(int x, int y) {
+    HWND header = list->HeaderHandle();
+    UpdateWindow(header);
+    HDC dc = GetDC(header);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(header, dc);
+    return c;
+  }
+  void HeaderMouse(UINT msg, int x) {
+    SendMessageA(list->HeaderHandle(), msg, msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, 5));
+  }
+  TsListView* list = nullptr;
+};
+
+TEST_F(SkinnedListView, HeaderItemsPaintFromTheSkinWithPressedAndHotColumns) {
+  ASSERT_TRUE(list->SkinData()->Skinned(true));
+  ASSERT_NE(list->HeaderHandle(), nullptr) << "the header is subclassed";
+  ASSERT_NE(list->ScrollWnd(), nullptr);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-list-view");
+  const int mask = manager->GetMaskIndex(manager->GetSkinIndex("COLHEADER"), "COLHEADER", "BORDERSMASK");
+  ASSERT_GE(mask, 0);
+  // The first column and the empty rest right of the last one, both in the normal look.
+  EXPECT_TRUE(kwtest::Near(HeaderPixel(8, 1), kwtest::CellPixel(manager.get(), mask, 0, 8, 1)));
+  EXPECT_TRUE(kwtest::Near(HeaderPixel(460, 1), kwtest::CellPixel(manager.get(), mask, 0, 8, 1)));
+  // Right of the last column the rows' area shows the list's own colour.
+  HDC dc = GetDC(list->Handle());
+  const COLORREF rest = GetPixel(dc, 500, 200);
+  ReleaseDC(list->Handle(), dc);
+  EXPECT_EQ(rest, ColorToRGB(list->Color()));
+
+  HeaderMouse(WM_LBUTTONDOWN, 40);
+  EXPECT_EQ(list->PressedColumn(), 0);
+  EXPECT_TRUE(kwtest::Near(HeaderPixel(8, 1), kwtest::CellPixel(manager.get(), mask, 2, 8, 1)));
+  HeaderMouse(WM_LBUTTONUP, 40);
+  EXPECT_EQ(list->PressedColumn(), -1);
+  kwtest::PumpMessages(30);
+
+  // A press on the divider between two columns shows none pressed.
+  HeaderMouse(WM_LBUTTONDOWN, 150);
+  EXPECT_EQ(list->PressedColumn(), -1);
+  HeaderMouse(WM_LBUTTONUP, 150);
+  kwtest::PumpMessages(30);
+
+  // The column under the mouse is hot only with HighlightHeaders.
+  const POINT over = list->ClientToScreen({200, 5});
+  SendMessageA(list->HeaderHandle(), WM_NCHITTEST, 0, MAKELPARAM(over.x, over.y));
+  EXPECT_EQ(list->HotColumn(), 1);
+  SendMessageA(list->Handle(), WM_NCHITTEST, 0, MAKELPARAM(over.x, over.y + 100));
+  EXPECT_EQ(list->HotColumn(), -2) << "the list itself resets it";
+  list->SetHighlightHeaders(false);
+  SendMessageA(list->HeaderHandle(), WM_NCHITTEST, 0, MAKELPARAM(over.x, over.y));
+  EXPECT_EQ(list->HotColumn(), -2);
+}
+
+TEST_F(SkinnedListView, TheSkinnedScrollBarPagesThroughTheRows) {
+  TacScrollWnd* wnd = list->ScrollWnd();
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_TRUE(wnd->VertBar->Visible);
+  const int top = ListView_GetTopIndex(list->Handle());
+  // A click in the bar's track below the thumb pages down.
+  const RECT bar = wnd->BarRect(wnd->VertBar.get());
+  kwtest::ClickAt({(bar.left + bar.right) / 2, bar.bottom - 40});
+  ASSERT_TRUE(kwtest::RunUntil([&] { return ListView_GetTopIndex(list->Handle()) > top; }, 3000));
+  kwtest::Settle(100);
+  EXPECT_GT(ListView_GetTopIndex(list->Handle()), top + 5);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-list-view-paged");
+  // The end of the list.
+  list->Items()->Item(99999)->MakeVisible(false);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(kwtest::ListCell(list, 99999, 0), "File 99999.dat");
+}
+
+TEST_F(SkinnedListView, SkinRemovalGivesTheWindowColoursBackUnlessCustom) {
+  const TsGeneralData& edit = manager->Sections.at(list->SkinData()->SkinIndex);
+  EXPECT_EQ(ColorToRGB(list->Color()), edit.Color);
+  manager->SetActive(false);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(list->Color(), clWindow);
+  EXPECT_EQ(list->ScrollWnd(), nullptr);
+  list->SkinData()->SetCustomColor(true);
+  list->SetColor(clYellow);
+  manager->SetActive(true);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(list->Color(), clYellow) << "a custom colour survives the skin's return";
+}
+
+}  // namespace

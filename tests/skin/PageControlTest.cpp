@@ -1,0 +1,198 @@
+// The skinned page control: tabs on every side in their normal, hot and active looks, a strip
+// with more tabs than fit scrolled by the own skinned up-down, and tabs that come and go.
+#include <gtest/gtest.h>
+
+#include "gui/Label.h"
+#include "skin/SkinControlsSupport.h"
+#include "skin/controls/sPageControl.h"
+#include "skin/controls/sPanel.h"
+#include "skin/controls/sUpDown.h"
+
+namespace {
+
+using namespace kw;
+using kwtest::PixelAt;
+
+class SkinnedPageControl : public kwtest::SkinnedForm {
+ protected:
+  TsPageControl* AddPages(int left, int top, int width, int height, int count, TTabPosition position) {
+    TsPageControl* pages = Add<TsPageControl>(left, top, width, height);
+    pages->SetTabPosition(position);
+    for (int i = 0; i < count; ++i) {
+      auto* sheet = Create<TsTabSheet>(form.get());
+      sheet->SetPageControl(pages);
+      sheet->SetCaption("Page " + std::to_string(i + 1));
+      if (i == 0) {
+        auto* label = Create<TLabel>(form.get());
+        label->SetParent(sheet);
+        label->SetBounds(10, 10, 120, 16);
+        label->SetCaption("The first page");
+      }
+    }
+    pages->SetActivePageIndex(0);
+    return pages;
+  }
+  // A pixel of the control's window as the screen shows it.
+  static TColor ScreenPixel(TWinControl* control, POINT p) {
+    UpdateWindow(control->Handle());
+    HDC dc = GetDC(control->Handle());
+    const COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(control->Handle(), dc);
+    return c;
+  }
+  // The middle of the top edge of a tab, inside its border image.
+  static POINT TabPoint(TsPageControl* pages, int page, bool active) {
+    const RECT r = pages->SkinTabRect(page, active);
+    return {(r.left + r.right) / 2, r.top + 2};
+  }
+};
+
+TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
+  form->SetBounds(40, 40, 760, 560);
+  TsPageControl* top = AddPages(10, 10, 360, 240, 3, tpTop);
+  TsPageControl* bottom = AddPages(380, 10, 360, 240, 3, tpBottom);
+  TsPageControl* left = AddPages(10, 260, 360, 240, 3, tpLeft);
+  TsPageControl* right = AddPages(380, 260, 360, 240, 3, tpRight);
+  for (TsPageControl* pages : {top, bottom, left, right}) pages->SetHotTrack(true);
+  ShowForm();
+  ASSERT_TRUE(top->SkinData()->Skinned(true));
+  // The program's skin has one page body, which every side uses.
+  for (TsPageControl* pages : {top, bottom, left, right}) EXPECT_EQ(pages->PageSection(), "PAGECONTROL");
+
+  // The top strip: tab 1 normal, tab 2 hot under the mouse, tab 0 active, each from its own
+  // cell of the TABTOP image.
+  const int mask = manager->CachedIndexes.TabTopMask;
+  ASSERT_GE(mask, 0);
+  const POINT hotPoint = TabPoint(top, 1, false);
+  const TColor normalPixel = ScreenPixel(top, hotPoint);
+  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
+  EXPECT_EQ(top->HotTab(), 1);
+  const TColor hotPixel = ScreenPixel(top, hotPoint);
+  const TColor activePixel = ScreenPixel(top, TabPoint(top, 0, true));
+  EXPECT_NE(hotPixel, normalPixel);
+  EXPECT_NE(activePixel, normalPixel);
+  // The active tab is never hot; leaving the strip ends the hot look.
+  const POINT activePoint = TabPoint(top, 0, true);
+  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(activePoint.x, activePoint.y + 4));
+  EXPECT_EQ(top->HotTab(), -1);
+  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls");
+  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(100, 150));
+  EXPECT_EQ(top->HotTab(), -1);
+
+  // Every side's active tab stands out from its neighbour.
+  for (TsPageControl* pages : {bottom, left, right}) {
+    const RECT a = pages->SkinTabRect(0, true), n = pages->SkinTabRect(1, false);
+    EXPECT_FALSE(IsRectEmpty(&a));
+    EXPECT_FALSE(IsRectEmpty(&n));
+    EXPECT_EQ(pages->UpDown(), nullptr) << "side and short strips have no arrows";
+  }
+  // The sheet shows the page control's picture under the label.
+  TTabSheet* sheet = top->ActivePage();
+  const POINT inSheet{sheet->Width() - 10, sheet->Height() - 10};
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, inSheet),
+                           PixelAt(top->SkinData()->CacheBmp(), sheet->Left() + inSheet.x, sheet->Top() + inSheet.y)));
+}
+
+TEST_F(SkinnedPageControl, MoreTabsThanFitScrollByTheOwnUpDown) {
+  TsPageControl* pages = AddPages(10, 10, 300, 200, 12, tpTop);
+  ShowForm();
+  ASSERT_GT(pages->HiddenTabs(), 0);
+  TsUpDown* updown = pages->UpDown();
+  ASSERT_NE(updown, nullptr);
+  EXPECT_EQ(updown->Left(), pages->Width() - updown->Width());
+  EXPECT_EQ(updown->Top(), 0);
+  EXPECT_EQ(updown->Orientation(), udHorizontal);
+  EXPECT_FALSE(updown->ShowInaccessibility());
+  // The system's own arrows are hidden, not gone: they come back with the skin's removal.
+  HWND native = nullptr;
+  for (HWND child = FindWindowExA(pages->Handle(), nullptr, "msctls_updown32", nullptr); child;
+       child = FindWindowExA(pages->Handle(), child, "msctls_updown32", nullptr))
+    if (child != updown->Handle()) native = child;
+  ASSERT_NE(native, nullptr);
+  EXPECT_FALSE(IsWindowVisible(native));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-scroller");
+
+
+  manager->SetActive(false);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(pages->UpDown(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(native));
+  manager->SetActive(true);
+  kwtest::PumpMessages(50);
+  EXPECT_NE(pages->UpDown(), nullptr);
+}
+
+TEST_F(SkinnedPageControl, SideAndMultiLineStripsNeverGetTheUpDown) {
+  TsPageControl* side = AddPages(10, 10, 200, 120, 12, tpLeft);
+  TsPageControl* multi = AddPages(220, 10, 200, 200, 12, tpTop);
+  multi->SetMultiLine(true);
+  ShowForm();
+  EXPECT_EQ(side->HiddenTabs(), 0);
+  EXPECT_EQ(side->UpDown(), nullptr);
+  EXPECT_EQ(multi->UpDown(), nullptr);
+  EXPECT_GT(multi->RowCount(), 1);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-rows");
+}
+
+TEST_F(SkinnedPageControl, HidingATabRepaintsTheWholeControl) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpTop);
+  ShowForm();
+  const RECT gone = pages->SkinTabRect(2, false);
+  const POINT middle{(gone.left + gone.right) / 2, (gone.top + gone.bottom) / 2};
+  ASSERT_NE(ScreenPixel(pages, middle), ColorToRGB(form->Color()));
+  pages->Pages(2)->SetTabVisible(false);
+  kwtest::PumpMessages(50);
+  const RECT now = pages->PageTabRect(2);
+  EXPECT_TRUE(IsRectEmpty(&now));
+  // The strip was painted again: where the tab stood the parent shows.
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, middle), ColorToRGB(form->Color())));
+}
+
+// Panels on the sheets (as on the main window's wizard pages) show their own face once the page
+// control's picture is built, and after a page change the new page shows nothing of the old one.
+TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange) {
+  TsPageControl* pages = AddPages(10, 10, 420, 300, 2, tpTop);
+  auto addPanel = [&](TTabSheet* sheet, const RECT& r) {
+    auto* panel = Create<TsPanel>(form.get());
+    panel->SetParent(sheet);
+    panel->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    panel->SetBevelOuter(bvNone);
+    panel->SetCaption("");
+    return panel;
+  };
+  TsPanel* first = addPanel(pages->Pages(0), {20, 40, 220, 160});
+  TsPanel* second = addPanel(pages->Pages(1), {200, 120, 380, 240});
+  ShowForm();
+  ASSERT_TRUE(first->SkinData()->Skinned(true));
+  const TsGeneralData* section = first->SkinData()->Section();
+  ASSERT_NE(section, nullptr);
+  const TColor face = ColorToRGB(section->Color);
+  ASSERT_NE(face, 0) << "the face must be told from black";
+  EXPECT_EQ(ScreenPixel(first, {150, 100}), face);
+  // The sheet around its panel shows the page control's picture everywhere, also where the
+  // panel's place would lie if taken in the page control's coordinates instead of the sheet's.
+  auto showsPagesPicture = [&](TsPanel* panel) {
+    TTabSheet* sheet = pages->ActivePage();
+    const POINT p{panel->Left() - sheet->Left() + 5, panel->Top() - sheet->Top() + 5};
+    const RECT placed = panel->BoundsRect();
+    EXPECT_FALSE(PtInRect(&placed, p));
+    return kwtest::Near(ScreenPixel(sheet, p),
+                        PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + p.x, sheet->Top() + p.y));
+  };
+  EXPECT_TRUE(showsPagesPicture(first));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-panel");
+
+  pages->SetActivePageIndex(1);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(ScreenPixel(second, {150, 100}), face);
+  EXPECT_TRUE(showsPagesPicture(second));
+  // Where the first page's panel stood, the second page shows the page control's picture.
+  TTabSheet* sheet = pages->Pages(1);
+  const POINT where{60, 60};
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, where),
+                           PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + where.x, sheet->Top() + where.y)));
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-panel-page2");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The skinned progress bar: where its chunks go, and its cache picture under the program's
+// skin, smooth and in chunks, at 0, 1, 50 and 100 %.
+#include <gtest/gtest.h>
+
+#include "skin/SkinControlsSupport.h"
+#include "skin/controls/acProgressBar.h"
+
+namespace {
+
+using namespace kw;
+using kwtest::PixelAt;
+
+TEST(ProgressChunks, LayoutAndFilledCount) {
+  // A bar 100 x 20 inside: chunks 11 wide (20 × 0.66 rounded, less 2) in 98 pixels.
+  const TacChunkLayout layout = ChunkLayout(98, 11);
+  EXPECT_EQ(layout.Count, 7);
+  EXPECT_EQ(layout.Gap, 3);
+  EXPECT_EQ(FilledChunks(50, 0, 100, layout.Count), 3);
+  EXPECT_EQ(FilledChunks(100, 0, 100, layout.Count), 7);
+  // One chunk or none: no gap to divide by.
+  EXPECT_EQ(ChunkLayout(20, 11).Count, 1);
+  EXPECT_EQ(ChunkLayout(20, 11).Gap, 0);
+  EXPECT_EQ(ChunkLayout(5, 11).Count, 0);
+  EXPECT_EQ(ChunkLayout(5, 11).Gap, 0);
+  // A range that is empty or reversed fills nothing.
+  EXPECT_EQ(FilledChunks(0, 0, 0, 7), 0);
+  EXPECT_EQ(FilledChunks(5, 10, 5, 7), 0);
+  // A Min below 0 counts from Min.
+  EXPECT_EQ(FilledChunks(0, -100, 0, 10), 10);
+  EXPECT_EQ(FilledChunks(-50, -100, 0, 10), 5);
+}
+
+class SkinnedProgressBar : public kwtest::SkinnedForm {
+ protected:
+  TsProgressBar* AddBar(int top, bool smooth, int position) {
+    TsProgressBar* bar = Add<TsProgressBar>(20, top, 300, 22);
+    bar->SetSmooth(smooth);
+    bar->SetPosition(position);
+    return bar;
+  }
+  // Paints the bar now and reads its cache at x along the middle.
+  TColor At(TsProgressBar* bar, int x) { return PixelAt(bar->SkinData()->CacheBmp(), x, bar->Height() / 2); }
+};
+
+TEST_F(SkinnedProgressBar, FillsItsShareFromTheFillSection) {
+  const int positions[] = {0, 1, 50, 100};
+  std::vector<TsProgressBar*> smooth, chunked;
+  int top = 10;
+  for (int p : positions) smooth.push_back(AddBar(top += 28, true, p));
+  for (int p : positions) chunked.push_back(AddBar(top += 28, false, p));
+  ShowForm();
+  kwtest::SaveScreenshot(form->Handle(), "skinned-progress-bars");
+
+  for (TsProgressBar* bar : smooth) {
+    ASSERT_TRUE(bar->SkinData()->Skinned(true));
+    EXPECT_EQ(bar->SkinData()->SkinSection(), "GAUGE");
+    EXPECT_EQ(bar->FillSection(), "PROGRESSH");
+  }
+  const int b = 1;
+  // Smooth: the filled rectangle ends at the share of the inner width, exactly at Width - b
+  // when full.
+  EXPECT_EQ(smooth[0]->ProgressRect().right, b);
+  EXPECT_EQ(smooth[1]->ProgressRect().right, b + 3);  // 1 % of 298 rounds to 3
+  EXPECT_EQ(smooth[2]->ProgressRect().right, b + 149);
+  EXPECT_EQ(smooth[3]->ProgressRect().right, 300 - b);
+
+  const int x = 100;  // filled at 50 % and 100 %, trough at 0 % and 1 %
+  const TColor trough = At(smooth[0], x);
+  EXPECT_EQ(At(smooth[1], x), trough);
+  EXPECT_NE(At(smooth[2], x), trough);
+  EXPECT_EQ(At(smooth[2], 200), trough) << "past the fill";
+  EXPECT_NE(At(smooth[3], 290), trough);
+
+  // In chunks: 1 % of 7 chunks is none, 50 % three, 100 % every chunk and the end closed.
+  const TColor chunkTrough = At(chunked[0], 10);
+  EXPECT_EQ(At(chunked[1], 10), chunkTrough);
+  const SIZE chunk = chunked[2]->ChunkSize();
+  EXPECT_EQ(chunk.cx, 13);  // 22 × 0.66 = 14.52 → 15, less 2
+  EXPECT_NE(At(chunked[2], b + chunk.cx / 2), chunkTrough);
+  EXPECT_EQ(At(chunked[2], 250), chunkTrough);
+  EXPECT_NE(At(chunked[3], 300 - b - 2), chunkTrough);
+}
+
+TEST_F(SkinnedProgressBar, EmptyRangeKeepsThePictureAndVerticalUsesItsSection) {
+  TsProgressBar* bar = AddBar(40, true, 50);
+  ShowForm();
+  const TColor filled = At(bar, 60);
+  bar->SetMax(0);
+  bar->SetMin(0);
+  bar->Repaint();
+  kwtest::PumpMessages(30);
+  EXPECT_EQ(At(bar, 60), filled) << "Min = Max leaves the last picture";
+
+  bar->SetOrientation(pbVertical);
+  EXPECT_EQ(bar->FillSection(), "PROGRESSV");
+  bar->SetProgressSkin("BUTTON");
+  EXPECT_EQ(bar->FillSection(), "BUTTON");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The shell's desktop folder made at start-up with OLE, and the item-ID list helpers on lists
+// made by hand.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "skin/controls/acShellCtrls.h"
+
+namespace {
+
+using namespace kw;
+
+// A list of items of the given sizes (each at least 2 bytes: its size word), bytes numbered.
+std::vector<BYTE> MakeList(std::initializer_list<USHORT> sizes) {
+  std::vector<BYTE> bytes;
+  for (USHORT size : sizes) {
+    const size_t at = bytes.size();
+    bytes.resize(at + size);
+    std::memcpy(&bytes[at], &size, sizeof size);
+    for (USHORT i = 2; i < size; ++i) bytes[at + i] = static_cast<BYTE>(at + i);
+  }
+  bytes.resize(bytes.size() + 2);  // the terminator
+  return bytes;
+}
+
+TEST(ShellPidls, SizesCopiesAndJoins) {
+  const std::vector<BYTE> a = MakeList({6, 4}), b = MakeList({5});
+  auto* pa = reinterpret_cast<LPCITEMIDLIST>(a.data());
+  auto* pb = reinterpret_cast<LPCITEMIDLIST>(b.data());
+  EXPECT_EQ(PidlSize(nullptr), 0u);
+  EXPECT_EQ(PidlSize(pa), 12u);
+  EXPECT_EQ(PidlSize(pb), 7u);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(NextPidlItem(pa)), a.data() + 6);
+
+  LPITEMIDLIST copy = CopyPidl(pa);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::memcmp(copy, a.data(), a.size()), 0);
+  FreePidl(copy);
+
+  LPITEMIDLIST joined = ConcatPidls(pa, pb);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(PidlSize(joined), 17u);
+  EXPECT_EQ(std::memcmp(joined, a.data(), 10), 0) << "the first without its terminator";
+  EXPECT_EQ(std::memcmp(reinterpret_cast<BYTE*>(joined) + 10, b.data(), b.size()), 0);
+  FreePidl(joined);
+}
+
+TEST(ShellDesktop, MadeAtStartUpWithOle) {
+  InitShellCtrls();
+  ASSERT_NE(DesktopFolder, nullptr);
+  EXPECT_NE(DesktopFolder->ShellFolder(), nullptr);
+  EXPECT_EQ(DesktopFolder->Parent(), nullptr);
+  EXPECT_EQ(DesktopFolder->Level(), 0);
+  EXPECT_EQ(PidlSize(DesktopFolder->AbsoluteID()), PidlSize(DesktopFolder->RelativeID()));
+  // COM is already up on this thread: a second initialisation only counts.
+  const HRESULT again = CoInitialize(nullptr);
+  EXPECT_EQ(again, S_FALSE);
+  if (SUCCEEDED(again)) CoUninitialize();
+  // A folder under the desktop is one level down.
+  TacShellFolder child(DesktopFolder, DesktopFolder->ShellFolder(), DesktopFolder->RelativeID());
+  EXPECT_EQ(child.Parent(), DesktopFolder);
+  EXPECT_EQ(child.Level(), 0);
+  DoneShellCtrls();
+  EXPECT_EQ(DesktopFolder, nullptr);
+}
+
+}  // namespace
