@@ -13,6 +13,8 @@ class TCustomControl : public TWinControl {
  protected:
   void Dispatch(TMessage& message) override;
   void PaintWindow(HDC dc) override;
+  // The canvas as a control's canvas, to bind it to a DC of the control's choosing.
+  TControlCanvas* ControlCanvas() { return &canvas_; }
   // Draws the control on Canvas; the base paints nothing.
   virtual void Paint() {}
 

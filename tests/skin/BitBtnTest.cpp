@@ -1,7 +1,8 @@
 // The skinned bit button on a test form under the program's own skin: where glyph and caption
 // go by layout, alignment, margin and spacing; the glyph drawn over or under the border; an
 // image list's item, none for an index out of range, and the two-cell glyph it leaves when the
-// skin goes; the blend clamp; a disabled action.
+// skin goes; the blend clamp; a disabled action; a press and release shown over a stale
+// Updating flag.
 #include <gtest/gtest.h>
 
 #include "gui/ActnList.h"
@@ -169,6 +170,23 @@ TEST_F(SkinnedBitBtn, BlendIsClampedAndADisabledActionLooksDisabled) {
   Rebuild();
   EXPECT_TRUE(button->Enabled());
   EXPECT_NE(GlyphCentre(), kGlyphRed) << "the disabled look";
+}
+
+TEST_F(SkinnedBitBtn, APressAndItsReleaseShowEvenOverAStaleUpdatingFlag) {
+  // A flag left set by an earlier paint would otherwise keep every later paint away.
+  const auto lookShown = [&] { return !button->SkinData()->Updating && !button->SkinData()->BGChanged; };
+  struct Step {
+    UINT message;
+    WPARAM keys;
+    bool pressed;
+  };
+  for (const Step step : {Step{WM_LBUTTONDOWN, MK_LBUTTON, true}, Step{WM_LBUTTONUP, 0, false}}) {
+    button->SkinData()->Updating = true;
+    button->Perform(step.message, step.keys, MAKELPARAM(10, 10));
+    EXPECT_FALSE(button->SkinData()->Updating) << step.message;
+    EXPECT_TRUE(kwtest::RunUntil(lookShown, 3000)) << step.message;
+    EXPECT_EQ(button->Pressed, step.pressed) << step.message;
+  }
 }
 
 }  // namespace

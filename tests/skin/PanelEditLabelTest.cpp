@@ -1,5 +1,5 @@
 // The skinned panel, edit and labels on a test form under the program's own skin: the panel's
-// face and its OnPaint, the edit's border from its cache (none without a border) and its
+// face and its OnPaint (printed and erasing when plain), the edit's border from its cache (none without a border) and its
 // password text, labels in the skin's text colour, blended when disabled, and back to the
 // system's colour when the skin goes.
 #include <gtest/gtest.h>
@@ -69,6 +69,51 @@ TEST_F(SkinnedContainers, ThePanelsFaceIsItsSectionsColourAndOnPaintDrawsOverIt)
   panel->Repaint();
   ASSERT_FALSE(canvases.empty());
   EXPECT_EQ(canvases.back(), panel->Canvas()) << "plain: the panel's own";
+}
+
+TEST_F(SkinnedContainers, APlainPanelWithOnPaintPrintsWhatOnPaintDrawsAndKeepsItsBackground) {
+  // A panel without children: nothing else would bring its OnPaint into a print.
+  TsPanel* plain = Add<TsPanel>(10, 170, 60, 40, "");
+  plain->SetColor(0x00FF00);
+  constexpr TColor kInk = 0x0000E0, kMarker = 0xFF0000;
+  std::vector<TCanvas*> canvases;
+  const TPaintEvent drawInk([&](TObject*, TCanvas* canvas) {
+    canvases.push_back(canvas);
+    canvas->Brush()->SetColor(kInk);
+    canvas->FillRect({5, 5, 25, 25});
+  });
+  ShowForm();
+  manager->SetActive(false);
+  kwtest::PumpMessages(30);
+  ASSERT_FALSE(plain->SkinData()->Skinned(false));
+
+  struct Case {
+    const char* name;
+    bool withOnPaint;
+    UINT message;
+    LPARAM flags;
+    TColor inside, outside;  // at (10, 10) and (40, 30) of the DC afterwards
+  };
+  const Case cases[] = {
+      {"print with OnPaint", true, WM_PRINT, PRF_CLIENT, kInk, 0x00FF00},
+      {"print without", false, WM_PRINT, PRF_CLIENT, kMarker, kMarker},
+      {"erase with OnPaint: swallowed", true, WM_ERASEBKGND, 0, kMarker, kMarker},
+      {"erase without: the panel's colour", false, WM_ERASEBKGND, 0, 0x00FF00, 0x00FF00},
+  };
+  for (const Case& c : cases) {
+    plain->OnPaint = c.withOnPaint ? drawInk : TPaintEvent();
+    canvases.clear();
+    std::unique_ptr<TBitmap> target = NewBitmap24(plain->Width(), plain->Height());
+    target->Canvas()->Brush()->SetColor(kMarker);
+    target->Canvas()->FillRect({0, 0, plain->Width(), plain->Height()});
+    plain->Perform(c.message, reinterpret_cast<WPARAM>(target->Canvas()->Handle()), c.flags);
+    EXPECT_EQ(PixelAt(target.get(), 10, 10), c.inside) << c.name;
+    EXPECT_EQ(PixelAt(target.get(), 40, 30), c.outside) << c.name;
+    if (c.message == WM_PRINT && c.withOnPaint) {
+      ASSERT_EQ(canvases.size(), 1u) << c.name;
+      EXPECT_EQ(canvases.front(), plain->Canvas()) << "the panel's own canvas";
+    }
+  }
 }
 
 TEST_F(SkinnedContainers, TheEditsBorderComesFromItsCache) {

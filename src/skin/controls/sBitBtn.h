@@ -67,6 +67,7 @@ class TsBitBtn : public TsButtonPattern<TBitBtn> {
   void WMPaint(HDC dc) override;
   void DrawCaptionAndFocus() override;
   bool IsSkinned() override { return SkinData()->Skinned(false); }
+  bool PressClearsUpdating() override { return true; }
 
   void DrawGlyph();
   // The unskinned Glyph from the image list: the item, and its disabled look in a second cell.

@@ -312,7 +312,7 @@ void TsButtonPattern<Base>::MouseDown(TMouseButton button, TShiftState shift, in
     if (button == mbLeft && !ShownPressed()) {
       Pressed = true;
       RegionChanged = true;
-      skin_data_->Updating = skin_data_->GetUpdating();
+      skin_data_->Updating = PressClearsUpdating() ? false : skin_data_->GetUpdating();
       FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseDown, AnimatEvents));
     }
   }
@@ -339,6 +339,7 @@ void TsButtonPattern<Base>::MouseUp(TMouseButton button, TShiftState shift, int 
     if (!self || self->IsDestroying()) return;
     try {
       RegionChanged = true;
+      if (PressClearsUpdating()) skin_data_->Updating = false;
       FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseUp, AnimatEvents));
     } catch (const Exception&) {
       // The look catches up at the next paint.

@@ -134,6 +134,9 @@ class TsButtonPattern : public Base {
   // The skin's gate for painting and input: TsButton asks for an active skin, the bit button
   // does not.
   virtual bool IsSkinned() { return skin_data_->Skinned(true); }
+  // Whether a press and its release clear Updating before they change the look, so that a
+  // stale flag cannot keep the button from showing the press; TsButton refreshes it instead.
+  virtual bool PressClearsUpdating() { return false; }
 
   THintSuspension hints_;
   bool mouse_over_press_ = true;  // where the held press last saw the mouse

@@ -2,6 +2,7 @@
 
 #include "skin/controls/sButton.h"
 #include "skin/core/sGlyphPaint.h"
+#include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sSectionPaint.h"
 #include "skin/core/sSkinManager.h"
@@ -79,6 +80,17 @@ void TsPanel::PaintToDC(HDC dc, bool sendUpdated) {
   if (sendUpdated) BroadcastParentUpdated(this);
 }
 
+void TsPanel::PrintThroughOnPaint(HDC dc) {
+  // The canvas draws on a picture of the panel's own, not on the screen: a panel printed while
+  // hidden or covered gives what OnPaint draws all the same.
+  std::unique_ptr<TBitmap> picture = NewBitmap24(Width(), Height());
+  TCanvas* surface = picture->Canvas();
+  surface->Brush()->SetColor(Color());
+  surface->FillRect({0, 0, Width(), Height()});
+  ControlCanvas()->PaintOn(surface->Handle(), [&] { OnPaint(this, Canvas()); });
+  BitBlt(dc, 0, 0, Width(), Height(), surface->Handle(), 0, 0, SRCCOPY);
+}
+
 // The skin commands of a skinned panel; true when done.
 bool TsPanel::HandleSkinCommand(TMessage& m) {
   TsCommonData* sd = skin_data_.get();
@@ -137,6 +149,7 @@ void TsPanel::WndProc(TMessage& m) {
       m.Result = 1;
       return;
     }
+    if (m.Msg == WM_PRINT && OnPaint) return PrintThroughOnPaint(reinterpret_cast<HDC>(m.WParam));
     return TPanel::WndProc(m);
   }
   switch (m.Msg) {

@@ -34,6 +34,8 @@ class TsPanel : public TPanel {
 
  private:
   void DrawCaption();
+  // Plain, with OnPaint: what OnPaint draws on the panel's canvas, copied into the DC.
+  void PrintThroughOnPaint(HDC dc);
   bool HandleSkinCommand(TMessage& m);
 
   std::unique_ptr<TsCommonData> skin_data_;
