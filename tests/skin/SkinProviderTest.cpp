@@ -9,8 +9,10 @@
 
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
+#include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
 #include "support/Screenshot.h"
@@ -186,6 +188,32 @@ TEST_F(SkinProviderTest, TheRegionLeavesOutTheKeyColouredCorners) {
   EXPECT_TRUE(PtInRegion(region, w / 2, h / 2));
   EXPECT_TRUE(PtInRegion(region, w / 2, 0));
   DeleteObject(region);
+}
+
+TEST_F(SkinProviderTest, TheChangeFadesWindowHasTheFormsShape) {
+  ShowForm();
+  PrepareForAnimation(form.get());
+  HWND out = FindWindowA(nullptr, "acOutputWindow");
+  ASSERT_NE(out, nullptr);
+  // The fade draws straight into the window's DC; its shape is read as the window goes.
+  int shapeKind = ERROR;
+  bool cornerOpen = false, middleIn = false;
+  TMessageHook watcher;
+  watcher.Subclass(out, [&](TMessage& m) {
+    if (m.Msg == WM_DESTROY) {
+      HRGN shape = CreateRectRgn(0, 0, 0, 0);
+      shapeKind = GetWindowRgn(out, shape);
+      cornerOpen = !PtInRegion(shape, 0, 0);
+      middleIn = PtInRegion(shape, provider->FormWidth() / 2, provider->FormHeight() / 2);
+      DeleteObject(shape);
+    }
+    watcher.CallPrevious(m);
+  });
+  PlayChangeFade(form.get(), 16);
+  EXPECT_FALSE(OutputWindowExists());
+  EXPECT_EQ(shapeKind, COMPLEXREGION) << "the output window is cut like the form";
+  EXPECT_TRUE(cornerOpen) << "a rounded corner stays open";
+  EXPECT_TRUE(middleIn);
 }
 
 TEST_F(SkinProviderTest, AFormThatKeepsItsRegionIsAskedBeforeTheFirstPaintAndKeepsIt) {

@@ -10,6 +10,7 @@
 #include "skin/core/sCommonData.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sSkinTables.h"
 #include "skin/core/sVclUtils.h"
@@ -272,6 +273,19 @@ int ChangeFadeAlpha(int k, int steps) { return steps > 0 ? 255 - k * 255 / steps
 
 bool OutputWindowExists() { return CurrentFade().window != nullptr; }
 
+// A skinned form's output window takes the form's skin region, so the corners the skin leaves
+// open show what lies behind during the fade, as they will on the form itself.
+static void ShapeOutputWindow(TWinControl* control) {
+  TChangeFade& fade = CurrentFade();
+  if (!fade.window || !fade.window->HandleAllocated() || !dynamic_cast<TCustomForm*>(control)) return;
+  if (!control->HandleAllocated()) return;
+  auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCmdToWnd(control->Handle(), SKC_QUERYPROVIDER));
+  if (!provider) return;
+  provider->FillRegionAreas();
+  HRGN region = provider->MakeFormRegion(0, 0);
+  if (region && !SetWindowRgn(fade.window->Handle(), region, FALSE)) DeleteObject(region);
+}
+
 void PlayChangeFade(TWinControl* control, int timeMs) {
   if (!control || !control->HandleAllocated()) return;
   TChangeFade& fade = CurrentFade();
@@ -280,6 +294,7 @@ void PlayChangeFade(TWinControl* control, int timeMs) {
   std::unique_ptr<TBitmap> picture = NewBitmap24(control->Width(), control->Height());
   std::unique_ptr<TBitmap> work = NewBitmap32(control->Width(), control->Height());
   PaintControlToBmp(picture.get(), control);
+  ShapeOutputWindow(control);
   HWND out = fade.window->Handle();
   const int steps = timeMs / 8;
   for (int k = 0; k <= steps && steps > 0; ++k) {
