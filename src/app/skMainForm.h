@@ -239,6 +239,10 @@ class TfrmMainFormSk : public TForm {
   std::atomic<TScanChannel::TSession> ScanSession{0};
   std::vector<std::string> ScanProblems;      // what went wrong in this scan session
   std::unordered_set<PFileInfo> FolderNodes;  // folder entries that have their node in tvDirs
+  // Found files change the list's row count; it is set once for all that arrive together, by a
+  // call queued behind them, as setting it costs the list view a relayout each time.
+  bool RowCountPosted = false;
+  void SyncRowCount();
 
   // Step 3: the recovery (skMainFormRecovery.cpp).
   void FinishRecovery();

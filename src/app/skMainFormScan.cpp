@@ -99,6 +99,7 @@ void TfrmMainFormSk::ClearScanView() {
   if (ScanChannel.SessionOpen(ScanSession)) ScanChannel.EndSession();
   tvDirs->Items()->Clear();
   FolderNodes.clear();
+  RowCountPosted = false;  // a call of the ended session no longer runs
   ViewFilter.Folder = nullptr;
   lvFiles->Items()->SetCount(0);
 }
@@ -132,9 +133,10 @@ void TfrmMainFormSk::JournalLog(TMessageType Level, const std::string& Line) {
 void TfrmMainFormSk::EngineFileFound(const std::string& FullPath, PFileInfo Entry) {
   // A scan the window has left behind still reports while it ends.
   if (!ScanChannel.SessionOpen(ScanSession)) return;
-  TListFilter& view = MasterList->ListFilter();
-  const int32_t rows = view.Count();
-  if (lvFiles->Items()->Count() != rows) lvFiles->Items()->SetCount(rows);
+  if (!RowCountPosted) {
+    RowCountPosted = true;
+    ScanChannel.Post(ScanSession, [this] { SyncRowCount(); });
+  }
   PFileInfo folder = nullptr;
   {
     TEngineGuard guard(EngineLock());
@@ -147,6 +149,13 @@ void TfrmMainFormSk::EngineFileFound(const std::string& FullPath, PFileInfo Entr
   if (!node) return;
   FolderNodes.insert(folder);
   MasterList->AddData(folder, DATA_TREE_NODE, node);
+}
+
+void TfrmMainFormSk::SyncRowCount() {
+  RowCountPosted = false;
+  if (!MasterList) return;
+  const int32_t rows = MasterList->ListFilter().Count();
+  if (lvFiles->Items()->Count() != rows) lvFiles->Items()->SetCount(rows);
 }
 
 void TfrmMainFormSk::EngineFilterApplied() {

@@ -16,6 +16,7 @@
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "gui/MessageHook.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -333,6 +334,27 @@ TEST_F(ScanStep, AFolderRowScansThatFolderOnly) {
   EXPECT_EQ(boxes[0].text, "Scan completed, 2 file(s) found");
   ShowListMode();
   EXPECT_EQ(ListedNames(form->lvFiles), (Names{"$etter to Anna.txt", "$uarterly report 2026.doc"}));
+}
+
+TEST_F(ScanStep, FilesFoundTogetherSetTheListRowCountOnceNotOncePerFile) {
+  // Each row count the list view is given costs it a relayout: one per found file kept the
+  // window from its clicks for seconds on a larger volume.
+  TickRow("j:");
+  Click(form->btnStartScan);
+  // Nothing found has reached the window yet: it waits for this thread.
+  form->acListView->Execute();
+  kw::TMessageHook hook;
+  int counts = 0;
+  hook.Subclass(form->lvFiles->Handle(), kw::TWndMethod([&](kw::TMessage& m) {
+                  if (m.Msg == LVM_SETITEMCOUNT) ++counts;
+                  hook.CallPrevious(m);
+                }));
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); })) << "the scan completes";
+  const int rows = kwtest::ListRows(form->lvFiles);
+  ASSERT_GT(rows, 1000);
+  EXPECT_GT(counts, 0);
+  EXPECT_LE(counts, rows / 64) << rows << " rows";
+  hook.Remove();
 }
 
 TEST_F(ScanStep, LeavingTheStepDuringAScanEmptiesTheViewAndDropsTheScan) {
