@@ -292,8 +292,7 @@ void TsCustomListView::WndProc(TMessage& m) {
         if (!FromOwnManager(m, sd)) break;
         Items()->BeginUpdate();
         CommonWndProc(m, sd);
-        if (!sd->CustomColor()) SetColor(clWindow);
-        if (!sd->CustomFont()) Font()->SetColor(clWindowText);
+        sd->RestoreWindowColors();
         scroll_wnd_.reset();
         Items()->EndUpdate();
         if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);

@@ -47,8 +47,7 @@ void TsTreeView::WndProc(TMessage& m) {
         if (!FromOwnManager(m, sd)) break;
         scroll_wnd_.reset();
         CommonWndProc(m, sd);
-        if (!sd->CustomColor()) SetColor(clWindow);
-        if (!sd->CustomFont()) Font()->SetColor(clWindowText);
+        sd->RestoreWindowColors();
         return;
       case SKC_SKINUPDATED:
         if (!FromOwnManager(m, sd)) break;

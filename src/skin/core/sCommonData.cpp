@@ -164,6 +164,12 @@ void TsCommonData::ApplyEditColors() {
     owner_control_->Font()->SetColor(section->FontColor);
 }
 
+void TsCommonData::RestoreWindowColors() {
+  if (!owner_control_) return;
+  if (!custom_color_) owner_control_->SetColor(clWindow);
+  if (!custom_font_) owner_control_->Font()->SetColor(clWindowText);
+}
+
 void TsCommonData::CheckSkinSection() {
   if (skin_section_.empty()) {
     const std::string section = CategorySection(ControlCategory);
@@ -336,10 +342,7 @@ bool HandleSkinCmd(TMessage& m, TsCommonData* state) {
         state->BorderIndex = state->SkinIndex = state->Texture = state->HotTexture = -1;
         state->Updating = true;
         if (state->CacheBmp()) state->CacheBmp()->SetSize(0, 0);
-        if (dynamic_cast<TCustomEdit*>(owner)) {
-          if (!state->CustomColor()) owner->SetColor(clWindow);
-          if (!state->CustomFont()) owner->Font()->SetColor(clWindowText);
-        }
+        if (dynamic_cast<TCustomEdit*>(owner)) state->RestoreWindowColors();
       }
       return false;
     case SKC_SKINUPDATED:

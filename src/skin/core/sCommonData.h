@@ -96,6 +96,8 @@ class TsCommonData : public TPersistent {
 
   // Edit-type owners take the section's colours unless they keep their own.
   void ApplyEditColors();
+  // Without the skin they take the window colours back, unless they keep their own.
+  void RestoreWindowColors();
   // The section's skin record, nullptr when not skinned.
   const TsGeneralData* Section() const;
 
