@@ -269,6 +269,26 @@ void TsCustomListView::RepaintTextured(bool forced) {
   if (repaint) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+void TsCustomListView::ScrollToThumb(bool vertical) {
+  const int delta = TrackedThumbPos() - LastThumbPos();
+  if (delta == 0) return;
+  if (vertical) {
+    // A report list's vertical positions are rows; the list scrolls by pixels.
+    int rowHeight = 1;
+    if (ViewStyle() == vsReport) {
+      RECT row{};
+      row.left = LVIR_BOUNDS;
+      if (SendMessageA(Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) rowHeight = HeightOf(row);
+    }
+    SendMessageA(Handle(), LVM_SCROLL, 0, static_cast<LPARAM>(delta * std::max(1, rowHeight)));
+    RepaintTextured(false);
+  } else {
+    SendMessageA(Handle(), LVM_SCROLL, static_cast<WPARAM>(delta), 0);
+    RepaintTextured(false);
+    RepaintHeader();
+  }
+}
+
 // The scroll window gives the list its section's colours; a colour or font colour the control
 // keeps as its own stays.
 void TsCustomListView::UpdateScrollWndKeepingColors() {
@@ -359,6 +379,15 @@ void TsCustomListView::WndProc(TMessage& m) {
       if (ViewStyle() == vsReport && hot_column_ >= 0) {
         hot_column_ = -2;
         RepaintHeader();
+      }
+      break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      // The list's own handler reads the track position from the system's bar, which a skinned
+      // drag never moves: the list follows the dragged thumb itself.
+      if (m.WParamLo() == SB_THUMBTRACK && scroll_wnd_ && scroll_wnd_->ThumbTracking) {
+        ScrollToThumb(m.Msg == WM_VSCROLL);
+        return;
       }
       break;
   }

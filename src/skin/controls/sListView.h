@@ -50,6 +50,8 @@ class TsCustomListView : public TCustomListView {
   void PrepareCache();
   bool Textured();
   void RepaintTextured(bool forced);
+  // Follows a dragged thumb of the skinned scroll bars to the position it is dragged to.
+  void ScrollToThumb(bool vertical);
   void TakeSkinColors();
   void UpdateScrollWndKeepingColors();
   bool Skinned() { return skin_data_->Skinned(); }
