@@ -12,11 +12,13 @@
 
 #include "app/FoundFilesView.h"
 #include "app/IconList.h"
+#include "app/Pictures.h"
 #include "app/skMainForm.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "gui/MessageHook.h"
+#include "skin/core/sGraphUtils.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -242,6 +244,29 @@ TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
   kwtest::Settle();
   EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "and leaves its tick";
   kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
+
+  // Rows not selected show the program's tick picture, ticked or not, over their own colour.
+  ListView_SetCheckState(list->Handle(), 1, TRUE);
+  kwtest::PumpMessages(30);
+  UpdateWindow(list->Handle());
+  for (const int r : {1, 2}) {
+    const int picture = r == 1 ? kw::pictures::kTickTicked : kw::pictures::kTickUnticked;
+    kw::TImageList* ticks = form->imgTreeStates;
+    ListView_GetItemRect(list->Handle(), r, &row, LVIR_BOUNDS);
+    const int top = row.top + (row.bottom - row.top - ticks->Height()) / 2;
+    HDC screen = GetDC(list->Handle());
+    const COLORREF rowColour = GetPixel(screen, row.right - 3, (row.top + row.bottom) / 2);
+    auto expected = kw::NewBitmap24(ticks->Width(), ticks->Height());
+    expected->Canvas()->Brush()->SetColor(static_cast<kw::TColor>(rowColour));
+    expected->Canvas()->FillRect({0, 0, ticks->Width(), ticks->Height()});
+    ticks->Draw(expected->Canvas(), 0, 0, picture);
+    int differ = 0;
+    for (int y = 0; y < ticks->Height(); ++y)
+      for (int x = 0; x < ticks->Width(); ++x)
+        if (GetPixel(screen, row.left + x, top + y) != GetPixel(expected->Canvas()->Handle(), x, y)) ++differ;
+    ReleaseDC(list->Handle(), screen);
+    EXPECT_EQ(differ, 0) << "row " << r;
+  }
 
   kwtest::PressKey(VK_SPACE);
   EXPECT_TRUE(kwtest::RunUntil([&] { return !kwtest::ListTicked(list, 0); })) << "space toggles the selected row";
