@@ -238,24 +238,19 @@ TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
   EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "once";
   EXPECT_EQ(Selection(), kw::SelectionText(size, 1));
 
-  kwtest::ClickOn(list, {row.left + 3 + (row.bottom - row.top), middle});
-  EXPECT_TRUE(kwtest::RunUntil([&] { return ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED) != 0; }))
-      << "a click right of the square selects the row";
-  kwtest::Settle();
-  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "and leaves its tick";
-  kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
-
-  // Rows not selected show the program's tick picture, ticked or not, over their own colour.
-  ListView_SetCheckState(list->Handle(), 1, TRUE);
-  kwtest::PumpMessages(30);
+  // The rows show the program's tick picture, ticked or not, over their own colour.
   UpdateWindow(list->Handle());
-  for (const int r : {1, 2}) {
-    const int picture = r == 1 ? kw::pictures::kTickTicked : kw::pictures::kTickUnticked;
+  for (const int r : {0, 1}) {
+    const int picture = r == 0 ? kw::pictures::kTickTicked : kw::pictures::kTickUnticked;
     kw::TImageList* ticks = form->imgTreeStates;
-    ListView_GetItemRect(list->Handle(), r, &row, LVIR_BOUNDS);
-    const int top = row.top + (row.bottom - row.top - ticks->Height()) / 2;
+    RECT bounds{};
+    ListView_GetItemRect(list->Handle(), r, &bounds, LVIR_BOUNDS);
+    const int top = bounds.top + (bounds.bottom - bounds.top - ticks->Height()) / 2;
     HDC screen = GetDC(list->Handle());
-    const COLORREF rowColour = GetPixel(screen, row.right - 3, (row.top + row.bottom) / 2);
+    // The row's colour where the list fills it: right of the short text of its second column.
+    RECT cell{};
+    ListView_GetSubItemRect(list->Handle(), r, 1, LVIR_BOUNDS, &cell);
+    const COLORREF rowColour = GetPixel(screen, cell.right - 4, (cell.top + cell.bottom) / 2);
     auto expected = kw::NewBitmap24(ticks->Width(), ticks->Height());
     expected->Canvas()->Brush()->SetColor(static_cast<kw::TColor>(rowColour));
     expected->Canvas()->FillRect({0, 0, ticks->Width(), ticks->Height()});
@@ -263,10 +258,17 @@ TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
     int differ = 0;
     for (int y = 0; y < ticks->Height(); ++y)
       for (int x = 0; x < ticks->Width(); ++x)
-        if (GetPixel(screen, row.left + x, top + y) != GetPixel(expected->Canvas()->Handle(), x, y)) ++differ;
+        if (GetPixel(screen, bounds.left + x, top + y) != GetPixel(expected->Canvas()->Handle(), x, y)) ++differ;
     ReleaseDC(list->Handle(), screen);
     EXPECT_EQ(differ, 0) << "row " << r;
   }
+
+  kwtest::ClickOn(list, {row.left + 3 + (row.bottom - row.top), middle});
+  EXPECT_TRUE(kwtest::RunUntil([&] { return ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED) != 0; }))
+      << "a click right of the square selects the row";
+  kwtest::Settle();
+  EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "and leaves its tick";
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-ticked-row");
 
   kwtest::PressKey(VK_SPACE);
   EXPECT_TRUE(kwtest::RunUntil([&] { return !kwtest::ListTicked(list, 0); })) << "space toggles the selected row";
