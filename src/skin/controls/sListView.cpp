@@ -234,17 +234,20 @@ void TsCustomListView::BackgroundDraw(TCustomListView* sender, const RECT& rect,
       ParentBgColor = clFuchsia;
       if (color != clFuchsia && color != static_cast<TColor>(ColorToRGB(Color()))) SetColor(color);
     }
-    if (textured) {
+    // A paint that began with the background's erase has it already: the copy is not made twice.
+    const bool erased = stage == cdPrePaint && background_erased_;
+    if (stage == cdPreErase) background_erased_ = textured && painting_;
+    if (textured && !erased) {
       HDC dc = Canvas()->Handle();
       const int saved = SaveDC(dc);
       const int from = BorderStyle() == bsSingle ? 2 : 0;
       BitBlt(dc, 0, 0, ClientWidth(), ClientHeight(), sd->CacheBmp()->Canvas()->Handle(), from, from, SRCCOPY);
       RestoreDC(dc, saved);
-      if (stage == cdPrePaint && !sd->CustomColor()) {
-        SetBkMode(dc, TRANSPARENT);
-        SendMessageA(Handle(), LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
-        SendMessageA(Handle(), LVM_SETBKCOLOR, 0, CLR_NONE);
-      }
+    }
+    if (textured && stage == cdPrePaint && !sd->CustomColor()) {
+      SetBkMode(Canvas()->Handle(), TRANSPARENT);
+      SendMessageA(Handle(), LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
+      SendMessageA(Handle(), LVM_SETBKCOLOR, 0, CLR_NONE);
     }
   }
   // Only a background painted here replaces the list's own erase; a plain one is the list's.
@@ -392,7 +395,14 @@ void TsCustomListView::WndProc(TMessage& m) {
       break;
   }
   CommonWndProc(m, sd);
-  TCustomListView::WndProc(m);
+  if (m.Msg == WM_PAINT) {
+    painting_ = true;
+    background_erased_ = false;
+    TCustomListView::WndProc(m);
+    painting_ = background_erased_ = false;
+  } else {
+    TCustomListView::WndProc(m);
+  }
   switch (m.Msg) {
     case WM_PRINT:
       if (ViewStyle() == vsReport && header_ && scroll_wnd_) {

@@ -67,6 +67,8 @@ class TsCustomListView : public TCustomListView {
   bool highlight_headers_ = true;
   bool header_mouse_down_ = false;
   bool loading_ = true;
+  bool painting_ = false;            // inside the list's WM_PAINT
+  bool background_erased_ = false;   // this paint's erase copied the textured background
   int header_height_ = 0;
   TLVAdvancedCustomDrawEvent saved_custom_draw_;
 };
