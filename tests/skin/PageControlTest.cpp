@@ -112,7 +112,31 @@ TEST_F(SkinnedPageControl, MoreTabsThanFitScrollByTheOwnUpDown) {
   ASSERT_NE(native, nullptr);
   EXPECT_FALSE(IsWindowVisible(native));
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-scroller");
-
+  // Each arrow moves the strip one tab, up to the tabs that were out of view and back.
+  auto firstShown = [&] {
+    for (int i = 0; i < pages->PageCount(); ++i)
+      if (pages->PageTabRect(i).left > 0) return i;
+    return -1;
+  };
+  auto click = [&](bool right) {
+    kwtest::ClickOn(updown, {right ? updown->Width() * 3 / 4 : updown->Width() / 4, updown->Height() / 2});
+    kwtest::Settle(100);
+  };
+  const int hidden = updown->Max();
+  ASSERT_EQ(firstShown(), 0);
+  for (int i = 1; i <= hidden + 1; ++i) {
+    click(true);
+    EXPECT_EQ(firstShown(), std::min(i, hidden)) << "right arrow, click " << i;
+  }
+  EXPECT_EQ(updown->Position(), hidden);
+  const RECT last = pages->PageTabRect(pages->PageCount() - 1);
+  EXPECT_LT(last.left, updown->Left()) << "the last tab is in view";
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-scrolled");
+  for (int i = 1; i <= hidden + 1; ++i) {
+    click(false);
+    EXPECT_EQ(firstShown(), std::max(hidden - i, 0)) << "left arrow, click " << i;
+  }
+  EXPECT_EQ(updown->Position(), 0);
 
   manager->SetActive(false);
   kwtest::PumpMessages(50);
