@@ -2,6 +2,8 @@
 // with more tabs than fit scrolled by the own skinned up-down, and tabs that come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gui/Label.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sPageControl.h"
@@ -40,6 +42,21 @@ class SkinnedPageControl : public kwtest::SkinnedForm {
     ReleaseDC(control->Handle(), dc);
     return c;
   }
+  // The bounds of the pixels in a colour within a rectangle of the control, as the screen shows
+  // them; empty when there are none.
+  static RECT InkBox(TWinControl* control, const RECT& r, TColor color) {
+    UpdateWindow(control->Handle());
+    HDC dc = GetDC(control->Handle());
+    RECT box{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (kwtest::Near(GetPixel(dc, x, y), color, 40)) {
+          box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                 std::max<LONG>(box.bottom, y + 1)};
+        }
+    ReleaseDC(control->Handle(), dc);
+    return box.left < box.right ? box : RECT{};
+  }
   // The middle of the top edge of a tab, inside its border image.
   static POINT TabPoint(TsPageControl* pages, int page, bool active) {
     const RECT r = pages->SkinTabRect(page, active);
@@ -75,10 +92,16 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
   const POINT activePoint = TabPoint(top, 0, true);
   top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(activePoint.x, activePoint.y + 4));
   EXPECT_EQ(top->HotTab(), -1);
+  // The tab left for the active one shows its normal look again, as the strip's picture holds it.
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(top, hotPoint), normalPixel));
+  EXPECT_TRUE(kwtest::Near(normalPixel, PixelAt(top->SkinData()->CacheBmp(), hotPoint.x, hotPoint.y)));
   top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls");
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(top, hotPoint), hotPixel));
   top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(100, 150));
   EXPECT_EQ(top->HotTab(), -1);
+  kwtest::Settle(200);
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(top, hotPoint), normalPixel));
 
   // Every side's active tab stands out from its neighbour.
   for (TsPageControl* pages : {bottom, left, right}) {
@@ -86,6 +109,30 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     EXPECT_FALSE(IsRectEmpty(&a));
     EXPECT_FALSE(IsRectEmpty(&n));
     EXPECT_EQ(pages->UpDown(), nullptr) << "side and short strips have no arrows";
+  }
+  // Every caption stands in its tab, centred, in the tab section's font colour; side captions
+  // turned a quarter (taller than wide).
+  const std::pair<TsPageControl*, int> sections[] = {{top, manager->CachedIndexes.TabTop},
+                                                     {bottom, manager->CachedIndexes.TabBottom},
+                                                     {left, manager->CachedIndexes.TabLeft},
+                                                     {right, manager->CachedIndexes.TabRight}};
+  for (auto [pages, section] : sections) {
+    ASSERT_GE(section, 0);
+    const RECT cell = pages->SkinTabRect(2, false);
+    const RECT ink = InkBox(pages, cell, manager->Sections[section].FontColor);
+    const bool side = pages == left || pages == right;
+    ASSERT_FALSE(IsRectEmpty(&ink)) << pages->Left() << "," << pages->Top();
+    EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << pages->Left() << "," << pages->Top();
+    EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3) << pages->Left() << "," << pages->Top();
+    EXPECT_NEAR((ink.top + ink.bottom) / 2, (cell.top + cell.bottom) / 2, 4) << pages->Left() << "," << pages->Top();
+  }
+  // Each sheet shows the page control's picture around its label, nothing of another place.
+  for (TsPageControl* pages : {top, bottom, left, right}) {
+    TTabSheet* sheet = pages->ActivePage();
+    for (POINT p : {POINT{20, 6}, POINT{6, 16}, POINT{20, 30}})
+      EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, p),
+                               PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + p.x, sheet->Top() + p.y)))
+          << pages->Left() << "," << pages->Top() << " at " << p.x << "," << p.y;
   }
   // The sheet shows the page control's picture under the label.
   TTabSheet* sheet = top->ActivePage();

@@ -86,6 +86,20 @@ void TsPageControl::Loaded() {
   CheckUpDown();
 }
 
+void TsPageControl::CreateWnd() {
+  TPageControl::CreateWnd();
+  SyncNativeHotTrack();
+}
+
+// The skin paints hot tabs itself; the strip's own hot tracking would draw its plain look over
+// them (and again, on its own timer, over the tab the mouse left).
+void TsPageControl::SyncNativeHotTrack() {
+  if (!HandleAllocated()) return;
+  const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
+  const LONG wanted = HotTrack() && !Skinned() ? style | TCS_HOTTRACK : style & ~TCS_HOTTRACK;
+  if (wanted != style) SetWindowLongA(Handle(), GWL_STYLE, wanted);
+}
+
 bool TsPageControl::CacheBuilt() {
   TBitmap* cache = skin_data_->CacheBmp();
   return cache && !skin_data_->BGChanged && cache->Width() == Width() && cache->Height() == Height() && Width() > 0;
@@ -262,7 +276,7 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   }
   // Captions of side tabs read upward (left) or downward (right).
   const bool left = TabPosition() == tpLeft;
-  TFontHandle angled = MakeAngledFont(*Font(), left ? 2700 : 900);
+  TFontHandle angled = MakeAngledFont(*Font(), left ? -2700 : -900);
   HDC dc = canvas->Handle();
   TSelectedObject font(dc, angled.Get());
   SetBkMode(dc, TRANSPARENT);
@@ -608,11 +622,15 @@ void TsPageControl::WndProc(TMessage& m) {
     switch (SkinCmdCode(m)) {
       case SKC_SKINLOADED:
         BroadcastSkinCmd(this, m);
-        if (FromOwnManager(m, sd)) CommonWndProc(m, sd);
+        if (FromOwnManager(m, sd)) {
+          CommonWndProc(m, sd);
+          SyncNativeHotTrack();
+        }
         return;
       case SKC_SKINREMOVED:
         if (FromOwnManager(m, sd)) {
           CommonWndProc(m, sd);
+          SyncNativeHotTrack();
           CheckUpDown();
           if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -622,6 +640,7 @@ void TsPageControl::WndProc(TMessage& m) {
       case SKC_SKINUPDATED:
         if (FromOwnManager(m, sd)) {
           CommonWndProc(m, sd);
+          SyncNativeHotTrack();
           if (HandleAllocated() && Showing()) {
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
             UpdateWindow(Handle());

@@ -52,6 +52,7 @@ class TsPageControl : public TPageControl {
 
  protected:
   void Loaded() override;
+  void CreateWnd() override;
   void WndProc(TMessage& message) override;
   void UpdateActivePage() override;
 
@@ -75,6 +76,7 @@ class TsPageControl : public TPageControl {
   void UpDownClick(TObject* sender, int button);
   void SetUpDownRegion(bool redraw);
   void HideNativeUpDown();
+  void SyncNativeHotTrack();
   void MouseMoved(POINT p);
   void MouseLeft();
   void NcPaint();
