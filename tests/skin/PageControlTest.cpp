@@ -110,8 +110,8 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     EXPECT_FALSE(IsRectEmpty(&n));
     EXPECT_EQ(pages->UpDown(), nullptr) << "side and short strips have no arrows";
   }
-  // Every caption stands in its tab, centred, in the tab section's font colour; side captions
-  // turned a quarter (taller than wide).
+  // Every caption stands whole in its tab, centred, in the tab section's font colour; side
+  // captions turned a quarter (taller than wide).
   const std::pair<TsPageControl*, int> sections[] = {{top, manager->CachedIndexes.TabTop},
                                                      {bottom, manager->CachedIndexes.TabBottom},
                                                      {left, manager->CachedIndexes.TabLeft},
@@ -122,6 +122,10 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     const RECT ink = InkBox(pages, cell, manager->Sections[section].FontColor);
     const bool side = pages == left || pages == right;
     ASSERT_FALSE(IsRectEmpty(&ink)) << pages->Left() << "," << pages->Top();
+    // Whole, clear of the page's frame, which would cut it.
+    RECT inside = pages->TabsRect(), both{};
+    InflateRect(&inside, -1, -1);
+    EXPECT_TRUE(IntersectRect(&both, &ink, &inside) && EqualRect(&both, &ink)) << pages->Left() << "," << pages->Top();
     EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << pages->Left() << "," << pages->Top();
     EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3) << pages->Left() << "," << pages->Top();
     EXPECT_NEAR((ink.top + ink.bottom) / 2, (cell.top + cell.bottom) / 2, 4) << pages->Left() << "," << pages->Top();

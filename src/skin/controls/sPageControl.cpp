@@ -248,11 +248,19 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   TsSkinManager* manager = skin_data_->GetSkinManager();
   TTabSheet* sheet = Pages(page);
   TCanvas* canvas = bmp->Canvas();
-  const int w = WidthOf(tab), h = HeightOf(tab);
   if (OwnerDraw()) {
     if (OnDrawTab) OnDrawTab(this, sheet->TabIndex(), tab, state != 0);
     return;
   }
+  // A tab behind the page's frame centres its caption in the part that stays in view: centred
+  // in the whole tab it would be cut by the frame.
+  RECT shown = tab;
+  if (!(state == 2 && sheet == ActivePage())) {
+    const RECT strip = TabsRect();
+    IntersectRect(&shown, &tab, &strip);
+  }
+  OffsetRect(&shown, -tab.left, -tab.top);
+  const int w = WidthOf(shown), h = HeightOf(shown);
   std::string name;
   int section = -1, mask = -1;
   TabSection(page, name, section, mask);
@@ -265,9 +273,10 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
   const bool hot = state != 0;
   if (TabPosition() == tpTop || TabPosition() == tpBottom) {
-    TRect text{0, 0, w, h};
+    TRect text = shown;
     if (image) {
-      images->Draw(canvas, (w - (tw + iw + 8)) / 2, (h - ih) / 2, sheet->ImageIndex(), Enabled());
+      images->Draw(canvas, shown.left + (w - (tw + iw + 8)) / 2, shown.top + (h - ih) / 2, sheet->ImageIndex(),
+                   Enabled());
       text.left += iw;
     }
     WriteSectionText(canvas, caption, Enabled(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, section, hot, manager);
@@ -285,20 +294,20 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   SetTextColor(dc, ColorToRGB(color));
   int x = 0, y = 0, imageY = 0;
   if (left) {
-    x = (w - th) / 2;
-    const int y0 = h - (h - (ih + (image ? 4 : 0) + tw)) / 2;
+    x = shown.left + (w - th) / 2;
+    const int y0 = shown.bottom - (h - (ih + (image ? 4 : 0) + tw)) / 2;
     imageY = y0 - ih;
-    y = image ? y0 - ih - 4 : h - (h - tw) / 2;
+    y = image ? y0 - ih - 4 : shown.bottom - (h - tw) / 2;
   } else {
-    x = (w - th) / 2 + th;
-    const int y0 = (h - (ih + (image ? 4 : 0) + tw)) / 2;
+    x = shown.left + (w - th) / 2 + th;
+    const int y0 = shown.top + (h - (ih + (image ? 4 : 0) + tw)) / 2;
     imageY = y0;
-    y = image ? y0 + ih + 4 : (h - tw) / 2;
+    y = image ? y0 + ih + 4 : shown.top + (h - tw) / 2;
   }
-  if (image) images->Draw(canvas, (w - iw) / 2, imageY, sheet->ImageIndex(), Enabled());
+  if (image) images->Draw(canvas, shown.left + (w - iw) / 2, imageY, sheet->ImageIndex(), Enabled());
   TextOutA(dc, x, y, caption.c_str(), static_cast<int>(caption.size()));
   if (hot && Focused()) {
-    RECT focus{0, 0, w, h};
+    RECT focus = shown;
     InflateRect(&focus, (th - w) / 2, (tw - h) / 2 + 2);
     DrawDottedRect(canvas, focus);
   }
