@@ -245,6 +245,11 @@ TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange)
   const TColor face = ColorToRGB(section->Color);
   ASSERT_NE(face, 0) << "the face must be told from black";
   EXPECT_EQ(ScreenPixel(first, {150, 100}), face);
+  // A plain page body is not textured: panels on its sheets need not repaint when they move.
+  const TsGeneralData* body = pages->SkinData()->Section();
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->GradientPercent + body->ImagePercent, 0);
+  EXPECT_FALSE(first->SkinData()->ParentIsTextured());
   // The sheet around its panel shows the page control's picture everywhere, also where the
   // panel's place would lie if taken in the page control's coordinates instead of the sheet's.
   auto showsPagesPicture = [&](TsPanel* panel) {

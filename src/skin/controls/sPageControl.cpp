@@ -820,9 +820,11 @@ void TsTabSheet::WndProc(TMessage& m) {
         return;
       case SKC_QUERYTEXTURED:
         if (!skinned) break;
-        if (const TsGeneralData* section = sd->Section())
-          m.LParam = section->GradientPercent + section->ImagePercent >= 1 || sd->RepaintIfMoved() ? 1 : 0;
-        m.Result = 1;
+        if (const TsGeneralData* section = sd->Section(); section && section->GradientPercent + section->ImagePercent >= 1)
+          m.LParam = 1;
+        else
+          m.LParam = sd->RepaintIfMoved() ? 1 : 0;
+        m.Result = m.LParam;
         return;
       case SKC_QUERYCOLOR:
         if (!skinned) break;
