@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/HintWindow.h"
 #include "gui/Label.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sPageControl.h"
@@ -222,6 +223,30 @@ TEST_F(SkinnedPageControl, HidingATabRepaintsTheWholeControl) {
   EXPECT_TRUE(IsRectEmpty(&now));
   // The strip was painted again: where the tab stood the parent shows.
   EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, middle), ColorToRGB(form->Color())));
+}
+
+// A tab shows its page's hint beside the cursor; elsewhere the control's own hint shows as ever.
+TEST_F(SkinnedPageControl, TabsShowTheirPagesHints) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpTop);
+  pages->SetHint("The pages");
+  pages->SetShowHint(true);
+  pages->Pages(1)->SetHint("The second page");
+  ShowForm();
+  const RECT tab = pages->SkinTabRect(1, false);
+  const POINT overTab = pages->ClientToScreen({(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  const RECT last = pages->SkinTabRect(2, false);
+  const POINT overStrip = pages->ClientToScreen({last.right + 40, (last.top + last.bottom) / 2});
+  THintWindow* window = Hints()->Window();
+  ASSERT_TRUE(Hints()->ActivateHint(pages, overTab));
+  EXPECT_EQ(window->Caption(), "The second page");
+  RECT shown{};
+  GetWindowRect(window->Handle(), &shown);
+  EXPECT_EQ(shown.left, overTab.x + GetSystemMetrics(SM_CXCURSOR) / 2);
+  EXPECT_EQ(shown.top, overTab.y + GetSystemMetrics(SM_CYCURSOR) / 2);
+  Hints()->CancelHint();
+  ASSERT_TRUE(Hints()->ActivateHint(pages, overStrip));
+  EXPECT_EQ(window->Caption(), "The pages");
+  Hints()->CancelHint();
 }
 
 // Panels on the sheets (as on the main window's wizard pages) show their own face once the page

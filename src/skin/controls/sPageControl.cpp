@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "gui/GdiHandle.h"
+#include "gui/HintWindow.h"
 #include "gui/ImgList.h"
 #include "skin/controls/sButton.h"
 #include "skin/controls/sUpDown.h"
@@ -624,9 +625,23 @@ void TsPageControl::NcPaint() {
 
 // ---- The window procedure -----------------------------------------------------------------------
 
-void TsPageControl::WndProc(TMessage& m) {
+// A tab under the cursor shows its page's hint, just below and right of the cursor.
+bool TsPageControl::ShowTabHint(THintInfo& info) {
+  const int page = TabAtPoint(info.CursorPos);
+  if (page < 0) return false;
+  info.HintPos = ClientToScreen(info.CursorPos);
+  info.HintPos.x += GetSystemMetrics(SM_CXCURSOR) / 2;
+  info.HintPos.y += GetSystemMetrics(SM_CYCURSOR) / 2;
+  info.HintStr = Pages(page)->Hint();
+  return true;
+}
 
+void TsPageControl::WndProc(TMessage& m) {
   TsCommonData* sd = skin_data_.get();
+  if (m.Msg == CM_HINTSHOW && m.LParam && ShowTabHint(*reinterpret_cast<THintInfo*>(m.LParam))) {
+    m.Result = 0;
+    return;
+  }
   if (m.Msg == SM_ALPHACMD) {
     switch (SkinCmdCode(m)) {
       case SKC_SKINLOADED:
@@ -783,14 +798,13 @@ void TsTabSheet::PaintFromPages(HDC given) {
   if (!sd->GetUpdating() && cache && cache->Width() > 0 && cache->Height() > 0) {
     HDC dc = given ? given : GetDC(Handle());
     CopyCacheToDC(this, sd, {Left(), Top()}, {0, 0, Width(), Height()}, dc);
-PaintGraphicControls(dc, this, {0, 0});
+    PaintGraphicControls(dc, this, {0, 0});
     if (!given) ReleaseDC(Handle(), dc);
     BroadcastParentUpdated(this);
   }
 }
 
 void TsTabSheet::WndProc(TMessage& m) {
-
   TsPageControl* pages = dynamic_cast<TsPageControl*>(PageControl());
   if (!pages) return TTabSheet::WndProc(m);
   TsCommonData* sd = pages->SkinData();

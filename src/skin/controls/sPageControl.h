@@ -18,6 +18,7 @@ namespace kw {
 
 class TsUpDown;
 class TsTabSheet;
+struct THintInfo;
 
 class TsPageControl : public TPageControl {
  public:
@@ -77,6 +78,7 @@ class TsPageControl : public TPageControl {
   void SetUpDownRegion(bool redraw);
   void HideNativeUpDown();
   void SyncNativeHotTrack();
+  bool ShowTabHint(THintInfo& info);
   void MouseMoved(POINT p);
   void MouseLeft();
   void NcPaint();
