@@ -156,6 +156,12 @@ TEST_F(SkinnedPageControl, MoreTabsThanFitScrollByTheOwnUpDown) {
   EXPECT_EQ(updown->Top(), 0);
   EXPECT_EQ(updown->Orientation(), udHorizontal);
   EXPECT_FALSE(updown->ShowInaccessibility());
+  // Its window takes the shape of its buttons (whole here: their corners show the strip's picture).
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_NE(GetWindowRgn(updown->Handle(), region), ERROR);
+  EXPECT_TRUE(PtInRegion(region, updown->Width() / 4, updown->Height() / 2));
+  EXPECT_TRUE(PtInRegion(region, updown->Width() * 3 / 4, updown->Height() / 2));
+  DeleteObject(region);
   // The system's own arrows are hidden, not gone: they come back with the skin's removal.
   HWND native = nullptr;
   for (HWND child = FindWindowExA(pages->Handle(), nullptr, "msctls_updown32", nullptr); child;

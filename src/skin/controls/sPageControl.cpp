@@ -540,6 +540,8 @@ void TsPageControl::CheckUpDown() {
   up_down_->SetShowInaccessibility(false);
   PlaceUpDown();
   up_down_->OnClick = TUDClickEvent([this](TObject* sender, TUDBtnType) { UpDownClick(sender, 0); });
+  // The region needs the window.
+  up_down_->HandleNeeded();
   SetUpDownRegion(false);
   up_down_->SetVisible(true);
 }
