@@ -119,17 +119,19 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
                                                      {right, manager->CachedIndexes.TabRight}};
   for (auto [pages, section] : sections) {
     ASSERT_GE(section, 0);
-    const RECT cell = pages->SkinTabRect(2, false);
+    const std::string where = std::to_string(pages->Left()) + "," + std::to_string(pages->Top());
+    const RECT cell = pages->SkinTabRect(2, false), strip = pages->TabsRect();
     const RECT ink = InkBox(pages, cell, manager->Sections[section].FontColor);
+    ASSERT_FALSE(IsRectEmpty(&ink)) << where;
     const bool side = pages == left || pages == right;
-    ASSERT_FALSE(IsRectEmpty(&ink)) << pages->Left() << "," << pages->Top();
-    // Whole, clear of the page's frame, which would cut it.
-    RECT inside = pages->TabsRect(), both{};
+    EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << where;
+    // Centred in the part of the tab in view, and clear of the page's frame, which would cut it.
+    RECT shown{}, inside = strip, both{};
+    IntersectRect(&shown, &cell, &strip);
+    EXPECT_NEAR(ink.left + ink.right, shown.left + shown.right, 4) << where;
+    EXPECT_NEAR(ink.top + ink.bottom, shown.top + shown.bottom, 4) << where;
     InflateRect(&inside, -1, -1);
-    EXPECT_TRUE(IntersectRect(&both, &ink, &inside) && EqualRect(&both, &ink)) << pages->Left() << "," << pages->Top();
-    EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << pages->Left() << "," << pages->Top();
-    EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3) << pages->Left() << "," << pages->Top();
-    EXPECT_NEAR((ink.top + ink.bottom) / 2, (cell.top + cell.bottom) / 2, 4) << pages->Left() << "," << pages->Top();
+    EXPECT_TRUE(IntersectRect(&both, &ink, &inside) && EqualRect(&both, &ink)) << where;
   }
   // Each sheet shows the page control's picture around its label, nothing of another place.
   for (TsPageControl* pages : {top, bottom, left, right}) {

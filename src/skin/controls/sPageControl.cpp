@@ -268,7 +268,7 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   canvas->Font()->Assign(*Font());
   canvas->Brush()->SetStyle(bsClear);
   const std::string caption = sheet->Caption();
-  const int tw = canvas->TextWidth(caption), th = canvas->TextHeight(caption);
+  int tw = canvas->TextWidth(caption), th = canvas->TextHeight(caption);
   TCustomImageList* images = Images();
   const bool image = images && sheet->ImageIndex() >= 0 && sheet->ImageIndex() < images->Count();
   const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
@@ -289,6 +289,11 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   TFontHandle angled = MakeAngledFont(*Font(), left ? -2700 : -900);
   HDC dc = canvas->Handle();
   TSelectedObject font(dc, angled.Get());
+  // Measured in the face it is drawn in, so it stands centred.
+  if (SIZE size{}; GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size)) {
+    tw = size.cx;
+    th = size.cy;
+  }
   SetBkMode(dc, TRANSPARENT);
   const TsGeneralData* data = manager && manager->IsValidSkinIndex(section) ? &manager->Sections[section] : nullptr;
   const TColor color = !Enabled() ? 0x808080 : data ? (hot ? data->HotFontColor : data->FontColor) : Font()->Color();
