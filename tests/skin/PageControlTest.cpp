@@ -58,10 +58,12 @@ class SkinnedPageControl : public kwtest::SkinnedForm {
     ReleaseDC(control->Handle(), dc);
     return box.left < box.right ? box : RECT{};
   }
-  // The middle of the top edge of a tab, inside its border image.
-  static POINT TabPoint(TsPageControl* pages, int page, bool active) {
-    const RECT r = pages->SkinTabRect(page, active);
-    return {(r.left + r.right) / 2, r.top + 2};
+  // A point of a tab's face, off its caption, in the part of the tab in view.
+  static POINT FacePoint(TsPageControl* pages, int page, bool active) {
+    RECT r = pages->SkinTabRect(page, active);
+    const RECT strip = pages->TabsRect();
+    IntersectRect(&r, &r, &strip);
+    return {r.left + 4, r.top + 4};
   }
 };
 
@@ -77,32 +79,34 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
   // The program's skin has one page body, which every side uses.
   for (TsPageControl* pages : {top, bottom, left, right}) EXPECT_EQ(pages->PageSection(), "PAGECONTROL");
 
-  // The top strip: tab 1 normal, tab 2 hot under the mouse, tab 0 active, each from its own
-  // cell of the TABTOP image.
-  const int mask = manager->CachedIndexes.TabTopMask;
-  ASSERT_GE(mask, 0);
-  const POINT hotPoint = TabPoint(top, 1, false);
-  const TColor normalPixel = ScreenPixel(top, hotPoint);
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
-  EXPECT_EQ(top->HotTab(), 1);
-  const TColor hotPixel = ScreenPixel(top, hotPoint);
-  const TColor activePixel = ScreenPixel(top, TabPoint(top, 0, true));
-  EXPECT_NE(hotPixel, normalPixel);
-  EXPECT_NE(activePixel, normalPixel);
-  // The active tab is never hot; leaving the strip ends the hot look.
-  const POINT activePoint = TabPoint(top, 0, true);
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(activePoint.x, activePoint.y + 4));
-  EXPECT_EQ(top->HotTab(), -1);
-  // The tab left for the active one shows its normal look again, as the strip's picture holds it.
-  EXPECT_TRUE(kwtest::Near(ScreenPixel(top, hotPoint), normalPixel));
-  EXPECT_TRUE(kwtest::Near(normalPixel, PixelAt(top->SkinData()->CacheBmp(), hotPoint.x, hotPoint.y)));
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
+  // On every side: tab 1 normal, hot under the mouse and normal again once the mouse goes on to
+  // the active tab 0 or leaves the strip; each look from its own cell of the tab image.
+  for (TsPageControl* pages : {top, bottom, left, right}) {
+    const std::string where = std::to_string(pages->Left()) + "," + std::to_string(pages->Top());
+    const POINT hotPoint = FacePoint(pages, 1, false), activePoint = FacePoint(pages, 0, true);
+    const TColor normalPixel = ScreenPixel(pages, hotPoint);
+    EXPECT_TRUE(kwtest::Near(normalPixel, PixelAt(pages->SkinData()->CacheBmp(), hotPoint.x, hotPoint.y))) << where;
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y));
+    EXPECT_EQ(pages->HotTab(), 1) << where;
+    const TColor hotPixel = ScreenPixel(pages, hotPoint);
+    EXPECT_FALSE(kwtest::Near(hotPixel, normalPixel)) << where;
+    EXPECT_FALSE(kwtest::Near(ScreenPixel(pages, activePoint), normalPixel)) << where;
+    // The active tab is never hot; the tab left for it shows its normal look again.
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(activePoint.x, activePoint.y));
+    EXPECT_EQ(pages->HotTab(), -1) << where;
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, hotPoint), normalPixel)) << where;
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y));
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, hotPoint), hotPixel)) << where;
+    if (pages == bottom) kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls-hot");
+    // Leaving the strip ends the hot look, and it stays ended.
+    const RECT body = pages->PageRect();
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM((body.left + body.right) / 2, (body.top + body.bottom) / 2));
+    EXPECT_EQ(pages->HotTab(), -1) << where;
+    kwtest::Settle(200);
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, hotPoint), normalPixel)) << where;
+  }
+  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(FacePoint(top, 1, false).x, FacePoint(top, 1, false).y));
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls");
-  EXPECT_TRUE(kwtest::Near(ScreenPixel(top, hotPoint), hotPixel));
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(100, 150));
-  EXPECT_EQ(top->HotTab(), -1);
-  kwtest::Settle(200);
-  EXPECT_TRUE(kwtest::Near(ScreenPixel(top, hotPoint), normalPixel));
 
   // Every side's active tab stands out from its neighbour.
   for (TsPageControl* pages : {bottom, left, right}) {
