@@ -299,6 +299,7 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   const TColor color = !Enabled() ? 0x808080 : data ? (hot ? data->HotFontColor : data->FontColor) : Font()->Color();
   SetTextColor(dc, ColorToRGB(color));
   int x = 0, y = 0, imageY = 0;
+  if (image && sheet == ActivePage()) OffsetRect(&shown, 2, 0);
   if (left) {
     x = shown.left + (w - th) / 2;
     const int y0 = shown.bottom - (h - (ih + (image ? 4 : 0) + tw)) / 2;
