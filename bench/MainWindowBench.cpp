@@ -20,6 +20,7 @@
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "skin/controls/sBitBtn.h"
+#include "support/TimerMessageCount.h"
 #include "Timing.h"
 
 namespace {
@@ -65,25 +66,6 @@ void Measure(const char* what, int runs, F&& work) {
   std::snprintf(note, sizeof note, "cpu %.2f ms", (ThreadCpuMs() - cpu) / runs);
   bench::Report(what, ms, note);
 }
-
-// Counts the timer messages the thread takes from its queue while it lives.
-class TTimerMessageCount {
- public:
-  TTimerMessageCount() {
-    count_ = 0;
-    hook_ = SetWindowsHookExA(WH_GETMESSAGE, &Seen, nullptr, GetCurrentThreadId());
-  }
-  ~TTimerMessageCount() { UnhookWindowsHookEx(hook_); }
-  int Count() const { return count_; }
-
- private:
-  static LRESULT CALLBACK Seen(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HC_ACTION && wparam == PM_REMOVE && reinterpret_cast<MSG*>(lparam)->message == WM_TIMER) ++count_;
-    return CallNextHookEx(nullptr, code, wparam, lparam);
-  }
-  static inline int count_ = 0;
-  HHOOK hook_ = nullptr;
-};
 
 // A scan of drive J: kept running (started again whenever it ends) while the list is paged. Its
 // finds reach the GUI thread through the engine's marshalled calls, served between the pages;
@@ -185,7 +167,7 @@ int main(int argc, char** argv) {
   });
   PumpFor(1000);  // the fades play out
   {
-    TTimerMessageCount timers;
+    kwtest::TTimerMessageCount timers;
     PumpFor(1000);
     std::printf("%-44s %d\n", "timer messages in a quiet second after", timers.Count());
   }

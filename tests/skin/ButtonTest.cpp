@@ -8,6 +8,7 @@
 #include "gui/Edit.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sButton.h"
+#include "support/TimerMessageCount.h"
 
 namespace {
 
@@ -185,25 +186,6 @@ TEST_F(SkinnedButton, AFadeStepsFrameByFrameToTheNewLook) {
   EXPECT_EQ(button->FadeTimer, nullptr);
 }
 
-// Counts the timer messages the thread takes from its queue while it lives.
-class TTimerMessageCount {
- public:
-  TTimerMessageCount() {
-    count_ = 0;
-    hook_ = SetWindowsHookExA(WH_GETMESSAGE, &Seen, nullptr, GetCurrentThreadId());
-  }
-  ~TTimerMessageCount() { UnhookWindowsHookEx(hook_); }
-  int Count() const { return count_; }
-
- private:
-  static LRESULT CALLBACK Seen(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HC_ACTION && wparam == PM_REMOVE && reinterpret_cast<MSG*>(lparam)->message == WM_TIMER) ++count_;
-    return CallNextHookEx(nullptr, code, wparam, lparam);
-  }
-  static inline int count_ = 0;
-  HHOOK hook_ = nullptr;
-};
-
 TEST_F(SkinnedButton, NoTimerRunsOnceTheHoverFadesHavePlayedOut) {
   ASSERT_TRUE(button->SkinData()->Section()->FadingEnabled);
   auto playedOut = [&] { return kwtest::RunUntil([&] { return button->FadeTimer == nullptr; }, 2000); };
@@ -219,7 +201,7 @@ TEST_F(SkinnedButton, NoTimerRunsOnceTheHoverFadesHavePlayedOut) {
   ASSERT_TRUE(playedOut()) << "the turned fade ends";
   EXPECT_TRUE(kwtest::Near(Face(), SkinFace(0))) << "the normal look again";
   // Nothing moves now: no timer of any fade wakes the thread.
-  TTimerMessageCount timers;
+  kwtest::TTimerMessageCount timers;
   kwtest::Settle(300);
   EXPECT_EQ(timers.Count(), 0);
 }
