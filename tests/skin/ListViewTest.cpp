@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sListView.h"
 #include "skin/forms/acSBUtils.h"
@@ -156,6 +158,33 @@ TEST_F(SkinnedListView, DraggingTheThumbShowsTheRowsOfThePlaceItIsDraggedTo) {
   kwtest::Settle(80);
   EXPECT_EQ(ListView_GetTopIndex(list->Handle()), last) << "the release keeps the rows the drag showed";
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(SkinnedListView, APartRepaintedAloneShowsWhatTheWholePaintShowed) {
+  UpdateWindow(list->Handle());
+  RECT client{};
+  GetClientRect(list->Handle(), &client);
+  auto shot = [&] {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(list->Handle());
+    for (int y = 0; y < client.bottom; y += 3)
+      for (int x = 0; x < client.right; x += 5) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(list->Handle(), dc);
+    return pixels;
+  };
+  const std::vector<COLORREF> whole = shot();
+  // Parts that start inside rows and columns, with and without the background's erase.
+  for (const RECT part : {RECT{37, 101, 301, 163}, RECT{0, 200, client.right, client.bottom}}) {
+    for (const BOOL erase : {TRUE, FALSE}) {
+      // The screen's old pixels there go first, so only the repaint can bring them back.
+      HDC dc = GetDC(list->Handle());
+      FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ReleaseDC(list->Handle(), dc);
+      InvalidateRect(list->Handle(), &part, erase);
+      UpdateWindow(list->Handle());
+      EXPECT_TRUE(shot() == whole) << "part " << part.left << "," << part.top << " erase " << erase;
+    }
+  }
 }
 
 TEST_F(SkinnedListView, SkinRemovalGivesTheWindowColoursBackUnlessCustom) {

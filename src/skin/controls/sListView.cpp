@@ -292,6 +292,35 @@ void TsCustomListView::ScrollToThumb(bool vertical) {
   }
 }
 
+// The rows are painted into a picture of the part to paint, then copied to the window at once:
+// pictures drawn onto a window's DC (check boxes, file icons) cost a screen-compatible bitmap each
+// under Wine, and the rows show without flicker.
+void TsCustomListView::PaintBuffered(TMessage& m) {
+  PAINTSTRUCT ps{};
+  beginning_buffered_paint_ = true;
+  HDC dc = BeginPaint(Handle(), &ps);
+  beginning_buffered_paint_ = false;
+  const RECT r = ps.rcPaint;
+  const int w = WidthOf(r), h = HeightOf(r);
+  if (dc && w > 0 && h > 0) {
+    if (!paint_buffer_ || paint_buffer_->Width() < w || paint_buffer_->Height() < h)
+      paint_buffer_ = NewBitmap24(std::max(w, paint_buffer_ ? paint_buffer_->Width() : 0),
+                                  std::max(h, paint_buffer_ ? paint_buffer_->Height() : 0));
+    HDC buffer = paint_buffer_->Canvas()->Handle();
+    const int saved = SaveDC(buffer);
+    SetWindowOrgEx(buffer, r.left, r.top, nullptr);
+    IntersectClipRect(buffer, r.left, r.top, r.right, r.bottom);
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(buffer), 0);
+    TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(buffer), 0, 0};
+    TCustomListView::WndProc(paint);
+    GdiFlush();
+    BitBlt(dc, r.left, r.top, w, h, buffer, r.left, r.top, SRCCOPY);
+    RestoreDC(buffer, saved);
+  }
+  EndPaint(Handle(), &ps);
+  m.Result = 0;
+}
+
 // The scroll window gives the list its section's colours; a colour or font colour the control
 // keeps as its own stays.
 void TsCustomListView::UpdateScrollWndKeepingColors() {
@@ -370,6 +399,11 @@ void TsCustomListView::WndProc(TMessage& m) {
         break;
       }
       if (sd->Updating) return;
+      // A buffered paint erases its own picture; an erase of the window would only flicker.
+      if (beginning_buffered_paint_) {
+        m.Result = 1;
+        return;
+      }
       break;
     case WM_NCHITTEST:
       TCustomListView::WndProc(m);
@@ -398,7 +432,9 @@ void TsCustomListView::WndProc(TMessage& m) {
   if (m.Msg == WM_PAINT) {
     painting_ = true;
     background_erased_ = false;
-    TCustomListView::WndProc(m);
+    // While the parent is still being painted the erase waits, so a picture would show stale parts.
+    if (m.WParam || sd->Updating) TCustomListView::WndProc(m);
+    else PaintBuffered(m);
     painting_ = background_erased_ = false;
   } else {
     TCustomListView::WndProc(m);
