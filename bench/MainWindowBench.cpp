@@ -115,9 +115,17 @@ int main(int argc, char** argv) {
 
   form->pcMainView->SetActivePageIndex(1);
   TsListView* list = form->lvFiles;
-  list->OnData = TLVOwnerDataEvent([](TObject*, TListItem* item) {
+  // Rows as the window shows them: a file-type icon, a tick, six columns.
+  TBitmap icon;
+  icon.SetSize(16, 16);
+  icon.Canvas()->Brush()->SetColor(clTeal);
+  icon.Canvas()->FillRect({2, 1, 14, 15});
+  const int iconIndex = form->ilFileIcons->Count();
+  form->ilFileIcons->Add(&icon, nullptr);
+  list->OnData = TLVOwnerDataEvent([iconIndex](TObject*, TListItem* item) {
     item->SetCaption("File " + std::to_string(item->Index()) + ".dat");
     for (int i = 0; i < 5; ++i) item->SubItems()->Add(std::to_string(item->Index() * (i + 3)));
+    item->SetImageIndex(iconIndex);
   });
   list->Items()->SetCount(100000);
   PumpFor(200);
