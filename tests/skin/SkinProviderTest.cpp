@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/Menus.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/forms/sMDIForm.h"
+#include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -471,6 +476,265 @@ TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   delete provider;
   provider = nullptr;
   EXPECT_EQ(SendSkinCmdToWnd(wnd, SKC_QUERYSKINNED), 0);
+}
+
+// ---- the menu line ---------------------------------------------------------------------------
+
+// A form with a menu bar: File (with a popup), Edit and a disabled Help.
+class SkinProviderMenuLineTest : public SkinProviderTest {
+ protected:
+  void SetUp() override {
+    SkinProviderTest::SetUp();
+    bar = new TMainMenu(form.get());
+    file = AddItem(bar->Items(), "&File");
+    AddItem(file, "&Open");
+    AddItem(file, "E&xit");
+    AddItem(bar->Items(), "&Edit");
+    AddItem(bar->Items(), "&Help")->SetEnabled(false);
+    bar->SetForm(form.get());
+  }
+
+  static TMenuItem* AddItem(TMenuItem* parent, const std::string& caption) {
+    auto* item = new TMenuItem(parent->Owner() ? parent->Owner() : parent);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  }
+
+  // An item's rectangle in window coordinates, as the system's menu bar lays it out.
+  TRect ItemRect(int pos) {
+    RECT r{}, window{};
+    EXPECT_TRUE(GetMenuItemRect(form->Handle(), GetMenu(form->Handle()), pos, &r));
+    GetWindowRect(form->Handle(), &window);
+    OffsetRect(&r, -window.left, -window.top);
+    return TRect{r.left, r.top, r.right, r.top + provider->MenuHeight()};
+  }
+
+  void NCMouseMove(int hitCode, POINT window) { PostButton(WM_NCMOUSEMOVE, hitCode, window); }
+
+  TMainMenu* bar = nullptr;
+  TMenuItem* file = nullptr;
+};
+
+TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHotUnderTheMouse) {
+  ShowForm();
+  ASSERT_TRUE(provider->HasMenuLine());
+  EXPECT_EQ(provider->MenuLineCount(), 1);
+  EXPECT_EQ(file->OnAdvancedDrawItem.Object(), manager->SkinableMenus()) << "the form's menus are skinned";
+  const TRect fileRect = ItemRect(0), help = ItemRect(2);
+  const int top = provider->MenuLineTop();
+  EXPECT_GE(fileRect.top, top);
+  EXPECT_LT(fileRect.top, top + provider->MenuHeight());
+  EXPECT_EQ(fileRect.left, provider->SysBorderWidth());
+
+  // The line's picture is the skin's menu-line section, and the window shows it beside the items.
+  const TColor lineColor = manager->Sections[manager->GetSkinIndex("MENULINE")].Color;
+  TBitmap* line = provider->MenuLineBmp();
+  ASSERT_EQ(line->Width(), provider->FormWidth());
+  ASSERT_EQ(line->Height(), provider->MenuHeight());
+  const POINT beside{help.right + 20, top + provider->MenuHeight() / 2};
+  EXPECT_EQ(CachePixel(line, beside.x, beside.y - top), lineColor);
+  EXPECT_EQ(WindowPixels({beside.x, beside.y, beside.x + 1, beside.y + 1})[0], lineColor);
+
+  // Each item shows its caption in the menu line's text colour over that picture.
+  const TColor textColor = manager->Sections[manager->GetSkinIndex("MENULINE")].FontColor;
+  for (int pos = 0; pos < 2; ++pos) {
+    const std::vector<TColor> pixels = WindowPixels(ItemRect(pos));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), textColor) > 0, true) << "item " << pos;
+    EXPECT_EQ(pixels, CachePixels(ItemRect(pos))) << "item " << pos;
+  }
+  // The hit test leaves the line to the system's menu bar.
+  EXPECT_EQ(HitTest(Center(fileRect)), HTMENU);
+
+  // Under the mouse the item turns hot (the menu item's hot face), and back when the mouse leaves.
+  const std::vector<TColor> normal = WindowPixels(fileRect);
+  NCMouseMove(HTMENU, Center(fileRect));
+  EXPECT_EQ(provider->HotMenuItem(), file);
+  const std::vector<TColor> hot = WindowPixels(fileRect);
+  const TColor hotFace = manager->Sections[manager->GetSkinIndex("MENUITEM")].HotColor;
+  EXPECT_NE(hot, normal);
+  EXPECT_GT(std::count(hot.begin(), hot.end(), hotFace), std::count(normal.begin(), normal.end(), hotFace));
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-menu-line-hot");
+  const POINT caption{provider->FormWidth() / 2, provider->CaptionHeight() / 2};
+  NCMouseMove(HTCAPTION, caption);
+  EXPECT_EQ(provider->HotMenuItem(), nullptr);
+  EXPECT_EQ(WindowPixels(fileRect), normal) << "back pixel for pixel";
+  // A disabled item does not turn hot.
+  NCMouseMove(HTMENU, Center(ItemRect(2)));
+  const std::vector<TColor> disabled = WindowPixels(ItemRect(2));
+  EXPECT_EQ(std::count(disabled.begin(), disabled.end(), hotFace), 0);
+}
+
+// What a timer saw of the popup the click on the menu line opened.
+struct TOpenedPopup {
+  HWND window = nullptr;
+  bool skinned = false;
+  TColor fileItem = clFuchsia;
+} Opened;
+TsSkinManager* OpenedManager = nullptr;
+
+void CALLBACK LookAtThePopup(HWND wnd, UINT, UINT_PTR id, DWORD) {
+  Opened.window = FindWindowA("#32768", nullptr);
+  if (!Opened.window) return;
+  KillTimer(wnd, id);
+  kwtest::SaveScreenshot(wnd, "skin-provider-menu-line-open");
+  TsSkinableMenus* menus = OpenedManager->SkinableMenus();
+  Opened.skinned = menus->PopupWindow() == Opened.window && menus->PopupPicture();
+  EndMenu();
+}
+
+TEST_F(SkinProviderMenuLineTest, AClickOnAnItemOpensItsSkinnedPopup) {
+  ShowForm();
+  Opened = {};
+  OpenedManager = manager.get();
+  SetForegroundWindow(form->Handle());
+  SetTimer(form->Handle(), 77, 50, LookAtThePopup);
+  kwtest::ClickAt(Screen(Center(ItemRect(0))));
+  EXPECT_TRUE(kwtest::RunUntil([] { return Opened.window != nullptr; }, 5000)) << "the popup opened";
+  KillTimer(form->Handle(), 77);
+  EXPECT_TRUE(Opened.skinned) << "its items are drawn from the skin";
+}
+
+// ---- MDI ------------------------------------------------------------------------------------
+
+// The form is an MDI parent with a menu bar; a child with its own provider lives in it.
+class SkinProviderMDITest : public SkinProviderMenuLineTest {
+ protected:
+  void SetUp() override {
+    SkinProviderMenuLineTest::SetUp();
+    before = Application->MainForm();
+    form->SetFormStyle(fsMDIForm);
+    Application->SetMainForm(form.get());
+    provider->InitMDIForm(true);
+    provider->InitButtons();
+    ShowForm();
+    child = Create<TForm>(form.get());
+    child->SetBounds(10, 10, 220, 140);
+    child->SetCaption("Child");
+    child->OnClose = TCloseEvent([](TObject*, TCloseAction& action) { action = caFree; });
+    childProvider = Create<TsSkinProvider>(child);
+    child->SetFormStyle(fsMDIChild);
+    kwtest::PumpMessages(100);
+  }
+
+  void Maximize() {
+    child->SetWindowState(wsMaximized);
+    kwtest::PumpMessages(150);
+    ASSERT_TRUE(IsZoomed(child->Handle()));
+    ASSERT_TRUE(provider->ChildIsMaximized());
+  }
+
+  void TearDown() override { Application->SetMainForm(before); }
+
+  TCustomForm* before = nullptr;
+  TForm* child = nullptr;
+  TsSkinProvider* childProvider = nullptr;
+};
+
+TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
+  EXPECT_EQ(MDIParentProvider, provider);
+  ASSERT_NE(provider->MDIForm(), nullptr);
+  EXPECT_NE(provider->MDIForm()->ScrollWnd, nullptr) << "the client window is skinned";
+  EXPECT_FALSE(childProvider->HasMenuLine()) << "an MDI child has no menu line of its own";
+  // A provider made on an MDI parent form makes its support itself; going, it leaves none.
+  TOwned<TForm> other = CreateOwned<TForm>(nullptr);
+  other->SetFormStyle(fsMDIForm);
+  TsSkinProvider* otherProvider = Create<TsSkinProvider>(other.get());
+  EXPECT_NE(otherProvider->MDIForm(), nullptr);
+  EXPECT_EQ(MDIParentProvider, otherProvider);
+  other.reset();
+  EXPECT_EQ(MDIParentProvider, nullptr);
+}
+
+// What reached the parent while the maximized child was sized.
+struct TParentSeen {
+  int ncPaints = 0;
+  bool bgChangedAtPaint = false;
+  int menuLinesAtPaint = 0;
+  bool updatingAtPaint = true;
+};
+
+TEST_F(SkinProviderMDITest, AMaximizedChildsSizeOnlyMarksTheParentsPictureStale) {
+  Maximize();
+  TParentSeen seen;
+  TMessageHook watch;
+  watch.Hook(form.get(), TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_NCPAINT && seen.ncPaints++ == 0) {
+      seen.bgChangedAtPaint = provider->SkinData()->BGChanged;
+      seen.menuLinesAtPaint = provider->MenuLines();
+      seen.updatingAtPaint = provider->SkinData()->Updating;
+    }
+    watch.CallPrevious(m);
+  }));
+  RECT client{};
+  GetClientRect(child->Handle(), &client);
+  // The child's picture has its size already, and then it has not: either way the parent's
+  // picture is marked stale, and nothing else of the parent changes.
+  for (bool cacheFits : {true, false}) {
+    SCOPED_TRACE(cacheFits ? "child's picture fits" : "child's picture of another size");
+    if (!cacheFits) childProvider->FrameCache()->SetSize(3, 3);
+    seen = {};
+    provider->SkinData()->BGChanged = false;
+    const int menuLines = provider->MenuLines();
+    ASSERT_GE(menuLines, 1);
+    SendMessageA(child->Handle(), WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.right, client.bottom));
+    EXPECT_GE(seen.ncPaints, 1) << "the parent paints its frame";
+    EXPECT_TRUE(seen.bgChangedAtPaint);
+    EXPECT_EQ(seen.menuLinesAtPaint, menuLines);
+    EXPECT_FALSE(seen.updatingAtPaint);
+  }
+  watch.Remove();
+}
+
+TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndAct) {
+  Maximize();
+  provider->RepaintFrameNow();
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-maximized-child");
+  const TRect close = provider->ButtonOf(HTMDICLOSE)->Rect, restore = provider->ButtonOf(HTMDIMAX)->Rect,
+              minimize = provider->ButtonOf(HTMDIMIN)->Rect;
+  const TsMaskData& closeImage = Mask("GLOBALINFO", "SICONCLOSE");
+  const int w = (closeImage.R.right - closeImage.R.left) / closeImage.ImageCount;
+  // Close, restore and minimize right to left at the line's right end, inside the line.
+  EXPECT_EQ(close.right, provider->FormWidth() - provider->SysBorderWidth() - 1);
+  EXPECT_EQ(close.right - close.left, w);
+  EXPECT_EQ(restore.right, close.left - 1);
+  EXPECT_EQ(minimize.right, restore.left - 1);
+  for (const TRect& r : {close, restore, minimize}) {
+    EXPECT_GE(r.top, provider->MenuLineTop());
+    EXPECT_LE(r.bottom, provider->HeaderHeight());
+  }
+  // The close button is the small close image's first cell over the menu line's picture.
+  auto expected = NewBitmap24(close.right - close.left, close.bottom - close.top);
+  BitBlt(expected->Canvas()->Handle(), 0, 0, expected->Width(), expected->Height(),
+         provider->MenuLineBmp()->Canvas()->Handle(), close.left, close.top - provider->MenuLineTop(), SRCCOPY);
+  DrawSkinGlyph(expected.get(), {0, 0}, 0, provider->FormActive() ? 1 : 2, closeImage);
+  std::vector<TColor> want;
+  for (int y = 0; y < expected->Height(); ++y)
+    for (int x = 0; x < expected->Width(); ++x) want.push_back(CachePixel(expected.get(), x, y));
+  EXPECT_EQ(WindowPixels(close), want);
+
+  // They hit-test as their own codes, and restore gives the child back its own frame.
+  EXPECT_EQ(HitTest(Center(close)), HTMDICLOSE);
+  EXPECT_EQ(HitTest(Center(minimize)), HTMDIMIN);
+  EXPECT_EQ(HitTest(Center(restore)), HTMDIMAX);
+  PostButton(WM_NCLBUTTONDOWN, HTMDIMAX, Center(restore));
+  EXPECT_EQ(provider->ButtonOf(HTMDIMAX)->State, 2);
+  PostButton(WM_NCLBUTTONUP, HTMDIMAX, Center(restore));
+  kwtest::PumpMessages(150);
+  EXPECT_FALSE(IsZoomed(child->Handle()));
+  EXPECT_FALSE(provider->ChildIsMaximized());
+  EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the line has no child's buttons now";
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-restored-child");
+
+  // Maximized again, its close button closes it.
+  Maximize();
+  provider->RepaintFrameNow();
+  const TRect closeAgain = provider->ButtonOf(HTMDICLOSE)->Rect;
+  PostButton(WM_NCLBUTTONDOWN, HTMDICLOSE, Center(closeAgain));
+  PostButton(WM_NCLBUTTONUP, HTMDICLOSE, Center(closeAgain));
+  kwtest::PumpMessages(200);
+  EXPECT_EQ(form->MDIChildCount(), 0);
+  EXPECT_EQ(ActiveChildProvider, nullptr);
 }
 
 }  // namespace

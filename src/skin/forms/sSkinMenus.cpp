@@ -530,7 +530,9 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   const int w = ARect.right - ARect.left, h = ARect.bottom - ARect.top;
   if (w <= 0 || h <= 0) return;
   // The item paints over its form's menu-line picture; an MDI child's items stand in the parent's.
-  TsSkinProvider* provider = GetFormProvider(item);
+  TMenu* menu = item->GetParentMenu();
+  auto* bar = dynamic_cast<TMainMenu*>(menu);
+  TsSkinProvider* provider = bar && bar->Form() ? GetFormProvider(bar->Form()) : GetFormProvider(menu);
   if (provider && provider->IsMDIChild() && MDIParentProvider) provider = MDIParentProvider;
   if (!provider) return;
   TBitmap* picture = provider->MenuLineBmp();

@@ -986,6 +986,15 @@ void TsSkinProvider::PaintMenuLine() {
   // What the items paint over.
   menu_line_bmp_->SetSize(FormWidth(), height);
   BitBlt(menu_line_bmp_->Canvas()->Handle(), 0, 0, FormWidth(), height, cache->Canvas()->Handle(), 0, top, SRCCOPY);
+  // A maximized MDI child shows its icon where the line begins.
+  if (MDIParentProvider == this && ChildIsMaximized()) {
+    TCustomForm* child = form_->ActiveMDIChild();
+    HICON icon = child->Icon()->Handle();
+    if (!icon && ProgramSmallIcon()) icon = ProgramSmallIcon()->Handle();
+    if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
+    const int size = MenuHeight() - 2;
+    DrawIconEx(cache->Canvas()->Handle(), SysBorderWidth() + 1, top + 1, icon, size, size, 0, nullptr, DI_NORMAL);
+  }
   WalkMenuLine(true);
 }
 
@@ -1664,7 +1673,8 @@ void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
     POINT cursor{};
     GetCursorPos(&cursor);
     const POINT p = ScreenToWindow(cursor);
-    if (!PtInRect(&hot_menu_rect_, p) || WindowFromPoint(cursor) != form_->Handle()) {
+    // (Not WindowFromPoint: it asks this window's hit test, which comes here.)
+    if (!PtInRect(&hot_menu_rect_, p)) {
       TMenuItem* item = std::exchange(hot_menu_item_, nullptr);
       RepaintMenuItem(item, hot_menu_rect_, {});
     }
