@@ -10,13 +10,16 @@
 
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/Label.h"
 #include "gui/Menus.h"
+#include "gui/Panel.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sGlyphPaint.h"
+#include "skin/forms/acSBUtils.h"
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
@@ -476,6 +479,80 @@ TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   delete provider;
   provider = nullptr;
   EXPECT_EQ(SendSkinCmdToWnd(wnd, SKC_QUERYSKINNED), 0);
+}
+
+// ---- the client area ------------------------------------------------------------------------
+
+TEST_F(SkinProviderTest, AnAutoScrollFormsBarsAreSkinnedAndItsClientPictureStandsInsideThem) {
+  auto* below = new TPanel(form.get());
+  below->SetParent(form.get());
+  below->SetBounds(10, 600, 120, 40);
+  form->SetAutoScroll(true);
+  ShowForm();
+  TacScrollWnd* wnd = provider->ScrollWnd();
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(GetScrollWnd(form->Handle()), wnd);
+  ASSERT_TRUE(wnd->VertBar->Visible);
+  EXPECT_FALSE(wnd->HorzBar->Visible);
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-autoscroll");
+
+  // The client's place in the window's picture, with the bar between client and frame.
+  POINT origin{0, 0};
+  ClientToScreen(form->Handle(), &origin);
+  RECT window{};
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_EQ(provider->ClientOffsetX(), origin.x - window.left);
+  EXPECT_EQ(provider->ClientOffsetY(), origin.y - window.top);
+
+  // The bar is drawn from the skin's bar section.
+  RECT bar = wnd->BarRect(wnd->VertBar.get());
+  OffsetRect(&bar, -window.left, -window.top);
+  const std::vector<TColor> pixels = WindowPixels({bar.left, bar.top, bar.right, bar.bottom});
+  const TColor track = manager->Sections[manager->GetSkinIndex("SCROLLBAR1V")].Color;
+  EXPECT_GT(std::count(pixels.begin(), pixels.end(), track), 0);
+
+  // Clicks on the bar's track page the form's controls up to the last; the scroll window goes
+  // with the skin.
+  const POINT trackBottom{window.left + (bar.left + bar.right) / 2, window.top + bar.bottom - 30};
+  for (int page = 0; page < 3 && below->Top() + below->Height() > form->ClientHeight(); ++page) {
+    kwtest::ClickAt(trackBottom);
+    kwtest::PumpMessages(150);
+  }
+  EXPECT_EQ(below->Top() + below->Height(), form->ClientHeight());
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-autoscroll-bottom");
+  SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(SKC_SKINREMOVED), reinterpret_cast<LPARAM>(manager.get()));
+  EXPECT_EQ(provider->ScrollWnd(), nullptr);
+  EXPECT_EQ(GetScrollWnd(form->Handle()), nullptr);
+}
+
+TEST_F(SkinProviderTest, OneChildNamedByTheCommandValueIsPaintedAloneOverTheFormsPicture) {
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetTransparent(true);
+  label->SetBounds(30, 40, 150, 24);
+  label->SetCaption("Painted alone");
+  ShowForm();
+  const int w = form->ClientWidth(), h = form->ClientHeight();
+  auto bmp = NewBitmap24(w, h);
+  FillDCRect(bmp->Canvas()->Handle(), {0, 0, w, h}, 0);
+  SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(SKC_SETCMDVALUE), reinterpret_cast<LPARAM>(label));
+  provider->PaintForm(bmp->Canvas()->Handle(), false);
+  provider->SkinData()->CmdValue = 0;
+
+  // Nothing outside the child; inside it the form's picture where it stands, with the text over it.
+  EXPECT_EQ(CachePixel(bmp.get(), 5, 5), 0);
+  EXPECT_EQ(CachePixel(bmp.get(), label->Left() + label->Width() + 5, label->Top() + 5), 0);
+  int picture = 0, text = 0;
+  for (int y = label->Top(); y < label->Top() + label->Height(); ++y)
+    for (int x = label->Left(); x < label->Left() + label->Width(); ++x) {
+      const TColor p = CachePixel(bmp.get(), x, y);
+      if (p == CachePixel(provider->FrameCache(), x + provider->ClientOffsetX(), y + provider->ClientOffsetY()))
+        ++picture;
+      else if (p == ColorToRGB(label->Font()->Color()))
+        ++text;
+    }
+  EXPECT_GT(picture, label->Width() * label->Height() / 2);
+  EXPECT_GT(text, 0);
 }
 
 // ---- the menu line ---------------------------------------------------------------------------

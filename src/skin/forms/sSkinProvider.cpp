@@ -368,18 +368,39 @@ int TsSkinProvider::HeaderHeight() const {
   int h = CaptionHeight() == 0 ? wh - ch : wh - ch - SysBorderHeight();
   h = std::max(h, 0);
   if (IsIconic()) h += SysBorderHeight();
-  return h;
+  return h - BarThickness(true);
+}
+
+// The thickness of a bar the form's scroll window shows (it lies between frame and client).
+int TsSkinProvider::BarThickness(bool horizontal) const {
+  if (!scroll_wnd_ || !scroll_wnd_->Hooked() || !skin_data_->Skinned()) return 0;
+  const TacScrollBar* bar = horizontal ? scroll_wnd_->HorzBar.get() : scroll_wnd_->VertBar.get();
+  return bar->Visible ? GetScrollMetric(bar, true, true) : 0;
 }
 
 int TsSkinProvider::ClientOffsetX() const {
   if (!form_) return 0;
-  return (WindowRectOf(form_).right - ClientRectOf(form_).right) / 2;
+  return (WindowRectOf(form_).right - ClientRectOf(form_).right - BarThickness(false)) / 2;
 }
 
 int TsSkinProvider::ClientOffsetY() const {
   if (!form_) return 0;
   const int wh = WindowRectOf(form_).bottom, ch = ClientRectOf(form_).bottom;
-  return wh - ch - (CaptionHeight() > 0 ? BottomFrameHeight() : 0);
+  return wh - ch - (CaptionHeight() > 0 ? BottomFrameHeight() : 0) - BarThickness(true);
+}
+
+void TsSkinProvider::UpdateAutoScrollWnd() {
+  if (!form_ || !form_->AutoScroll() || !form_->HandleAllocated() || IsLoading() || form_->IsDestroying()) return;
+  if (!skin_data_->Skinned()) {
+    scroll_wnd_.reset();
+    return;
+  }
+  if (scroll_wnd_ && !scroll_wnd_->Hooked()) scroll_wnd_.reset();
+  if (scroll_wnd_) return;
+  scroll_wnd_ = NewScrollWnd<TacScrollWnd>(form_->Handle(), skin_data_.get(), Manager(), false);
+  // The bars the style asks for are laid out by the next frame calculation: made now, so that
+  // they show at once.
+  if (scroll_wnd_->HorzBar->Flags || scroll_wnd_->VertBar->Flags) RefreshFrame(form_->Handle(), true);
 }
 
 int TsSkinProvider::MenuHeight() const {
@@ -1119,6 +1140,7 @@ bool TsSkinProvider::UnconditionalCmd(TMessage& message) {
 }
 
 void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
+  scroll_wnd_.reset();
   RemoveAdapter();
   TMessage removed = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(manager));
   HandleSkinCmd(removed, skin_data_.get());
@@ -1173,6 +1195,7 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
     case SKC_SKINUPDATED:
       if (sender != Manager()) break;
       if (!adapter_) CreateAdapter();
+      UpdateAutoScrollWnd();
       skin_data_->BGChanged = true;
       menu_lines_ = -1;
       skin_data_->Updating = false;
@@ -1355,6 +1378,8 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
         if (LOWORD(message.WParam) == WM_CREATE) adapter_->AddAllItems(nullptr);
         if (LOWORD(message.WParam) == WM_DESTROY) adapter_->CleanItems();
       }
+      if (!IsLoading() && scroll_wnd_ && (LOWORD(message.WParam) == WM_CREATE || LOWORD(message.WParam) == WM_DESTROY))
+        RefreshScrolls(scroll_wnd_.get(), true);
       return;
     case WM_PRINT: {
       HDC dc = reinterpret_cast<HDC>(message.WParam);
@@ -1401,6 +1426,7 @@ void TsSkinProvider::WMShowingChanged(TMessage& message) {
   in_animation_ = show->Active() && show->Time() > 0 && form_->Visible() && form_->FormStyle() != fsMDIChild;
   if (in_animation_) form_->Perform(WM_SETREDRAW, 0, 0);
   OldWndProc(message);
+  UpdateAutoScrollWnd();
   if (in_animation_) {
     in_animation_ = false;
     PlayChangeFade(form_, show->Time());

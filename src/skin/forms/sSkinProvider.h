@@ -262,6 +262,7 @@ class TsSkinProvider : public TComponent {
   void WMNCMouseMove(TMessage& message);
   void WMMDIChildSysCommand(TMessage& message);
   void PaintChild(HDC dc, TControl* child);
+  int BarThickness(bool horizontal) const;
   TsSkinProvider* ParentProvider() const;
 
   TCustomForm* form_ = nullptr;
