@@ -790,6 +790,28 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
     for (int x = 0; x < expected->Width(); ++x) want.push_back(CachePixel(expected.get(), x, y));
   EXPECT_EQ(WindowPixels(close), want);
 
+  // While the system's menu loop runs, a window over the buttons goes on showing them.
+  SendMessageA(form->Handle(), WM_ENTERMENULOOP, FALSE, 0);
+  TCustomForm* loop = provider->MenuLoopWindow();
+  ASSERT_NE(loop, nullptr);
+  const HWND loopWnd = loop->Handle();
+  UpdateWindow(loopWnd);
+  RECT onScreen{};
+  GetWindowRect(loopWnd, &onScreen);
+  const POINT at = Screen({minimize.left, minimize.top});
+  EXPECT_EQ(onScreen.left, at.x);
+  EXPECT_EQ(onScreen.top, at.y);
+  EXPECT_EQ(onScreen.right - onScreen.left, close.right - minimize.left);
+  std::vector<TColor> shown;
+  HDC loopDC = GetDC(loopWnd);
+  for (int y = 0; y < close.bottom - close.top; ++y)
+    for (int x = close.left - minimize.left; x < close.right - minimize.left; ++x) shown.push_back(DCPixel(loopDC, x, y));
+  ReleaseDC(loopWnd, loopDC);
+  EXPECT_EQ(shown, want);
+  SendMessageA(form->Handle(), WM_EXITMENULOOP, FALSE, 0);
+  EXPECT_EQ(provider->MenuLoopWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(loopWnd));
+
   // They hit-test as their own codes, and restore gives the child back its own frame.
   EXPECT_EQ(HitTest(Center(close)), HTMDICLOSE);
   EXPECT_EQ(HitTest(Center(minimize)), HTMDIMIN);

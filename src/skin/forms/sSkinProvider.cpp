@@ -1150,8 +1150,10 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
   BroadcastSkinCmd(form_, m);
   if (use_global_color_ && !skin_data_->CustomColor()) form_->SetColor(clBtnFace);
   if (!Manager() || !form_->HandleAllocated()) return;
+  UpdateMenus(false);
   HWND wnd = form_->Handle();
   if (!form_->BorderIcons().Empty()) SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_SYSMENU);
+  if (form_->FormStyle() == fsMDIForm) InitMDIForm(false);
   if (Bordered() && !in_menu_loop_) SetWindowRgn(wnd, nullptr, TRUE);
   RedrawWindow(wnd, nullptr, nullptr, RedrawFull);
 }
@@ -1170,6 +1172,8 @@ void TsSkinProvider::UnskinnedWndProc(TMessage& message) {
   if (message.Msg == SM_ALPHACMD && SkinCmdCode(message) == SKC_SKINLOADED && form_ && !form_->IsDestroying() &&
       reinterpret_cast<TsSkinManager*>(message.LParam) == Manager()) {
     SkinLoaded(Manager());
+    UpdateMenus(true);
+    if (form_->FormStyle() == fsMDIForm) InitMDIForm(true);
     ApplyGlobalColor();
     if (!adapter_) CreateAdapter();
     BroadcastSkinCmd(form_, message);
@@ -1191,6 +1195,10 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       if (sender != Manager()) break;
       SkinLoaded(sender);
       if (form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      if (form_->FormStyle() == fsMDIForm) {
+        InitMDIForm(true);
+        mdi_form_->HookClient();
+      }
       break;
     case SKC_SKINUPDATED:
       if (sender != Manager()) break;
@@ -1199,12 +1207,22 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       skin_data_->BGChanged = true;
       menu_lines_ = -1;
       skin_data_->Updating = false;
+      UpdateMenus(skin_data_->Skinned());
       if (Bordered()) region_changed_ = true;
       if (Showing()) {
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
-        InvalidateRect(form_->Handle(), nullptr, FALSE);
+        if (ChildIsMaximized()) {
+          InvalidateRect(form_->ActiveMDIChild()->Handle(), nullptr, FALSE);
+        } else {
+          InvalidateRect(form_->Handle(), nullptr, FALSE);
+          if (form_->FormStyle() == fsMDIForm && form_->ClientHandle()) {
+            SendMessageA(form_->ClientHandle(), WM_SIZE, 0, 0);
+            SendMessageA(form_->ClientHandle(), WM_NCPAINT, 0, 0);
+          }
+        }
       }
       ApplyGlobalColor();
+      if (mdi_form_) mdi_form_->ConnectToClient();
       BroadcastToAdapter(message);
       break;
     case SKC_QUERYPROVIDER: message.Result = reinterpret_cast<LRESULT>(this); break;
@@ -1240,6 +1258,8 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       if (skin_data_->RepaintIfMoved()) {
         form_->Perform(WM_SETREDRAW, 1, 0);
         RedrawWindow(form_->Handle(), nullptr, nullptr, 0x5A1);
+        if (MDIParentProvider == this && form_->ClientHandle())
+          RedrawWindow(form_->ClientHandle(), nullptr, nullptr, 0x5A1);
       }
       break;
     default: break;  // eaten
@@ -1367,9 +1387,16 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       return;
     case WM_MENUSELECT:
     case WM_ENTERIDLE: message.Result = 0; return;
-    case WM_ENTERMENULOOP: OldWndProc(message); return;
+    case WM_ENTERMENULOOP:
+      if (form_->FormStyle() == fsMDIForm && ChildIsMaximized() && !in_menu_loop_) {
+        in_menu_loop_ = true;
+        ShowMenuLoopWindow();
+      }
+      OldWndProc(message);
+      return;
     case WM_EXITMENULOOP:
       in_menu_loop_ = false;
+      menu_loop_wnd_.reset();
       OldWndProc(message);
       return;
     case WM_PARENTNOTIFY:
@@ -1523,6 +1550,25 @@ void TsSkinProvider::WMSysCommand(TMessage& message) {
   }
   if ((command == SC_MAXIMIZE || command == SC_RESTORE) && MaximizeVisible()) hit_code_ = HTMAXBUTTON;
   SetHotHT(0, true);
+}
+
+// The system draws its own buttons in the menu bar while its menu loop runs: a window without
+// a frame shows the picture's buttons over them.
+void TsSkinProvider::ShowMenuLoopWindow() {
+  const TRect& first = button_mdi_min_.Rect;
+  const TRect& last = button_mdi_close_.Rect;
+  if (IsRectEmpty(&first) || IsRectEmpty(&last)) return;
+  menu_loop_wnd_ = CreateOwned<TForm>(nullptr);
+  menu_loop_wnd_->SetBorderStyle(bsNone);
+  menu_loop_wnd_->SetTag(reinterpret_cast<std::intptr_t>(this));
+  menu_loop_wnd_->OnPaint = TNotifyEvent([this](TObject*) {
+    TForm* wnd = menu_loop_wnd_.get();
+    BitBlt(wnd->Canvas()->Handle(), 0, 0, wnd->ClientWidth(), wnd->ClientHeight(), FrameCache()->Canvas()->Handle(),
+           button_mdi_min_.Rect.left, button_mdi_min_.Rect.top, SRCCOPY);
+  });
+  const POINT origin = FormLeftTop();
+  SetWindowPos(menu_loop_wnd_->Handle(), HWND_TOP, origin.x + first.left, origin.y + first.top, last.right - first.left,
+               last.bottom - last.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void TsSkinProvider::WMMDIChildSysCommand(TMessage& message) {

@@ -141,6 +141,9 @@ class TsSkinProvider : public TComponent {
   // The menu-line item under a screen point (-1 none) and its rectangle in window coordinates.
   TMenuItem* MenuItemAt(POINT screen, TRect& rect) const;
   TMenuItem* HotMenuItem() const { return hot_menu_item_; }
+  // While the menu loop of an MDI parent with a maximized child runs: the window that keeps the
+  // child's buttons in sight over the system's menu bar.
+  TCustomForm* MenuLoopWindow() const { return menu_loop_wnd_.get(); }
 
   // The scroll window of an AutoScroll form: made while skinned, freed when not.
   void UpdateAutoScrollWnd();
@@ -261,6 +264,7 @@ class TsSkinProvider : public TComponent {
   void SetHotMenuItem(POINT screen);
   void WMNCMouseMove(TMessage& message);
   void WMMDIChildSysCommand(TMessage& message);
+  void ShowMenuLoopWindow();
   void PaintChild(HDC dc, TControl* child);
   int BarThickness(bool horizontal) const;
   TsSkinProvider* ParentProvider() const;
@@ -314,6 +318,7 @@ class TsSkinProvider : public TComponent {
   TMenuItem* hot_menu_item_ = nullptr;
   TRect hot_menu_rect_{};
   std::unique_ptr<TacScrollWnd> scroll_wnd_;
+  TOwned<TForm> menu_loop_wnd_;
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
