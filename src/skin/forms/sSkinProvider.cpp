@@ -1690,7 +1690,15 @@ int TsSkinProvider::HTProcess(TMessage& message) {
     }
     return HTCAPTION;
   }
-  if (grip_mode_ == gmRightBottom) {
+  // The grip answers in the corner, and also in the square between the scroll window's two bars.
+  bool gripCorner = grip_mode_ == gmRightBottom;
+  if (!gripCorner && BarThickness(true) > 0 && BarThickness(false) > 0) {
+    RECT corner = scroll_wnd_->CornerRect();
+    const POINT origin = FormLeftTop();
+    OffsetRect(&corner, -origin.x, -origin.y);
+    gripCorner = PtInRect(&corner, p);
+  }
+  if (gripCorner) {
     TsSkinManager* manager = Manager();
     const int grip = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "GRIPIMAGE");
     if (manager->IsValidMaskIndex(grip)) {
