@@ -704,7 +704,8 @@ int TsSkinProvider::MDIButtonHeight() const { return SmallButtonSize(Manager(), 
 
 void TsSkinProvider::PaintMDIButtons() {
   button_mdi_min_.Rect = button_mdi_max_.Rect = button_mdi_close_.Rect = TRect{0, 0, 0, 0};
-  if (!ChildIsMaximized() || MenuHeight() <= 0) return;
+  // They stand on the menu line and restore their background from its picture.
+  if (!ChildIsMaximized() || !HasMenuLine() || MenuHeight() <= 0) return;
   const int w = MDIButtonWidth(), h = MDIButtonHeight();
   const int top = HeaderHeight() - (MenuHeight() - h) / 2 - h - 1;
   const int right = FormWidth() - SysBorderWidth();
