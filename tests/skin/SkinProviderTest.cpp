@@ -608,7 +608,7 @@ TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHo
   const TColor lineColor = manager->Sections[manager->GetSkinIndex("MENULINE")].Color;
   TBitmap* line = provider->MenuLineBmp();
   ASSERT_EQ(line->Width(), provider->FormWidth());
-  ASSERT_EQ(line->Height(), provider->MenuHeight());
+  ASSERT_EQ(line->Height(), provider->HeaderHeight() - top) << "the whole bar the system keeps";
   const POINT beside{help.right + 20, top + provider->MenuHeight() / 2};
   EXPECT_EQ(CachePixel(line, beside.x, beside.y - top), lineColor);
   EXPECT_EQ(WindowPixels({beside.x, beside.y, beside.x + 1, beside.y + 1})[0], lineColor);
@@ -636,6 +636,15 @@ TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHo
   NCMouseMove(HTCAPTION, caption);
   EXPECT_EQ(provider->HotMenuItem(), nullptr);
   EXPECT_EQ(WindowPixels(fileRect), normal) << "back pixel for pixel";
+  // A disabled item is its face blended with what lies under it in the line's picture.
+  FillDCRect(line->Canvas()->Handle(), {0, 0, line->Width(), line->Height()}, RGB(0, 255, 0));
+  NCMouseMove(HTMENU, Center(help));
+  NCMouseMove(HTCAPTION, caption);
+  const std::vector<TColor> marked = WindowPixels(help);
+  const auto greenish = std::count_if(marked.begin(), marked.end(), [](TColor c) {
+    return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40;
+  });
+  EXPECT_GT(greenish, static_cast<long>(marked.size() * 8 / 10)) << "the green shows through";
   // A disabled item does not turn hot.
   NCMouseMove(HTMENU, Center(ItemRect(2)));
   const std::vector<TColor> disabled = WindowPixels(ItemRect(2));

@@ -998,7 +998,8 @@ void TsSkinProvider::PaintMenuLine() {
   TsSkinManager* manager = Manager();
   if (!manager || !HasMenuLine() || MenuHeight() <= 0) return;
   TBitmap* cache = FrameCache();
-  const int top = MenuLineTop(), height = MenuLineCount() * MenuHeight();
+  // The line covers all the system keeps for its menu bar (its items may stand a pixel lower).
+  const int top = MenuLineTop(), height = std::max(MenuLineCount() * MenuHeight(), HeaderHeight() - top);
   const std::string section =
       !menu_line_skin_.empty() && manager->GetSkinIndex(menu_line_skin_) >= 0 ? menu_line_skin_ : "MENULINE";
   const int index = manager->GetSkinIndex(section);
