@@ -649,6 +649,12 @@ TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHo
   NCMouseMove(HTMENU, Center(ItemRect(2)));
   const std::vector<TColor> disabled = WindowPixels(ItemRect(2));
   EXPECT_EQ(std::count(disabled.begin(), disabled.end(), hotFace), 0);
+  // The mouse itself does what the messages did.
+  TMenuItem* edit = bar->Items()->Items(1);
+  kwtest::SendMouse(0, Screen(Center(ItemRect(1))));
+  EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == edit; }, 2000));
+  kwtest::SendMouse(0, Screen({provider->FormWidth() / 2, provider->FormHeight() / 2}));
+  EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == nullptr; }, 2000)) << "left for the client";
 }
 
 // What a timer saw of the popup the click on the menu line opened.
