@@ -849,6 +849,8 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
   kwtest::PumpMessages(200);
   EXPECT_EQ(form->MDIChildCount(), 0);
   EXPECT_EQ(ActiveChildProvider, nullptr);
+  EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the parent's frame was painted again";
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-child-closed");
 }
 
 }  // namespace
