@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "base/StringList.h"
 #include "gui/Application.h"
 #include "gui/Form.h"
 #include "gui/Label.h"
@@ -724,10 +725,35 @@ class SkinProviderMDITest : public SkinProviderMenuLineTest {
 };
 
 TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
+  // A new child shows its skinned frame, though it was shown while its window was being made.
+  const POINT title{child->Width() / 2, childProvider->CaptionHeight() / 2};
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(child->Handle(), region), ERROR);
+  EXPECT_TRUE(PtInRegion(region, title.x, title.y)) << "the caption is part of the window";
+  DeleteObject(region);
+  HDC childDC = GetWindowDC(child->Handle());
+  EXPECT_EQ(DCPixel(childDC, title.x, title.y), CachePixel(childProvider->FrameCache(), title.x, title.y));
+  ReleaseDC(child->Handle(), childDC);
   EXPECT_EQ(MDIParentProvider, provider);
   ASSERT_NE(provider->MDIForm(), nullptr);
   EXPECT_NE(provider->MDIForm()->ScrollWnd, nullptr) << "the client window is skinned";
   EXPECT_FALSE(childProvider->HasMenuLine()) << "an MDI child has no menu line of its own";
+  // A skin with an MDI area paints it where the client window stands, and the client shows it.
+  const TColor area = 0x3050A0;
+  TStringList lines;
+  lines.SetText("[MDIAREA]\nCOLOR=" + std::to_string(area) + "\n");
+  manager->SetCommonSections(lines);
+  provider->RepaintFrameNow();
+  RECT client{}, window{};
+  GetWindowRect(form->ClientHandle(), &client);
+  GetWindowRect(form->Handle(), &window);
+  // (Beside the child, near the client's bottom right corner.)
+  const POINT centre{client.right - 30 - window.left, client.bottom - 30 - window.top};
+  EXPECT_EQ(CachePixel(provider->FrameCache(), centre.x, centre.y), area);
+  RedrawWindow(form->ClientHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(WindowPixels({centre.x, centre.y, centre.x + 1, centre.y + 1})[0], area);
+  kwtest::PumpMessages(100);
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-area");
   // A provider made on an MDI parent form makes its support itself; going, it leaves none.
   TOwned<TForm> other = CreateOwned<TForm>(nullptr);
   other->SetFormStyle(fsMDIForm);

@@ -577,6 +577,8 @@ void TsSkinProvider::CutHeaderFromRegion() {
   CombineRgn(region, region, header, RGN_DIFF);
   DeleteObject(header);
   SetWindowRgn(wnd, region, FALSE);
+  // Put back whole at the next frame paint (an MDI child is told of no move for the change).
+  region_changed_ = true;
 }
 
 // ---- painting -----------------------------------------------------------------------------
@@ -807,6 +809,7 @@ void TsSkinProvider::PaintFrame() {
   }
   PaintMenuLine();
   if (CaptionHeight() > 0) PaintTitle({0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)});
+  PaintMDIArea();
   menu_changed_ = false;
   first_paint_done_ = true;
   skin_data_->Updating = false;
@@ -936,8 +939,24 @@ void TsSkinProvider::WMNCPaint() {
   HDC dc = GetWindowDC(form_->Handle());
   PaintAll(dc);
   ReleaseDC(form_->Handle(), dc);
+  frame_on_screen_ = true;
   region_busy_ = false;
   if (mdi_form_) mdi_form_->ConnectToClient();
+}
+
+// An MDI parent's client window shows the skin's MDI area, taken from this picture.
+void TsSkinProvider::PaintMDIArea() {
+  TsSkinManager* manager = Manager();
+  if (!manager || form_->FormStyle() != fsMDIForm || !form_->ClientHandle()) return;
+  const int index = manager->GetSkinIndex("MDIAREA");
+  if (index < 0) return;
+  RECT area{}, window{};
+  GetWindowRect(form_->ClientHandle(), &area);
+  GetWindowRect(form_->Handle(), &window);
+  OffsetRect(&area, -window.left, -window.top);
+  TBitmap* cache = FrameCache();
+  PaintSection(index, "MDIAREA", MakeCacheSource(cache, 0, 0), true, 0, TRect{area.left, area.top, area.right, area.bottom},
+               {area.left, area.top}, cache, manager);
 }
 
 // ---- menu line ----------------------------------------------------------------------------
@@ -1321,6 +1340,9 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       if (Showing() && !BeingCreated()) {
         PaintClient();
         if (form_->OnPaint) form_->OnPaint(form_);
+        // An MDI child is shown and activated while its window is being made, when its frame
+        // cannot be painted yet: the frame follows its first client paint.
+        if (!frame_on_screen_) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
         if (MDICreating && IsMDIChild()) {
           MDICreating = false;
           ActiveChildProvider = this;

@@ -259,6 +259,7 @@ class TsSkinProvider : public TComponent {
   void DropSysMenu(int x, int y);
 
   void PaintMenuLine();
+  void PaintMDIArea();
   // Lays the menu line out; draws each item into the picture when `draw`. Gives the lines used.
   int WalkMenuLine(bool draw);
   void SetHotMenuItem(POINT screen);
@@ -313,6 +314,7 @@ class TsSkinProvider : public TComponent {
   TsCaptionButton button_mdi_min_, button_mdi_max_, button_mdi_close_;
   std::unique_ptr<TsMDIForm> mdi_form_;
   bool menus_initialized_ = false;
+  bool frame_on_screen_ = false;  // a frame paint has reached the window
   std::unique_ptr<TBitmap> menu_line_bmp_;
   // The menu-line item shown hot, and where.
   TMenuItem* hot_menu_item_ = nullptr;
