@@ -125,6 +125,14 @@ uint32_t TDiskBuffer::ReadDirect(int64_t Offset, void* Buffer, uint32_t Count) {
   return done;
 }
 
+void TDiskBuffer::DropCache() {
+  for (TSlot* slot : {&A_, &B_}) {
+    slot->Data.reset();
+    slot->Offset = TSlot::NoOffset;
+    slot->Length = 0;
+  }
+}
+
 uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {
   Seek(Offset);  // a failed seek makes the read fail
   return Read(Buffer, Count);

@@ -43,6 +43,10 @@ class TDiskBuffer {
   // Count are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
   uint32_t ReadDirect(int64_t Offset, void* Buffer, uint32_t Count);
 
+  // Frees the cache slots; the next read makes them again. A scanner's reader holds nothing
+  // between scans this way.
+  void DropCache();
+
   bool IsOpen() const { return Device_.IsOpen(); }
   const std::string& DevicePath() const { return DevicePath_; }
   int64_t Position() const { return Position_; }
@@ -50,7 +54,8 @@ class TDiskBuffer {
  private:
   struct TSlot {
     std::unique_ptr<uint8_t[]> Data;  // allocated on the first fill, not cleared
-    int64_t Offset = -2147483647;  // no position can hit an empty slot
+    static constexpr int64_t NoOffset = -2147483647;  // no position can hit an empty slot
+    int64_t Offset = NoOffset;
     uint32_t Length = 0;
     bool Holds(int64_t Position) const { return Offset <= Position && Position < Offset + Length; }
   };

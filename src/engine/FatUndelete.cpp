@@ -235,6 +235,10 @@ int32_t TFatScanner::InitVolume() {
   return SetEngineError(ERR_NO_ERROR);
 }
 
+void TFatScanner::PassesEnded() {
+  if (Disk_) Disk_->DropCache();
+}
+
 int32_t TFatScanner::OpenVolume() {
   const int32_t Code = InitVolume();
   ReadVolumeInfo();
@@ -409,7 +413,7 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
     AddFolder(Info, std::move(Record), Depth);
     return;
   }
-  Info.Condition = GetCondition(Record.get(), Entry.Size);
+  Info.Condition = static_cast<int16_t>(GetCondition(Record.get(), Entry.Size));
   if (Stopped) return;  // the count was cut short: no condition to list the file with
   if (!PassesFilter(Info)) return;
   ReleasePending(Folder);

@@ -337,6 +337,12 @@ size_t TFilesMasterList::TEntryPool::SlotOf(PFileInfo Entry) const {
   return chunk * ChunkSlots + slot;
 }
 
+PFileInfo TFilesMasterList::TEntryPool::EntryAt(size_t Slot) const {
+  const size_t chunk = Slot / ChunkSlots;
+  if (chunk >= Chunks_.size() || !Chunks_[chunk].Live[Slot % ChunkSlots]) return nullptr;
+  return Chunks_[chunk].Slots + Slot % ChunkSlots;
+}
+
 void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
   size_t chunk = 0, slot = 0;
   if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return;
@@ -472,6 +478,24 @@ PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
 size_t TFilesMasterList::SlotOf(PFileInfo Entry) const {
   TEngineGuard guard(EngineLock());
   return Pool_.SlotOf(Entry);
+}
+
+PFileInfo TFilesMasterList::EntryAt(size_t Slot) const {
+  TEngineGuard guard(EngineLock());
+  return Pool_.EntryAt(Slot);
+}
+
+std::vector<uint32_t> TFilesMasterList::SlotsByParent() const {
+  TEngineGuard guard(EngineLock());
+  const auto withParent = std::count_if(Entries_.begin(), Entries_.end(), [](PFileInfo E) { return E->Parent; });
+  std::vector<uint32_t> slots;
+  slots.reserve(static_cast<size_t>(withParent));
+  for (PFileInfo entry : Entries_)
+    if (entry->Parent) slots.push_back(static_cast<uint32_t>(Pool_.SlotOf(entry)));
+  std::stable_sort(slots.begin(), slots.end(), [this](uint32_t A, uint32_t B) {
+    return std::less<PFileInfo>()(Pool_.EntryAt(A)->Parent, Pool_.EntryAt(B)->Parent);
+  });
+  return slots;
 }
 
 void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<const PFileInfo>(&Entry, 1)); }

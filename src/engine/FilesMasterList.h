@@ -132,6 +132,11 @@ class TFilesMasterList {
   // A number of the entry's block, kept while the entry lives and below the count of blocks
   // the list has made (so a bitmap can mark entries); SIZE_MAX for no live entry.
   size_t SlotOf(PFileInfo Entry) const;
+  // The live entry in that slot, nil when there is none.
+  PFileInfo EntryAt(size_t Slot) const;
+  // The slots of the entries that have a parent, grouped by parent (in list order within a
+  // group), at their size: a folder's children are one run of it.
+  std::vector<uint32_t> SlotsByParent() const;
 
   // Removing an entry removes its data records and its row in the view. An entry whose parent
   // goes is moved up to the nearest ancestor that stays.
@@ -200,11 +205,13 @@ class TFilesMasterList {
     void Free(PFileInfo Entry);
     bool IsLive(PFileInfo Entry) const;
     size_t SlotOf(PFileInfo Entry) const;
+    PFileInfo EntryAt(size_t Slot) const;
     // Frees every block and chunk.
     void Clear();
 
    private:
-    static constexpr size_t ChunkSlots = 1024;
+    // Small chunks: a chunk's unused tail is memory a small volume's scan pays for in full.
+    static constexpr size_t ChunkSlots = 256;
     struct TChunk {
       TFileInfo* Slots = nullptr;
       std::vector<bool> Live = std::vector<bool>(ChunkSlots);

@@ -124,15 +124,16 @@ struct TNtfsFileInfo {
     std::array<std::vector<uint32_t>, AttrSlotCount> Attrs;
     std::vector<uint8_t> Bytes;
   };
+  // 32 bytes: every listed NTFS entry keeps one.
   std::unique_ptr<TRecordBody> Body;  // nil once dropped
   int64_t Offset = -1;                // the volume offset the record was read from; -1 unknown
-  uint64_t RecordNo = 0;
   uint64_t Parent = 0;
-  uint32_t CompressionUnit = 0;  // exponent of the unnamed $DATA; 0 resident or uncompressed
-  bool Compressed = false;
-  bool Encrypted = false;
-  bool Deleted = false;
-  bool Directory = false;
+  uint32_t RecordNo = 0;
+  uint8_t CompressionUnit = 0;  // exponent of the unnamed $DATA; 0 resident or uncompressed
+  bool Compressed : 1 = false;
+  bool Encrypted : 1 = false;
+  bool Deleted : 1 = false;
+  bool Directory : 1 = false;
 
   bool HasRecord() const { return Body != nullptr; }
   // The record's bytes; empty once dropped.
