@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "ProcStatus.h"
 #include "base/Thread.h"
 #include "engine/FilesMasterList.h"
 #include "engine/RecoveryTargets.h"
@@ -45,15 +46,6 @@ void Pump(const std::atomic<bool>& Done) {
 void Finish(std::atomic<bool>& Done) {
   Done = true;
   kw::TThread::Queue(nullptr, [] {});
-}
-
-// A "VmXXX:" line of /proc/self/status in KiB: this process's own figures (getrusage's peak is
-// the parent's when the parent was larger).
-long StatusKb(const std::string& Field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(Field + ":")) return std::stol(line.substr(Field.size() + 1));
-  return 0;
 }
 
 // Code-page text in UTF-8.
@@ -184,7 +176,7 @@ int main(int argc, char** argv) {
     roots.Add(std::string(1, letter) + ":\\");
   }
 
-  const long baseKb = StatusKb("VmRSS");
+  const long baseKb = kw::bench::OwnStatusKb("VmRSS");
   const auto scanStart = Clock::now();
   kw::CreateEngine();
   TProblems problems;
@@ -246,7 +238,7 @@ int main(int argc, char** argv) {
   }
   kw::FreeEngine();
 
-  const long peakKb = StatusKb("VmHWM");
+  const long peakKb = kw::bench::OwnStatusKb("VmHWM");
   const long perEntry = entries > 0 ? (peakKb - baseKb) * 1024 / entries : 0;
   std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld base_rss_kb=%ld "
               "bytes_per_entry=%ld\n",
