@@ -9,6 +9,7 @@
 // base_rss_kb=... bytes_per_entry=...
 // Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned; 1 when
 // files could not be recovered whole.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -177,6 +178,11 @@ int main(int argc, char** argv) {
   }
 
   const long baseKb = kw::bench::OwnStatusKb("VmRSS");
+  // The kernel reports VmHWM as the larger of the resident set now and a peak it records, from
+  // per-CPU counts that lag, when memory is unmapped: read after the engine is freed alone, it
+  // can fall below what the engine held. The peak is the highest of a read at each stage.
+  long peakKb = 0;
+  auto notePeak = [&] { peakKb = std::max(peakKb, kw::bench::OwnStatusKb("VmHWM")); };
   const auto scanStart = Clock::now();
   kw::CreateEngine();
   TProblems problems;
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Pump(scanned);
+  notePeak();
   const double scanSeconds = Seconds(scanStart);
   if (problems.Report()) {
     std::cerr << "engine-bench: a volume could not be scanned\n";
@@ -230,15 +237,16 @@ int main(int argc, char** argv) {
     const auto recoverStart = Clock::now();
     kw::UndeleteMaster->RecoverFiles(topEntries);
     Pump(recovered);
+    notePeak();
     recoverSeconds = Seconds(recoverStart);
     bytes = kw::bench::BytesBelow(dir);
     recoveryFailed = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
     recoveryFailed = recoveryFailed || failed;
   }
+  notePeak();
   kw::FreeEngine();
-
-  const long peakKb = kw::bench::OwnStatusKb("VmHWM");
+  notePeak();
   const long perEntry = entries > 0 ? (peakKb - baseKb) * 1024 / entries : 0;
   std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld base_rss_kb=%ld "
               "bytes_per_entry=%ld\n",

@@ -21,11 +21,15 @@ uint32_t GetVolumeSerial(char Letter);
 class TDiskBuffer {
  public:
   static constexpr uint32_t SectorSize = 512;  // slot fills start at a multiple of it
-  static constexpr uint32_t SlotSize = 65536;  // device reads ask for this much first
+  static constexpr uint32_t SlotSize = 65536;  // a scan's device reads ask for this much first
+  // The slots of a reader that reads file data past its cache (ReadDirect) and keeps only
+  // table sectors and records in it.
+  static constexpr uint32_t SmallSlotSize = 4096;
   static constexpr uint32_t LargeSectorSize = 4096;  // the sectors of advanced-format disks
 
   // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
-  explicit TDiskBuffer(std::string DevicePath);
+  // Each of the two slots holds SlotBytes (a multiple of LargeSectorSize).
+  explicit TDiskBuffer(std::string DevicePath, uint32_t SlotBytes = SlotSize);
   TDiskBuffer(const TDiskBuffer&) = delete;
   TDiskBuffer& operator=(const TDiskBuffer&) = delete;
 
@@ -43,9 +47,9 @@ class TDiskBuffer {
   // Count are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
   uint32_t ReadDirect(int64_t Offset, void* Buffer, uint32_t Count);
 
-  // Frees the cache slots; the next read makes them again. A scanner's reader holds nothing
-  // between scans this way.
-  void DropCache();
+  // Frees the cache slots; the next read makes them again, of SlotBytes each. A scanner's
+  // reader holds only small slots between scans this way.
+  void DropCache(uint32_t SlotBytes);
 
   bool IsOpen() const { return Device_.IsOpen(); }
   const std::string& DevicePath() const { return DevicePath_; }
@@ -63,6 +67,7 @@ class TDiskBuffer {
   bool Fill(int64_t Offset, uint32_t Need);
 
   std::string DevicePath_;
+  uint32_t SlotBytes_;
   sys::OsFile Device_;
   int64_t Position_ = 0;
   bool Positioned_ = true;  // false after a failed seek

@@ -236,7 +236,7 @@ int32_t TFatScanner::InitVolume() {
 }
 
 void TFatScanner::PassesEnded() {
-  if (Disk_) Disk_->DropCache();
+  if (Disk_) Disk_->DropCache(TDiskBuffer::SmallSlotSize);  // reads after the scan are few and small
 }
 
 int32_t TFatScanner::OpenVolume() {

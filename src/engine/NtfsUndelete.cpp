@@ -25,7 +25,7 @@ TNtfsScanner::~TNtfsScanner() {
 }
 
 void TNtfsScanner::PassesEnded() {
-  if (Disk_) Disk_->DropCache();
+  if (Disk_) Disk_->DropCache(TDiskBuffer::SmallSlotSize);  // reads after the scan are few and small
 }
 
 int32_t TNtfsScanner::OpenVolume() {

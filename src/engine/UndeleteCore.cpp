@@ -717,7 +717,8 @@ void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t 
 
 TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
   std::unique_ptr<TDiskBuffer>& reader = Readers_[Scanner];
-  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()));
+  // File data are read past the cache: it keeps only table sectors and records.
+  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()), TDiskBuffer::SmallSlotSize);
   return reader.get();
 }
 
