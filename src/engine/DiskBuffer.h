@@ -21,7 +21,10 @@ uint32_t GetVolumeSerial(char Letter);
 class TDiskBuffer {
  public:
   static constexpr uint32_t SectorSize = 512;  // slot fills start at a multiple of it
-  static constexpr uint32_t SlotSize = 65536;  // a scan's device reads ask for this much first
+  static constexpr uint32_t SlotSize = 65536;  // device reads ask for this much first
+  // A scanner's reader: its reads are records and folder clusters, a few KiB each, and it
+  // holds its slots through the whole scan.
+  static constexpr uint32_t ScanSlotSize = 32768;
   // The slots of a reader that reads file data past its cache (ReadDirect) and keeps only
   // table sectors and records in it.
   static constexpr uint32_t SmallSlotSize = 4096;

@@ -225,7 +225,7 @@ int32_t TFatScanner::InitVolume() {
   Table_.reset();
   FsType_ = FS_UNKNOWN;
   Disk_.reset();  // the previous reader goes before the volume is opened again
-  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()));
+  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()), TDiskBuffer::ScanSlotSize);
   uint8_t Boot[90];
   if (Disk_->ReadAt(0, Boot, sizeof Boot) < sizeof Boot) return SetEngineError(ERR_COULD_NOT_READ_DISK);
   Geometry_ = MakeFatGeometry(ParseFatBootSector(ByteView(Boot, sizeof Boot)).value());

@@ -33,7 +33,7 @@ int32_t TNtfsScanner::OpenVolume() {
   Disk_.reset();
   ReadVolumeInfo();
   FsType_ = FS_NTFS;
-  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()));
+  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()), TDiskBuffer::ScanSlotSize);
   Parser_ = std::make_unique<TMftParser>(*Disk_);
   if (!Parser_->IsValid()) return SetEngineError(ERR_COULD_NOT_READ_DISK);
   if (TotalSize_ <= 0) TotalSize_ = static_cast<int64_t>(Parser_->ClusterCount() * Parser_->ClusterSize());
