@@ -222,10 +222,11 @@ int main(int argc, char** argv) {
   double recoverSeconds = 0;
   uint64_t bytes = 0;
   bool recoveryFailed = false;
+  std::string dir;
   if (!recoverDir.empty() && !topEntries.empty()) {
     std::error_code error;
     fs::create_directories(recoverDir, error);
-    const std::string dir = fs::weakly_canonical(recoverDir, error).string() + "/";
+    dir = fs::weakly_canonical(recoverDir, error).string() + "/";
     std::atomic<int32_t> failed{0};
     kw::UndeleteMaster->OnRecoveryQuery = [&](kw::TRecoveryQuery Stage, std::string& Name) {
       if (Stage == kw::rqTargetName) Name = TargetFor(dir, Name);
@@ -239,7 +240,6 @@ int main(int argc, char** argv) {
     Pump(recovered);
     notePeak();
     recoverSeconds = Seconds(recoverStart);
-    bytes = kw::bench::BytesBelow(dir);
     recoveryFailed = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
     recoveryFailed = recoveryFailed || failed;
@@ -247,6 +247,8 @@ int main(int argc, char** argv) {
   notePeak();
   kw::FreeEngine();
   notePeak();
+  // The bench's own walk of what was written comes after the peak is taken.
+  if (!dir.empty()) bytes = kw::bench::BytesBelow(dir);
   const long perEntry = entries > 0 ? (peakKb - baseKb) * 1024 / entries : 0;
   std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld base_rss_kb=%ld "
               "bytes_per_entry=%ld\n",
