@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 namespace kw::bench {
 namespace {
@@ -37,9 +40,12 @@ TEST(ProcStatus, ReadsTheNamedFieldInKib) {
 }
 
 TEST(ProcStatus, TheProcessPeakIsAtLeastItsResidentSetNow) {
-  const long peak = OwnStatusKb("VmHWM");
-  EXPECT_GT(peak, 0);
-  EXPECT_GE(peak, OwnStatusKb("VmRSS"));
+  EXPECT_GT(OwnStatusKb("VmHWM"), 0);
+  // Within one reading of the status text: between two readings the resident set may grow.
+  std::ifstream file("/proc/self/status");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream peak(text), now(text);
+  EXPECT_GE(StatusKb(peak, "VmHWM"), StatusKb(now, "VmRSS"));
 }
 
 }  // namespace
