@@ -257,6 +257,7 @@ void TsSkinProvider::RepaintMDIParent() {
 
 void TsSkinProvider::RepaintFrame() {
   skin_data_->BGChanged = true;
+  region_wnd_ = nullptr;
   menu_changed_ = true;
   menu_lines_ = -1;
   if (form_ && form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
@@ -552,6 +553,13 @@ void TsSkinProvider::SetFormRegion(bool repaint) {
   region_busy_ = true;
   SetWindowRgn(wnd, MakeFormRegion(0, 0), repaint);
   region_busy_ = false;
+  region_wnd_ = wnd;
+  region_size_ = {FormWidth(), FormHeight()};
+}
+
+bool TsSkinProvider::RegionFits() const {
+  return region_wnd_ && form_->HandleAllocated() && region_wnd_ == form_->Handle() && region_size_.cx == FormWidth() &&
+         region_size_.cy == FormHeight();
 }
 
 // The system must not draw a caption over ours: the header leaves the region until the next
@@ -577,6 +585,7 @@ void TsSkinProvider::CutHeaderFromRegion() {
   CombineRgn(region, region, header, RGN_DIFF);
   DeleteObject(header);
   SetWindowRgn(wnd, region, FALSE);
+  region_wnd_ = nullptr;
   // Put back whole at the next frame paint (an MDI child is told of no move for the change).
   region_changed_ = true;
 }
@@ -790,7 +799,7 @@ void TsSkinProvider::PaintFrame() {
     skin_data_->Updating = false;
     return;
   }
-  region_changed_ = true;
+  if (!RegionFits()) region_changed_ = true;
   TBitmap* cache = FrameCache();
   const int width = FormWidth(), height = FormHeight();
   if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
@@ -940,7 +949,6 @@ void TsSkinProvider::WMNCPaint() {
   PaintAll(dc);
   ReleaseDC(form_->Handle(), dc);
   frame_on_screen_ = true;
-  region_busy_ = false;
   if (mdi_form_) mdi_form_->ConnectToClient();
 }
 
@@ -1176,6 +1184,7 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
   if (!form_->BorderIcons().Empty()) SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_SYSMENU);
   if (form_->FormStyle() == fsMDIForm) InitMDIForm(false);
   if (Bordered() && !in_menu_loop_) SetWindowRgn(wnd, nullptr, TRUE);
+  region_wnd_ = nullptr;
   RedrawWindow(wnd, nullptr, nullptr, RedrawFull);
 }
 
@@ -1503,7 +1512,7 @@ void TsSkinProvider::WMGetMinMaxInfo(TMessage& message) {
 
 void TsSkinProvider::WMWindowPosChanged(TMessage& message) {
   if (region_busy_ || SkinLoading) return;
-  region_changed_ = true;
+  if (!RegionFits()) region_changed_ = true;
   OldWndProc(message);
   TBitmap* cache = FrameCache();
   if (Showing() && (cache->Width() != FormWidth() || cache->Height() != FormHeight())) {
