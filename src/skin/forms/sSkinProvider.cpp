@@ -14,6 +14,7 @@
 #include "skin/core/sSectionPaint.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
+#include "skin/forms/sSkinMenus.h"
 
 namespace kw {
 
@@ -72,6 +73,7 @@ TsSkinProvider::~TsSkinProvider() {
   hook_.Remove();
   if (DragActive && Drag.armed) EndDragFrame();
   adapter_.reset();
+  FreeAndNil(system_menu_);
 }
 
 void TsSkinProvider::AfterConstruction() {
@@ -90,10 +92,14 @@ void TsSkinProvider::Loaded() {
   if (!skin_data_->Skinned(true)) return;
   if (!adapter_) CreateAdapter();
   PrepareForm();
+  if (system_menu_) system_menu_->UpdateItems();
 }
 
 void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
+  // The menu is one of this provider's components: freeing the provider (or the menu) alone
+  // must not leave it pointed at.
+  if (operation == TOperation::opRemove && component == system_menu_) system_menu_ = nullptr;
   if (auto* manager = dynamic_cast<TsSkinManager*>(component)) {
     if (operation == TOperation::opInsert && !skin_data_->StoredSkinManager()) skin_data_->SetSkinManager(manager);
     if (operation == TOperation::opRemove && skin_data_->StoredSkinManager() == manager)
@@ -122,6 +128,11 @@ void TsSkinProvider::PrepareForm() {
   prepared_ = true;
   UseDefaultSection();
   skin_data_->Loaded();
+  if (!system_menu_) {
+    system_menu_ = new TsSystemMenu(this);  // a component of this provider, freed with it
+    system_menu_->Form = form_;
+    system_menu_->UpdateItems();
+  }
   if (manager->SkinData()->Active) RemoveSysMenuStyle();
   if (first_prepare_ && manager->SkinData()->Active) first_prepare_ = false;
   skin_data_->UpdateIndexes();
@@ -326,48 +337,20 @@ int TsSkinProvider::SysButtonHeight(const TsCaptionButton& button) const {
   return m.Bmp ? m.Bmp->Height() / 2 : (m.R.bottom - m.R.top) / std::max(m.MaskType + 1, 1);
 }
 
-// What the system menu allows, by the same rules as its items.
-bool TsSkinProvider::MaximizeVisible() const {
-  if (!form_) return false;
-  if (IsIconic()) return true;
-  const TFormBorderStyle style = form_->BorderStyle();
-  const TBorderIcons icons = form_->BorderIcons();
-  if (style == bsDialog || (style == bsSingle && !icons.Contains(biMaximize))) return false;
-  return style != bsNone && style != bsToolWindow && style != bsSizeToolWin && icons.Contains(biSystemMenu);
-}
-
-bool TsSkinProvider::MinimizeVisible() const {
-  if (!form_) return false;
-  if (IsIconic()) return true;
-  const TFormBorderStyle style = form_->BorderStyle();
-  const TBorderIcons icons = form_->BorderIcons();
-  if (style == bsNone || style == bsDialog || (style == bsSingle && !icons.Contains(biMinimize))) return false;
-  return style != bsToolWindow && style != bsSizeToolWin && icons.Contains(biSystemMenu);
-}
-
-bool TsSkinProvider::MaximizeEnabled() const {
-  if (!form_) return false;
-  const TFormBorderStyle style = form_->BorderStyle();
-  return form_->BorderIcons().Contains(biMaximize) && !IsMaximized() &&
-         (style == bsSingle || style == bsSizeable || style == bsSizeToolWin);
-}
-
-bool TsSkinProvider::MinimizeEnabled() const {
-  return form_ && form_->BorderIcons().Contains(biMinimize) && !IsIconic();
-}
-
-bool TsSkinProvider::RestoreEnabled() const {
-  if (!form_) return false;
-  return (form_->BorderIcons().Contains(biMaximize) && (IsMaximized() || IsIconic())) || IsIconic();
-}
+// What the system menu shows and allows (its items follow the form's border, icons and state).
+bool TsSkinProvider::MaximizeVisible() const { return system_menu_ && system_menu_->ItemMaximize->Visible(); }
+bool TsSkinProvider::MinimizeVisible() const { return system_menu_ && system_menu_->ItemMinimize->Visible(); }
+bool TsSkinProvider::MaximizeAllowed() const { return system_menu_ && system_menu_->EnabledMaximize(); }
+bool TsSkinProvider::MinimizeAllowed() const { return system_menu_ && system_menu_->EnabledMinimize(); }
+bool TsSkinProvider::RestoreAllowed() const { return system_menu_ && system_menu_->EnabledRestore(); }
 
 int TsSkinProvider::VisibleButtonCount() const {
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return 0;
+  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
   return 1 + MaximizeVisible() + MinimizeVisible() + form_->BorderIcons().Contains(biHelp);
 }
 
 int TsSkinProvider::ButtonsWidth() const {
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return 0;
+  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
   int w = SysButtonWidth(button_close_);
   if (MaximizeVisible()) w += SysButtonWidth(button_max_);
   if (MinimizeVisible()) w += SysButtonWidth(button_min_);
@@ -530,8 +513,8 @@ int TsSkinProvider::ButtonImageFor(int hitCode) const {
 
 bool TsSkinProvider::ButtonEnabled(int hitCode) const {
   switch (hitCode) {
-    case HTMAXBUTTON: return IsMaximized() ? RestoreEnabled() : MaximizeEnabled();
-    case HTMINBUTTON: return IsIconic() ? RestoreEnabled() : MinimizeEnabled();
+    case HTMAXBUTTON: return IsMaximized() ? RestoreAllowed() : MaximizeAllowed();
+    case HTMINBUTTON: return IsIconic() ? RestoreAllowed() : MinimizeAllowed();
     default: return true;
   }
 }
@@ -632,6 +615,7 @@ void TsSkinProvider::PaintFrame() {
     return;
   }
   region_changed_ = true;
+  UpdateSystemMenu();  // the buttons drawn are those the menu allows
   TBitmap* cache = FrameCache();
   const int width = FormWidth(), height = FormHeight();
   if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
@@ -882,6 +866,7 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       return;
     case WM_SIZE:
       OldWndProc(message);
+      UpdateSystemMenu();  // the window state may have changed
       if (Showing()) {
         if (const TsGeneralData* s = skin_data_->Section(); s && s->GradientPercent > 0)
           for (int i = 0; i < form_->ControlCount(); ++i)
@@ -896,6 +881,7 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
         skin_data_->BGChanged = true;
         menu_lines_ = -1;
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+        UpdateSystemMenu();
       }
       return;
     case WM_SETTEXT:
@@ -1122,8 +1108,8 @@ int TsSkinProvider::HTProcess(TMessage& message) {
     const int n = m > 0 ? AboveButton(p.x) : 0;
     if (n >= 1 && n <= m) {
       const int code = codes[n - 1];
-      if (code == HTMAXBUTTON && !MaximizeEnabled() && !RestoreEnabled()) return HTCAPTION;
-      if (code == HTMINBUTTON && !IsIconic() && !MinimizeEnabled()) return HTCAPTION;
+      if (code == HTMAXBUTTON && !MaximizeAllowed() && !RestoreAllowed()) return HTCAPTION;
+      if (code == HTMINBUTTON && !IsIconic() && !MinimizeAllowed()) return HTCAPTION;
       SetHotHT(code, true);
       return code;
     }
@@ -1198,7 +1184,7 @@ void TsSkinProvider::SetPressedHT(int hitCode) {
   }
   hit_code_ = hitCode;
   if (TsCaptionButton* button = ButtonOf(hitCode)) {
-    const bool allowed = hitCode != HTMAXBUTTON || MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
+    const bool allowed = hitCode != HTMAXBUTTON || MaximizeAllowed() || (IsMaximized() && RestoreAllowed());
     if (allowed) button->State = 2;
   }
   ButtonPressed = true;
@@ -1213,8 +1199,17 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
     case HTCLOSE:
     case HTHELP: SetPressedHT(code); return;
     case HTSYSMENU:
-      // The system menu is the form's own; without it the system's default stands.
-      OldWndProc(message);
+      // The system menu is the form's own; without skinned popups the system's default stands.
+      if (!Manager()->SkinnedPopups()) {
+        OldWndProc(message);
+        return;
+      }
+      SetHotHT(0, true);
+      {
+        const POINT origin = FormLeftTop();
+        const TRect icon = IconRect();
+        DropSysMenu(origin.x + SysBorderWidth(), origin.y + (icon.bottom - icon.top) + BottomFrameHeight());
+      }
       return;
     default: break;
   }
@@ -1263,10 +1258,11 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       }
       return;
     case HTMAXBUTTON:
-      if (IsIconic() && !MaximizeEnabled()) return;
+      if (IsIconic() && !MaximizeAllowed()) return;
       if (ButtonPressed) {
         SetHotHT(0, true);
         SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
+        UpdateSystemMenu();
       }
       return;
     case HTMINBUTTON:
@@ -1282,6 +1278,7 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       if (ButtonPressed) {
         SendMessageA(form_->Handle(), WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
         SetHotHT(0, true);
+        UpdateSystemMenu();
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
       }
       return;
@@ -1299,8 +1296,9 @@ void TsSkinProvider::WMNCLButtonDblClk(TMessage& message) {
   const int code = static_cast<int>(message.WParam);
   if (code == HTSYSMENU) {
     form_->Close();
-  } else if (code == HTCAPTION && (MaximizeEnabled() || RestoreEnabled())) {
+  } else if (code == HTCAPTION && (MaximizeAllowed() || RestoreAllowed())) {
     SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() || IsIconic() ? SC_RESTORE : SC_MAXIMIZE, 0);
+    UpdateSystemMenu();
   }
   message.Result = 0;
 }
@@ -1324,8 +1322,28 @@ void TsSkinProvider::WMNCRButtonUp(TMessage& message) {
   }
 }
 
-// The provider's own system menu drops here once the form carries one.
-void TsSkinProvider::DropSysMenu(int, int) {}
+void TsSkinProvider::UpdateSystemMenu() {
+  if (system_menu_) system_menu_->UpdateItems();
+}
+
+void TsSkinProvider::DropSysMenu(int x, int y) {
+  if (!system_menu_ || !form_) return;
+  if (make_skin_menu_) {
+    // The skins to choose from are listed afresh each time.
+    TMenuItem* items = system_menu_->Items();
+    if (items->Count() > 0 && items->Items(0)->Name() == "SkinSelectItem") {
+      items->Delete(0);
+      if (items->Count() > 0 && items->Items(0)->IsLine()) items->Delete(0);
+    }
+    system_menu_->MakeSkinItems();
+  }
+  system_menu_->UpdateItems();
+  TsSkinManager* manager = Manager();
+  if (manager && manager->SkinableMenus() && manager->SkinnedPopups())
+    manager->SkinableMenus()->HookPopupMenu(system_menu_, manager->SkinData()->Active);
+  system_menu_->SetPopupComponent(form_);
+  system_menu_->Popup(x, y);
+}
 
 void TsSkinProvider::WMMouseMove(TMessage& message) {
   OldWndProc(message);

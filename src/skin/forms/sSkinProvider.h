@@ -21,6 +21,7 @@
 #include "gui/Messages.h"
 #include "skin/core/sCommonData.h"
 #include "skin/forms/acCtrlAdapter.h"
+#include "skin/forms/sSystemMenu.h"
 
 namespace kw {
 
@@ -134,12 +135,9 @@ class TsSkinProvider : public TComponent {
   // The window's title section (TitleSkin, else "FORMTITLE").
   std::string TitleSkinSection() const;
 
-  // What the system menu allows now, by the form's border style, icons and state.
-  bool MaximizeVisible() const;
-  bool MinimizeVisible() const;
-  bool MaximizeEnabled() const;
-  bool MinimizeEnabled() const;
-  bool RestoreEnabled() const;
+  // The form's own system menu (made when the form is prepared under a skin), or nullptr.
+  // Its items say which window commands are allowed now.
+  TsSystemMenu* SystemMenu() const { return system_menu_; }
 
   // The window region: the rectangle of the window less the skin's key-coloured corners.
   void FillRegionAreas();
@@ -161,6 +159,8 @@ class TsSkinProvider : public TComponent {
   void SetPressedHT(int hitCode);
   // The 1-based number of the present caption button spanning X (window coordinates), 0 none.
   int AboveButton(int x) const;
+  // Shows the system menu at a screen point, as a skinned popup when the skin draws popups.
+  void DropSysMenu(int x, int y);
 
  private:
   void NewWndProc(TMessage& message);
@@ -173,6 +173,7 @@ class TsSkinProvider : public TComponent {
   void SkinRemoved(TsSkinManager* manager);
   void ApplyGlobalColor();
   void RemoveSysMenuStyle();
+  void UpdateSystemMenu();
 
   void WMNCPaint();
   void WMNCActivate(TMessage& message);
@@ -213,7 +214,6 @@ class TsSkinProvider : public TComponent {
   void DrawDragFrame();
   void MoveDragFrame(POINT screen);
   void EndDragFrame();
-  void DropSysMenu(int x, int y);
 
   TCustomForm* form_ = nullptr;
   std::unique_ptr<TsCommonData> skin_data_;
@@ -254,6 +254,14 @@ class TsSkinProvider : public TComponent {
 
   // The border code the next hit test records for a drag of the own frame.
   int drag_hit_code_ = 0;
+
+  // Owned as a component of the provider; freed with it.
+  TsSystemMenu* system_menu_ = nullptr;
+  bool MaximizeVisible() const;
+  bool MinimizeVisible() const;
+  bool MaximizeAllowed() const;
+  bool MinimizeAllowed() const;
+  bool RestoreAllowed() const;
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
