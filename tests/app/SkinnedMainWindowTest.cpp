@@ -1,6 +1,6 @@
 // The main window wears the program's skin whole: frame and title painted from the skin's cells,
 // the caption buttons, and a window region with rounded corners; it keeps them when maximized,
-// restored and minimized by its caption buttons.
+// restored and minimized by its caption buttons, and its own system menu drops from the caption.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,7 +12,10 @@
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sSystemMenu.h"
+#include "support/MenuProbe.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ class SkinnedMainWindow : public ::testing::Test {
   kw::TOwned<kw::TfrmMainFormSk> form;
   kw::TsSkinProvider* provider = nullptr;
   kw::TsSkinManager* manager = nullptr;
+  kwtest::MenuProbe menu;
 };
 
 TEST_F(SkinnedMainWindow, FrameTitleButtonsAndRoundedCornersComeFromTheSkin) {
@@ -124,6 +128,37 @@ TEST_F(SkinnedMainWindow, MaximizedRestoredAndMinimizedByItsCaptionButtons) {
   kwtest::PumpMessages(300);
   kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-after-minimize");
   ExpectFrameShown("after minimize");
+}
+
+TEST_F(SkinnedMainWindow, ARightClickOnTheCaptionDropsItsSkinnedSystemMenu) {
+  kw::TsSystemMenu* sys = provider->SystemMenu();
+  ASSERT_NE(sys, nullptr);
+  auto dropAndChoose = [&](kw::TMenuItem* choice, const std::string& screenshot) {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    const POINT caption{r.left + 240, r.top + provider->SysBorderHeight() + provider->CaptionHeight() / 2};
+    kwtest::ProbeNextMenu(menu, choice->Command(), screenshot, form->Handle());
+    kwtest::SendMouse(0, caption);
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTDOWN, caption);
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTUP, caption);
+    kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
+    kwtest::PumpMessages(300);
+    ASSERT_TRUE(menu.seen);
+  };
+  dropAndChoose(sys->ItemMaximize, "main-window-system-menu");
+  // The program asks for no skins list: the window's commands alone, drawn by the skin.
+  ASSERT_FALSE(menu.ids.empty());
+  EXPECT_EQ(menu.ids.front(), sys->ItemRestore->Command());
+  EXPECT_EQ(menu.ids.size(), 7u);
+  EXPECT_TRUE(menu.Grayed(sys->ItemRestore->Command()));
+  for (UINT type : menu.types) EXPECT_TRUE(type & (MFT_OWNERDRAW | MFT_SEPARATOR));
+  EXPECT_TRUE(IsZoomed(form->Handle())) << "Maximize chosen";
+  ExpectFrameShown("maximized from the menu");
+
+  dropAndChoose(sys->ItemRestore, "main-window-system-menu-maximized");
+  EXPECT_TRUE(menu.Grayed(sys->ItemMaximize->Command()));
+  EXPECT_FALSE(IsZoomed(form->Handle())) << "Restore chosen";
+  ExpectFrameShown("restored from the menu");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sSystemMenu.h"
+#include "support/MenuProbe.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -412,6 +414,137 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
       EXPECT_EQ(end.left, start.left + c.expected.left) << c.name;
     kwtest::SaveScreenshot(form->Handle(), std::string("skin-provider-drag-") + std::to_string(&c - cases));
   }
+}
+
+// The form's own system menu, dropped by a right click on the caption (real input), with the
+// item `choice` clicked in it; what it showed is in `menu`.
+class SkinProviderMenuTest : public SkinProviderTest {
+ protected:
+  void RightClickCaption(TMenuItem* choice, const std::string& screenshot = {}) {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + provider->SysBorderHeight() + provider->CaptionHeight() / 2};
+    ASSERT_EQ(HitTest({caption.x - r.left, caption.y - r.top}), HTCAPTION);
+    kwtest::ProbeNextMenu(menu, choice ? choice->Command() : 0, screenshot, form->Handle());
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTDOWN, caption);
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTUP, caption);
+    kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
+    kwtest::PumpMessages(200);
+  }
+
+  TsSystemMenu* sys() { return provider->SystemMenu(); }
+  kwtest::MenuProbe menu;
+};
+
+TEST_F(SkinProviderMenuTest, ARightClickOnTheCaptionDropsTheSystemMenuWhoseChoicesAct) {
+  ShowForm();
+  ASSERT_NE(sys(), nullptr) << "made when the form was prepared";
+  // The menu (and with it the caption buttons) follows a state the program sets itself.
+  ShowWindow(form->Handle(), SW_MAXIMIZE);
+  kwtest::PumpMessages(100);
+  EXPECT_TRUE(provider->RestoreEnabled());
+  EXPECT_FALSE(provider->MaximizeEnabled());
+  ShowWindow(form->Handle(), SW_RESTORE);
+  kwtest::PumpMessages(100);
+  EXPECT_FALSE(provider->RestoreEnabled());
+  EXPECT_TRUE(provider->MaximizeEnabled());
+  const struct {
+    const char* choice;
+    // After the choice: the window zoomed, iconic, shown.
+    bool zoomed, iconic, shown;
+  } steps[] = {
+      {"ItemMaximize", true, false, true},
+      {"ItemRestore", false, false, true},
+      {"ItemMinimize", false, true, true},
+      {"ItemClose", false, false, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.choice);
+    auto* item = dynamic_cast<TMenuItem*>(sys()->FindComponent(step.choice));
+    ASSERT_NE(item, nullptr);
+    const bool maximized = IsZoomed(form->Handle());
+    RightClickCaption(item, std::string("skin-provider-system-menu-") + step.choice);
+    ASSERT_TRUE(menu.seen) << "the menu came up";
+    // Every window command, drawn by the skin; what the form cannot do now is grayed.
+    for (TMenuItem* shown : {sys()->ItemRestore, sys()->ItemMove, sys()->ItemSize, sys()->ItemMinimize,
+                             sys()->ItemMaximize, sys()->ItemClose})
+      EXPECT_TRUE(menu.Shows(shown->Command())) << shown->Name();
+    EXPECT_EQ(menu.Grayed(sys()->ItemRestore->Command()), !maximized);
+    EXPECT_EQ(menu.Grayed(sys()->ItemMaximize->Command()), maximized);
+    EXPECT_EQ(menu.Grayed(sys()->ItemMove->Command()), maximized);
+    EXPECT_FALSE(menu.Grayed(sys()->ItemClose->Command()));
+    for (UINT type : menu.types) EXPECT_TRUE(type & (MFT_OWNERDRAW | MFT_SEPARATOR)) << "a skinned item";
+
+    EXPECT_EQ(IsZoomed(form->Handle()) != 0, step.zoomed);
+    EXPECT_EQ(IsIconic(form->Handle()) != 0, step.iconic);
+    EXPECT_EQ(IsWindowVisible(form->Handle()) != 0, step.shown);
+    if (step.iconic) {
+      ShowWindow(form->Handle(), SW_RESTORE);
+      kwtest::PumpMessages(200);
+    }
+  }
+}
+
+TEST_F(SkinProviderMenuTest, WhatTheFormCannotDoIsGrayedOrLeftOut) {
+  const struct {
+    const char* what;
+    TFormBorderStyle style;
+    bool maximize;  // the border icon
+    // Maximize, Minimize, Size: shown, then grayed.
+    bool shown[3], grayed[3];
+  } cases[] = {
+      {"sizeable without a maximize icon", bsSizeable, false, {true, true, true}, {true, false, false}},
+      {"dialog", bsDialog, true, {false, false, false}, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->Hide();
+    form->SetBorderStyle(c.style);
+    TBorderIcons icons{biSystemMenu, biMinimize};
+    if (c.maximize) icons.Include(biMaximize);
+    form->SetBorderIcons(icons);
+    ShowForm();
+    RightClickCaption(nullptr);
+    ASSERT_TRUE(menu.seen);
+    TMenuItem* items[] = {sys()->ItemMaximize, sys()->ItemMinimize, sys()->ItemSize};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(menu.Shows(items[i]->Command()), c.shown[i]) << items[i]->Name();
+      if (c.shown[i]) EXPECT_EQ(menu.Grayed(items[i]->Command()), c.grayed[i]) << items[i]->Name();
+    }
+    EXPECT_TRUE(menu.Shows(sys()->ItemMove->Command()));
+    EXPECT_TRUE(menu.Shows(sys()->ItemClose->Command()));
+    // The caption buttons are those the menu allows: no maximize button on a dialog.
+    EXPECT_EQ(IsRectEmpty(&provider->ButtonOf(HTMAXBUTTON)->Rect) != 0, !c.shown[0]);
+  }
+}
+
+TEST_F(SkinProviderMenuTest, TheTitleIconDropsTheMenuBelowItselfWithTheSkinsListedOnce) {
+  ShowForm();
+  const TRect icon = provider->IconRect();
+  RECT r;
+  GetWindowRect(form->Handle(), &r);
+  const POINT at{r.left + (icon.left + icon.right) / 2, r.top + (icon.top + icon.bottom) / 2};
+  ASSERT_EQ(HitTest({at.x - r.left, at.y - r.top}), HTSYSMENU);
+  kwtest::ProbeNextMenu(menu, 0, "skin-provider-system-menu-from-icon", form->Handle());
+  kwtest::SendMouse(0, at);
+  kwtest::SendMouse(MOUSEEVENTF_LEFTDOWN, at);
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, at);
+  kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
+  ASSERT_TRUE(menu.seen);
+  EXPECT_EQ(menu.rect.left, r.left + provider->SysBorderWidth());
+  EXPECT_EQ(menu.rect.top, r.top + (icon.bottom - icon.top) + provider->BottomFrameHeight());
+  // The skins to choose from head the menu, above a separator.
+  ASSERT_GE(sys()->Items()->Count(), 2);
+  EXPECT_EQ(sys()->Items()->Items(0)->Name(), "SkinSelectItem");
+  EXPECT_EQ(sys()->Items()->Items(0)->Count(), 1) << "the one skin of the folder";
+  const size_t items = menu.ids.size();
+  EXPECT_EQ(items, 9u) << "skins, separator, six commands, separator";
+
+  // Dropped again, the skins list is made afresh, not added twice.
+  RightClickCaption(nullptr);
+  EXPECT_EQ(menu.ids.size(), items);
+  EXPECT_EQ(sys()->Items()->Items(0)->Name(), "SkinSelectItem");
+  EXPECT_NE(sys()->Items()->Items(2)->Name(), "SkinSelectItem");
 }
 
 TEST(SnapCoord, SnapsWithinTheBufferAndToTheEdgeItIsGiven) {

@@ -340,9 +340,9 @@ int TsSkinProvider::SysButtonHeight(const TsCaptionButton& button) const {
 // What the system menu shows and allows (its items follow the form's border, icons and state).
 bool TsSkinProvider::MaximizeVisible() const { return system_menu_ && system_menu_->ItemMaximize->Visible(); }
 bool TsSkinProvider::MinimizeVisible() const { return system_menu_ && system_menu_->ItemMinimize->Visible(); }
-bool TsSkinProvider::MaximizeAllowed() const { return system_menu_ && system_menu_->EnabledMaximize(); }
-bool TsSkinProvider::MinimizeAllowed() const { return system_menu_ && system_menu_->EnabledMinimize(); }
-bool TsSkinProvider::RestoreAllowed() const { return system_menu_ && system_menu_->EnabledRestore(); }
+bool TsSkinProvider::MaximizeEnabled() const { return system_menu_ && system_menu_->EnabledMaximize(); }
+bool TsSkinProvider::MinimizeEnabled() const { return system_menu_ && system_menu_->EnabledMinimize(); }
+bool TsSkinProvider::RestoreEnabled() const { return system_menu_ && system_menu_->EnabledRestore(); }
 
 int TsSkinProvider::VisibleButtonCount() const {
   if (!form_ || !form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
@@ -513,8 +513,8 @@ int TsSkinProvider::ButtonImageFor(int hitCode) const {
 
 bool TsSkinProvider::ButtonEnabled(int hitCode) const {
   switch (hitCode) {
-    case HTMAXBUTTON: return IsMaximized() ? RestoreAllowed() : MaximizeAllowed();
-    case HTMINBUTTON: return IsIconic() ? RestoreAllowed() : MinimizeAllowed();
+    case HTMAXBUTTON: return IsMaximized() ? RestoreEnabled() : MaximizeEnabled();
+    case HTMINBUTTON: return IsIconic() ? RestoreEnabled() : MinimizeEnabled();
     default: return true;
   }
 }
@@ -1108,8 +1108,8 @@ int TsSkinProvider::HTProcess(TMessage& message) {
     const int n = m > 0 ? AboveButton(p.x) : 0;
     if (n >= 1 && n <= m) {
       const int code = codes[n - 1];
-      if (code == HTMAXBUTTON && !MaximizeAllowed() && !RestoreAllowed()) return HTCAPTION;
-      if (code == HTMINBUTTON && !IsIconic() && !MinimizeAllowed()) return HTCAPTION;
+      if (code == HTMAXBUTTON && !MaximizeEnabled() && !RestoreEnabled()) return HTCAPTION;
+      if (code == HTMINBUTTON && !IsIconic() && !MinimizeEnabled()) return HTCAPTION;
       SetHotHT(code, true);
       return code;
     }
@@ -1184,7 +1184,7 @@ void TsSkinProvider::SetPressedHT(int hitCode) {
   }
   hit_code_ = hitCode;
   if (TsCaptionButton* button = ButtonOf(hitCode)) {
-    const bool allowed = hitCode != HTMAXBUTTON || MaximizeAllowed() || (IsMaximized() && RestoreAllowed());
+    const bool allowed = hitCode != HTMAXBUTTON || MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
     if (allowed) button->State = 2;
   }
   ButtonPressed = true;
@@ -1258,7 +1258,7 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       }
       return;
     case HTMAXBUTTON:
-      if (IsIconic() && !MaximizeAllowed()) return;
+      if (IsIconic() && !MaximizeEnabled()) return;
       if (ButtonPressed) {
         SetHotHT(0, true);
         SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
@@ -1296,7 +1296,7 @@ void TsSkinProvider::WMNCLButtonDblClk(TMessage& message) {
   const int code = static_cast<int>(message.WParam);
   if (code == HTSYSMENU) {
     form_->Close();
-  } else if (code == HTCAPTION && (MaximizeAllowed() || RestoreAllowed())) {
+  } else if (code == HTCAPTION && (MaximizeEnabled() || RestoreEnabled())) {
     SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() || IsIconic() ? SC_RESTORE : SC_MAXIMIZE, 0);
     UpdateSystemMenu();
   }

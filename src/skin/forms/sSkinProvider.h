@@ -136,8 +136,14 @@ class TsSkinProvider : public TComponent {
   std::string TitleSkinSection() const;
 
   // The form's own system menu (made when the form is prepared under a skin), or nullptr.
-  // Its items say which window commands are allowed now.
   TsSystemMenu* SystemMenu() const { return system_menu_; }
+  // What the system menu shows and allows now (false without one): its items follow the
+  // form's border style, icons and state.
+  bool MaximizeVisible() const;
+  bool MinimizeVisible() const;
+  bool MaximizeEnabled() const;
+  bool MinimizeEnabled() const;
+  bool RestoreEnabled() const;
 
   // The window region: the rectangle of the window less the skin's key-coloured corners.
   void FillRegionAreas();
@@ -159,8 +165,6 @@ class TsSkinProvider : public TComponent {
   void SetPressedHT(int hitCode);
   // The 1-based number of the present caption button spanning X (window coordinates), 0 none.
   int AboveButton(int x) const;
-  // Shows the system menu at a screen point, as a skinned popup when the skin draws popups.
-  void DropSysMenu(int x, int y);
 
  private:
   void NewWndProc(TMessage& message);
@@ -214,6 +218,8 @@ class TsSkinProvider : public TComponent {
   void DrawDragFrame();
   void MoveDragFrame(POINT screen);
   void EndDragFrame();
+  // Shows the system menu at a screen point, as a skinned popup when the skin draws popups.
+  void DropSysMenu(int x, int y);
 
   TCustomForm* form_ = nullptr;
   std::unique_ptr<TsCommonData> skin_data_;
@@ -257,11 +263,6 @@ class TsSkinProvider : public TComponent {
 
   // Owned as a component of the provider; freed with it.
   TsSystemMenu* system_menu_ = nullptr;
-  bool MaximizeVisible() const;
-  bool MinimizeVisible() const;
-  bool MaximizeAllowed() const;
-  bool MinimizeAllowed() const;
-  bool RestoreAllowed() const;
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
