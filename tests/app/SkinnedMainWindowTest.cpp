@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,42 @@ TEST_F(SkinnedMainWindow, ARightClickOnTheCaptionDropsItsSkinnedSystemMenu) {
   EXPECT_TRUE(menu.Grayed(sys->ItemMaximize->Command()));
   EXPECT_FALSE(IsZoomed(form->Handle())) << "Restore chosen";
   ExpectFrameShown("restored from the menu");
+}
+
+// The program's own icon, at the title's icon size, as the window shows it: the icon's picture of
+// that size (not its large one shrunk), each opaque pixel exactly.
+TEST_F(SkinnedMainWindow, TheTitleShowsTheProgramsIconAtItsSmallSize) {
+  const RECT cell = provider->IconRect();
+  const int size = cell.right - cell.left;
+  ASSERT_EQ(size, 16);
+  HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof bi.bmiHeader, size, -size, 1, 32, BI_RGB};
+  std::vector<std::uint32_t> argb(size * size);
+  HDC screen = GetDC(nullptr);
+  ASSERT_EQ(GetDIBits(screen, info.hbmColor, 0, size, argb.data(), &bi, DIB_RGB_COLORS), size);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+
+  HDC dc = GetWindowDC(form->Handle());
+  int opaque = 0, differing = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const std::uint32_t p = argb[y * size + x];
+      if (p >> 24 != 0xFF) continue;
+      ++opaque;
+      const TColor expected = static_cast<TColor>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
+      differing += static_cast<TColor>(GetPixel(dc, cell.left + x, cell.top + y)) != expected;
+    }
+  ReleaseDC(form->Handle(), dc);
+  EXPECT_GT(opaque, 100) << "the icon's 16 x 16 picture is mostly opaque";
+  EXPECT_EQ(differing, 0);
+  kwtest::SaveScreenshot(form->Handle(), "main-window-title-icon");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/Application.h"
 #include "gui/Form.h"
@@ -414,6 +416,127 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
       EXPECT_EQ(end.left, start.left + c.expected.left) << c.name;
     kwtest::SaveScreenshot(form->Handle(), std::string("skin-provider-drag-") + std::to_string(&c - cases));
   }
+}
+
+// A 24-bit picture of one colour with a fuchsia (see-through) square in its middle.
+std::unique_ptr<TBitmap> KeyedGlyph(int w, int h, TColor colour) {
+  auto glyph = std::make_unique<TBitmap>(w, h, pf24bit);
+  glyph->Canvas()->Brush()->SetColor(colour);
+  glyph->Canvas()->FillRect({0, 0, w, h});
+  glyph->Canvas()->Brush()->SetColor(clFuchsia);
+  glyph->Canvas()->FillRect({w / 4, h / 4, w - w / 4, h - h / 4});
+  return glyph;
+}
+
+TEST_F(SkinProviderTest, TitleButtonsStandLeftOfTheCaptionButtonsAndAnswerTheMouse) {
+  std::vector<std::string> events;
+  auto record = [&](const char* what) {
+    return TMouseEvent([&events, what](TObject* sender, TMouseButton, TShiftState, int, int) {
+      events.push_back(std::string(what) + " " + static_cast<TsTitleButton*>(sender)->Name());
+    });
+  };
+  const struct {
+    const char* name;
+    int glyphWidth;  // 0: none
+    bool enabled;
+  } made[] = {{"Pin", 0, true}, {"Wide", 30, true}, {"Off", 0, false}};
+  for (const auto& m : made) {
+    TsTitleButton* button = provider->TitleButtons()->Add();
+    button->SetName(m.name);
+    button->Enabled = m.enabled;
+    // A white glyph with a see-through middle: its bottom-left pixel names the key colour.
+    if (m.glyphWidth) {
+      auto glyph = KeyedGlyph(m.glyphWidth, 12, clWhite);
+      glyph->Canvas()->SetPixel(0, 11, clFuchsia);
+      button->SetGlyph(*glyph);
+    }
+    button->OnMouseDown = record("down");
+    button->OnMouseUp = record("up");
+  }
+  ShowForm();
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-title-buttons");
+
+  // Right to left after the minimize button, each as wide as its glyph and a pixel each side,
+  // at least as the skin's title-button image, and as high as the caption buttons.
+  const TsMaskData& image = Mask("GLOBALINFO", "TITLEBUTTON");
+  const int imageWidth = (image.R.right - image.R.left) / image.ImageCount;
+  const TRect minimize = provider->ButtonOf(HTMINBUTTON)->Rect;
+  int right = minimize.left;
+  for (int i = 0; i < 3; ++i) {
+    const RECT r = provider->TitleButtons()->Items(i)->Rect;
+    EXPECT_EQ(r.right, right) << i;
+    EXPECT_EQ(r.right - r.left, std::max(made[i].glyphWidth + 2, imageWidth)) << i;
+    EXPECT_EQ(r.top, minimize.top) << i;
+    EXPECT_EQ(r.bottom, minimize.bottom) << i;
+    right = r.left;
+  }
+  // The wide button shows its glyph: white around, the title through the middle, not the key.
+  const RECT wide = provider->TitleButtons()->Items(1)->Rect;
+  const POINT middle{(wide.left + wide.right) / 2, (wide.top + wide.bottom) / 2};
+  EXPECT_EQ(CachePixel(provider->FrameCache(), middle.x - 13, middle.y), clWhite);
+  EXPECT_NE(CachePixel(provider->FrameCache(), middle.x, middle.y), clFuchsia);
+  EXPECT_NE(CachePixel(provider->FrameCache(), middle.x, middle.y), clWhite);
+
+  // The hit test answers 1000 + index for an enabled one, the caption for a disabled one.
+  const POINT pin = Center(provider->TitleButtons()->Items(0)->Rect);
+  EXPECT_EQ(HitTest(pin), HTTITLEBUTTON);
+  EXPECT_EQ(HitTest(Center(provider->TitleButtons()->Items(2)->Rect)), HTCAPTION);
+  const TRect pinRect = provider->TitleButtons()->Items(0)->Rect;
+  EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
+  const std::vector<TColor> normal = WindowPixels(pinRect);
+  EXPECT_EQ(HitTest(pin), HTTITLEBUTTON);
+  EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 1);
+  const std::vector<TColor> hot = WindowPixels(pinRect);
+  EXPECT_NE(hot, normal) << "the skin's image in its hot state";
+
+  // Pressed and released on it: one press, one release, told to the button's handlers.
+  PostButton(WM_NCLBUTTONDOWN, HTTITLEBUTTON, pin);
+  EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 2);
+  EXPECT_NE(WindowPixels(pinRect), hot);
+  PostButton(WM_NCLBUTTONUP, HTTITLEBUTTON, pin);
+  EXPECT_EQ(events, (std::vector<std::string>{"down Pin", "up Pin"}));
+  EXPECT_NE(provider->TitleButtons()->Items(0)->State, 2);
+  // Left: normal again, pixel for pixel.
+  EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
+  EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 0);
+  EXPECT_EQ(WindowPixels(pinRect), normal);
+}
+
+TEST_F(SkinProviderTest, WithoutASystemMenuTheTitleButtonsStillShowAtTheRight) {
+  form->SetBorderIcons({});
+  provider->TitleButtons()->Add()->SetName("Alone");
+  ShowForm();
+  EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTCLOSE)->Rect)) << "no system buttons";
+  const RECT r = provider->TitleButtons()->Items(0)->Rect;
+  EXPECT_EQ(r.right, provider->FormWidth() - provider->SysBorderWidth());
+  EXPECT_EQ(HitTest(Center(r)), HTTITLEBUTTON);
+}
+
+TEST_F(SkinProviderTest, TheTitleIconsOwnGlyphIsDrawnWithItsKeyColourSeeThrough) {
+  const struct {
+    const char* what;
+    int width, height;  // the title icon's own size (0: fitted to the title)
+  } cases[] = {{"fitted", 0, 0}, {"sized", 12, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    provider->TitleIcon()->SetGlyph(*KeyedGlyph(16, 16, clRed));
+    provider->TitleIcon()->Width = c.width;
+    provider->TitleIcon()->Height = c.height;
+    form->Hide();
+    ShowForm();
+    const int fit = provider->HeaderHeight() - 2 > 27 ? 32 : provider->HeaderHeight() - 2 > 16 ? 16 : 8;
+    const int w = c.width ? c.width : fit, h = c.height ? c.height : fit;
+    const TRect icon = provider->IconRect();
+    EXPECT_EQ(icon.right - icon.left, c.width ? c.width : provider->IconWidth());
+    TBitmap* cache = provider->FrameCache();
+    EXPECT_EQ(CachePixel(cache, icon.left, icon.top), clRed);
+    EXPECT_EQ(CachePixel(cache, icon.left + w - 1, icon.top + h - 1), clRed);
+    const TColor middle = CachePixel(cache, icon.left + w / 2, icon.top + h / 2);
+    EXPECT_NE(middle, clRed);
+    EXPECT_NE(middle, clFuchsia) << "the title shows through";
+    EXPECT_NE(CachePixel(cache, icon.left + w, icon.top + h / 2), clRed) << "no wider than asked";
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-title-icon-glyph");
 }
 
 // The form's own system menu, dropped by a right click on the caption (real input), with the

@@ -93,6 +93,7 @@ void TsSkinProvider::Loaded() {
   if (!adapter_) CreateAdapter();
   PrepareForm();
   if (system_menu_) system_menu_->UpdateItems();
+  UpdateTitleButtonImages();
 }
 
 void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
@@ -350,20 +351,58 @@ int TsSkinProvider::VisibleButtonCount() const {
 }
 
 int TsSkinProvider::ButtonsWidth() const {
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
-  int w = SysButtonWidth(button_close_);
-  if (MaximizeVisible()) w += SysButtonWidth(button_max_);
-  if (MinimizeVisible()) w += SysButtonWidth(button_min_);
-  if (form_->BorderIcons().Contains(biHelp)) w += SysButtonWidth(button_help_);
+  if (!form_) return 0;
+  int w = 0;
+  if (form_->BorderIcons().Contains(biSystemMenu) && system_menu_) {
+    w = SysButtonWidth(button_close_);
+    if (MaximizeVisible()) w += SysButtonWidth(button_max_);
+    if (MinimizeVisible()) w += SysButtonWidth(button_min_);
+    if (form_->BorderIcons().Contains(biHelp)) w += SysButtonWidth(button_help_);
+  }
+  for (int i = 0; i < title_buttons_.Count(); ++i) w += TitleButtonWidth(*title_buttons_.Items(i));
   return w;
+}
+
+// As wide as its glyph with a pixel each side, and at least as the skin's title-button image.
+int TsSkinProvider::TitleButtonWidth(const TsTitleButton& button) const {
+  TsSkinManager* manager = Manager();
+  int image = 21;
+  if (manager && manager->IsValidMaskIndex(title_button_image_)) {
+    const TsMaskData& m = manager->Masks[title_button_image_];
+    image = (m.Bmp ? m.Bmp->Width() : m.R.right - m.R.left) / std::max<int>(m.ImageCount, 1);
+  }
+  return std::max(const_cast<TsTitleButton&>(button).Glyph()->Width() + 2, image);
+}
+
+TsTitleButton* TsSkinProvider::TitleButtonOf(int hitCode) {
+  const int i = hitCode - HTTITLEBUTTON;
+  return i >= 0 && i < title_buttons_.Count() ? title_buttons_.Items(i) : nullptr;
+}
+
+int* TsSkinProvider::ButtonStateOf(int hitCode) {
+  if (TsCaptionButton* button = ButtonOf(hitCode)) return &button->State;
+  if (TsTitleButton* button = TitleButtonOf(hitCode)) return &button->State;
+  return nullptr;
+}
+
+const TRect* TsSkinProvider::ButtonRectOf(int hitCode) {
+  if (TsCaptionButton* button = ButtonOf(hitCode)) return &button->Rect;
+  if (TsTitleButton* button = TitleButtonOf(hitCode)) return &button->Rect;
+  return nullptr;
 }
 
 bool TsSkinProvider::IconVisible() const {
   return form_ && (form_->BorderStyle() == bsSingle || form_->BorderStyle() == bsSizeable) && show_app_icon_;
 }
 
-int TsSkinProvider::IconWidth() const { return IconVisible() ? IconSizeFor(CaptionHeight()) : 0; }
-int TsSkinProvider::IconHeight() const { return IconWidth(); }
+int TsSkinProvider::IconWidth() const {
+  if (!IconVisible()) return 0;
+  return title_icon_.Width ? title_icon_.Width : IconSizeFor(CaptionHeight());
+}
+int TsSkinProvider::IconHeight() const {
+  if (!IconVisible()) return 0;
+  return title_icon_.Height ? title_icon_.Height : IconSizeFor(CaptionHeight());
+}
 
 TRect TsSkinProvider::IconRect() const {
   TRect r;
@@ -490,6 +529,20 @@ void TsSkinProvider::InitButtons() {
     button_help_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONHELP");
   }
   title_button_image_ = globalMask("TITLEBUTTON");
+  UpdateTitleButtonImages();
+}
+
+// Title buttons that follow the skin are drawn with its title-button image (the global one,
+// else the form section's own).
+void TsSkinProvider::UpdateTitleButtonImages() {
+  TsSkinManager* manager = Manager();
+  if (!manager) return;
+  int image = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "TITLEBUTTON");
+  if (!manager->IsValidMaskIndex(image))
+    image = manager->GetMaskIndex(skin_data_->SkinIndex, skin_data_->SkinSection(), "TITLEBUTTON");
+  title_button_image_ = image;
+  for (int i = 0; i < title_buttons_.Count(); ++i)
+    title_buttons_.Items(i)->ImageIndex = title_buttons_.Items(i)->UseSkinData ? image : -1;
 }
 
 // The restore image of a maximized (or, for minimize, iconic) window; the record's own else.
@@ -528,13 +581,14 @@ void TsSkinProvider::DrawButton(TsCaptionButton& button, bool enabled) {
 
 void TsSkinProvider::PaintCaptionButtons() {
   button_min_.Rect = button_max_.Rect = button_close_.Rect = button_help_.Rect = TRect{0, 0, 0, 0};
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return;
+  if (!form_) return;
   int x = FormWidth() - SysBorderWidth();
+  auto top = [&](int h) { return (CaptionHeight() - h + SysBorderHeight()) / 2 + (h < 16 ? 2 : 0); };
   auto place = [&](TsCaptionButton& button, int hitCode) {
     const int w = SysButtonWidth(button), h = SysButtonHeight(button);
     button.Rect.right = x;
     button.Rect.left = x - w;
-    button.Rect.top = (CaptionHeight() - h + SysBorderHeight()) / 2 + (h < 16 ? 2 : 0);
+    button.Rect.top = top(h);
     button.Rect.bottom = button.Rect.top + h;
     const int saved = button.ImageIndex;
     button.ImageIndex = ButtonImageFor(hitCode);
@@ -542,15 +596,57 @@ void TsSkinProvider::PaintCaptionButtons() {
     button.ImageIndex = saved;
     x = button.Rect.left;
   };
-  place(button_close_, HTCLOSE);
-  if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
-  if (MinimizeVisible()) place(button_min_, HTMINBUTTON);
-  if (form_->BorderIcons().Contains(biHelp)) place(button_help_, HTHELP);
+  if (form_->BorderIcons().Contains(biSystemMenu)) {
+    place(button_close_, HTCLOSE);
+    if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
+    if (MinimizeVisible()) place(button_min_, HTMINBUTTON);
+    if (form_->BorderIcons().Contains(biHelp)) place(button_help_, HTHELP);
+  }
+  // The title buttons, as high as the system ones.
+  const int h = SysButtonHeight(button_close_);
+  for (int i = 0; i < title_buttons_.Count(); ++i) {
+    TsTitleButton& button = *title_buttons_.Items(i);
+    button.ImageIndex = button.UseSkinData ? title_button_image_ : -1;  // also for buttons added since
+    button.Rect = {x - TitleButtonWidth(button), top(h), x, top(h) + h};
+    PaintTitleButton(button);
+    x = button.Rect.left;
+  }
+}
+
+// The skin's image in the button's state, then its glyph centred (the glyph's bottom-left
+// colour see-through), a pixel lower right while pressed.
+void TsSkinProvider::PaintTitleButton(TsTitleButton& button) {
+  TsSkinManager* manager = Manager();
+  TBitmap* cache = FrameCache();
+  const TRect& r = button.Rect;
+  if (manager && manager->IsValidMaskIndex(button.ImageIndex)) {
+    const int mode = !form_active_ || !button.Enabled ? 2 : 1;
+    DrawSkinGlyph(cache, {r.left, r.top}, button.State, mode, manager->Masks[button.ImageIndex]);
+  }
+  TBitmap* glyph = button.Glyph();
+  if (glyph->Empty()) return;
+  glyph->SetPixelFormat(pf24bit);
+  const int shift = button.State == 2 ? 1 : 0;
+  const int x = r.left + (r.right - r.left - glyph->Width()) / 2 + shift;
+  const int y = r.top + (r.bottom - r.top - glyph->Height()) / 2 + shift;
+  TransparentBlt(cache->Canvas()->Handle(), x, y, glyph->Width(), glyph->Height(), glyph->Canvas()->Handle(), 0, 0,
+                 glyph->Width(), glyph->Height(), ColorToRGB(glyph->Canvas()->Pixel(0, glyph->Height() - 1)) & 0xFFFFFF);
 }
 
 void TsSkinProvider::PaintTitleIcon() {
-  if (!IconVisible() || IconWidth() == 0) return;
+  if (!IconVisible()) return;
   const TRect r = IconRect();
+  TBitmap* cache = FrameCache();
+  if (TBitmap* glyph = title_icon_.Glyph(); !glyph->Empty()) {
+    // The own picture, fuchsia see-through, fitted to the title unless its size is given.
+    const int fit = IconSizeFor(HeaderHeight() - 2);
+    const int w = title_icon_.Width ? title_icon_.Width : fit, h = title_icon_.Height ? title_icon_.Height : fit;
+    glyph->SetPixelFormat(pf24bit);
+    TransparentBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, glyph->Canvas()->Handle(), 0, 0, glyph->Width(),
+                   glyph->Height(), ColorToRGB(clFuchsia) & 0xFFFFFF);
+    return;
+  }
+  if (IconWidth() == 0) return;
   HICON icon = form_->Icon()->Handle();
   if (!icon && Application) icon = Application->Icon()->Handle();
   if (!icon) {
@@ -558,7 +654,12 @@ void TsSkinProvider::PaintTitleIcon() {
     if (shell) icon = shell->Handle();
   }
   if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
-  DrawIconEx(FrameCache()->Canvas()->Handle(), r.left, r.top, icon, IconWidth(), IconHeight(), 0, nullptr, DI_NORMAL);
+  // An icon from a resource is drawn from its own picture of this size when it has one, not
+  // shrunk from its large one.
+  HICON sized = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, IconWidth(), IconHeight(), LR_COPYFROMRESOURCE));
+  DrawIconEx(cache->Canvas()->Handle(), r.left, r.top, sized ? sized : icon, IconWidth(), IconHeight(), 0, nullptr,
+             DI_NORMAL);
+  if (sized) DestroyIcon(sized);
 }
 
 void TsSkinProvider::PaintCaptionText(const TRect& titleRect) {
@@ -690,17 +791,21 @@ void TsSkinProvider::PaintClient() {
 
 void TsSkinProvider::RepaintButton(int hitCode) {
   TsCaptionButton* button = ButtonOf(hitCode);
+  TsTitleButton* titleButton = TitleButtonOf(hitCode);
+  const TRect* rect = ButtonRectOf(hitCode);
   TsSkinManager* manager = Manager();
-  if (!button || !manager || IsRectEmpty(&button->Rect) || !first_paint_done_ || !FrameCache() ||
+  if (!rect || !manager || IsRectEmpty(rect) || !first_paint_done_ || !FrameCache() ||
       FrameCache()->Width() != FormWidth() || !form_->HandleAllocated())
     return;
-  const TRect& r = button->Rect;
+  const TRect& r = *rect;
   const int w = r.right - r.left, h = r.bottom - r.top;
   TBitmap* cache = FrameCache();
   BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, buttons_bg_->Canvas()->Handle(),
          buttons_bg_->Width() - (cache->Width() - r.left), r.top, SRCCOPY);
   const int image = ButtonImageFor(hitCode);
-  if (manager->IsValidMaskIndex(image)) {
+  if (titleButton) {
+    PaintTitleButton(*titleButton);
+  } else if (manager->IsValidMaskIndex(image)) {
     const bool enabled = ButtonEnabled(hitCode);
     const int mode = !enabled || (button->State == 0 && !form_active_) ? 2 : 1;
     DrawSkinGlyph(cache, {r.left, r.top}, button->State, mode, manager->Masks[image]);
@@ -1076,15 +1181,28 @@ void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
   SnapCoord(pos.y, work.top, 0, snap_buffer_);
 }
 
-int TsSkinProvider::AboveButton(int x) const {
-  const TsCaptionButton* present[4];
+int TsSkinProvider::PresentSystemButtons(int (&codes)[4]) const {
   int count = 0;
-  present[count++] = &button_close_;
-  if (MaximizeVisible()) present[count++] = &button_max_;
-  if (MinimizeVisible()) present[count++] = &button_min_;
-  if (form_->BorderIcons().Contains(biHelp)) present[count++] = &button_help_;
-  for (int i = 0; i < count; ++i)
-    if (present[i]->Rect.left <= x && x <= present[i]->Rect.right && !IsRectEmpty(&present[i]->Rect)) return i + 1;
+  if (!form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
+  codes[count++] = HTCLOSE;
+  if (MaximizeVisible()) codes[count++] = HTMAXBUTTON;
+  if (MinimizeVisible()) codes[count++] = HTMINBUTTON;
+  if (form_->BorderIcons().Contains(biHelp)) codes[count++] = HTHELP;
+  return count;
+}
+
+int TsSkinProvider::AboveButton(int x) const {
+  auto* self = const_cast<TsSkinProvider*>(this);
+  int codes[4];
+  const int count = PresentSystemButtons(codes);
+  for (int i = 0; i < count; ++i) {
+    const TRect& r = self->ButtonOf(codes[i])->Rect;
+    if (r.left <= x && x <= r.right && !IsRectEmpty(&r)) return i + 1;
+  }
+  for (int i = 0; i < title_buttons_.Count(); ++i) {
+    const RECT& r = title_buttons_.Items(i)->Rect;
+    if (r.left <= x && x <= r.right && !IsRectEmpty(&r)) return count + i + 1;
+  }
   return 0;
 }
 
@@ -1098,20 +1216,20 @@ int TsSkinProvider::HTProcess(TMessage& message) {
       return HTSYSMENU;
     }
     int codes[4];
-    int m = 0;
-    if (form_->BorderIcons().Contains(biSystemMenu)) {
-      codes[m++] = HTCLOSE;
-      if (MaximizeVisible()) codes[m++] = HTMAXBUTTON;
-      if (MinimizeVisible()) codes[m++] = HTMINBUTTON;
-      if (form_->BorderIcons().Contains(biHelp)) codes[m++] = HTHELP;
-    }
-    const int n = m > 0 ? AboveButton(p.x) : 0;
+    const int m = PresentSystemButtons(codes);
+    const int n = AboveButton(p.x);
     if (n >= 1 && n <= m) {
       const int code = codes[n - 1];
       if (code == HTMAXBUTTON && !MaximizeEnabled() && !RestoreEnabled()) return HTCAPTION;
       if (code == HTMINBUTTON && !IsIconic() && !MinimizeEnabled()) return HTCAPTION;
       SetHotHT(code, true);
       return code;
+    }
+    if (n > m && n <= m + title_buttons_.Count()) {
+      const int i = n - m - 1;
+      if (!title_buttons_.Items(i)->Enabled) return HTCAPTION;
+      SetHotHT(HTTITLEBUTTON + i, true);
+      return HTTITLEBUTTON + i;
     }
     return HTCAPTION;
   }
@@ -1151,22 +1269,22 @@ void TsSkinProvider::WMNCHitTest(TMessage& message) {
 // A leave message of the client area (or one left over from before a move) says nothing about
 // a caption button the cursor is still over.
 bool TsSkinProvider::CursorOverHotButton() const {
-  const TsCaptionButton* button = const_cast<TsSkinProvider*>(this)->ButtonOf(hit_code_);
+  const TRect* rect = const_cast<TsSkinProvider*>(this)->ButtonRectOf(hit_code_);
   POINT cursor;
-  if (!button || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != form_->Handle()) return false;
+  if (!rect || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != form_->Handle()) return false;
   const POINT p = ScreenToWindow(cursor);
-  return PtInRect(&button->Rect, p);
+  return PtInRect(rect, p);
 }
 
 void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
   if (hitCode == hit_code_) return;
-  if (TsCaptionButton* previous = ButtonOf(hit_code_)) {
-    previous->State = 0;
+  if (int* previous = ButtonStateOf(hit_code_)) {
+    *previous = 0;
     if (repaint) RepaintButton(hit_code_);
   }
   hit_code_ = hitCode;
-  if (TsCaptionButton* button = ButtonOf(hitCode)) {
-    button->State = 1;
+  if (int* state = ButtonStateOf(hitCode)) {
+    *state = 1;
     // The non-client area tells us when the mouse leaves it.
     if (form_ && form_->HandleAllocated()) {
       TRACKMOUSEEVENT track{sizeof track, TME_LEAVE | TME_NONCLIENT, form_->Handle(), 0};
@@ -1178,14 +1296,14 @@ void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
 }
 
 void TsSkinProvider::SetPressedHT(int hitCode) {
-  if (TsCaptionButton* previous = ButtonOf(hit_code_); previous && hit_code_ != hitCode) {
-    previous->State = 0;
+  if (int* previous = ButtonStateOf(hit_code_); previous && hit_code_ != hitCode) {
+    *previous = 0;
     RepaintButton(hit_code_);
   }
   hit_code_ = hitCode;
-  if (TsCaptionButton* button = ButtonOf(hitCode)) {
+  if (int* state = ButtonStateOf(hitCode)) {
     const bool allowed = hitCode != HTMAXBUTTON || MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
-    if (allowed) button->State = 2;
+    if (allowed) *state = 2;
   }
   ButtonPressed = true;
   RepaintButton(hitCode);
@@ -1212,6 +1330,12 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
       }
       return;
     default: break;
+  }
+  if (TsTitleButton* button = TitleButtonOf(code)) {
+    SetPressedHT(code);
+    const POINT at = PointOf(message.LParam);
+    if (button->OnMouseDown) button->OnMouseDown(button, TMouseButton::mbLeft, TShiftState{}, at.x, at.y);
+    return;
   }
   if (IsIconic()) {
     form_->Perform(WM_SYSCOMMAND, SC_DRAGMOVE, 0);
@@ -1283,6 +1407,14 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       }
       return;
     default: break;
+  }
+  if (TsTitleButton* button = TitleButtonOf(code)) {
+    // Cleared before the handler runs, which may take the form away.
+    const bool pressed = ButtonPressed;
+    const POINT at = PointOf(message.LParam);
+    SetHotHT(0, true);
+    if (pressed && button->OnMouseUp) button->OnMouseUp(button, TMouseButton::mbLeft, TShiftState{}, at.x, at.y);
+    return;
   }
   if (resize_mode_ == rmBorder && !IsMaximized() && DragActive && Drag.armed) {
     EndDragFrame();

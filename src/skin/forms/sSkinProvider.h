@@ -44,6 +44,8 @@ struct TsCaptionButton {
 
 // Hit codes of the caption beyond the system's.
 inline constexpr int HTMDICLOSE = 101, HTMDIMAX = 102, HTMDIMIN = 103;
+// Title button i answers HTTITLEBUTTON + i.
+inline constexpr int HTTITLEBUTTON = 1000;
 // Asked of a form before its first frame paint: answering FormKeepsRegionAnswer keeps its region.
 inline constexpr UINT WM_FORMKEEPSREGION = 0xBC4D;
 inline constexpr WPARAM FormKeepsRegionAnswer = 0x41A2;
@@ -84,6 +86,11 @@ class TsSkinProvider : public TComponent {
   void SetTitleSkin(const std::string& value);
   bool UseGlobalColor() const { return use_global_color_; }
   void SetUseGlobalColor(bool value);
+  // Extra title-bar buttons, left of the caption buttons (hit codes HTTITLEBUTTON + index).
+  TsTitleButtons* TitleButtons() { return &title_buttons_; }
+  void SetTitleButtons(const TsTitleButtons& value) { title_buttons_.Assign(value); }
+  // The title icon's own picture and size.
+  TsTitleIcon* TitleIcon() { return &title_icon_; }
   // Asked before the adapter skins a plain control of the form.
   TAddItemEvent OnSkinItem;
 
@@ -163,8 +170,12 @@ class TsSkinProvider : public TComponent {
   int HTProcess(TMessage& message);
   void SetHotHT(int hitCode, bool repaint = true);
   void SetPressedHT(int hitCode);
-  // The 1-based number of the present caption button spanning X (window coordinates), 0 none.
+  // The 1-based number of the present caption button spanning X (window coordinates), 0 none;
+  // title buttons are numbered after the system ones.
   int AboveButton(int x) const;
+  // The title button of a hit code, or nullptr.
+  TsTitleButton* TitleButtonOf(int hitCode);
+  int TitleButtonWidth(const TsTitleButton& button) const;
 
  private:
   void NewWndProc(TMessage& message);
@@ -263,6 +274,14 @@ class TsSkinProvider : public TComponent {
 
   // Owned as a component of the provider; freed with it.
   TsSystemMenu* system_menu_ = nullptr;
+  TsTitleButtons title_buttons_{this};
+  TsTitleIcon title_icon_;
+  // The hit codes of the present system buttons, in their order from the right; their count.
+  int PresentSystemButtons(int (&codes)[4]) const;
+  void PaintTitleButton(TsTitleButton& button);
+  void UpdateTitleButtonImages();
+  int* ButtonStateOf(int hitCode);
+  const TRect* ButtonRectOf(int hitCode);
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
