@@ -539,6 +539,29 @@ TEST_F(SkinProviderTest, TheTitleIconsOwnGlyphIsDrawnWithItsKeyColourSeeThrough)
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-title-icon-glyph");
 }
 
+TEST_F(SkinProviderTest, ASkinAskingForTitleOnlyRepaintsLeavesTheRestOfThePictureStanding) {
+  // A mark in the picture's client part shows whether a repaint rebuilt the whole picture.
+  for (const bool titleOnly : {false, true}) {
+    SCOPED_TRACE(titleOnly ? "title only" : "whole picture");
+    manager->Sections[manager->GetSkinIndex("FORM")].ReservedBoolean = titleOnly;
+    form->Hide();
+    ShowForm();
+    TBitmap* cache = provider->FrameCache();
+    const POINT mark{provider->FormWidth() / 2, provider->FormHeight() / 2}, title{provider->FormWidth() / 2, 6};
+    cache->Canvas()->SetPixel(mark.x, mark.y, clLime);
+    const TColor active = CachePixel(cache, title.x, title.y);
+    SendMessageA(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(provider->FormActive());
+    EXPECT_NE(CachePixel(cache, title.x, title.y), active) << "the title shows its inactive look";
+    EXPECT_EQ(CachePixel(cache, mark.x, mark.y) == clLime, titleOnly);
+    // A new width rebuilds everything.
+    form->SetBounds(form->Left(), form->Top(), form->Width() + 10, form->Height());
+    kwtest::PumpMessages(100);
+    EXPECT_NE(CachePixel(cache, mark.x, mark.y), clLime);
+    SendMessageA(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  }
+}
+
 // The form's own system menu, dropped by a right click on the caption (real input), with the
 // item `choice` clicked in it; what it showed is in `menu`.
 class SkinProviderMenuTest : public SkinProviderTest {

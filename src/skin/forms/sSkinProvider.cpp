@@ -715,10 +715,19 @@ void TsSkinProvider::PaintFrame() {
     skin_data_->Updating = false;
     return;
   }
-  region_changed_ = true;
   UpdateSystemMenu();  // the buttons drawn are those the menu allows
   TBitmap* cache = FrameCache();
   const int width = FormWidth(), height = FormHeight();
+  const TRect titleRect{0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)};
+  if (CanRepaintTitleOnly()) {
+    BitBlt(cache->Canvas()->Handle(), 0, 0, title_bmp_->Width(), title_bmp_->Height(),
+           title_bmp_->Canvas()->Handle(), 0, 0, SRCCOPY);
+    PaintTitle(titleRect);
+    first_paint_done_ = true;
+    skin_data_->Updating = false;
+    return;
+  }
+  region_changed_ = true;
   if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
     cache->SetSize(width, height);
     PaintSection(skin_data_->SkinIndex, skin_data_->SkinSection(), EmptyCacheSource, true, 0, {0, 0, width, height},
@@ -733,16 +742,34 @@ void TsSkinProvider::PaintFrame() {
       DrawSkinGlyph(cache, {width - w - SysBorderWidth(), height - h - SysBorderHeight()}, 0, 1, m);
     }
   }
-  if (CaptionHeight() > 0) PaintTitle({0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)});
+  if (const TsGeneralData* section = skin_data_->Section();
+      section && section->ReservedBoolean && (!title_bmp_ || title_bmp_->Width() != width))
+    SaveTitleBmp();
+  if (CaptionHeight() > 0) PaintTitle(titleRect);
   menu_changed_ = false;
   first_paint_done_ = true;
   skin_data_->Updating = false;
 }
 
+// A skin's form section may ask for title-only repaints: while the menu, the width and the height
+// stay, the title strip saved from the last full picture is put back and the title painted again.
+bool TsSkinProvider::CanRepaintTitleOnly() const {
+  const TsGeneralData* section = skin_data_->Section();
+  return !menu_changed_ && section && section->ReservedBoolean && title_bmp_ && title_bmp_->Width() == FormWidth() &&
+         FrameCache()->Height() == FormHeight() && CaptionHeight() > 0;
+}
+
+void TsSkinProvider::SaveTitleBmp() {
+  TBitmap* cache = FrameCache();
+  const int height = CaptionHeight() + SysBorderHeight();
+  title_bmp_ = NewBitmap24(cache->Width(), height);
+  BitBlt(title_bmp_->Canvas()->Handle(), 0, 0, cache->Width(), height, cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
 void TsSkinProvider::PaintAll(HDC dc) {
   const int top = SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0);
   if (skin_data_->BGChanged) {
-    full_repaint_ = !first_paint_done_;
+    if (!CanRepaintTitleOnly() || !Bordered()) full_repaint_ = !first_paint_done_;
     PaintFrame();
     skin_data_->BGChanged = false;
     skin_data_->Updating = false;
@@ -881,6 +908,7 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
 }
 
 void TsSkinProvider::SkinLoaded(TsSkinManager* manager) {
+  title_bmp_.reset();  // the old skin's title strip
   skin_data_->UpdateIndexes();
   InitButtons();
   if (!form_->BorderIcons().Empty()) RemoveSysMenuStyle();
@@ -916,6 +944,7 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       skin_data_->BGChanged = true;
       menu_lines_ = -1;
       skin_data_->Updating = false;
+      title_bmp_.reset();
       if (Bordered()) region_changed_ = true;
       if (Showing()) {
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);

@@ -282,6 +282,12 @@ class TsSkinProvider : public TComponent {
   void UpdateTitleButtonImages();
   int* ButtonStateOf(int hitCode);
   const TRect* ButtonRectOf(int hitCode);
+
+  // The title strip of the picture as it was before the title was painted over it, kept when the
+  // form's section asks for title-only repaints.
+  std::unique_ptr<TBitmap> title_bmp_;
+  bool CanRepaintTitleOnly() const;
+  void SaveTitleBmp();
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
