@@ -562,6 +562,28 @@ TEST_F(SkinProviderTest, ASkinAskingForTitleOnlyRepaintsLeavesTheRestOfThePictur
   }
 }
 
+TEST_F(SkinProviderTest, ABorderlessFormWithASizingFrameGetsOnlyItsFrameStrips) {
+  form->SetBorderStyle(bsNone);
+  ShowForm();
+  HWND wnd = form->Handle();
+  SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_THICKFRAME);
+  SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  kwtest::PumpMessages(200);
+  const int w = provider->FormWidth(), h = provider->FormHeight(), t = form->BorderWidth() + 3;
+  ASSERT_EQ(provider->FrameCache()->Width(), w);
+  for (const TRect& strip : {TRect{0, 0, w, t}, TRect{0, t, t, h - t}, TRect{0, h - t, w, h}, TRect{w - t, t, w, h - t}})
+    EXPECT_EQ(WindowPixels(strip), CachePixels(strip)) << strip.left << "," << strip.top;
+  // Inside the strips the frame paint leaves the window alone: a mark in the client's top rows
+  // (within what a captioned form's header would cover) stays.
+  const POINT mark{w / 2, provider->HeaderHeight() - 1};
+  ASSERT_GT(mark.y, t);
+  HDC dc = GetWindowDC(wnd);
+  SetPixel(dc, mark.x, mark.y, RGB(0, 255, 0));
+  ReleaseDC(wnd, dc);
+  provider->RepaintFrame();
+  EXPECT_EQ(WindowPixels({mark.x, mark.y, mark.x + 1, mark.y + 1}).front(), clLime);
+}
+
 // The form's own system menu, dropped by a right click on the caption (real input), with the
 // item `choice` clicked in it; what it showed is in `menu`.
 class SkinProviderMenuTest : public SkinProviderTest {

@@ -846,16 +846,40 @@ void TsSkinProvider::WMNCPaint() {
   if (in_animation_ || !Showing() || BeingCreated() || form_->IsDestroying() || IsLoading() ||
       skin_data_->Updating)
     return;
-  const bool thickBorderless = form_->BorderStyle() == bsNone && (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_THICKFRAME);
-  if (region_changed_ && !region_busy_ && (Bordered() || thickBorderless)) {
+  if (region_changed_ && !region_busy_ && (Bordered() || ThickBorderless())) {
     FillRegionAreas();
     region_changed_ = false;
     SetFormRegion(true);
   }
   HDC dc = GetWindowDC(form_->Handle());
-  PaintAll(dc);
+  if (ThickBorderless())
+    PaintBorderStrips(dc);
+  else
+    PaintAll(dc);
   ReleaseDC(form_->Handle(), dc);
   region_busy_ = false;
+}
+
+bool TsSkinProvider::ThickBorderless() const {
+  return form_->BorderStyle() == bsNone && form_->HandleAllocated() &&
+         (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_THICKFRAME);
+}
+
+// A sizing frame without a caption: only its own thickness of the picture, all round, so the
+// client area under the frame's inner edge is left to the client.
+void TsSkinProvider::PaintBorderStrips(HDC dc) {
+  if (skin_data_->BGChanged) {
+    PaintFrame();
+    skin_data_->BGChanged = false;
+  }
+  TBitmap* cache = FrameCache();
+  if (!cache || cache->Width() == 0) return;
+  HDC src = cache->Canvas()->Handle();
+  const int t = form_->BorderWidth() + 3, w = cache->Width(), h = cache->Height();
+  BitBlt(dc, 0, 0, w, t, src, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, t, t, h - 2 * t, src, 0, t, SRCCOPY);
+  BitBlt(dc, 0, h - t, w, t, src, 0, h - t, SRCCOPY);
+  BitBlt(dc, w - t, t, t, h - 2 * t, src, w - t, t, SRCCOPY);
 }
 
 // ---- window procedure ---------------------------------------------------------------------
@@ -1081,7 +1105,10 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
     case WM_PRINT: {
       HDC dc = reinterpret_cast<HDC>(message.WParam);
       if (!Showing() || IsLoading() || BeingCreated() || form_->IsDestroying() || skin_data_->Updating) return;
-      PaintAll(dc);
+      if (ThickBorderless())
+        PaintBorderStrips(dc);
+      else
+        PaintAll(dc);
       const int saved = SaveDC(dc);
       SetWindowOrgEx(dc, -ClientOffsetX(), -ClientOffsetY(), nullptr);
       RECT client = ClientRectOf(form_);

@@ -288,6 +288,9 @@ class TsSkinProvider : public TComponent {
   std::unique_ptr<TBitmap> title_bmp_;
   bool CanRepaintTitleOnly() const;
   void SaveTitleBmp();
+  // A borderless form with a sizing frame gets only its frame strips painted.
+  bool ThickBorderless() const;
+  void PaintBorderStrips(HDC dc);
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
