@@ -131,6 +131,9 @@ void TCustomUpDown::CNNotify(TMessage& message) {
 // The position moved (the control tells its parent with a scroll message).
 void TCustomUpDown::CNScroll(TMessage& message) {
   if (LOWORD(message.WParam) != SB_THUMBPOSITION) return;
+  // The message carries the new position. Without a buddy the control reports none when asked
+  // (UDS_SETBUDDYINT makes it read the buddy first), so this value stands unless it can.
+  position_ = static_cast<short>(HIWORD(message.WParam));
   const int position = Position();
   if (position == last_position_) return;
   const TUDBtnType button = position > last_position_ ? btNext : btPrev;

@@ -2,6 +2,9 @@
 // with more tabs than fit scrolled by the own skinned up-down, and tabs that come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "gui/HintWindow.h"
 #include "gui/Label.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sPageControl.h"
@@ -40,10 +43,27 @@ class SkinnedPageControl : public kwtest::SkinnedForm {
     ReleaseDC(control->Handle(), dc);
     return c;
   }
-  // The middle of the top edge of a tab, inside its border image.
-  static POINT TabPoint(TsPageControl* pages, int page, bool active) {
-    const RECT r = pages->SkinTabRect(page, active);
-    return {(r.left + r.right) / 2, r.top + 2};
+  // The bounds of the pixels in a colour within a rectangle of the control, as the screen shows
+  // them; empty when there are none.
+  static RECT InkBox(TWinControl* control, const RECT& r, TColor color) {
+    UpdateWindow(control->Handle());
+    HDC dc = GetDC(control->Handle());
+    RECT box{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (kwtest::Near(GetPixel(dc, x, y), color, 40)) {
+          box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                 std::max<LONG>(box.bottom, y + 1)};
+        }
+    ReleaseDC(control->Handle(), dc);
+    return box.left < box.right ? box : RECT{};
+  }
+  // A point of a tab's face, off its caption, in the part of the tab in view.
+  static POINT FacePoint(TsPageControl* pages, int page, bool active) {
+    RECT r = pages->SkinTabRect(page, active);
+    const RECT strip = pages->TabsRect();
+    IntersectRect(&r, &r, &strip);
+    return {r.left + 4, r.top + 4};
   }
 };
 
@@ -59,26 +79,34 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
   // The program's skin has one page body, which every side uses.
   for (TsPageControl* pages : {top, bottom, left, right}) EXPECT_EQ(pages->PageSection(), "PAGECONTROL");
 
-  // The top strip: tab 1 normal, tab 2 hot under the mouse, tab 0 active, each from its own
-  // cell of the TABTOP image.
-  const int mask = manager->CachedIndexes.TabTopMask;
-  ASSERT_GE(mask, 0);
-  const POINT hotPoint = TabPoint(top, 1, false);
-  const TColor normalPixel = ScreenPixel(top, hotPoint);
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
-  EXPECT_EQ(top->HotTab(), 1);
-  const TColor hotPixel = ScreenPixel(top, hotPoint);
-  const TColor activePixel = ScreenPixel(top, TabPoint(top, 0, true));
-  EXPECT_NE(hotPixel, normalPixel);
-  EXPECT_NE(activePixel, normalPixel);
-  // The active tab is never hot; leaving the strip ends the hot look.
-  const POINT activePoint = TabPoint(top, 0, true);
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(activePoint.x, activePoint.y + 4));
-  EXPECT_EQ(top->HotTab(), -1);
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y + 4));
+  // On every side: tab 1 normal, hot under the mouse and normal again once the mouse goes on to
+  // the active tab 0 or leaves the strip; each look from its own cell of the tab image.
+  for (TsPageControl* pages : {top, bottom, left, right}) {
+    const std::string where = std::to_string(pages->Left()) + "," + std::to_string(pages->Top());
+    const POINT hotPoint = FacePoint(pages, 1, false), activePoint = FacePoint(pages, 0, true);
+    const TColor normalPixel = ScreenPixel(pages, hotPoint);
+    EXPECT_TRUE(kwtest::Near(normalPixel, PixelAt(pages->SkinData()->CacheBmp(), hotPoint.x, hotPoint.y))) << where;
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y));
+    EXPECT_EQ(pages->HotTab(), 1) << where;
+    const TColor hotPixel = ScreenPixel(pages, hotPoint);
+    EXPECT_FALSE(kwtest::Near(hotPixel, normalPixel)) << where;
+    EXPECT_FALSE(kwtest::Near(ScreenPixel(pages, activePoint), normalPixel)) << where;
+    // The active tab is never hot; the tab left for it shows its normal look again.
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(activePoint.x, activePoint.y));
+    EXPECT_EQ(pages->HotTab(), -1) << where;
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, hotPoint), normalPixel)) << where;
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hotPoint.x, hotPoint.y));
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, hotPoint), hotPixel)) << where;
+    if (pages == bottom) kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls-hot");
+    // Leaving the strip ends the hot look, and it stays ended.
+    const RECT body = pages->PageRect();
+    pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM((body.left + body.right) / 2, (body.top + body.bottom) / 2));
+    EXPECT_EQ(pages->HotTab(), -1) << where;
+    kwtest::Settle(200);
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, hotPoint), normalPixel)) << where;
+  }
+  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(FacePoint(top, 1, false).x, FacePoint(top, 1, false).y));
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls");
-  top->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(100, 150));
-  EXPECT_EQ(top->HotTab(), -1);
 
   // Every side's active tab stands out from its neighbour.
   for (TsPageControl* pages : {bottom, left, right}) {
@@ -86,6 +114,36 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     EXPECT_FALSE(IsRectEmpty(&a));
     EXPECT_FALSE(IsRectEmpty(&n));
     EXPECT_EQ(pages->UpDown(), nullptr) << "side and short strips have no arrows";
+  }
+  // Every caption stands whole in its tab, centred, in the tab section's font colour; side
+  // captions turned a quarter (taller than wide).
+  const std::pair<TsPageControl*, int> sections[] = {{top, manager->CachedIndexes.TabTop},
+                                                     {bottom, manager->CachedIndexes.TabBottom},
+                                                     {left, manager->CachedIndexes.TabLeft},
+                                                     {right, manager->CachedIndexes.TabRight}};
+  for (auto [pages, section] : sections) {
+    ASSERT_GE(section, 0);
+    const std::string where = std::to_string(pages->Left()) + "," + std::to_string(pages->Top());
+    const RECT cell = pages->SkinTabRect(2, false), strip = pages->TabsRect();
+    const RECT ink = InkBox(pages, cell, manager->Sections[section].FontColor);
+    ASSERT_FALSE(IsRectEmpty(&ink)) << where;
+    const bool side = pages == left || pages == right;
+    EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << where;
+    // Centred in the part of the tab in view, and clear of the page's frame, which would cut it.
+    RECT shown{}, inside = strip, both{};
+    IntersectRect(&shown, &cell, &strip);
+    EXPECT_NEAR(ink.left + ink.right, shown.left + shown.right, 4) << where;
+    EXPECT_NEAR(ink.top + ink.bottom, shown.top + shown.bottom, 4) << where;
+    InflateRect(&inside, -1, -1);
+    EXPECT_TRUE(IntersectRect(&both, &ink, &inside) && EqualRect(&both, &ink)) << where;
+  }
+  // Each sheet shows the page control's picture around its label, nothing of another place.
+  for (TsPageControl* pages : {top, bottom, left, right}) {
+    TTabSheet* sheet = pages->ActivePage();
+    for (POINT p : {POINT{20, 6}, POINT{6, 16}, POINT{20, 30}})
+      EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, p),
+                               PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + p.x, sheet->Top() + p.y)))
+          << pages->Left() << "," << pages->Top() << " at " << p.x << "," << p.y;
   }
   // The sheet shows the page control's picture under the label.
   TTabSheet* sheet = top->ActivePage();
@@ -104,6 +162,12 @@ TEST_F(SkinnedPageControl, MoreTabsThanFitScrollByTheOwnUpDown) {
   EXPECT_EQ(updown->Top(), 0);
   EXPECT_EQ(updown->Orientation(), udHorizontal);
   EXPECT_FALSE(updown->ShowInaccessibility());
+  // Its window takes the shape of its buttons (whole here: their corners show the strip's picture).
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_NE(GetWindowRgn(updown->Handle(), region), ERROR);
+  EXPECT_TRUE(PtInRegion(region, updown->Width() / 4, updown->Height() / 2));
+  EXPECT_TRUE(PtInRegion(region, updown->Width() * 3 / 4, updown->Height() / 2));
+  DeleteObject(region);
   // The system's own arrows are hidden, not gone: they come back with the skin's removal.
   HWND native = nullptr;
   for (HWND child = FindWindowExA(pages->Handle(), nullptr, "msctls_updown32", nullptr); child;
@@ -112,7 +176,31 @@ TEST_F(SkinnedPageControl, MoreTabsThanFitScrollByTheOwnUpDown) {
   ASSERT_NE(native, nullptr);
   EXPECT_FALSE(IsWindowVisible(native));
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-scroller");
-
+  // Each arrow moves the strip one tab, up to the tabs that were out of view and back.
+  auto firstShown = [&] {
+    for (int i = 0; i < pages->PageCount(); ++i)
+      if (pages->PageTabRect(i).left > 0) return i;
+    return -1;
+  };
+  auto click = [&](bool right) {
+    kwtest::ClickOn(updown, {right ? updown->Width() * 3 / 4 : updown->Width() / 4, updown->Height() / 2});
+    kwtest::Settle(100);
+  };
+  const int hidden = updown->Max();
+  ASSERT_EQ(firstShown(), 0);
+  for (int i = 1; i <= hidden + 1; ++i) {
+    click(true);
+    EXPECT_EQ(firstShown(), std::min(i, hidden)) << "right arrow, click " << i;
+  }
+  EXPECT_EQ(updown->Position(), hidden);
+  const RECT last = pages->PageTabRect(pages->PageCount() - 1);
+  EXPECT_LT(last.left, updown->Left()) << "the last tab is in view";
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-scrolled");
+  for (int i = 1; i <= hidden + 1; ++i) {
+    click(false);
+    EXPECT_EQ(firstShown(), std::max(hidden - i, 0)) << "left arrow, click " << i;
+  }
+  EXPECT_EQ(updown->Position(), 0);
 
   manager->SetActive(false);
   kwtest::PumpMessages(50);
@@ -149,6 +237,30 @@ TEST_F(SkinnedPageControl, HidingATabRepaintsTheWholeControl) {
   EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, middle), ColorToRGB(form->Color())));
 }
 
+// A tab shows its page's hint beside the cursor; elsewhere the control's own hint shows as ever.
+TEST_F(SkinnedPageControl, TabsShowTheirPagesHints) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpTop);
+  pages->SetHint("The pages");
+  pages->SetShowHint(true);
+  pages->Pages(1)->SetHint("The second page");
+  ShowForm();
+  const RECT tab = pages->SkinTabRect(1, false);
+  const POINT overTab = pages->ClientToScreen({(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  const RECT last = pages->SkinTabRect(2, false);
+  const POINT overStrip = pages->ClientToScreen({last.right + 40, (last.top + last.bottom) / 2});
+  THintWindow* window = Hints()->Window();
+  ASSERT_TRUE(Hints()->ActivateHint(pages, overTab));
+  EXPECT_EQ(window->Caption(), "The second page");
+  RECT shown{};
+  GetWindowRect(window->Handle(), &shown);
+  EXPECT_EQ(shown.left, overTab.x + GetSystemMetrics(SM_CXCURSOR) / 2);
+  EXPECT_EQ(shown.top, overTab.y + GetSystemMetrics(SM_CYCURSOR) / 2);
+  Hints()->CancelHint();
+  ASSERT_TRUE(Hints()->ActivateHint(pages, overStrip));
+  EXPECT_EQ(window->Caption(), "The pages");
+  Hints()->CancelHint();
+}
+
 // Panels on the sheets (as on the main window's wizard pages) show their own face once the page
 // control's picture is built, and after a page change the new page shows nothing of the old one.
 TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange) {
@@ -170,6 +282,11 @@ TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange)
   const TColor face = ColorToRGB(section->Color);
   ASSERT_NE(face, 0) << "the face must be told from black";
   EXPECT_EQ(ScreenPixel(first, {150, 100}), face);
+  // A plain page body is not textured: panels on its sheets need not repaint when they move.
+  const TsGeneralData* body = pages->SkinData()->Section();
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->GradientPercent + body->ImagePercent, 0);
+  EXPECT_FALSE(first->SkinData()->ParentIsTextured());
   // The sheet around its panel shows the page control's picture everywhere, also where the
   // panel's place would lie if taken in the page control's coordinates instead of the sheet's.
   auto showsPagesPicture = [&](TsPanel* panel) {

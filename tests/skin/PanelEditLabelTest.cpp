@@ -121,6 +121,7 @@ TEST_F(SkinnedContainers, TheEditsBorderComesFromItsCache) {
   ASSERT_TRUE(edit->SkinData()->Skinned(true));
   EXPECT_EQ(edit->SkinData()->SkinSection(), "EDIT");
   EXPECT_EQ(edit->BorderWidthOfFrame(), 2);
+  EXPECT_FALSE(QuerySkinCmd(edit, SKC_QUERYTEXTURED)) << "an edit never offers a textured background";
   edit->Perform(WM_NCPAINT, 1, 0);
   HDC dc = GetWindowDC(edit->Handle());
   TBitmap* cache = edit->SkinData()->CacheBmp();

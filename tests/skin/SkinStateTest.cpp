@@ -248,8 +248,8 @@ TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {
   EXPECT_TRUE(GetParentCache(&nested->skin).Ready) << "a skinned parent answers with its cache";
 }
 
-// A child asks its parent whether it is repainting or partly covered; the answer is the same
-// whether the query reaches the control directly or through its window.
+// A child asks its parent whether it is repainting, partly covered or textured; the answer is
+// the same whether the query reaches the control directly or through its window.
 TEST_F(SkinState, RepaintAndCoverQueriesAnswerNoAsWellAsYes) {
   manager->SetSkinName("Mine");
   direct->skin.BGChanged = false;
@@ -261,6 +261,11 @@ TEST_F(SkinState, RepaintAndCoverQueriesAnswerNoAsWellAsYes) {
   direct->skin.HalfVisible = true;
   EXPECT_TRUE(QuerySkinCmd(direct, SKC_QUERYREPAINT));
   EXPECT_TRUE(QuerySkinCmd(direct, SKC_QUERYHALFVISIBLE));
+  // Whether its background is textured (children on it then repaint when moved): a plain opaque
+  // section is not; a gradient one is.
+  EXPECT_FALSE(QuerySkinCmd(direct, SKC_QUERYTEXTURED));
+  direct->skin.SetSkinSection("GRADIENTPANEL");
+  EXPECT_TRUE(QuerySkinCmd(direct, SKC_QUERYTEXTURED));
 }
 
 TEST_F(SkinState, TheColourQueryMixesOwnAndParentColours) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/TestProcessExit.h"
+
 namespace {
 
 std::atomic<const char*> g_current_test{"(none)"};
@@ -20,15 +22,39 @@ class CurrentTestListener : public ::testing::EmptyTestEventListener {
   }
 };
 
-DWORD WINAPI Watchdog(void* param) {
-  const DWORD ms = static_cast<DWORD>(reinterpret_cast<INT_PTR>(param));
-  Sleep(ms);
-  std::fprintf(stderr, "watchdog: %s still running after %lu ms, aborting\n", g_current_test.load(),
-               static_cast<unsigned long>(ms));
-  std::fflush(stderr);
-  TerminateProcess(GetCurrentProcess(), 124);
-  return 0;
-}
+// Ends the process with 124 when the run outlasts its time. It is stopped and joined before the
+// process exits (see TestProcessExit.h for why no thread may be left waiting then).
+class Watchdog {
+ public:
+  explicit Watchdog(DWORD ms)
+      : ms_(ms), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        thread_(stop_ ? CreateThread(nullptr, 0, Run, this, 0, nullptr) : nullptr) {}
+  ~Watchdog() {
+    if (thread_) {
+      SetEvent(stop_);
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+    }
+    if (stop_) CloseHandle(stop_);
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  static DWORD WINAPI Run(void* param) {
+    auto* self = static_cast<Watchdog*>(param);
+    if (WaitForSingleObject(self->stop_, self->ms_) != WAIT_TIMEOUT) return 0;
+    std::fprintf(stderr, "watchdog: %s still running after %lu ms, aborting\n",
+                 g_current_test.load(), static_cast<unsigned long>(self->ms_));
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 124);
+    return 0;
+  }
+
+  DWORD ms_;
+  HANDLE stop_;
+  HANDLE thread_;
+};
 
 }  // namespace
 
@@ -36,8 +62,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new CurrentTestListener);
   const char* env = std::getenv("GUI_TEST_TIMEOUT_MS");
-  const INT_PTR ms = env ? std::atoi(env) : 60000;
-  HANDLE watchdog = CreateThread(nullptr, 0, Watchdog, reinterpret_cast<void*>(ms), 0, nullptr);
-  if (watchdog) CloseHandle(watchdog);
-  return RUN_ALL_TESTS();
+  int code = 0;
+  {
+    const Watchdog watchdog(static_cast<DWORD>(env ? std::atoi(env) : 60000));
+    code = RUN_ALL_TESTS();
+  }
+  return FinishTestProcess(code);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "support/TestProcessExit.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return FinishTestProcess(RUN_ALL_TESTS());
 }

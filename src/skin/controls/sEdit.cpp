@@ -145,8 +145,9 @@ void TsEdit::WndProc(TMessage& m) {
         return;
       case SKC_QUERYSKINNED: return AnswerSkinned(m);
       case SKC_QUERYTEXTURED:
+        // Never textured; a result of 1 would read as "yes" to a query through the window.
         m.LParam = 0;
-        m.Result = 1;
+        m.Result = 0;
         return;
     }
   }

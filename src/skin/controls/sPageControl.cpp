@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "gui/GdiHandle.h"
+#include "gui/HintWindow.h"
 #include "gui/ImgList.h"
 #include "skin/controls/sButton.h"
 #include "skin/controls/sUpDown.h"
@@ -84,6 +85,20 @@ void TsPageControl::Loaded() {
   TPageControl::Loaded();
   skin_data_->Loaded();
   CheckUpDown();
+}
+
+void TsPageControl::CreateWnd() {
+  TPageControl::CreateWnd();
+  SyncNativeHotTrack();
+}
+
+// The skin paints hot tabs itself; the strip's own hot tracking would draw its plain look over
+// them (and again, on its own timer, over the tab the mouse left).
+void TsPageControl::SyncNativeHotTrack() {
+  if (!HandleAllocated()) return;
+  const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
+  const LONG wanted = HotTrack() && !Skinned() ? style | TCS_HOTTRACK : style & ~TCS_HOTTRACK;
+  if (wanted != style) SetWindowLongA(Handle(), GWL_STYLE, wanted);
 }
 
 bool TsPageControl::CacheBuilt() {
@@ -234,26 +249,35 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   TsSkinManager* manager = skin_data_->GetSkinManager();
   TTabSheet* sheet = Pages(page);
   TCanvas* canvas = bmp->Canvas();
-  const int w = WidthOf(tab), h = HeightOf(tab);
   if (OwnerDraw()) {
     if (OnDrawTab) OnDrawTab(this, sheet->TabIndex(), tab, state != 0);
     return;
   }
+  // A tab behind the page's frame centres its caption in the part that stays in view: centred
+  // in the whole tab it would be cut by the frame.
+  RECT shown = tab;
+  if (!(state == 2 && sheet == ActivePage())) {
+    const RECT strip = TabsRect();
+    IntersectRect(&shown, &tab, &strip);
+  }
+  OffsetRect(&shown, -tab.left, -tab.top);
+  const int w = WidthOf(shown), h = HeightOf(shown);
   std::string name;
   int section = -1, mask = -1;
   TabSection(page, name, section, mask);
   canvas->Font()->Assign(*Font());
   canvas->Brush()->SetStyle(bsClear);
   const std::string caption = sheet->Caption();
-  const int tw = canvas->TextWidth(caption), th = canvas->TextHeight(caption);
+  int tw = canvas->TextWidth(caption), th = canvas->TextHeight(caption);
   TCustomImageList* images = Images();
   const bool image = images && sheet->ImageIndex() >= 0 && sheet->ImageIndex() < images->Count();
   const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
   const bool hot = state != 0;
   if (TabPosition() == tpTop || TabPosition() == tpBottom) {
-    TRect text{0, 0, w, h};
+    TRect text = shown;
     if (image) {
-      images->Draw(canvas, (w - (tw + iw + 8)) / 2, (h - ih) / 2, sheet->ImageIndex(), Enabled());
+      images->Draw(canvas, shown.left + (w - (tw + iw + 8)) / 2, shown.top + (h - ih) / 2, sheet->ImageIndex(),
+                   Enabled());
       text.left += iw;
     }
     WriteSectionText(canvas, caption, Enabled(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, section, hot, manager);
@@ -262,29 +286,35 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   }
   // Captions of side tabs read upward (left) or downward (right).
   const bool left = TabPosition() == tpLeft;
-  TFontHandle angled = MakeAngledFont(*Font(), left ? 2700 : 900);
+  TFontHandle angled = MakeAngledFont(*Font(), left ? -2700 : -900);
   HDC dc = canvas->Handle();
   TSelectedObject font(dc, angled.Get());
+  // Measured in the face it is drawn in, so it stands centred.
+  if (SIZE size{}; GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size)) {
+    tw = size.cx;
+    th = size.cy;
+  }
   SetBkMode(dc, TRANSPARENT);
   const TsGeneralData* data = manager && manager->IsValidSkinIndex(section) ? &manager->Sections[section] : nullptr;
   const TColor color = !Enabled() ? 0x808080 : data ? (hot ? data->HotFontColor : data->FontColor) : Font()->Color();
   SetTextColor(dc, ColorToRGB(color));
   int x = 0, y = 0, imageY = 0;
+  if (image && sheet == ActivePage()) OffsetRect(&shown, 2, 0);
   if (left) {
-    x = (w - th) / 2;
-    const int y0 = h - (h - (ih + (image ? 4 : 0) + tw)) / 2;
+    x = shown.left + (w - th) / 2;
+    const int y0 = shown.bottom - (h - (ih + (image ? 4 : 0) + tw)) / 2;
     imageY = y0 - ih;
-    y = image ? y0 - ih - 4 : h - (h - tw) / 2;
+    y = image ? y0 - ih - 4 : shown.bottom - (h - tw) / 2;
   } else {
-    x = (w - th) / 2 + th;
-    const int y0 = (h - (ih + (image ? 4 : 0) + tw)) / 2;
+    x = shown.left + (w - th) / 2 + th;
+    const int y0 = shown.top + (h - (ih + (image ? 4 : 0) + tw)) / 2;
     imageY = y0;
-    y = image ? y0 + ih + 4 : (h - tw) / 2;
+    y = image ? y0 + ih + 4 : shown.top + (h - tw) / 2;
   }
-  if (image) images->Draw(canvas, (w - iw) / 2, imageY, sheet->ImageIndex(), Enabled());
+  if (image) images->Draw(canvas, shown.left + (w - iw) / 2, imageY, sheet->ImageIndex(), Enabled());
   TextOutA(dc, x, y, caption.c_str(), static_cast<int>(caption.size()));
   if (hot && Focused()) {
-    RECT focus{0, 0, w, h};
+    RECT focus = shown;
     InflateRect(&focus, (th - w) / 2, (tw - h) / 2 + 2);
     DrawDottedRect(canvas, focus);
   }
@@ -516,6 +546,8 @@ void TsPageControl::CheckUpDown() {
   up_down_->SetShowInaccessibility(false);
   PlaceUpDown();
   up_down_->OnClick = TUDClickEvent([this](TObject* sender, TUDBtnType) { UpDownClick(sender, 0); });
+  // The region needs the window.
+  up_down_->HandleNeeded();
   SetUpDownRegion(false);
   up_down_->SetVisible(true);
 }
@@ -601,18 +633,36 @@ void TsPageControl::NcPaint() {
 
 // ---- The window procedure -----------------------------------------------------------------------
 
-void TsPageControl::WndProc(TMessage& m) {
+// A tab under the cursor shows its page's hint, just below and right of the cursor.
+bool TsPageControl::ShowTabHint(THintInfo& info) {
+  const int page = TabAtPoint(info.CursorPos);
+  if (page < 0) return false;
+  info.HintPos = ClientToScreen(info.CursorPos);
+  info.HintPos.x += GetSystemMetrics(SM_CXCURSOR) / 2;
+  info.HintPos.y += GetSystemMetrics(SM_CYCURSOR) / 2;
+  info.HintStr = Pages(page)->Hint();
+  return true;
+}
 
+void TsPageControl::WndProc(TMessage& m) {
   TsCommonData* sd = skin_data_.get();
+  if (m.Msg == CM_HINTSHOW && m.LParam && ShowTabHint(*reinterpret_cast<THintInfo*>(m.LParam))) {
+    m.Result = 0;
+    return;
+  }
   if (m.Msg == SM_ALPHACMD) {
     switch (SkinCmdCode(m)) {
       case SKC_SKINLOADED:
         BroadcastSkinCmd(this, m);
-        if (FromOwnManager(m, sd)) CommonWndProc(m, sd);
+        if (FromOwnManager(m, sd)) {
+          CommonWndProc(m, sd);
+          SyncNativeHotTrack();
+        }
         return;
       case SKC_SKINREMOVED:
         if (FromOwnManager(m, sd)) {
           CommonWndProc(m, sd);
+          SyncNativeHotTrack();
           CheckUpDown();
           if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -622,6 +672,7 @@ void TsPageControl::WndProc(TMessage& m) {
       case SKC_SKINUPDATED:
         if (FromOwnManager(m, sd)) {
           CommonWndProc(m, sd);
+          SyncNativeHotTrack();
           if (HandleAllocated() && Showing()) {
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
             UpdateWindow(Handle());
@@ -755,14 +806,13 @@ void TsTabSheet::PaintFromPages(HDC given) {
   if (!sd->GetUpdating() && cache && cache->Width() > 0 && cache->Height() > 0) {
     HDC dc = given ? given : GetDC(Handle());
     CopyCacheToDC(this, sd, {Left(), Top()}, {0, 0, Width(), Height()}, dc);
-PaintGraphicControls(dc, this, {0, 0});
+    PaintGraphicControls(dc, this, {0, 0});
     if (!given) ReleaseDC(Handle(), dc);
     BroadcastParentUpdated(this);
   }
 }
 
 void TsTabSheet::WndProc(TMessage& m) {
-
   TsPageControl* pages = dynamic_cast<TsPageControl*>(PageControl());
   if (!pages) return TTabSheet::WndProc(m);
   TsCommonData* sd = pages->SkinData();
@@ -792,9 +842,11 @@ void TsTabSheet::WndProc(TMessage& m) {
         return;
       case SKC_QUERYTEXTURED:
         if (!skinned) break;
-        if (const TsGeneralData* section = sd->Section())
-          m.LParam = section->GradientPercent + section->ImagePercent >= 1 || sd->RepaintIfMoved() ? 1 : 0;
-        m.Result = 1;
+        if (const TsGeneralData* section = sd->Section(); section && section->GradientPercent + section->ImagePercent >= 1)
+          m.LParam = 1;
+        else
+          m.LParam = sd->RepaintIfMoved() ? 1 : 0;
+        m.Result = m.LParam;
         return;
       case SKC_QUERYCOLOR:
         if (!skinned) break;

@@ -18,6 +18,7 @@ namespace kw {
 
 class TsUpDown;
 class TsTabSheet;
+struct THintInfo;
 
 class TsPageControl : public TPageControl {
  public:
@@ -52,6 +53,7 @@ class TsPageControl : public TPageControl {
 
  protected:
   void Loaded() override;
+  void CreateWnd() override;
   void WndProc(TMessage& message) override;
   void UpdateActivePage() override;
 
@@ -75,6 +77,8 @@ class TsPageControl : public TPageControl {
   void UpDownClick(TObject* sender, int button);
   void SetUpDownRegion(bool redraw);
   void HideNativeUpDown();
+  void SyncNativeHotTrack();
+  bool ShowTabHint(THintInfo& info);
   void MouseMoved(POINT p);
   void MouseLeft();
   void NcPaint();

@@ -380,7 +380,7 @@ bool HandleSkinCmd(TMessage& m, TsCommonData* state) {
       const TsGeneralData* section = state->Section();
       if (!section) return false;
       m.LParam = section->GradientPercent + section->ImagePercent > 0 || state->RepaintIfMoved() ? 1 : 0;
-      m.Result = 1;
+      m.Result = m.LParam;
       return true;
     }
     case SKC_PARENTMOVED: ParentMoved(m, state); return false;

@@ -59,6 +59,26 @@ TEST_F(FormTest, UpDownStepsItsEditAndMayBeRefused) {
   EXPECT_EQ(spin->Position(), 8);
 }
 
+// Without a buddy the control still reports its position (a scroller of a tab strip has none).
+TEST_F(FormTest, UpDownWithoutBuddyReportsItsPosition) {
+  auto* spin = kw::Create<kw::TUpDown>(form.get());
+  spin->SetParent(form.get());
+  spin->SetOrientation(kw::udHorizontal);
+  spin->SetBounds(10, 10, 40, 18);
+  spin->SetMax(5);
+  std::string clicks;
+  spin->OnClick = kw::TUDClickEvent([&](kw::TObject*, kw::TUDBtnType b) { clicks += b == kw::btNext ? '+' : '-'; });
+  form->Show();
+  kwtest::Settle(50);
+  const POINT right{spin->Width() - 5, spin->Height() / 2}, left{5, spin->Height() / 2};
+  for (POINT at : {right, right, left}) {
+    kwtest::ClickOn(spin, at);
+    kwtest::Settle();
+  }
+  EXPECT_EQ(clicks, "++-");
+  EXPECT_EQ(spin->Position(), 1);
+}
+
 TEST_F(FormTest, ProgressBarKeepsItsPositionInRange) {
   auto* bar = kw::Create<kw::TProgressBar>(form.get());
   bar->SetParent(form.get());
