@@ -62,6 +62,8 @@ class SkinProviderTest : public ::testing::Test {
   }
 
   void ShowForm() {
+    // The cursor where an earlier test left it could make a caption button hot from the start.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     form->Show();
     kwtest::PumpMessages(200);
     ASSERT_TRUE(provider->FirstPaintDone());

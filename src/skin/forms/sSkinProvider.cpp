@@ -371,7 +371,7 @@ int TsSkinProvider::TitleButtonWidth(const TsTitleButton& button) const {
     const TsMaskData& m = manager->Masks[title_button_image_];
     image = (m.Bmp ? m.Bmp->Width() : m.R.right - m.R.left) / std::max<int>(m.ImageCount, 1);
   }
-  return std::max(const_cast<TsTitleButton&>(button).Glyph()->Width() + 2, image);
+  return std::max(button.Glyph()->Width() + 2, image);
 }
 
 TsTitleButton* TsSkinProvider::TitleButtonOf(int hitCode) {
@@ -596,7 +596,7 @@ void TsSkinProvider::PaintCaptionButtons() {
     button.ImageIndex = saved;
     x = button.Rect.left;
   };
-  if (form_->BorderIcons().Contains(biSystemMenu)) {
+  if (form_->BorderIcons().Contains(biSystemMenu) && system_menu_) {
     place(button_close_, HTCLOSE);
     if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
     if (MinimizeVisible()) place(button_min_, HTMINBUTTON);

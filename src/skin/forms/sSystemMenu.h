@@ -75,6 +75,7 @@ class TsTitleButton : public TCollectionItem {
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name);
   TBitmap* Glyph() { return &glyph_; }
+  const TBitmap* Glyph() const { return &glyph_; }
   void SetGlyph(const TBitmap& glyph) { glyph_.Assign(glyph); }
   std::string GetDisplayName() const override { return name_; }
   // Copies the published settings of another title button.
