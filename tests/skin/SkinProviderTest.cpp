@@ -314,6 +314,63 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
   EXPECT_FALSE(IsWindowVisible(form->Handle()));
 }
 
+// Counts the region changes of one window while it lives: the system tells a window of a new
+// region as a frame change that neither moves nor sizes it.
+class RegionChanges {
+ public:
+  explicit RegionChanges(HWND wnd) {
+    watched_ = wnd;
+    count_ = 0;
+    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Count, nullptr, GetCurrentThreadId());
+  }
+  ~RegionChanges() { UnhookWindowsHookEx(hook_); }
+  int Count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Count(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    constexpr UINT kRegionFlags = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE;
+    if (code == HC_ACTION && call->hwnd == watched_ && call->message == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & kRegionFlags) == kRegionFlags)
+      ++count_;
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline HWND watched_ = nullptr;
+  static inline int count_ = 0;
+  HHOOK hook_;
+};
+
+TEST_F(SkinProviderTest, TheRegionIsMadeOncePerSizeAndKeptWhileTheSizeStays) {
+  ShowForm();
+  {
+    // Maximized, the form is painted at its new size, so its region is made for it once.
+    RegionChanges changes(form->Handle());
+    form->SetWindowState(wsMaximized);
+    kwtest::PumpMessages(200);
+    EXPECT_EQ(changes.Count(), 1);
+  }
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(form->Handle(), region), ERROR);
+  RECT box{};
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.right, provider->FormWidth()) << "the region fits the maximized size";
+  EXPECT_EQ(box.bottom, provider->FormHeight());
+  form->SetWindowState(wsNormal);
+  kwtest::PumpMessages(200);
+  {
+    // Moved and repainted at the same size, the region stands.
+    RegionChanges changes(form->Handle());
+    form->SetBounds(form->Left() + 30, form->Top() + 20, form->Width(), form->Height());
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    kwtest::PumpMessages(200);
+    EXPECT_EQ(changes.Count(), 0);
+  }
+  GetWindowRgn(form->Handle(), region);
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.right, provider->FormWidth()) << "the region fits the normal size";
+  DeleteObject(region);
+}
+
 TEST_F(SkinProviderTest, MinimizeMaximizeAndRestoreByTheCaptionButtons) {
   ShowForm();
   const RECT normal = form->BoundsRect();

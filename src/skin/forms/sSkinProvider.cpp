@@ -182,6 +182,7 @@ void TsSkinProvider::RepaintFrameNow() {
 
 void TsSkinProvider::RepaintFrame() {
   skin_data_->BGChanged = true;
+  region_wnd_ = nullptr;
   menu_changed_ = true;
   menu_lines_ = -1;
   if (form_ && form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
@@ -453,6 +454,13 @@ void TsSkinProvider::SetFormRegion(bool repaint) {
   region_busy_ = true;
   SetWindowRgn(wnd, MakeFormRegion(0, 0), repaint);
   region_busy_ = false;
+  region_wnd_ = wnd;
+  region_size_ = {FormWidth(), FormHeight()};
+}
+
+bool TsSkinProvider::RegionFits() const {
+  return region_wnd_ && form_->HandleAllocated() && region_wnd_ == form_->Handle() && region_size_.cx == FormWidth() &&
+         region_size_.cy == FormHeight();
 }
 
 // The system must not draw a caption over ours: the header leaves the region until the next
@@ -478,6 +486,7 @@ void TsSkinProvider::CutHeaderFromRegion() {
   CombineRgn(region, region, header, RGN_DIFF);
   DeleteObject(header);
   SetWindowRgn(wnd, region, FALSE);
+  region_wnd_ = nullptr;
 }
 
 // ---- painting -----------------------------------------------------------------------------
@@ -631,7 +640,7 @@ void TsSkinProvider::PaintFrame() {
     skin_data_->Updating = false;
     return;
   }
-  region_changed_ = true;
+  if (!RegionFits()) region_changed_ = true;
   TBitmap* cache = FrameCache();
   const int width = FormWidth(), height = FormHeight();
   if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
@@ -739,7 +748,6 @@ void TsSkinProvider::WMNCPaint() {
   HDC dc = GetWindowDC(form_->Handle());
   PaintAll(dc);
   ReleaseDC(form_->Handle(), dc);
-  region_busy_ = false;
 }
 
 // ---- window procedure ---------------------------------------------------------------------
@@ -788,6 +796,7 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
   HWND wnd = form_->Handle();
   if (!form_->BorderIcons().Empty()) SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_SYSMENU);
   if (Bordered() && !in_menu_loop_) SetWindowRgn(wnd, nullptr, TRUE);
+  region_wnd_ = nullptr;
   RedrawWindow(wnd, nullptr, nullptr, RedrawFull);
 }
 
@@ -1028,7 +1037,7 @@ void TsSkinProvider::WMGetMinMaxInfo(TMessage& message) {
 
 void TsSkinProvider::WMWindowPosChanged(TMessage& message) {
   if (region_busy_ || SkinLoading) return;
-  region_changed_ = true;
+  if (!RegionFits()) region_changed_ = true;
   OldWndProc(message);
   TBitmap* cache = FrameCache();
   if (Showing() && (cache->Width() != FormWidth() || cache->Height() != FormHeight())) {

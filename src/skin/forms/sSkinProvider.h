@@ -224,6 +224,12 @@ class TsSkinProvider : public TComponent {
   TAOR region_areas_;
   bool region_changed_ = true;
   bool region_busy_ = false;
+  // The window and size the form's whole region was last made for (none once the region was cut
+  // or dropped, or the frame's look changed).
+  HWND region_wnd_ = nullptr;
+  SIZE region_size_{};
+  // Whether the region standing is the whole one made for the form's present size.
+  bool RegionFits() const;
   bool form_keeps_region_ = false;  // the form answered that it keeps its own region
   bool menu_changed_ = true;
   int menu_lines_ = -1;
