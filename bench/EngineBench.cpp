@@ -22,6 +22,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -226,10 +227,19 @@ TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std:
     if (problem || failed) run.Exit = 1;
   }
   notePeak();
-  run.FileKb = kw::bench::OwnStatusKb("RssFile");
+  run.FileKb = kw::bench::OwnFilePagesKb();
   kw::FreeEngine();
   notePeak();
   return run;
+}
+
+// The resident set (VmRSS) and its pages of mapped files, in KiB, before a run. Each is read
+// twice: the first reading pages in the code that reads, which the second then counts.
+std::pair<long, long> Baseline() {
+  kw::bench::OwnStatusKb("VmRSS");
+  kw::bench::OwnFilePagesKb();
+  const long fileKb = kw::bench::OwnFilePagesKb();
+  return {kw::bench::OwnStatusKb("VmRSS"), fileKb};
 }
 
 // "DIR/", the folder at Path made when it can be (a recovery into one that could not be made
@@ -314,8 +324,7 @@ int main(int argc, char** argv) {
     kw::bench::PageInCode();
     malloc_trim(0);  // what reading the mappings took from the heap
     if (!kw::bench::ResetPeak()) std::cerr << "engine-bench: the peak could not be started anew\n";
-    const long baseKb = kw::bench::OwnStatusKb("VmRSS");
-    const long baseFileKb = kw::bench::OwnStatusKb("RssFile");
+    const auto [baseKb, baseFileKb] = Baseline();
     const TRun warm = RunEngine(roots, dir, listFile);
     if (warm.Exit == 2) return 2;
     std::printf("entries=%d files=%d warm_peak_rss_kb=%ld warm_base_rss_kb=%ld warm_code_kb=%ld "
@@ -326,8 +335,7 @@ int main(int argc, char** argv) {
   }
 
   // The cold run: the process as it starts, each page of code counted as the engine first runs it.
-  const long baseKb = kw::bench::OwnStatusKb("VmRSS");
-  const long baseFileKb = kw::bench::OwnStatusKb("RssFile");
+  const auto [baseKb, baseFileKb] = Baseline();
   const TRun cold = RunEngine(roots, dir, listFile);
   if (cold.Exit == 2) return 2;
   const long codeKb = cold.FileKb - baseFileKb;

@@ -36,10 +36,20 @@ inline long OwnStatusKb(std::string_view Field) {
   return StatusKb(status, Field);
 }
 
+// The KiB of this process's resident pages of mapped files (code, mostly), counted page by page
+// (/proc/self/smaps_rollup): the status text's RssFile is kept from counts that may lag.
+inline long OwnFilePagesKb() {
+  std::ifstream file("/proc/self/smaps_rollup");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream rss(text), anonymous(text);
+  return StatusKb(rss, "Rss") - StatusKb(anonymous, "Anonymous");
+}
+
 // Reads every page of the read-only mappings (code and constants) of the program and the
 // libraries it runs, so that no page of them is paged in later. Writable and anonymous pages
-// are left as they are: whatever is written later is counted.
-inline void PageInCode() {
+// are left as they are: whatever is written later is counted. The address sanitizer would
+// take reading a whole page of constants for a read past them.
+__attribute__((no_sanitize("address"))) inline void PageInCode() {
   struct TMapping {
     uintptr_t Start, End;
     bool Readable, Writable, Executable;
