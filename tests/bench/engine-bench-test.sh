@@ -30,11 +30,13 @@ mdel -i "$work/fat.img" ::/GONE.BIN
 run "$work/fat.img"
 [ "$code" = 0 ] || fail "a good image exits $code: $err"
 grep -q "files=1 " <<<"$out" || fail "the deleted file is not found: $out"
+grep -Eq " cold_bytes_per_entry=[0-9]+ .* warm_bytes_per_entry=[0-9]+$" <<<"$out" || fail "no cold and warm figures: $out"
 
 run --recover "$work/out-dir" "$work/fat.img"
 [ "$code" = 0 ] || fail "a whole recovery exits $code: $err"
 grep -q "bytes=5000 " <<<"$out" || fail "the recovered bytes are not the file's: $out"
 cmp -s "$work/gone.bin" "$(find "$work/out-dir" -type f)" || fail "the recovered file differs"
+[ "$(ls -A "$work/out-dir")" = E ] || fail "the warm run's scratch folder is left: $(ls -A "$work/out-dir")"
 
 # A target folder that cannot be made: nothing is recovered.
 touch "$work/a-file"
