@@ -3,6 +3,7 @@ export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 KW_CACHE=${KW_CACHE:-$HOME/.cache/kestrowin}
 KW_WINE_TEMPLATE=$KW_CACHE/wine-template-win32
+KW_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Makes the template prefix once per machine (about 15 s); later prefixes are copies of it.
 kw_wine_template() {
@@ -31,7 +32,8 @@ kw_wine_template() {
 
 # kw_map_drive X IMAGE: drive X: of $WINEPREFIX shows IMAGE (a volume image or a block device)
 # as a volume. Wine reports an image's file system and label only when the image lies inside
-# the drive's own folder, so that folder holds a hard link to it (never a copy: images can be large).
+# the drive's own folder, so that folder holds it: a mount showing the image (kw_mount_image), or
+# else a hard link to it (never a copy: images can be large).
 kw_map_drive() {
   local letter image dir
   letter=$(printf '%s' "$1" | tr 'A-Z' 'a-z')
@@ -45,7 +47,13 @@ kw_map_drive() {
   else
     [ -f "$image" ] || { echo "cannot map $1: $image is neither a file nor a block device" >&2; return 1; }
     dir="$WINEPREFIX/kw-drives/$letter"
+    kw_unmount_folder "$dir"
     mkdir -p "$dir"; rm -f "$dir/volume.img"
+    if kw_mount_image "$image" "$dir"; then
+      ln -sfn "$dir/volume.img" "$WINEPREFIX/dosdevices/$letter::"
+      ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
+      return 0
+    fi
     if ! ln "$image" "$dir/volume.img" 2>/dev/null; then
       # Another file system: the drive's folder goes beside the image instead.
       dir="$(dirname "$image")/.kestrowin-drive-$letter"
@@ -60,6 +68,68 @@ kw_map_drive() {
   fi
   ln -sfn "$image" "$WINEPREFIX/dosdevices/$letter::"
   ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
+}
+
+# Wine answers a drive's free and total space with the figures of the file system that holds the
+# drive's folder: for an image that is the host's disk. So the folder is mounted (FUSE) as one
+# that holds only the image and reports the image volume's own figures. Without FUSE the folder
+# stays a plain one holding a hard link, and only the sizes are wrong.
+kw_drivefs() {
+  local src="$KW_LIB_DIR/kw-drivefs.c" bin
+  bin="$KW_CACHE/kw-drivefs-$(sha1sum "$src" | cut -c1-12)"
+  if [ ! -x "$bin" ]; then
+    mkdir -p "$KW_CACHE"
+    gcc -O2 -o "$bin.$$" "$src" $(pkg-config --cflags --libs fuse3 2>/dev/null) 2>/dev/null &&
+      mv -f "$bin.$$" "$bin" || { rm -f "$bin.$$"; return 1; }
+  fi
+  echo "$bin"
+}
+
+# kw_mount_image IMAGE FOLDER: 0 when FOLDER is now the image's drive folder (see kw_drivefs).
+# KW_DRIVE_FOLDERS tells the programs of the session which it got: "fuse", or "links" once a mount
+# failed. KW_NO_FUSE=1 keeps the plain folders.
+kw_mount_image() {
+  local image=$1 dir=$2 bin figures=() probe
+  export KW_DRIVE_FOLDERS=links
+  if [ "${KW_NO_FUSE:-}" = 1 ]; then return 1; fi
+  if ! bin=$(kw_drivefs) || [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
+    [ -n "${KW_FUSE_WARNED:-}" ] ||
+      echo "warning: no FUSE here: image drives show the host disk's free and total space" >&2
+    KW_FUSE_WARNED=1
+    return 1
+  fi
+  # NTFS: the figures of a read-only ntfs-3g mount of the image (clusters, free clusters).
+  if [ "$(dd if="$image" bs=1 skip=3 count=8 status=none 2>/dev/null)" = "NTFS    " ]; then
+    probe=$(mktemp -d)
+    if ntfs-3g -o ro "$image" "$probe" 2>/dev/null; then
+      read -r -a figures < <(stat -f -c '%S %b %f' "$probe")
+      fusermount3 -u "$probe"
+    fi
+    rmdir "$probe"
+  fi
+  # The daemon keeps no descriptor of the caller's (a lock, a test runner's pipe).
+  if ! "$bin" "$image" "$dir" "${figures[@]}" </dev/null >/dev/null 2>&1 8>&- 9>&-; then
+    [ -n "${KW_FUSE_WARNED:-}" ] ||
+      echo "warning: cannot mount drive folders (FUSE): image drives show the host disk's free and total space" >&2
+    KW_FUSE_WARNED=1
+    return 1
+  fi
+  [ -n "${KW_FUSE_WARNED:-}" ] || KW_DRIVE_FOLDERS=fuse
+}
+
+# kw_unmount_folder DIR: unmounts a drive folder kw_mount_image mounted (lazily: a Wine process
+# that still has it open does not keep it mounted).
+kw_unmount_folder() {
+  if grep -qF " $(realpath -m "$1") fuse.kw-drivefs " /proc/self/mounts 2>/dev/null; then
+    fusermount3 -u -z "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true
+  fi
+}
+
+# kw_unmount_drives: unmounts every drive folder of $WINEPREFIX.
+kw_unmount_drives() {
+  local dir
+  for dir in "$WINEPREFIX"/kw-drives/*; do [ -d "$dir" ] && kw_unmount_folder "$dir"; done
+  return 0
 }
 
 # kw_start_xvfb FILE: starts Xvfb on the first free display, writes its number to FILE, prints the pid.

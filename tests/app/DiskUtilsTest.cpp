@@ -72,13 +72,12 @@ TEST(DriveFacts, MappedFatImageReportsItsFileSystemAndLabel) {
   }
 }
 
-// Wine answers size questions for an image-backed drive from the host folder that holds the
-// image, so the sizes are checked against the system's cluster figures rather than the image.
-TEST(DriveFacts, MappedDriveSizesAreTheVolumeTotals) {
+// C: is a folder of the host's disk: its sizes need 64-bit counts.
+TEST(DriveFacts, HostDriveSizesAreTheVolumeTotals) {
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  ASSERT_TRUE(GetDiskFreeSpaceA("E:\\", &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters));
-  const std::int64_t total = kw::GetDiskTotal('e');
-  const std::int64_t free = kw::GetDiskFree('e');
+  ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters));
+  const std::int64_t total = kw::GetDiskTotal('c');
+  const std::int64_t free = kw::GetDiskFree('c');
   EXPECT_GT(total, std::int64_t{0xFFFFFFFF}) << "a 64-bit count is expected of the host volume";
   EXPECT_EQ(total / (std::int64_t{sectorsPerCluster} * bytesPerSector), std::int64_t{totalClusters});
   EXPECT_GT(free, 0);
