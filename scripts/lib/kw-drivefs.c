@@ -1,9 +1,11 @@
-// kw-drivefs IMAGE FOLDER [BSIZE BLOCKS FREE]: mounts FOLDER read-only as a folder that holds
-// only volume.img (IMAGE, read through) and whose file-system figures are the image volume's own:
+// kw-drivefs IMAGE FOLDER [BSIZE BLOCKS FREE]: mounts over FOLDER a folder that shows IMAGE as a
+// read-only volume.img beside FOLDER's own files and whose file-system figures are the image's:
 // Wine answers a drive's free and total space from the figures of the folder the drive maps.
 // FAT figures are read from the boot sector and the first FAT; other volumes take BSIZE BLOCKS
 // FREE from the caller, and an unreadable boot sector gives the image's size and nothing free.
+#define _GNU_SOURCE
 #define FUSE_USE_VERSION 31
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
@@ -74,43 +76,110 @@ static int fat_figures(void) {
   return 0;
 }
 
+// Everything but volume.img is the folder underneath the mount, reached through a descriptor
+// taken before mounting: programs may keep files beside the image as on a plain folder.
+static int below = -1;
+
+static int is_image(const char *path) { return strcmp(path, entry) == 0; }
+static const char *rel(const char *path) { return path[1] ? path + 1 : "."; }
+static int fail(int r) { return r < 0 ? -errno : 0; }
+
 static int fs_getattr(const char *path, struct stat *st, struct fuse_file_info *fi) {
   (void)fi;
-  memset(st, 0, sizeof *st);
-  if (strcmp(path, "/") == 0) {
-    st->st_mode = S_IFDIR | 0555;
-    st->st_nlink = 2;
-  } else if (strcmp(path, entry) == 0) {
-    st->st_mode = S_IFREG | 0444;
-    st->st_nlink = 1;
-    st->st_size = image_size;
-  } else {
-    return -ENOENT;
-  }
+  if (!is_image(path)) return fail(fstatat(below, rel(path), st, AT_SYMLINK_NOFOLLOW));
+  if (fstat(image_fd, st) != 0) return -errno;
+  st->st_mode = S_IFREG | 0444;
+  st->st_nlink = 1;
   return 0;
 }
 
 static int fs_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t offset,
                       struct fuse_file_info *fi, enum fuse_readdir_flags flags) {
   (void)offset; (void)fi; (void)flags;
-  if (strcmp(path, "/") != 0) return -ENOENT;
-  fill(buf, ".", NULL, 0, 0);
-  fill(buf, "..", NULL, 0, 0);
-  fill(buf, entry + 1, NULL, 0, 0);
+  int fd = openat(below, rel(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR *dir = fd < 0 ? NULL : fdopendir(fd);
+  if (!dir) {
+    int e = errno;
+    if (fd >= 0) close(fd);
+    return -e;
+  }
+  for (struct dirent *d; (d = readdir(dir));) {
+    if (strcmp(path, "/") == 0 && strcmp(d->d_name, entry + 1) == 0) continue;
+    fill(buf, d->d_name, NULL, 0, 0);
+  }
+  closedir(dir);
+  if (strcmp(path, "/") == 0) fill(buf, entry + 1, NULL, 0, 0);
   return 0;
 }
 
 static int fs_open(const char *path, struct fuse_file_info *fi) {
-  if (strcmp(path, entry) != 0) return -ENOENT;
-  if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
-  fi->keep_cache = 1;
+  if (is_image(path)) {
+    if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    fi->fh = (uint64_t)-1;
+    fi->keep_cache = 1;
+    return 0;
+  }
+  int fd = openat(below, rel(path), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  fi->fh = (uint64_t)fd;
   return 0;
 }
 
+static int fs_create(const char *path, mode_t mode, struct fuse_file_info *fi) {
+  if (is_image(path)) return -EEXIST;
+  int fd = openat(below, rel(path), fi->flags | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return -errno;
+  fi->fh = (uint64_t)fd;
+  return 0;
+}
+
+static int file_fd(struct fuse_file_info *fi) { return fi->fh == (uint64_t)-1 ? image_fd : (int)fi->fh; }
+
 static int fs_read(const char *path, char *buf, size_t size, off_t offset, struct fuse_file_info *fi) {
-  (void)path; (void)fi;
-  ssize_t n = pread(image_fd, buf, size, offset);
+  (void)path;
+  ssize_t n = pread(file_fd(fi), buf, size, offset);
   return n < 0 ? -errno : (int)n;
+}
+
+static int fs_write(const char *path, const char *buf, size_t size, off_t offset, struct fuse_file_info *fi) {
+  (void)path;
+  if (fi->fh == (uint64_t)-1) return -EROFS;
+  ssize_t n = pwrite((int)fi->fh, buf, size, offset);
+  return n < 0 ? -errno : (int)n;
+}
+
+static int fs_release(const char *path, struct fuse_file_info *fi) {
+  (void)path;
+  if (fi->fh != (uint64_t)-1) close((int)fi->fh);
+  return 0;
+}
+
+static int fs_truncate(const char *path, off_t size, struct fuse_file_info *fi) {
+  if (is_image(path)) return -EROFS;
+  if (fi && fi->fh != (uint64_t)-1) return fail(ftruncate((int)fi->fh, size));
+  int fd = openat(below, rel(path), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  int r = fail(ftruncate(fd, size));
+  close(fd);
+  return r;
+}
+
+static int fs_unlink(const char *path) { return is_image(path) ? -EROFS : fail(unlinkat(below, rel(path), 0)); }
+static int fs_rmdir(const char *path) { return fail(unlinkat(below, rel(path), AT_REMOVEDIR)); }
+static int fs_mkdir(const char *path, mode_t mode) {
+  return is_image(path) ? -EEXIST : fail(mkdirat(below, rel(path), mode));
+}
+static int fs_rename(const char *from, const char *to, unsigned int flags) {
+  if (is_image(from) || is_image(to) || flags) return is_image(from) || is_image(to) ? -EROFS : -EINVAL;
+  return fail(renameat(below, rel(from), below, rel(to)));
+}
+static int fs_chmod(const char *path, mode_t mode, struct fuse_file_info *fi) {
+  (void)fi;
+  return is_image(path) ? -EROFS : fail(fchmodat(below, rel(path), mode, 0));
+}
+static int fs_utimens(const char *path, const struct timespec tv[2], struct fuse_file_info *fi) {
+  (void)fi;
+  return is_image(path) ? -EROFS : fail(utimensat(below, rel(path), tv, AT_SYMLINK_NOFOLLOW));
 }
 
 static int fs_statfs(const char *path, struct statvfs *st) {
@@ -120,8 +189,10 @@ static int fs_statfs(const char *path, struct statvfs *st) {
 }
 
 static const struct fuse_operations operations = {
-    .getattr = fs_getattr, .readdir = fs_readdir, .open = fs_open,
-    .read = fs_read, .statfs = fs_statfs,
+    .getattr = fs_getattr, .readdir = fs_readdir, .open = fs_open, .create = fs_create,
+    .read = fs_read, .write = fs_write, .release = fs_release, .truncate = fs_truncate,
+    .unlink = fs_unlink, .rmdir = fs_rmdir, .mkdir = fs_mkdir, .rename = fs_rename,
+    .chmod = fs_chmod, .utimens = fs_utimens, .statfs = fs_statfs,
 };
 
 int main(int argc, char **argv) {
@@ -136,12 +207,17 @@ int main(int argc, char **argv) {
     return 1;
   }
   image_size = st.st_size;
+  below = open(argv[2], O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (below < 0) {
+    fprintf(stderr, "kw-drivefs: no folder %s\n", argv[2]);
+    return 1;
+  }
   if (argc == 6) {
     uint64_t bsize = strtoull(argv[3], NULL, 10);
     set_figures(bsize ? bsize : 512, strtoull(argv[4], NULL, 10), strtoull(argv[5], NULL, 10));
   } else if (fat_figures() != 0) {
     set_figures(512, (uint64_t)image_size / 512, 0);
   }
-  char *fuse_argv[] = {argv[0], argv[2], "-o", "ro,fsname=kw-drivefs,subtype=kw-drivefs", NULL};
+  char *fuse_argv[] = {argv[0], argv[2], "-o", "fsname=kw-drivefs,subtype=kw-drivefs", NULL};
   return fuse_main(4, fuse_argv, &operations, NULL);
 }

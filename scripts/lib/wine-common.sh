@@ -71,8 +71,8 @@ kw_map_drive() {
 }
 
 # Wine answers a drive's free and total space with the figures of the file system that holds the
-# drive's folder: for an image that is the host's disk. So the folder is mounted (FUSE) as one
-# that holds only the image and reports the image volume's own figures. Without FUSE the folder
+# drive's folder: for an image that is the host's disk. So the folder is mounted over (FUSE) by one
+# that shows the image read-only beside the folder's own files and reports the image's figures. Without FUSE the folder
 # stays a plain one holding a hard link, and only the sizes are wrong.
 kw_drivefs() {
   local src="$KW_LIB_DIR/kw-drivefs.c" bin
