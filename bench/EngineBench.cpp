@@ -9,6 +9,7 @@
 // base_rss_kb=... bytes_per_entry=...
 // Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned; 1 when
 // files could not be recovered whole.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "ProcStatus.h"
 #include "base/Thread.h"
 #include "engine/FilesMasterList.h"
 #include "engine/RecoveryTargets.h"
@@ -45,15 +47,6 @@ void Pump(const std::atomic<bool>& Done) {
 void Finish(std::atomic<bool>& Done) {
   Done = true;
   kw::TThread::Queue(nullptr, [] {});
-}
-
-// A "VmXXX:" line of /proc/self/status in KiB: this process's own figures (getrusage's peak is
-// the parent's when the parent was larger).
-long StatusKb(const std::string& Field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(Field + ":")) return std::stol(line.substr(Field.size() + 1));
-  return 0;
 }
 
 // Code-page text in UTF-8.
@@ -184,7 +177,12 @@ int main(int argc, char** argv) {
     roots.Add(std::string(1, letter) + ":\\");
   }
 
-  const long baseKb = StatusKb("VmRSS");
+  const long baseKb = kw::bench::OwnStatusKb("VmRSS");
+  // The kernel reports VmHWM as the larger of the resident set now and a peak it records, from
+  // per-CPU counts that lag, when memory is unmapped: read after the engine is freed alone, it
+  // can fall below what the engine held. The peak is the highest of a read at each stage.
+  long peakKb = 0;
+  auto notePeak = [&] { peakKb = std::max(peakKb, kw::bench::OwnStatusKb("VmHWM")); };
   const auto scanStart = Clock::now();
   kw::CreateEngine();
   TProblems problems;
@@ -201,6 +199,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Pump(scanned);
+  notePeak();
   const double scanSeconds = Seconds(scanStart);
   if (problems.Report()) {
     std::cerr << "engine-bench: a volume could not be scanned\n";
@@ -223,10 +222,11 @@ int main(int argc, char** argv) {
   double recoverSeconds = 0;
   uint64_t bytes = 0;
   bool recoveryFailed = false;
+  std::string dir;
   if (!recoverDir.empty() && !topEntries.empty()) {
     std::error_code error;
     fs::create_directories(recoverDir, error);
-    const std::string dir = fs::weakly_canonical(recoverDir, error).string() + "/";
+    dir = fs::weakly_canonical(recoverDir, error).string() + "/";
     std::atomic<int32_t> failed{0};
     kw::UndeleteMaster->OnRecoveryQuery = [&](kw::TRecoveryQuery Stage, std::string& Name) {
       if (Stage == kw::rqTargetName) Name = TargetFor(dir, Name);
@@ -238,15 +238,17 @@ int main(int argc, char** argv) {
     const auto recoverStart = Clock::now();
     kw::UndeleteMaster->RecoverFiles(topEntries);
     Pump(recovered);
+    notePeak();
     recoverSeconds = Seconds(recoverStart);
-    bytes = kw::bench::BytesBelow(dir);
     recoveryFailed = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
     recoveryFailed = recoveryFailed || failed;
   }
+  notePeak();
   kw::FreeEngine();
-
-  const long peakKb = StatusKb("VmHWM");
+  notePeak();
+  // The bench's own walk of what was written comes after the peak is taken.
+  if (!dir.empty()) bytes = kw::bench::BytesBelow(dir);
   const long perEntry = entries > 0 ? (peakKb - baseKb) * 1024 / entries : 0;
   std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld base_rss_kb=%ld "
               "bytes_per_entry=%ld\n",

@@ -51,7 +51,7 @@ std::vector<PFileInfo> FillMasterList() {
     TFileInfo file;
     file.Name = "Document " + std::to_string(i) + extensions[i % 7];
     file.Size = (static_cast<int64_t>(i) * 7919) % 5000000;
-    file.Condition = i % 101;
+    file.Condition = static_cast<int16_t>(i % 101);
     file.CreationTime = 132000000000000000LL + i * 10000000LL;
     file.LastWriteTime = file.CreationTime + 3600 * 10000000LL;
     file.Parent = folders[(i * 13) % Folders];

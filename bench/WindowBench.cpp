@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
   {
     auto form = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
     form->Show();
+    // The user clicks a window that has been drawn: what its showing left to do is done first.
+    kw::Application->ProcessMessages();
     std::string lastBox;
     int boxes = 0;
     kw::Application->MessageBoxHook = [&](const std::string& Text, const std::string& Caption, UINT) {

@@ -37,10 +37,8 @@ TTreeNode* FindChild(TTreeNodes& Nodes, TTreeNode* Parent, const std::string& Te
 }
 
 TTreeNode* AddFolderNode(TTreeNodes& Nodes, TTreeNode* Parent, const std::string& Text) {
-  TTreeNode* node = Nodes.AddChildObject(Parent, Text, PASSED_FOLDER_NODE);
-  node->SetImageIndex(Parent ? pictures::kFolderClosed : pictures::kFolderDrive);
-  node->SetSelectedIndex(Parent ? pictures::kFolderOpen : pictures::kFolderDrive);
-  return node;
+  return Nodes.AddChildObject(Parent, Text, PASSED_FOLDER_NODE, Parent ? pictures::kFolderClosed : pictures::kFolderDrive,
+                              Parent ? pictures::kFolderOpen : pictures::kFolderDrive);
 }
 
 }  // namespace

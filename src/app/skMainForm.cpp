@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kNotSupported = " - Not Supported!";
 constexpr TColor kSupportedRowColor = clBlack;
 constexpr TColor kUnsupportedRowColor = 0xC0C0C0;  // silver
-// The longest the window waits for the engine's threads to end before it frees the engine
-// anyway (freeing still joins them; this only bounds the wait that serves their calls).
-constexpr DWORD kEngineStopWaitMs = 10000;
 
 }  // namespace
 
@@ -160,7 +157,7 @@ void TfrmMainFormSk::WaitForEngine(const std::function<bool()>& busy) {
   // The scanners and the recovery call into this thread (and wait for it) until they end.
   const DWORD start = GetTickCount();
   while (busy()) {
-    if (GetTickCount() - start > kEngineStopWaitMs) {
+    if (GetTickCount() - start > EngineStopWaitMs) {
       LogJournal->Log(mtWarning, "The engine's threads did not end in time; waiting for them while freeing it");
       return;
     }

@@ -165,6 +165,8 @@ class TfrmMainFormSk : public TForm {
                                      TCustomDrawStage Stage, bool& DefaultDraw);
   void lvFilesAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
                                         TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw);
+  // A tick picture drawn over a row's colour.
+  TBitmap* TickOnRow(int picture, TColor rowColor);
   void lvFilesKeyPress(TObject* Sender, char& Key);
   void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
@@ -181,6 +183,9 @@ class TfrmMainFormSk : public TForm {
   TFolderPickerHook FolderPickerHook;
   // Where the banner comes from and where its files go; tests point it at a server of their own.
   TBannerSource BannerSource = ProgramBannerSource();
+  // The longest the window serves the engine's calls while it waits for the engine's threads to
+  // end before it frees the engine anyway (freeing still joins them).
+  DWORD EngineStopWaitMs = 10000;
 
  private:
   // The window's resource: every component with the properties it is designed with.
@@ -201,7 +206,7 @@ class TfrmMainFormSk : public TForm {
   // Stops what the engine runs, waits (serving its calls into this thread) until its threads
   // have ended, and frees it. The next showing of step 1 makes a new one.
   void ReleaseEngine();
-  // Serves the engine's calls into this thread while `busy` holds, for at most a few seconds.
+  // Serves the engine's calls into this thread while `busy` holds, for at most EngineStopWaitMs.
   void WaitForEngine(const std::function<bool()>& busy);
   // Shows step 0, 1 or 2 in the given window state.
   void ShowStep(int step, TWindowState state);
@@ -288,6 +293,12 @@ class TfrmMainFormSk : public TForm {
   int SelectedCount = 0;
   std::int64_t SelectedSize = 0;
   std::unique_ptr<TFileIcons> Icons;
+  struct TTickPicture {
+    int Picture;
+    TColor RowColor;
+    std::unique_ptr<TBitmap> Bmp;
+  };
+  std::vector<TTickPicture> TickPictures;
   bool EngineMustInit = true;
   // Shows the pictures the banner loaders bring while the window stands.
   std::shared_ptr<TBannerSlot> Banner;

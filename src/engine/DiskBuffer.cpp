@@ -20,7 +20,10 @@ uint32_t GetVolumeSerial(char Letter) {
   return info.Serial;
 }
 
-TDiskBuffer::TDiskBuffer(std::string DevicePath) : DevicePath_(std::move(DevicePath)) { Open(); }
+TDiskBuffer::TDiskBuffer(std::string DevicePath, uint32_t SlotBytes)
+    : DevicePath_(std::move(DevicePath)), SlotBytes_(SlotBytes) {
+  Open();
+}
 
 void TDiskBuffer::Open() {
   Device_.Close();
@@ -46,14 +49,14 @@ int32_t TDiskBuffer::Seek(int64_t Offset, sys::SeekOrigin Origin) {
 bool TDiskBuffer::Fill(int64_t Offset, uint32_t Need) {
   A_.Offset = Offset;
   A_.Length = 0;
-  if (!A_.Data) A_.Data = std::make_unique_for_overwrite<uint8_t[]>(SlotSize);
+  if (!A_.Data) A_.Data = std::make_unique_for_overwrite<uint8_t[]>(SlotBytes_);
   for (const uint32_t Align : {0u, LargeSectorSize, SectorSize}) {
     int64_t Start = Offset;
-    uint32_t Size = SlotSize;
+    uint32_t Size = SlotBytes_;
     if (Align != 0) {
       Start = Offset - Offset % Align;
       const int64_t End = (Offset + Need + Align - 1) / Align * Align;
-      Size = static_cast<uint32_t>(std::min<int64_t>(SlotSize, End - Start));
+      Size = static_cast<uint32_t>(std::min<int64_t>(SlotBytes_, End - Start));
     }
     Position_ = Start;  // as a seek to the slot would leave it
     uint32_t done = 0;
@@ -82,7 +85,7 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
     } else {
       std::swap(A_, B_);  // the old A becomes B; the old B's buffer is refilled
       const uint32_t start = static_cast<uint32_t>(p % SectorSize);
-      if (!Fill(p - start, static_cast<uint32_t>(std::min<uint64_t>(SlotSize, uint64_t(start) + Count)))) {
+      if (!Fill(p - start, static_cast<uint32_t>(std::min<uint64_t>(SlotBytes_, uint64_t(start) + Count)))) {
         // A failing device gets a fresh handle for the next call; the end of the volume does not.
         if (sys::LastError() != sys::kErrorSuccess) Open();
         return 0;
@@ -100,7 +103,7 @@ uint32_t TDiskBuffer::Read(void* Buffer, uint32_t Count) {
   while (copied < Count) {
     // A retried fill may start below the wanted offset.
     const int64_t next = A_.Offset + A_.Length;
-    if (!Fill(next, std::min(SlotSize, Count - copied)) || next - A_.Offset >= A_.Length) {
+    if (!Fill(next, std::min(SlotBytes_, Count - copied)) || next - A_.Offset >= A_.Length) {
       SetEngineError(ERR_COULD_NOT_READ_DISK);
       return copied;
     }
@@ -123,6 +126,15 @@ uint32_t TDiskBuffer::ReadDirect(int64_t Offset, void* Buffer, uint32_t Count) {
   if (!Device_.ReadAt(Offset, Buffer, Count, done)) return ReadAt(Offset, Buffer, Count);
   if (done < Count) SetEngineError(ERR_COULD_NOT_READ_DISK);
   return done;
+}
+
+void TDiskBuffer::DropCache(uint32_t SlotBytes) {
+  SlotBytes_ = SlotBytes;
+  for (TSlot* slot : {&A_, &B_}) {
+    slot->Data.reset();
+    slot->Offset = TSlot::NoOffset;
+    slot->Length = 0;
+  }
 }
 
 uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {

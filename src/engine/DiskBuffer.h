@@ -22,10 +22,17 @@ class TDiskBuffer {
  public:
   static constexpr uint32_t SectorSize = 512;  // slot fills start at a multiple of it
   static constexpr uint32_t SlotSize = 65536;  // device reads ask for this much first
+  // A scanner's reader: its reads are records and folder clusters, a few KiB each, and it
+  // holds its slots through the whole scan.
+  static constexpr uint32_t ScanSlotSize = 32768;
+  // The slots of a reader that reads file data past its cache (ReadDirect) and keeps only
+  // table sectors and records in it.
+  static constexpr uint32_t SmallSlotSize = 4096;
   static constexpr uint32_t LargeSectorSize = 4096;  // the sectors of advanced-format disks
 
   // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
-  explicit TDiskBuffer(std::string DevicePath);
+  // Each of the two slots holds SlotBytes (a multiple of LargeSectorSize).
+  explicit TDiskBuffer(std::string DevicePath, uint32_t SlotBytes = SlotSize);
   TDiskBuffer(const TDiskBuffer&) = delete;
   TDiskBuffer& operator=(const TDiskBuffer&) = delete;
 
@@ -43,6 +50,10 @@ class TDiskBuffer {
   // Count are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
   uint32_t ReadDirect(int64_t Offset, void* Buffer, uint32_t Count);
 
+  // Frees the cache slots; the next read makes them again, of SlotBytes each. A scanner's
+  // reader holds only small slots between scans this way.
+  void DropCache(uint32_t SlotBytes);
+
   bool IsOpen() const { return Device_.IsOpen(); }
   const std::string& DevicePath() const { return DevicePath_; }
   int64_t Position() const { return Position_; }
@@ -50,7 +61,8 @@ class TDiskBuffer {
  private:
   struct TSlot {
     std::unique_ptr<uint8_t[]> Data;  // allocated on the first fill, not cleared
-    int64_t Offset = -2147483647;  // no position can hit an empty slot
+    static constexpr int64_t NoOffset = -2147483647;  // no position can hit an empty slot
+    int64_t Offset = NoOffset;
     uint32_t Length = 0;
     bool Holds(int64_t Position) const { return Offset <= Position && Position < Offset + Length; }
   };
@@ -58,6 +70,7 @@ class TDiskBuffer {
   bool Fill(int64_t Offset, uint32_t Need);
 
   std::string DevicePath_;
+  uint32_t SlotBytes_;
   sys::OsFile Device_;
   int64_t Position_ = 0;
   bool Positioned_ = true;  // false after a failed seek

@@ -230,7 +230,7 @@ int32_t TFatScanner::InitVolume() {
   Table_.reset();
   FsType_ = FS_UNKNOWN;
   Disk_.reset();  // the previous reader goes before the volume is opened again
-  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()));
+  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()), TDiskBuffer::ScanSlotSize);
   uint8_t Boot[90];
   if (Disk_->ReadAt(0, Boot, sizeof Boot) < sizeof Boot) return SetEngineError(ERR_COULD_NOT_READ_DISK);
   Geometry_ = MakeFatGeometry(ParseFatBootSector(ByteView(Boot, sizeof Boot)).value());
@@ -238,6 +238,10 @@ int32_t TFatScanner::InitVolume() {
   FsType_ = Geometry_->FatType;
   Table_ = std::make_unique<TFatTable>(*Disk_, *Geometry_);
   return SetEngineError(ERR_NO_ERROR);
+}
+
+void TFatScanner::PassesEnded() {
+  if (Disk_) Disk_->DropCache(TDiskBuffer::SmallSlotSize);  // reads after the scan are few and small
 }
 
 int32_t TFatScanner::OpenVolume() {
@@ -416,7 +420,7 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
     AddFolder(Info, std::move(Record), Depth);
     return;
   }
-  Info.Condition = GetCondition(Record.get(), Entry.Size);
+  Info.Condition = static_cast<int16_t>(GetCondition(Record.get(), Entry.Size));
   if (Stopped) return;  // the count was cut short: no condition to list the file with
   if (!PassesFilter(Info)) return;
   ReleasePending(Folder);

@@ -75,6 +75,7 @@ class TFatScanner : public TScanner {
   void Reset() override;
   // Reads and validates the boot sector, then the volume facts; returns the boot sector's code.
   int32_t OpenVolume() override;
+  void PassesEnded() override;
   // ERR_COULD_NOT_READ_DISK when the boot sector cannot be read, ERR_INITIALIZATION_ERROR
   // when its geometry is not one a FAT volume can have.
   int32_t InitVolume();

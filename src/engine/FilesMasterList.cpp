@@ -25,8 +25,6 @@ bool GrowWhenFull(std::vector<T>& Items) {
   }
 }
 
-bool EntryOrder(PFileInfo A, PFileInfo B) { return std::less<PFileInfo>()(A, B); }
-
 bool WithinMs(TDateTime A, TDateTime B) { return std::fabs(A - B) * MSecsPerDay < 1.0; }
 
 // From <= Value <= To, each comparison equal within one millisecond.
@@ -133,8 +131,8 @@ void TListFilter::SetFilter(const TFileFilter& Filter) {
     start = end + 1;
   }
   Regex_.IgnoreCase = true;
-  for (PFileInfo entry : Owner_.Entries_)
-    if (MatchesLocked(entry)) Append(entry);
+  for (const uint32_t slot : Owner_.Entries_)
+    if (MatchesLocked(Owner_.At(slot))) Append(Owner_.At(slot));
 }
 
 bool TListFilter::Matches(PFileInfo Entry) {
@@ -162,8 +160,9 @@ bool TListFilter::MatchesLocked(PFileInfo Entry) {
 }
 
 bool TListFilter::Append(PFileInfo Entry) {
-  if (!GrowWhenFull(Rows_)) return false;
-  Rows_.push_back(Entry);
+  const size_t slot = Owner_.Pool_.SlotOf(Entry);
+  if (slot == SIZE_MAX || !GrowWhenFull(Rows_)) return false;
+  Rows_.push_back(static_cast<uint32_t>(slot));
   return true;
 }
 
@@ -177,7 +176,7 @@ bool TListFilter::AddIfMatches(PFileInfo Entry) {
 PFileInfo TListFilter::GetRow(int32_t Index) const {
   TEngineGuard guard(EngineLock());
   if (Index < 0 || static_cast<size_t>(Index) >= Rows_.size()) return nullptr;
-  return Rows_[Index];
+  return Owner_.At(Rows_[Index]);
 }
 
 int32_t TListFilter::Count() const {
@@ -198,16 +197,16 @@ void TListFilter::DeleteRow(int32_t Index) {
 
 void TListFilter::DeleteScannerRows(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
-  std::erase_if(Rows_, [&](PFileInfo Row) { return Row->Scanner == Scanner; });
+  std::erase_if(Rows_, [&](uint32_t Row) { return Owner_.At(Row)->Scanner == Scanner; });
 }
 
 void TListFilter::DropRows(const TEntrySet& Entries) {
-  std::erase_if(Rows_, [&](PFileInfo Row) { return Entries.contains(Row); });
+  std::erase_if(Rows_, [&](uint32_t Row) { return Entries.contains(Owner_.At(Row)); });
 }
 
 void TListFilter::ClearRows() {
   TEngineGuard guard(EngineLock());
-  std::vector<PFileInfo>().swap(Rows_);
+  std::vector<uint32_t>().swap(Rows_);
 }
 
 void TListFilter::SetColumns(TCustiomDataFormat Columns) {
@@ -282,7 +281,7 @@ void TFilesMasterList::TEntryPool::Clear() {
   Used_ = ChunkSlots;
 }
 
-PFileInfo TFilesMasterList::TEntryPool::Make(const TFileInfo& Info) {
+PFileInfo TFilesMasterList::TEntryPool::Make(const TFileInfo& Info, uint32_t& Slot) {
   PFileInfo block = nullptr;
   if (!FreeSlots_.empty()) {
     block = FreeSlots_.back();
@@ -311,6 +310,7 @@ PFileInfo TFilesMasterList::TEntryPool::Make(const TFileInfo& Info) {
   size_t chunk = 0, slot = 0;
   Locate(block, chunk, slot);
   Chunks_[chunk].Live[slot] = true;
+  Slot = static_cast<uint32_t>(chunk * ChunkSlots + slot);
   return block;
 }
 
@@ -337,6 +337,12 @@ size_t TFilesMasterList::TEntryPool::SlotOf(PFileInfo Entry) const {
   return chunk * ChunkSlots + slot;
 }
 
+PFileInfo TFilesMasterList::TEntryPool::EntryAt(size_t Slot) const {
+  const size_t chunk = Slot / ChunkSlots;
+  if (chunk >= Chunks_.size() || !Chunks_[chunk].Live[Slot % ChunkSlots]) return nullptr;
+  return Chunks_[chunk].Slots + Slot % ChunkSlots;
+}
+
 void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
   size_t chunk = 0, slot = 0;
   if (!Locate(Entry, chunk, slot) || !Chunks_[chunk].Live[slot]) return;
@@ -353,41 +359,40 @@ void TFilesMasterList::TEntryPool::Free(PFileInfo Entry) {
 
 namespace {
 
-std::mutex& DataTypeLock() {
+std::mutex& DataKeyLock() {
   static auto* const lock = new std::mutex;  // outlives every list, as the table does
   return *lock;
 }
 
 }  // namespace
 
-std::vector<TFilesMasterList::TDataType>& TFilesMasterList::DataTypes() {
-  static auto* const types = new std::vector<TDataType>;
-  return *types;
+std::vector<TFilesMasterList::TDataKey>& TFilesMasterList::DataKeys() {
+  static auto* const keys = new std::vector<TDataKey>;
+  return *keys;
 }
 
-uint32_t TFilesMasterList::DataType(const std::type_info& Type, TRelease Release) {
-  std::lock_guard guard(DataTypeLock());
-  std::vector<TDataType>& types = DataTypes();
-  for (uint32_t i = 0; i < types.size(); ++i)
-    if (*types[i].Type == Type && types[i].Release == Release) return i;
-  types.push_back({&Type, Release});
-  return static_cast<uint32_t>(types.size() - 1);
+uint32_t TFilesMasterList::DataKey(uint32_t Kind, const std::type_info& Type, TRelease Release) {
+  std::lock_guard guard(DataKeyLock());
+  std::vector<TDataKey>& keys = DataKeys();
+  for (uint32_t i = 0; i < keys.size(); ++i)
+    if (keys[i].Kind == Kind && *keys[i].Type == Type && keys[i].Release == Release) return i;
+  keys.push_back({Kind, &Type, Release});
+  return static_cast<uint32_t>(keys.size() - 1);
 }
 
-TFilesMasterList::TDataType TFilesMasterList::DataTypeOf(uint32_t Index) {
-  std::lock_guard guard(DataTypeLock());
-  return DataTypes().at(Index);
+TFilesMasterList::TDataKey TFilesMasterList::DataKeyOf(uint32_t Key) {
+  std::lock_guard guard(DataKeyLock());
+  return DataKeys().at(Key);
 }
 
 TFilesMasterList::TDataRecord& TFilesMasterList::TDataRecord::operator=(TDataRecord&& Other) noexcept {
   if (this != &Other) {
     if (Data) {
-      if (const TRelease release = DataTypeOf(Type).Release) release(Data);
+      if (const TRelease release = DataKeyOf(Key).Release) release(Data);
     }
-    Entry = Other.Entry;
-    Kind = Other.Kind;
     Data = Other.Data;
-    Type = Other.Type;
+    Slot = Other.Slot;
+    Key = Other.Key;
     Other.Data = nullptr;
   }
   return *this;
@@ -395,7 +400,7 @@ TFilesMasterList::TDataRecord& TFilesMasterList::TDataRecord::operator=(TDataRec
 
 TFilesMasterList::TDataRecord::~TDataRecord() {
   if (Data) {
-    if (const TRelease release = DataTypeOf(Type).Release) release(Data);
+    if (const TRelease release = DataKeyOf(Key).Release) release(Data);
   }
 }
 
@@ -412,21 +417,24 @@ PFileInfo TFilesMasterList::AddEntry(const TFileInfo& Info) {
   TEngineGuard guard(EngineLock());
   if (!GrowWhenFull(Entries_)) return ENTRY_ADD_FAILED;
   PFileInfo entry = nullptr;
+  uint32_t slot = 0;
   try {
-    entry = Pool_.Make(Info);
+    entry = Pool_.Make(Info, slot);
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return ENTRY_ADD_FAILED;
   }
-  Entries_.push_back(entry);  // room was made above
+  Entries_.push_back(slot);  // room was made above
   if (!entry->IsFolder) ++FileCount_;
   return entry;
 }
 
-int32_t TFilesMasterList::AppendRecord(TDataRecord Record) {
+int32_t TFilesMasterList::AppendRecord(PFileInfo Entry, TDataRecord Record) {
   TEngineGuard guard(EngineLock());
-  if (!CheckEntry(Record.Entry)) return SetEngineError(ERR_INVALID_PARAMETER);
+  const size_t slot = Pool_.SlotOf(Entry);
+  if (slot == SIZE_MAX) return SetEngineError(ERR_INVALID_PARAMETER);
   if (!GrowWhenFull(Data_)) return TakeEngineError();
+  Record.Slot = static_cast<uint32_t>(slot);
   Data_.push_back(std::move(Record));
   DataSorted_ = false;
   return ERR_NO_ERROR;
@@ -434,17 +442,18 @@ int32_t TFilesMasterList::AppendRecord(TDataRecord Record) {
 
 void TFilesMasterList::SortData() {
   if (DataSorted_) return;
-  std::sort(Data_.begin(), Data_.end(),
-            [](const TDataRecord& A, const TDataRecord& B) { return EntryOrder(A.Entry, B.Entry); });
+  std::sort(Data_.begin(), Data_.end(), [](const TDataRecord& A, const TDataRecord& B) { return A.Slot < B.Slot; });
   DataSorted_ = true;
 }
 
 int32_t TFilesMasterList::IndexOfData(PFileInfo Entry) {
   TEngineGuard guard(EngineLock());
+  const size_t slot = Pool_.SlotOf(Entry);
+  if (slot == SIZE_MAX) return -1;
   SortData();
-  auto first = std::lower_bound(Data_.begin(), Data_.end(), Entry,
-                                [](const TDataRecord& R, PFileInfo E) { return EntryOrder(R.Entry, E); });
-  if (first == Data_.end() || first->Entry != Entry) return -1;
+  auto first = std::lower_bound(Data_.begin(), Data_.end(), slot,
+                                [](const TDataRecord& R, size_t Slot) { return R.Slot < Slot; });
+  if (first == Data_.end() || first->Slot != slot) return -1;
   return static_cast<int32_t>(first - Data_.begin());
 }
 
@@ -452,8 +461,9 @@ void* TFilesMasterList::FindData(PFileInfo Entry, uint32_t Kind, const std::type
   TEngineGuard guard(EngineLock());
   const int32_t first = IndexOfData(Entry);
   if (first < 0) return nullptr;
-  for (size_t i = first; i < Data_.size() && Data_[i].Entry == Entry; ++i) {
-    if (Data_[i].Kind == Kind) return *DataTypeOf(Data_[i].Type).Type == Type ? Data_[i].Data : nullptr;
+  for (size_t i = first; i < Data_.size() && Data_[i].Slot == Data_[first].Slot; ++i) {
+    const TDataKey key = DataKeyOf(Data_[i].Key);
+    if (key.Kind == Kind) return *key.Type == Type ? Data_[i].Data : nullptr;
   }
   return nullptr;
 }
@@ -461,7 +471,7 @@ void* TFilesMasterList::FindData(PFileInfo Entry, uint32_t Kind, const std::type
 PFileInfo TFilesMasterList::GetEntry(int32_t Index) const {
   TEngineGuard guard(EngineLock());
   if (Index < 0 || static_cast<size_t>(Index) >= Entries_.size()) return nullptr;
-  return Entries_[Index];
+  return At(Entries_[Index]);
 }
 
 PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
@@ -472,6 +482,24 @@ PFileInfo TFilesMasterList::CheckEntry(PFileInfo Entry) const {
 size_t TFilesMasterList::SlotOf(PFileInfo Entry) const {
   TEngineGuard guard(EngineLock());
   return Pool_.SlotOf(Entry);
+}
+
+PFileInfo TFilesMasterList::EntryAt(size_t Slot) const {
+  TEngineGuard guard(EngineLock());
+  return Pool_.EntryAt(Slot);
+}
+
+std::vector<uint32_t> TFilesMasterList::SlotsByParent() const {
+  TEngineGuard guard(EngineLock());
+  const auto withParent = std::count_if(Entries_.begin(), Entries_.end(), [&](uint32_t E) { return At(E)->Parent; });
+  std::vector<uint32_t> slots;
+  slots.reserve(static_cast<size_t>(withParent));
+  for (const uint32_t slot : Entries_)
+    if (At(slot)->Parent) slots.push_back(slot);
+  std::stable_sort(slots.begin(), slots.end(), [this](uint32_t A, uint32_t B) {
+    return std::less<PFileInfo>()(Pool_.EntryAt(A)->Parent, Pool_.EntryAt(B)->Parent);
+  });
+  return slots;
 }
 
 void TFilesMasterList::RemoveEntry(PFileInfo Entry) { RemoveEntries(std::span<const PFileInfo>(&Entry, 1)); }
@@ -486,29 +514,31 @@ void TFilesMasterList::RemoveEntries(std::span<const PFileInfo> Entries) {
 
 void TFilesMasterList::RemoveScannerEntries(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
-  const auto count = std::count_if(Entries_.begin(), Entries_.end(), [&](PFileInfo E) { return E->Scanner == Scanner; });
+  const auto count =
+      std::count_if(Entries_.begin(), Entries_.end(), [&](uint32_t E) { return At(E)->Scanner == Scanner; });
   if (static_cast<size_t>(count) == Entries_.size()) {
     // Every entry goes (one volume scanned, or the engine freed): no set of them is needed.
     ListFilter_.ClearRows();
     std::vector<TDataRecord>().swap(Data_);
     DataSorted_ = true;
-    std::vector<PFileInfo>().swap(Entries_);
+    std::vector<uint32_t>().swap(Entries_);
     Pool_.Clear();
     FileCount_ = 0;
     return;
   }
   std::vector<PFileInfo> gone;
   gone.reserve(static_cast<size_t>(count));
-  for (PFileInfo entry : Entries_)
-    if (entry->Scanner == Scanner) gone.push_back(entry);
+  for (const uint32_t slot : Entries_)
+    if (At(slot)->Scanner == Scanner) gone.push_back(At(slot));
   RemoveWhere(TEntrySet(std::move(gone)));
 }
 
 void TFilesMasterList::RemoveWhere(const TEntrySet& Gone) {
   if (Gone.empty()) return;
   ListFilter_.DropRows(Gone);
-  std::erase_if(Data_, [&](const TDataRecord& R) { return Gone.contains(R.Entry); });
-  for (PFileInfo entry : Entries_) {
+  std::erase_if(Data_, [&](const TDataRecord& R) { return Gone.contains(Pool_.EntryAt(R.Slot)); });
+  for (const uint32_t slot : Entries_) {
+    const PFileInfo entry = At(slot);
     if (Gone.contains(entry)) {
       if (!entry->IsFolder && FileCount_ > 0) --FileCount_;
       continue;
@@ -518,7 +548,7 @@ void TFilesMasterList::RemoveWhere(const TEntrySet& Gone) {
     for (size_t steps = 0; parent && Gone.contains(parent) && steps <= Gone.size(); ++steps) parent = parent->Parent;
     entry->Parent = Gone.contains(parent) ? nullptr : parent;
   }
-  std::erase_if(Entries_, [&](PFileInfo E) { return Gone.contains(E); });
+  std::erase_if(Entries_, [&](uint32_t E) { return Gone.contains(At(E)); });
   for (PFileInfo entry : Gone.Items()) Pool_.Free(entry);
 }
 

@@ -88,7 +88,7 @@ class TListFilter {
   void DropRows(const TEntrySet& Entries);
 
   TFilesMasterList& Owner_;
-  std::vector<PFileInfo> Rows_;
+  std::vector<uint32_t> Rows_;  // the rows' entries by slot: half a pointer each
   TCustiomDataFormat Columns_;
   TRegExCalc Regex_;
   TFileFilter Filter_;
@@ -109,14 +109,12 @@ class TFilesMasterList {
   // grow, or 12 when Entry is not in the list (Data is freed then).
   template <class T>
   int32_t AddData(PFileInfo Entry, uint32_t Kind, std::unique_ptr<T> Data) {
-    static const uint32_t Owned = DataType(typeid(T), &DeleteData<T>);
-    return AppendRecord(TDataRecord(Entry, Kind, Data.release(), Owned));
+    return AppendRecord(Entry, TDataRecord(Data.release(), DataKey(Kind, typeid(T), &DeleteData<T>)));
   }
   // Attaches Data that somebody else owns (the record is kept when the entry goes).
   template <class T>
   int32_t AddData(PFileInfo Entry, uint32_t Kind, T* Data) {
-    static const uint32_t Kept = DataType(typeid(T), nullptr);
-    return AppendRecord(TDataRecord(Entry, Kind, Data, Kept));
+    return AppendRecord(Entry, TDataRecord(Data, DataKey(Kind, typeid(T), nullptr)));
   }
   // The Data of Entry's record of that kind, nil when there is none or it holds another type.
   template <class T>
@@ -132,6 +130,11 @@ class TFilesMasterList {
   // A number of the entry's block, kept while the entry lives and below the count of blocks
   // the list has made (so a bitmap can mark entries); SIZE_MAX for no live entry.
   size_t SlotOf(PFileInfo Entry) const;
+  // The live entry in that slot, nil when there is none.
+  PFileInfo EntryAt(size_t Slot) const;
+  // The slots of the entries that have a parent, grouped by parent (in list order within a
+  // group), at their size: a folder's children are one run of it.
+  std::vector<uint32_t> SlotsByParent() const;
 
   // Removing an entry removes its data records and its row in the view. An entry whose parent
   // goes is moved up to the nearest ancestor that stays.
@@ -154,34 +157,36 @@ class TFilesMasterList {
  private:
   friend class TListFilter;
   using TRelease = void (*)(void*);
-  // The type of a record's data and how it is freed (nil: kept), numbered once per type, so a
-  // record carries a number instead of both.
-  struct TDataType {
+  // A record's kind, the type of its data and how it is freed (nil: kept), numbered once per
+  // combination, so a record carries a number instead of all three.
+  struct TDataKey {
+    uint32_t Kind;
     const std::type_info* Type;
     TRelease Release;
   };
-  static uint32_t DataType(const std::type_info& Type, TRelease Release);
-  static TDataType DataTypeOf(uint32_t Index);
-  static std::vector<TDataType>& DataTypes();  // guarded by DataTypeLock (FilesMasterList.cpp)
+  static uint32_t DataKey(uint32_t Kind, const std::type_info& Type, TRelease Release);
+  static TDataKey DataKeyOf(uint32_t Key);
+  static std::vector<TDataKey>& DataKeys();  // guarded by DataKeyLock (FilesMasterList.cpp)
 
+  // 16 bytes: a list holds one or more per entry.
   struct TDataRecord {
-    TDataRecord(PFileInfo Entry, uint32_t Kind, void* Data, uint32_t Type)
-        : Entry(Entry), Data(Data), Kind(Kind), Type(Type) {}
+    TDataRecord(void* Data, uint32_t Key) : Data(Data), Key(Key) {}
     TDataRecord(TDataRecord&& Other) noexcept { *this = std::move(Other); }
     TDataRecord& operator=(TDataRecord&& Other) noexcept;
     ~TDataRecord();
 
-    PFileInfo Entry = nullptr;
     void* Data = nullptr;  // nil once moved from
-    uint32_t Kind = 0;
-    uint32_t Type = 0;  // a DataType number
+    uint32_t Slot = 0;     // the entry's slot in the pool
+    uint32_t Key = 0;      // a DataKey number
   };
 
   template <class T>
   static void DeleteData(void* Data) {
     delete static_cast<T*>(Data);
   }
-  int32_t AppendRecord(TDataRecord Record);
+  int32_t AppendRecord(PFileInfo Entry, TDataRecord Record);
+  // The live entry of a slot held in Entries_ or a row.
+  PFileInfo At(uint32_t Slot) const { return Pool_.EntryAt(Slot); }
   void* FindData(PFileInfo Entry, uint32_t Kind, const std::type_info& Type);
   void SortData();
   void RemoveWhere(const TEntrySet& Gone);
@@ -196,15 +201,17 @@ class TFilesMasterList {
     TEntryPool(const TEntryPool&) = delete;
     TEntryPool& operator=(const TEntryPool&) = delete;
     // A new block holding a copy of Info; std::bad_alloc when memory runs out.
-    PFileInfo Make(const TFileInfo& Info);
+    PFileInfo Make(const TFileInfo& Info, uint32_t& Slot);
     void Free(PFileInfo Entry);
     bool IsLive(PFileInfo Entry) const;
     size_t SlotOf(PFileInfo Entry) const;
+    PFileInfo EntryAt(size_t Slot) const;
     // Frees every block and chunk.
     void Clear();
 
    private:
-    static constexpr size_t ChunkSlots = 1024;
+    // Small chunks: a chunk's unused tail is memory a small volume's scan pays for in full.
+    static constexpr size_t ChunkSlots = 256;
     struct TChunk {
       TFileInfo* Slots = nullptr;
       std::vector<bool> Live = std::vector<bool>(ChunkSlots);
@@ -220,7 +227,7 @@ class TFilesMasterList {
 
   TListFilter ListFilter_;
   int32_t FileCount_ = 0;
-  std::vector<PFileInfo> Entries_;
+  std::vector<uint32_t> Entries_;  // by slot, in the order found
   TEntryPool Pool_;
   std::vector<TDataRecord> Data_;
   bool DataSorted_ = true;

@@ -117,6 +117,25 @@ int64_t TMftParser::RecordOffset(uint64_t n) const {
   return static_cast<int64_t>(start + offset);
 }
 
+std::optional<uint32_t> TMftParser::RecordAt(int64_t Offset) const {
+  if (RecordSize_ == 0 || Offset < 0) return std::nullopt;
+  uint64_t before = 0;  // the bytes of $MFT in the runs passed
+  std::optional<uint64_t> n;
+  for (const auto& run : MftRuns_) {
+    const uint64_t start = run.LCN * ClusterSize_, bytes = run.Length * ClusterSize_;
+    if (run.LCN != SparseLcn && start <= uint64_t(Offset) && uint64_t(Offset) - start < bytes) {
+      n = (before + uint64_t(Offset) - start) / RecordSize_;
+      break;
+    }
+    before += bytes;
+  }
+  const uint64_t mftStart = MftCluster_ * ClusterSize_;
+  if (!n && uint64_t(Offset) >= mftStart) n = (uint64_t(Offset) - mftStart) / RecordSize_;
+  // Only where reading record n again reads this very offset.
+  if (!n || *n > UINT32_MAX || RecordOffset(*n) != Offset) return std::nullopt;
+  return static_cast<uint32_t>(*n);
+}
+
 std::vector<uint8_t> TMftParser::ReadRecord(int64_t Offset) {
   std::vector<uint8_t> record(RecordSize_, 0);
   if (RecordSize_ == 0 || Offset < 0) return {};
@@ -130,7 +149,11 @@ std::unique_ptr<TNtfsFileInfo> TMftParser::ParseRecord(uint32_t Flags, bool& Val
   if (record.empty()) return nullptr;
   Valid = true;
   auto info = ParseRecordBytes(std::move(record), Flags);
-  if (info) info->Offset = Offset;
+  if (info) {
+    const std::optional<uint32_t> n = RecordAt(Offset);
+    info->Placed = n.has_value();
+    if (n) info->RecordNo = *n;
+  }
   return info;
 }
 
@@ -153,11 +176,10 @@ std::optional<TAttribute> TMftParser::FirstAttr(const TNtfsFileInfo& Info, uint3
 }
 
 std::unique_ptr<TNtfsFileInfo> TMftParser::Reload(const TNtfsFileInfo& Info) {
-  if (Info.Offset < 0) return nullptr;
+  if (!Info.Placed) return nullptr;
   bool readable = false;
-  auto info = ParseRecord(0, readable, Info.Offset);
+  auto info = ParseRecord(0, readable, RecordOffset(Info.RecordNo));
   if (!info || info->Deleted != Info.Deleted) return nullptr;
-  info->Offset = Info.Offset;
   return info;
 }
 

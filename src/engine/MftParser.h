@@ -65,6 +65,9 @@ class TMftParser {
   // Volume byte offset of record n; -1 when it cannot lie on the volume (a sparse part of
   // $MFT, an overflow). Records beyond the runs are placed as if $MFT went on contiguously.
   int64_t RecordOffset(uint64_t n) const;
+  // The number of the record at that volume offset (RecordOffset's inverse); nothing for an
+  // offset where no record of $MFT starts.
+  std::optional<uint32_t> RecordAt(int64_t Offset) const;
   // The record at that offset, fixed up; empty when it cannot be read in full, lacks "FILE" or
   // fails the fix-up.
   std::vector<uint8_t> ReadRecord(int64_t Offset);
@@ -79,8 +82,8 @@ class TMftParser {
   std::optional<TAttribute> FirstAttr(const TNtfsFileInfo& Info, uint32_t Type, TNtfsAttrLookupContext& Context,
                                       int32_t Id = AnyId);
   std::optional<TAttribute> NextAttr(TNtfsAttrLookupContext& Context);
-  // The whole record of an info that dropped it, read again from its offset; nil when it
-  // cannot be read or no longer holds that record.
+  // The whole record of an info that dropped it, read again from its place in $MFT; nil when it
+  // has none, cannot be read or no longer holds that record.
   std::unique_ptr<TNtfsFileInfo> Reload(const TNtfsFileInfo& Info);
   void DoneLookup(TNtfsAttrLookupContext& Context);
 

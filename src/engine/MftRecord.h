@@ -115,8 +115,8 @@ inline constexpr size_t AttrSlotCount = 6;
 std::optional<TAttrSlot> SlotOfType(uint32_t type);
 
 // One parsed MFT record: the DATA_NTFS_FILE record of an NTFS entry. A listed file keeps only
-// the facts below once scanned (DropRecord); its record is read again from Offset when its data
-// are wanted.
+// the facts below once scanned (DropRecord); its record is read again, by its number, when its
+// data are wanted.
 struct TNtfsFileInfo {
   // The fixed-up record and the offsets into it of the kept attributes, per slot, in record
   // order.
@@ -124,15 +124,16 @@ struct TNtfsFileInfo {
     std::array<std::vector<uint32_t>, AttrSlotCount> Attrs;
     std::vector<uint8_t> Bytes;
   };
+  // 24 bytes: every listed NTFS entry keeps one.
   std::unique_ptr<TRecordBody> Body;  // nil once dropped
-  int64_t Offset = -1;                // the volume offset the record was read from; -1 unknown
-  uint64_t RecordNo = 0;
   uint64_t Parent = 0;
-  uint32_t CompressionUnit = 0;  // exponent of the unnamed $DATA; 0 resident or uncompressed
-  bool Compressed = false;
-  bool Encrypted = false;
-  bool Deleted = false;
-  bool Directory = false;
+  uint32_t RecordNo = 0;
+  uint8_t CompressionUnit = 0;  // exponent of the unnamed $DATA; 0 resident or uncompressed
+  bool Placed : 1 = false;      // read from where record RecordNo of $MFT lies: it can be read again
+  bool Compressed : 1 = false;
+  bool Encrypted : 1 = false;
+  bool Deleted : 1 = false;
+  bool Directory : 1 = false;
 
   bool HasRecord() const { return Body != nullptr; }
   // The record's bytes; empty once dropped.

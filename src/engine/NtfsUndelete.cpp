@@ -24,12 +24,16 @@ TNtfsScanner::~TNtfsScanner() {
   Reset();
 }
 
+void TNtfsScanner::PassesEnded() {
+  if (Disk_) Disk_->DropCache(TDiskBuffer::SmallSlotSize);  // reads after the scan are few and small
+}
+
 int32_t TNtfsScanner::OpenVolume() {
   Parser_.reset();
   Disk_.reset();
   ReadVolumeInfo();
   FsType_ = FS_NTFS;
-  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()));
+  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()), TDiskBuffer::ScanSlotSize);
   Parser_ = std::make_unique<TMftParser>(*Disk_);
   if (!Parser_->IsValid()) return SetEngineError(ERR_COULD_NOT_READ_DISK);
   if (TotalSize_ <= 0) TotalSize_ = static_cast<int64_t>(Parser_->ClusterCount() * Parser_->ClusterSize());
@@ -115,7 +119,7 @@ void TNtfsScanner::ScanRecord(std::unique_ptr<TNtfsFileInfo> Info) {
   entry.Size = Parser_->GetDataSize(*Info);
   if (!Parser_->GetStdInfo(*Info, entry)) return;
   entry.Parent = GetFolderEntry(Info->Parent);
-  entry.Condition = Condition(*Info);
+  entry.Condition = static_cast<int16_t>(Condition(*Info));
   if (Stopped || Killed) return;  // the condition was cut short
   entry.Scanner = this;
   if (PassesFilter(entry)) AddFile(entry, std::move(Info));
@@ -138,7 +142,7 @@ PFileInfo TNtfsScanner::AddFolder(TFileInfo& Entry, std::unique_ptr<TNtfsFileInf
   Entry.IsFolder = true;
   Entry.Scanner = this;
   Info->Directory = true;
-  Info->RecordNo = n;
+  Info->RecordNo = static_cast<uint32_t>(n);  // the record header keeps 32 bits of it
   Info->DropRecord();  // a folder's entry needs its number, not its record
   const PFileInfo value = List().AddEntry(Entry);
   if (value == ENTRY_ADD_FAILED) return nullptr;

@@ -38,6 +38,7 @@ class TNtfsScanner : public TScanner {
   // Reads the volume facts and opens the parser; ERR_COULD_NOT_READ_DISK (fatal) when the
   // volume holds no usable NTFS boot sector.
   int32_t OpenVolume() override;
+  void PassesEnded() override;
 
   // The folder entry of record n, made with its parent chain when not yet known; nil when the
   // record cannot be read. A record no longer a folder becomes "_Folder_#n" under the root; a

@@ -112,6 +112,7 @@ void TScanner::RunPasses(TThread& Worker) {
     LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d deleted file(s) lie under more than %d folders and are not listed",
                        std::string(1, DriveLetter_), TooDeepFiles_, MaxPathDepth);
   }
+  PassesEnded();
   FlushFound();
   PassThread_ = nullptr;
   Stopped = true;

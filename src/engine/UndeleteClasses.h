@@ -81,6 +81,8 @@ class TScanner {
   virtual void Reset();
   // Prepares the volume for a scan; returns an engine code.
   virtual int32_t OpenVolume();
+  // On the worker, after its passes: frees what only a pass needed (the reader's cache).
+  virtual void PassesEnded() {}
 
   // Starts a pass on the worker thread: reports the scan start, drops the previous scan's rows
   // and entries, opens the volume. A fatal open code is returned and no thread starts.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "base/DateTime.h"
 #include "base/FileUtils.h"
@@ -462,33 +463,32 @@ int32_t TUndeleteMaster::RecoverFiles(std::span<const PFileInfo> Files) {
   // A scan may free the entries of the volume it starts on.
   if (Scanning_) return SetEngineError(ERR_ALREADY_SCANNING);
   SetEngineError(ERR_NO_ERROR);
-  HandOver(Files);
+  std::vector<TWorkItem> items;
+  {
+    TEngineGuard engine(EngineLock());
+    for (const PFileInfo file : Files) {
+      if (!file) continue;
+      const size_t slot = MasterList ? MasterList->SlotOf(file) : SIZE_MAX;
+      items.push_back(slot < NoSlot ? static_cast<TWorkItem>(slot) : NoSlot);
+    }
+  }
+  HandOver(items);
   if (!Started()) Start();
   return ERR_NO_ERROR;
 }
 
-void TUndeleteMaster::HandOver(std::span<const PFileInfo> Entries) {
-  std::vector<size_t> slots(Entries.size(), SIZE_MAX);
-  if (MasterList) {
-    TEngineGuard engine(EngineLock());
-    for (size_t i = 0; i < Entries.size(); ++i) slots[i] = MasterList->SlotOf(Entries[i]);
-  }
+void TUndeleteMaster::HandOver(std::span<const TWorkItem> Items) {
   std::lock_guard guard(Lock_);
   // Growing to the most the run can hold, when that is no more than doubling would take anyway.
-  const size_t needed = WorkList_.size() + Entries.size();
+  const size_t needed = WorkList_.size() + Items.size();
   if (needed > WorkList_.capacity() && WorkHint_ >= needed && WorkHint_ <= 2 * needed) WorkList_.reserve(WorkHint_);
-  for (size_t i = 0; i < Entries.size(); ++i) {
-    const PFileInfo entry = Entries[i];
-    const size_t slot = slots[i];
-    if (!entry) continue;
-    if (slot == SIZE_MAX) {  // no entry of the list: its turn reports that
-      WorkList_.push_back({entry, slot});
-      continue;
+  for (const TWorkItem item : Items) {
+    if (item != NoSlot) {
+      if (item >= Held_.size()) Held_.resize(std::max<size_t>(item + 1, 2 * Held_.size()));
+      if (Held_[item]) continue;
+      Held_[item] = true;
     }
-    if (slot >= Held_.size()) Held_.resize(std::max(slot + 1, 2 * Held_.size()));
-    if (Held_[slot]) continue;
-    Held_[slot] = true;
-    WorkList_.push_back({entry, slot});
+    WorkList_.push_back(item);
   }
   if (!Recovering_ && Next_ < WorkList_.size()) {
     Recovering_ = true;
@@ -512,7 +512,7 @@ void TUndeleteMaster::TerminatedSet() {
 
 void TUndeleteMaster::Execute() {
   for (;;) {
-    PFileInfo entry = nullptr;
+    std::optional<TWorkItem> item;
     {
       std::unique_lock lock(Lock_);
       WorkReady_.wait(lock, [this] { return Terminated() || Recovering_; });
@@ -523,34 +523,34 @@ void TUndeleteMaster::Execute() {
         WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(dropped));
         // Only what was handed over after the stop is held now.
         std::fill(Held_.begin(), Held_.end(), false);
-        for (const TWorkItem& item : WorkList_)
-          if (item.Slot != SIZE_MAX) Held_[item.Slot] = true;
+        for (const TWorkItem item : WorkList_)
+          if (item != NoSlot) Held_[item] = true;
         Next_ = 0;
         Trimmed_ = 0;
         StopMark_ = 0;
         StopRecovery_ = false;
       }
       if (Next_ < WorkList_.size()) {
-        entry = WorkList_[Next_].Entry;
+        item = WorkList_[Next_];
       } else {
         std::vector<TWorkItem>().swap(WorkList_);
         std::vector<bool>().swap(Held_);
         Next_ = 0;
         Trimmed_ = 0;
         Recovering_ = false;
-        std::vector<PFileInfo>().swap(Children_);
+        std::vector<TWorkItem>().swap(Children_);
         ChildrenBuilt_ = false;
         WorkHint_ = 0;
         Readers_.clear();
         std::vector<uint8_t>().swap(CopyBuffer_);
       }
     }
-    if (!entry) {
+    if (!item) {
       DoRecoveryDone();
       continue;
     }
     try {
-      RecoverEntry(entry);
+      RecoverEntry(*item);
     } catch (...) {
       SetEngineError(ERR_ACCESS_VIOLATION);
     }
@@ -573,32 +573,29 @@ void TUndeleteMaster::Execute() {
   }
 }
 
-std::vector<PFileInfo> TUndeleteMaster::FolderChildren(PFileInfo Folder) {
+std::span<const TUndeleteMaster::TWorkItem> TUndeleteMaster::FolderChildren(PFileInfo Folder) {
   // Caller holds the engine lock. One pass over the list per run groups every entry under its
-  // parent, in list order.
-  auto byParent = [](PFileInfo A, PFileInfo B) { return std::less<PFileInfo>()(A->Parent, B->Parent); };
+  // parent, by slot: four bytes an entry.
   if (!ChildrenBuilt_) {
-    Children_.clear();
-    for (int32_t i = 0; i < MasterList->Count(); ++i) {
-      const PFileInfo entry = MasterList->GetEntry(i);
-      if (entry->Parent) Children_.push_back(entry);
-    }
-    std::stable_sort(Children_.begin(), Children_.end(), byParent);
+    std::vector<TWorkItem>().swap(Children_);
+    Children_ = MasterList->SlotsByParent();
     ChildrenBuilt_ = true;
     WorkHint_ = static_cast<size_t>(MasterList->Count());
   }
-  TFileInfo key;
-  key.Parent = Folder;
-  const auto [first, last] = std::equal_range(Children_.begin(), Children_.end(), &key, byParent);
-  return std::vector<PFileInfo>(first, last);
+  auto parentOf = [](TWorkItem Slot) { return MasterList->EntryAt(Slot)->Parent; };
+  const auto first = std::partition_point(Children_.begin(), Children_.end(), [&](TWorkItem Slot) {
+    return std::less<PFileInfo>()(parentOf(Slot), Folder);
+  });
+  const auto last = std::partition_point(first, Children_.end(), [&](TWorkItem Slot) { return parentOf(Slot) == Folder; });
+  return {first, last};
 }
 
-void TUndeleteMaster::RecoverEntry(PFileInfo Entry) {
+void TUndeleteMaster::RecoverEntry(TWorkItem Item) {
   TRecoveryItem item;
-  std::vector<PFileInfo> children;
+  std::span<const TWorkItem> children;
   {
     TEngineGuard guard(EngineLock());
-    const PFileInfo entry = MasterList->CheckEntry(Entry);
+    const PFileInfo entry = Item == NoSlot ? nullptr : MasterList->EntryAt(Item);
     if (!entry) {
       SetEngineError(ERR_INVALID_PARAMETER);
       return;
@@ -720,7 +717,8 @@ void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t 
 
 TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
   std::unique_ptr<TDiskBuffer>& reader = Readers_[Scanner];
-  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()));
+  // File data are read past the cache: it keeps only table sectors and records.
+  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()), TDiskBuffer::SmallSlotSize);
   return reader.get();
 }
 

@@ -190,11 +190,16 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   void CompileScanMasks(const std::string& Masks);
   void ClearEvents();
   void Shutdown();
-  // Appends the entries not yet in the work list; true when anything was added.
-  void HandOver(std::span<const PFileInfo> Entries);
-  // The children of a folder entry, in master-list order (the index is built once per run).
-  std::vector<PFileInfo> FolderChildren(PFileInfo Folder);
-  void RecoverEntry(PFileInfo Entry);
+  // A work item: the entry's slot in the master list, NoSlot for what was no live entry when
+  // handed over (its turn reports that). Four bytes: a run may hold every entry of the list.
+  using TWorkItem = uint32_t;
+  static constexpr TWorkItem NoSlot = UINT32_MAX;
+  // Appends the entries not yet in the work list.
+  void HandOver(std::span<const TWorkItem> Items);
+  // The children of a folder entry, in master-list order (the index is built once per run and
+  // lives until the run ends).
+  std::span<const TWorkItem> FolderChildren(PFileInfo Folder);
+  void RecoverEntry(TWorkItem Item);
   void RecoverFile(const TRecoveryItem& Item);
   bool AskTarget(const TRecoveryItem& Item, std::string& Name, bool& Overwrite);
   // Copies Source into the open target; the bytes copied, or -1 after a user stop.
@@ -224,16 +229,12 @@ class TUndeleteMaster : public TThread, public TScannerHost {
 
   TFileFilter FilterRequest_;
 
-  struct TWorkItem {
-    PFileInfo Entry;
-    size_t Slot;  // the entry's number in the master list; SIZE_MAX when it was no live entry
-  };
   std::vector<TWorkItem> WorkList_;
   std::vector<bool> Held_;  // by slot: the entries in WorkList_
   size_t StopMark_ = 0;                 // entries queued when the last stop came
   bool Recovering_ = false;
   std::atomic<bool> StopRecovery_{false};
-  std::vector<PFileInfo> Children_;  // per run: entries with a parent, grouped by it in list order
+  std::vector<TWorkItem> Children_;  // per run: entries with a parent, grouped by it in list order
   // The most entries a run's expansions can hand over (every entry once). Near it, the work
   // list is made that large at once rather than grown, which holds the old array and the new.
   std::atomic<size_t> WorkHint_{0};

@@ -22,7 +22,7 @@ struct TFileInfo {
   TFileInfo* Parent = nullptr;
   TScanner* Scanner = nullptr;
   uint32_t Attributes = 0;    // file attribute bits as stored on the volume
-  int32_t Condition = 0;      // expected condition, percent
+  int16_t Condition = 0;      // expected condition, percent (0..100)
   bool IsFolder = false;
   uint8_t Tick = 0;           // the window's tick flag; the engine never reads it
 };

@@ -144,12 +144,15 @@ void TTreeNode::Delete() { owner_->Delete(this); }
 
 TTreeNodes::~TTreeNodes() = default;
 
-TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const std::string& text, void* data) {
+TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const std::string& text, void* data, int imageIndex,
+                                 int selectedIndex) {
   auto& siblings = SiblingsOf(parent);
   index = std::clamp(index, 0, static_cast<int>(siblings.size()));
   auto* node = siblings.insert(siblings.begin() + index, std::make_unique<TTreeNode>(this, parent))->get();
   node->text_ = text;
   node->data_ = data;
+  node->image_index_ = imageIndex;
+  node->selected_index_ = selectedIndex;
   OrderChanged();
   if (owner_->HandleAllocated() && (!parent || parent->item_))
     owner_->InsertNative(node, index == 0 ? TVI_FIRST : siblings[index - 1]->item_);
@@ -168,7 +171,12 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) {
 }
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const std::string& text, void* data) {
-  return InsertAt(parent, static_cast<int>(SiblingsOf(parent).size()), text, data);
+  return AddChildObject(parent, text, data, -1, -1);
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const std::string& text, void* data, int imageIndex,
+                                       int selectedIndex) {
+  return InsertAt(parent, static_cast<int>(SiblingsOf(parent).size()), text, data, imageIndex, selectedIndex);
 }
 
 TTreeNode* TTreeNodes::AddFirst(TTreeNode* sibling, const std::string& text) {

@@ -92,6 +92,10 @@ class TTreeNodes {
   // Adds a node as the last child of `parent` (at the top level when it is nullptr).
   TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
   TTreeNode* AddChildObject(TTreeNode* parent, const std::string& text, void* data);
+  // The same with the node's images, given to the window in the one insertion (setting them
+  // afterwards costs the window an update each).
+  TTreeNode* AddChildObject(TTreeNode* parent, const std::string& text, void* data, int imageIndex,
+                            int selectedIndex);
   TTreeNode* AddFirst(TTreeNode* sibling, const std::string& text);
   TTreeNode* AddChildFirst(TTreeNode* parent, const std::string& text);
   // Inserts a node just before `sibling`.
@@ -117,7 +121,8 @@ class TTreeNodes {
   std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTreeNode* parent) {
     return parent ? parent->children_ : roots_;
   }
-  TTreeNode* InsertAt(TTreeNode* parent, int index, const std::string& text, void* data);
+  TTreeNode* InsertAt(TTreeNode* parent, int index, const std::string& text, void* data, int imageIndex = -1,
+                      int selectedIndex = -1);
   void OrderChanged() { order_valid_ = false; }
   void BuildOrder() const;
 

@@ -44,6 +44,10 @@ bool QueryDiskSizes(const std::string& root, DiskSizes& sizes);
 // letters are the system's, MapDriveImage returns false and UnmapDrive does nothing.
 bool MapDriveImage(char letter, const std::string& imagePath, DriveKind kind = DriveKind::Fixed);
 void UnmapDrive(char letter);
+// The most bytes of an allocation table that one read asked for while counting free clusters
+// of a mapped image, since the process started (tests check the table is read in windows).
+// 0 on Windows, where the system counts.
+std::uint64_t LargestTableRead();
 
 // The process's critical-error mode (Win32 SetErrorMode); POSIX only remembers it.
 inline constexpr std::uint32_t kFailCriticalErrors = 0x0001;

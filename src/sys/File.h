@@ -104,6 +104,8 @@ class DirSearch {
 
 // Reads served from volume devices since the process started (tests count cache misses).
 std::uint64_t DeviceReadCount();
+// Volume devices opened since the process started (tests count readers).
+std::uint64_t DeviceOpenCount();
 // For tests of the POSIX seam: device reads then keep a raw volume's rules, and a read whose
 // offset or length is no multiple of sectorSize, or that runs past the device's end, fails
 // whole (kErrorInvalidParameter). 0 lifts the rules. Windows devices keep their own.

@@ -7,10 +7,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -715,6 +719,96 @@ TEST_F(RecoveryWindow, ClosingWhileAQuestionIsOpenAnswersItCancelAndClosesAfterT
     EXPECT_EQ(person.seen.size(), script.size()) << "the questions, the last answered by the close";
     for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
     EXPECT_TRUE(Idle());
+  }
+}
+
+constexpr const char* kGaveUpWaiting = "The engine's threads did not end in time; waiting for them while freeing it";
+
+// Holds the engine's own thread (never this one) when it logs a line with `where` in it, until the
+// window logs that it gave up waiting for the engine: an engine that does not end while the
+// window waits for it. Freeing the engine then joins the thread as it goes on.
+class TEngineHold {
+ public:
+  explicit TEngineHold(const std::string& where) : state_(std::make_shared<TState>()) {
+    state_->where = where;
+    state_->window = GetCurrentThreadId();
+    kw::LogJournal->AddListener([state = state_](kw::TMessageType level, const std::string& line) { state->Hear(level, line); });
+  }
+  ~TEngineHold() { state_->Release(); }
+  bool Holding() const {
+    std::lock_guard guard(state_->lock);
+    return state_->holding;
+  }
+  // Whether the window gave up, with a warning, while it held the engine.
+  bool GaveUpWhileHolding() const {
+    std::lock_guard guard(state_->lock);
+    return state_->gaveUp;
+  }
+
+ private:
+  struct TState {
+    std::mutex lock;
+    std::condition_variable released;
+    std::string where;
+    DWORD window = 0;
+    bool holding = false, done = false, gaveUp = false;
+    void Hear(kw::TMessageType level, const std::string& line) {
+      std::unique_lock guard(lock);
+      if (line.find(kGaveUpWaiting) != std::string::npos) {
+        gaveUp = gaveUp || (holding && level == kw::mtWarning);
+        done = true;
+        released.notify_all();
+      } else if (!done && GetCurrentThreadId() != window && line.find(where) != std::string::npos) {
+        holding = true;
+        released.wait_for(guard, std::chrono::seconds(30), [this] { return done; });  // a bound for a failing test
+      }
+    }
+    void Release() {
+      std::lock_guard guard(lock);
+      done = true;
+      released.notify_all();
+    }
+  };
+  std::shared_ptr<TState> state_;
+};
+
+// The window waits 10 seconds for the engine's threads to end before it frees the engine
+// anyway: after a scan and after a recovery, each held up here, the wait gives up at its limit
+// with a warning, and the window closes.
+TEST_F(RecoveryWindow, TheWaitForAnEngineThatDoesNotEndGivesUpAtItsLimit) {
+  EXPECT_EQ(form->EngineStopWaitMs, 10000u);
+  form->EngineStopWaitMs = 300;
+  const fs::path dest = dir.Path("held");
+  // The second drive's scan is started by the first drive's scanning thread.
+  const struct {
+    const char* name;
+    const char* where;
+  } cases[] = {{"scan", "Scanning disk [-k-]"}, {"recovery", "was overwritten"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Show();
+    if (!kw::UndeleteMaster) form->sTabSheet1Show(form.get());  // the engine the last close freed
+    TEngineHold hold(c.where);
+    if (std::string(c.name) == "scan") {
+      kw::TStringList roots;
+      roots.Add("I:\\");
+      roots.Add("K:\\");
+      kw::TScanMask mask;
+      mask.Filter.Masks = "*.*";
+      mask.Folders = &roots;
+      ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
+    } else {
+      Scan({"I:\\"});
+      PromptOverExistingTargets(dest);
+      form->rbOverwrite->SetChecked(true);
+      form->edDestFolder->SetText(dest.string());
+      Click(form->btnStartRecovery);
+    }
+    ASSERT_TRUE(RunUntil([&] { return hold.Holding(); })) << "the engine was not held";
+    PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+    EXPECT_TRUE(hold.GaveUpWhileHolding());
+    EXPECT_FALSE(IsWindowVisible(form->Handle())) << "the window closed";
   }
 }
 

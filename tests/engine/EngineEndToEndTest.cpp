@@ -267,7 +267,10 @@ TEST_F(EngineEndToEnd, ALargeRunRecoversEveryFileOnceThoughItsFolderIsChosenToo)
       if (!MasterList->GetEntry(i)->IsFolder) chosen.push_back(MasterList->GetEntry(i));
   }
   ASSERT_TRUE(chosen.front());
+  const uint64_t opensBefore = sys::DeviceOpenCount();
   Recover(chosen);
+  // The whole run reads J: through one reader, not one per file.
+  EXPECT_EQ(sys::DeviceOpenCount() - opensBefore, 1u);
   std::set<std::string> asked;
   for (const auto& [stage, name] : queries_) {
     EXPECT_EQ(stage, rqTargetName) << name;

@@ -100,6 +100,8 @@ TEST(FilesMasterList, ChecksEntriesByMembership) {
     EXPECT_EQ(list.SlotOf(bad), SIZE_MAX);
   }
   EXPECT_LT(list.SlotOf(live), 2u);
+  EXPECT_EQ(list.EntryAt(list.SlotOf(live)), live);
+  for (size_t slot : {size_t{1}, size_t{2}, size_t{1} << 20, SIZE_MAX}) EXPECT_EQ(list.EntryAt(slot), nullptr) << slot;
   EXPECT_EQ(list.GetEntry(0), live);
   EXPECT_EQ(list.GetEntry(1), nullptr);
   EXPECT_EQ(list.GetEntry(-1), nullptr);

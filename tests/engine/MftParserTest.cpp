@@ -134,6 +134,10 @@ TEST(MftParser, PlacesRecordsThroughTheRunsOfMft) {
   // Beyond the runs: as if $MFT went on from its first cluster.
   EXPECT_EQ(parser.RecordOffset(30), 4 * 4096 + 30 * 1024);
   EXPECT_EQ(parser.RecordOffset(uint64_t{1} << 60), -1);
+  // And back: a record read from an offset is numbered by its place, so it can be read again.
+  for (const uint64_t n : {0, 7, 8, 9, 17, 23, 30}) EXPECT_EQ(parser.RecordAt(parser.RecordOffset(n)), n) << n;
+  for (const int64_t offset : {int64_t{-1}, int64_t{4 * 4096 + 512}, int64_t{4 * 4096 - 1024}, int64_t{300 * 4096 + 512}})
+    EXPECT_EQ(parser.RecordAt(offset), std::nullopt) << offset;
 }
 
 // A deleted file whose name and data lie in two extension records, named by its list.

@@ -112,6 +112,8 @@ TEST_F(MappedVolumes, VolumeFactsComeFromTheBootSector) {
       // 68888 clusters: FAT32.
       {'M', Fat(32, 1, 32, 0, 70000, 540, 0x0BADF00D, "KWFAT32    ", 1), "FAT32", "KWFAT32", 0x0BADF00D, 1, 68888,
        68887},
+      // 59497 clusters, a table of five windows whose used clusters run past the first: FAT16.
+      {'O', Fat(16, 1, 1, 512, 60000, 235, 0xCAFE0002, "NO NAME    ", 13000), "FAT", "", 0xCAFE0002, 1, 59497, 46497},
       // NTFS keeps label and free space in files this seam does not read.
       {'N', Ntfs(16384, 0x1122334455667788ull), "NTFS", "", 0x55667788, 8, 2048, 0},
   };
@@ -138,6 +140,9 @@ TEST_F(MappedVolumes, VolumeFactsComeFromTheBootSector) {
     EXPECT_EQ(DriveKindOf(root), DriveKind::Fixed);
   }
   EXPECT_EQ(LogicalDrives(), expectedDrives);
+  // The FAT32 and FAT16 tables above are 270 and 118 KiB: counting reads them a window at a time.
+  EXPECT_GT(LargestTableRead(), 0u);
+  EXPECT_LE(LargestTableRead(), 24u * 1024);
   ASSERT_TRUE(MapDriveImage('o', dir_.Path("K.img"), DriveKind::Removable));  // lower case works too
   EXPECT_EQ(DriveKindOf("O:\\"), DriveKind::Removable);
   UnmapDrive('O');

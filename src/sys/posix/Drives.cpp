@@ -150,6 +150,8 @@ std::optional<Volume> ReadVolume(const std::string& root) {
 // Free clusters from the first allocation table, read a window at a time; entries the image
 // lacks count as used. NTFS keeps its free space in the $Bitmap file, which this table does not
 // read: 0.
+std::atomic<std::uint64_t> largestTableRead{0};
+
 std::uint32_t FreeClusters(const std::string& image, const Volume& v) {
   if (v.fatBits == 0) return 0;
   std::ifstream in(image, std::ios::binary);
@@ -165,6 +167,8 @@ std::uint32_t FreeClusters(const std::string& image, const Volume& v) {
     const std::uint64_t want = std::min(kWindowBytes, v.fatBytes > startByte ? v.fatBytes - startByte : 0);
     if (want == 0) break;
     window.resize(static_cast<std::size_t>(want));
+    for (std::uint64_t most = largestTableRead; want > most && !largestTableRead.compare_exchange_weak(most, want);) {
+    }
     in.clear();
     in.seekg(static_cast<std::streamoff>(v.fatOffset + startByte));
     in.read(reinterpret_cast<char*>(window.data()), static_cast<std::streamsize>(want));
@@ -191,6 +195,8 @@ std::uint32_t FreeClusters(const std::string& image, const Volume& v) {
 }
 
 }  // namespace
+
+std::uint64_t LargestTableRead() { return largestTableRead.load(); }
 
 std::string DeviceImagePath(const std::string& path) {
   // "\\.\X:" exactly: the volume itself, not a file on it.

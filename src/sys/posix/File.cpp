@@ -16,6 +16,7 @@ namespace kw::sys {
 namespace {
 
 std::atomic<std::uint64_t> deviceReads{0};
+std::atomic<std::uint64_t> deviceOpens{0};
 std::atomic<std::uint32_t> deviceSectorRule{0};
 
 // Whether a raw volume with the sector rule would refuse a read of count bytes at offset.
@@ -103,6 +104,7 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare) {
   }
   handle_ = fd;
   device_ = device;
+  if (device) ++deviceOpens;
   return Succeed();
 }
 
@@ -371,6 +373,8 @@ bool DirSearch::Next(FindData& found) {
 }
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
+
+std::uint64_t DeviceOpenCount() { return deviceOpens.load(); }
 
 void SetDeviceSectorRule(std::uint32_t sectorSize) { deviceSectorRule = sectorSize; }
 

@@ -53,6 +53,8 @@ bool MapDriveImage(char, const std::string&, DriveKind) {
 
 void UnmapDrive(char) {}
 
+std::uint64_t LargestTableRead() { return 0; }
+
 std::uint32_t SetErrorModeFlags(std::uint32_t mode) { return SetErrorMode(mode); }
 
 }  // namespace kw::sys

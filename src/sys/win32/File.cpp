@@ -12,6 +12,7 @@ namespace kw::sys {
 namespace {
 
 std::atomic<std::uint64_t> deviceReads{0};
+std::atomic<std::uint64_t> deviceOpens{0};
 
 HANDLE H(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -39,6 +40,7 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare share) {
   if (file == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<std::intptr_t>(file);
   device_ = device;
+  if (device) ++deviceOpens;
   return Succeed();
 }
 
@@ -186,6 +188,8 @@ bool DirSearch::Next(FindData& found) {
 }
 
 std::uint64_t DeviceReadCount() { return deviceReads.load(); }
+
+std::uint64_t DeviceOpenCount() { return deviceOpens.load(); }
 
 void SetDeviceSectorRule(std::uint32_t) {}
 

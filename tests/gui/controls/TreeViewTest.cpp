@@ -1,6 +1,7 @@
 // Tree views: node order and data, what the window shows, and the change events.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlsTestSupport.h"
@@ -19,6 +20,15 @@ std::string ShownText(kw::TCustomTreeView* tree, kw::TTreeNode* node) {
   item.cchTextMax = sizeof text;
   SendMessageA(tree->Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   return text;
+}
+
+// The image and the selected image the window holds for a node.
+std::pair<int, int> ShownImages(kw::TCustomTreeView* tree, kw::TTreeNode* node) {
+  TVITEMA item{};
+  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+  item.hItem = node->ItemId();
+  SendMessageA(tree->Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return {item.iImage, item.iSelectedImage};
 }
 
 class Trees : public FormTest {
@@ -63,6 +73,15 @@ TEST_F(Trees, NodesKeepTheirPlaceDataAndAbsoluteOrder) {
   EXPECT_EQ(b->AbsoluteIndex(), 2);
   EXPECT_EQ(ShownText(tree, b), "b");
   EXPECT_EQ(TreeView_GetCount(tree->Handle()), 5u);
+
+  // Images given with the node reach the window with it, before and after the window is made.
+  kw::TTreeNode* f = tree->Items()->AddChildObject(b, "f", &b_data, 3, 4);
+  EXPECT_EQ(f->ImageIndex(), 3);
+  EXPECT_EQ(f->SelectedIndex(), 4);
+  EXPECT_EQ(ShownImages(tree, f), std::make_pair(3, 4));
+  tree->RecreateWnd();
+  EXPECT_EQ(ShownImages(tree, f), std::make_pair(3, 4));
+  f->Delete();
 
   a->Delete();
   EXPECT_EQ(tree->Items()->Count(), 3);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# engine-bench tells by its exit code what it could do: 2 with the engine's error line for a
+# volume it cannot scan, 1 when files could not be recovered, 0 with every file recovered.
+set -euo pipefail
+bench=${1:?usage: engine-bench-test.sh ENGINE_BENCH}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the bench; sets code, out and err.
+run() {
+  code=0
+  "$bench" "$@" >"$work/out" 2>"$work/err" || code=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+truncate -s 1M "$work/zero.img"
+run "$work/zero.img"
+[ "$code" = 2 ] || fail "a zeroed image exits $code, not 2"
+grep -qi "Couldn.t scan disk \[-e-\]" <<<"$err" || fail "no error line for the zeroed image: $err"
+
+# One deleted file of 5000 bytes on a small FAT16 volume.
+truncate -s 8M "$work/fat.img"
+mkfs.fat -F 16 -s 1 "$work/fat.img" >/dev/null
+head -c 5000 /dev/urandom >"$work/gone.bin"
+mcopy -i "$work/fat.img" "$work/gone.bin" ::/GONE.BIN
+mdel -i "$work/fat.img" ::/GONE.BIN
+
+run "$work/fat.img"
+[ "$code" = 0 ] || fail "a good image exits $code: $err"
+grep -q "files=1 " <<<"$out" || fail "the deleted file is not found: $out"
+
+run --recover "$work/out-dir" "$work/fat.img"
+[ "$code" = 0 ] || fail "a whole recovery exits $code: $err"
+grep -q "bytes=5000 " <<<"$out" || fail "the recovered bytes are not the file's: $out"
+cmp -s "$work/gone.bin" "$(find "$work/out-dir" -type f)" || fail "the recovered file differs"
+
+# A target folder that cannot be made: nothing is recovered.
+touch "$work/a-file"
+run --recover "$work/a-file/below" "$work/fat.img"
+[ "$code" = 1 ] || fail "a recovery that made no file exits $code, not 1"
+echo "ok"
