@@ -132,6 +132,10 @@ class TFatScanner::TDirWalk {
   uint64_t Length() const { return Length_; }
   // The start of the cluster after the one Position lies in.
   uint64_t NextCluster(uint64_t Position) const { return (Position / ClusterBytes_ + 1) * ClusterBytes_; }
+  // Where the entry at Position lies on the volume (it was read, so its cluster is in the chain).
+  uint64_t VolumeOffset(uint64_t Position) const {
+    return uint64_t(Chain_[size_t(Position / ClusterBytes_)]) + Position % ClusterBytes_;
+  }
 
   // The 32 bytes at Position; nothing when the window holding them cannot be read.
   std::optional<ByteView> EntryAt(uint64_t Position) {
@@ -212,6 +216,7 @@ void TFatScanner::Reset() {
   Folders_.clear();
   FolderStates_.clear();
   FolderClusters_.clear();
+  FolderEntries_.clear();
   TooDeepFolders_ = 0;
   FolderLimitReached_ = false;
   Table_.reset();
@@ -368,7 +373,7 @@ void TFatScanner::ScanFolder(PFileInfo Folder) {
         if (LongName.size() > kMaxLongNameEntries + 1) LongName.erase(LongName.begin());
         break;
       case deShort:
-        TakeEntry(Folder, Entry, LongName);
+        TakeEntry(Folder, Entry, LongName, Walk.VolumeOffset(Position));
         LongName.clear();
         break;
     }
@@ -376,7 +381,8 @@ void TFatScanner::ScanFolder(PFileInfo Folder) {
   }
 }
 
-void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName) {
+void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName,
+                            uint64_t EntryOffset) {
   if (!Entry.IsDeleted() && !Entry.IsFolder()) return;  // a live file: nothing to recover
   TFileInfo Info;
   Info.Name = EntryName(Entry, LongName);
@@ -404,6 +410,7 @@ void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const s
       ++TooDeepFolders_;
       return;
     }
+    if (!FolderEntries_.insert(EntryOffset).second) return;  // taken along another path
     if (Folders_.size() >= Geometry_->ClusterCount) {
       // More folders than the volume has clusters: cross-linked folders, not a real tree.
       LogWarning("Disk [-%s-]: too many folders, the walk stops here", DriveLetter());
@@ -494,6 +501,7 @@ void TFatScanner::PruneFolders() {
   Folders_.clear();
   FolderStates_.clear();
   FolderClusters_.clear();
+  FolderEntries_.clear();
   List().RemoveEntries(Left);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/FatLayout.h"
@@ -95,7 +96,8 @@ class TFatScanner : public TScanner {
   class TDirWalk;
 
   void ScanFolder(PFileInfo Folder);
-  void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName);
+  void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName,
+                 uint64_t EntryOffset);
   bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
   void ReleasePending(PFileInfo Folder);
   TFatRecord* FolderRecord(PFileInfo Folder) const;
@@ -126,6 +128,10 @@ class TFatScanner : public TScanner {
   // How many folders of this walk start at each cluster: a cluster no folder starts at can
   // be no ancestor's, which settles the loop guard at once for every folder of a sound tree.
   std::unordered_map<uint32_t, uint32_t> FolderClusters_;
+  // The volume offsets of the folder entries taken in this walk. Cross-linked folders read one
+  // cluster along many paths; each entry there makes one folder, not one per path (that count
+  // grows as a power of the levels).
+  std::unordered_set<uint64_t> FolderEntries_;
   uint32_t TooDeepFolders_ = 0;  // folders left out: their files' paths would be too long
   // The records of this scan's entries, side by side: a heap block each would cost as much
   // again as the record.

@@ -227,12 +227,17 @@ int32_t TNtfsScanner::Condition(const TNtfsFileInfo& Info) {
   const auto attr = Parser_ ? Parser_->GetStreamAttr(Info, std::string(), runs) : std::nullopt;
   if (!attr) return 0;
   if (!TAttribute(ByteView(*attr)).NonResident()) return 100;
+  // No file holds more clusters than the volume: runs past that many are damage (the same
+  // clusters again and again), and counting them would cost that many times the volume.
+  const uint64_t most = Parser_->ClusterCount();
   uint64_t total = 0, free = 0;
   for (const TRun& run : runs) {
     if (run.LCN == SparseLcn) continue;
-    const auto freeHere = CountFreeClusters(static_cast<uint64_t>(run.LCN), run.Length);
+    if (total >= most) break;
+    const uint64_t count = std::min<uint64_t>(run.Length, most - total);
+    const auto freeHere = CountFreeClusters(static_cast<uint64_t>(run.LCN), count);
     if (!freeHere) return 0;
-    total += run.Length;
+    total += count;
     free += *freeHere;
   }
   return total > 0 ? static_cast<int32_t>(free * 100 / total) : 0;

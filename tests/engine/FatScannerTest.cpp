@@ -291,18 +291,42 @@ TEST_F(FatScannerTest, Fat32ConditionReadsTheActiveTable) {
 TEST_F(FatScannerTest, CrossLinkedFoldersStopTheWalkWithAWarning) {
   TLogJournal journal;
   test::JournalScope scope(journal);
-  // Every level holds two folders that both point to the next level: 2^n folders to walk.
+  // Every level holds 16 folders that all point to the next level: 80 folders on a volume of
+  // 64 clusters.
   FatImageWriter image({.FatBits = 12, .ClusterCount = 64});
-  for (uint32_t level = 0; level < 20; ++level) {
+  for (uint32_t level = 0; level < 5; ++level) {
     FatImageWriter::Dir dir = level == 0 ? image.Root() : image.Folder({9 + level});
-    dir.Entry({.Name83 = "LEFT       ", .Attributes = 0x10, .FirstCluster = 10 + level});
-    dir.Entry({.Name83 = "RIGHT      ", .Attributes = 0x10, .FirstCluster = 10 + level});
+    for (int i = 0; i < 16; ++i)
+      dir.Entry({.Name83 = "F" + std::to_string(10 + i) + "        ", .Attributes = 0x10, .FirstCluster = 10 + level});
   }
   USE_IMAGE(image);
   EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_EQ(Entries(), (std::set<std::string>{"M:\\"}));
   ASSERT_GE(journal.LineCount(), 1);
   EXPECT_NE(journal.Lines().back().find("too many folders"), std::string::npos);
+}
+
+TEST_F(FatScannerTest, CrossLinkedFolderEntriesMakeOneFolderEach) {
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  // Every level holds two folders that both point to the next level (2^20 paths down) and a
+  // deleted file. The entries of a level are read once per folder above, but each makes one
+  // folder: two per level, each level's file listed under both.
+  constexpr uint32_t kLevels = 20;
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 64});
+  for (uint32_t level = 0; level < kLevels; ++level) {
+    FatImageWriter::Dir dir = level == 0 ? image.Root() : image.Folder({9 + level});
+    dir.Entry({.Name83 = "LEFT       ", .Attributes = 0x10, .FirstCluster = 10 + level});
+    dir.Entry({.Name83 = "RIGHT      ", .Attributes = 0x10, .FirstCluster = 10 + level});
+    if (level > 0) DeletedFile(image, dir, "GONE    TXT", 40, 10);
+  }
+  USE_IMAGE(image);
+  EXPECT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(host_.Found.size(), 2 * (kLevels - 1));
+  EXPECT_TRUE(Entry("M:\\LEFT\\$ONE.TXT") && Entry("M:\\RIGHT\\$ONE.TXT"));
+  EXPECT_TRUE(Entry("M:\\LEFT\\LEFT\\$ONE.TXT") && Entry("M:\\LEFT\\RIGHT\\$ONE.TXT"));
+  EXPECT_FALSE(Entry("M:\\RIGHT\\LEFT\\$ONE.TXT"));  // the same entries, taken under LEFT
+  EXPECT_EQ(journal.LineCount(), 0);
 }
 
 TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {

@@ -227,6 +227,21 @@ TEST(NtfsScanner, RefusesVolumesWithoutAnNtfsBootSector) {
   }
 }
 
+TEST(NtfsScanner, ConditionCountsNoMoreClustersThanTheVolumeHas) {
+  // The whole volume, then the same free clusters five times over: only the first volume's
+  // worth of clusters is counted.
+  NtfsImageBuilder volume;
+  const int64_t d = static_cast<int64_t>(volume.FirstDataCluster());
+  const RunSpec runs[] = {{512, 0}, {40, d + 100}, {40, d + 100}, {40, d + 100}, {40, d + 100}, {40, d + 100}};
+  volume.SetRecord(24, DeletedFile(5, u"again.bin").NonResidentData(runs, 712 * 4096).Build());
+  HandMade scan(volume);
+  SKIP_UNLESS_MAPPED(scan);
+  ASSERT_EQ(scan->Scan(), ERR_NO_ERROR);
+  const PFileInfo entry = scan->Find("N:\\again.bin");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->Condition, (512 - d) * 100 / 512);
+}
+
 TEST(NtfsScanner, AStopDuringTheConditionCountGivesNoCondition) {
   NtfsImageBuilder volume;
   volume.SetRecord(24, DeletedFile(5, u"a.txt").ResidentData(Bytes("a")).Build());
