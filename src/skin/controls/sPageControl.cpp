@@ -433,10 +433,9 @@ void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
       ExcludeClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
     }
     // On its own window DC the active page's window is clipped away: its part is not copied.
-    TTabSheet* page = ActivePage();
-    const bool pageCovers = !given && page && page->HandleAllocated() && IsWindowVisible(page->Handle());
-    const RECT pageBounds = pageCovers ? page->BoundsRect() : RECT{};
-    CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, false, pageCovers ? &pageBounds : nullptr);
+    RECT page{};
+    const bool covered = !given && LargestShownChild(this, page);
+    CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, false, covered ? &page : nullptr);
     PaintGraphicControls(dc, this, {0, 0});
     RestoreDC(dc, saved);
     if (tabs && active >= 0 && ActivePage()->TabVisible()) DrawSkinTab(active, 2, dc);

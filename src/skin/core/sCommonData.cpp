@@ -472,6 +472,19 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
   RestoreDC(dc, saved);
 }
 
+bool LargestShownChild(TWinControl* control, RECT& bounds) {
+  int64_t largest = 0;
+  for (int i = 0; i < control->ControlCount(); ++i) {
+    auto* child = dynamic_cast<TWinControl*>(control->Controls(i));
+    if (!child || !child->HandleAllocated() || !IsWindowVisible(child->Handle())) continue;
+    const int64_t area = int64_t(child->Width()) * child->Height();
+    if (area <= largest) continue;
+    largest = area;
+    bounds = child->BoundsRect();
+  }
+  return largest > 0;
+}
+
 TsBoundLabel::~TsBoundLabel() { SetActive(false); }
 
 void TsBoundLabel::SetActive(bool active) {
