@@ -153,7 +153,14 @@ void TCustomForm::Dispatch(TMessage& m) {
     case WM_ACTIVATE: return WMActivate(m);
     case WM_CLOSE: return WMClose(m);
     case WM_GETMINMAXINFO: return WMGetMinMaxInfo(m);
-    case WM_SIZE: return WMSizeState(m);
+    case WM_SIZE:
+      WMSizeState(m);
+      UpdateScrollRange();
+      return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (auto_scroll_ && m.LParam == 0) return WMScroll(m);  // the form's own bars
+      return TWinControl::Dispatch(m);
     case CM_SHOWINGCHANGED: return CMShowingChanged(m);
     case CM_DIALOGKEY: return CMDialogKey(m);
     case CM_RELEASE: return CMRelease(m);
@@ -233,6 +240,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     form_state_.Include(fsShowing);
     PlaceOnFirstShow();
     Guarded(this, [this] { DoShow(); });
+    UpdateScrollRange();
     ShowWindow(Handle(), ShowCommand(window_state_));
     if (form_style_ == fsMDIChild) form_state_.Include(fsCreatedMDIChild);
     form_state_.Exclude(fsShowing);
@@ -442,6 +450,82 @@ void TCustomForm::WMSizeState(TMessage& m) {
     case SIZE_RESTORED: window_state_ = wsNormal; break;
   }
   TWinControl::Dispatch(m);
+}
+
+void TCustomForm::SetAutoScroll(bool value) {
+  if (auto_scroll_ == value) return;
+  auto_scroll_ = value;
+  if (value) {
+    UpdateScrollRange();
+  } else if (HandleAllocated()) {
+    ScrollTo({0, 0});
+    ShowScrollBar(Handle(), SB_BOTH, FALSE);
+  }
+}
+
+void TCustomForm::UpdateScrollRange() {
+  if (!auto_scroll_ || !HandleAllocated() || form_style_ == fsMDIForm) return;
+  int right = 0, bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible()) continue;
+    right = std::max<int>(right, c->Left() + c->Width() + scroll_pos_.x);
+    bottom = std::max<int>(bottom, c->Top() + c->Height() + scroll_pos_.y);
+  }
+  // A bar that shows narrows the client area and may make the other one needed: twice.
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, right - 1, static_cast<UINT>(client.right),
+                  scroll_pos_.x, 0};
+    SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
+    si.nMax = bottom - 1;
+    si.nPage = static_cast<UINT>(client.bottom);
+    si.nPos = scroll_pos_.y;
+    SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+  }
+  // What the bars allow now (a larger client area scrolls the controls back).
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  ScrollTo({std::clamp<int>(scroll_pos_.x, 0, std::max<int>(0, right - static_cast<int>(client.right))),
+            std::clamp<int>(scroll_pos_.y, 0, std::max<int>(0, bottom - static_cast<int>(client.bottom)))});
+}
+
+void TCustomForm::ScrollTo(POINT pos) {
+  const int dx = scroll_pos_.x - pos.x, dy = scroll_pos_.y - pos.y;
+  if (dx == 0 && dy == 0) return;
+  scroll_pos_ = pos;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+  }
+  if (!HandleAllocated()) return;
+  SetScrollPos(Handle(), SB_HORZ, pos.x, TRUE);
+  SetScrollPos(Handle(), SB_VERT, pos.y, TRUE);
+  Invalidate();
+}
+
+void TCustomForm::WMScroll(TMessage& m) {
+  const int bar = m.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  SCROLLINFO si{sizeof si, SIF_ALL};
+  if (!GetScrollInfo(Handle(), bar, &si)) return;
+  const int page = std::max<int>(static_cast<int>(si.nPage), 1);
+  const int last = std::max(0, si.nMax - page + 1);
+  int pos = bar == SB_HORZ ? scroll_pos_.x : scroll_pos_.y;
+  switch (LOWORD(m.WParam)) {
+    case SB_LINEUP: pos -= 8; break;
+    case SB_LINEDOWN: pos += 8; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = HIWORD(m.WParam); break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = last; break;
+    default: return;
+  }
+  pos = std::clamp(pos, 0, last);
+  ScrollTo(bar == SB_HORZ ? POINT{pos, scroll_pos_.y} : POINT{scroll_pos_.x, pos});
+  m.Result = 0;
 }
 
 std::vector<TCustomForm*> TCustomForm::CollectMDIChildren() {

@@ -88,6 +88,14 @@ class TCustomForm : public TWinControl {
   TModalResult ModalResult() const { return modal_result_; }
   void SetModalResult(TModalResult result) { modal_result_ = result; }
 
+  // Scroll bars that show while the controls reach past the client area, and scroll them.
+  bool AutoScroll() const { return auto_scroll_; }
+  void SetAutoScroll(bool value);
+  // How far the controls are scrolled.
+  POINT ScrollPos() const { return scroll_pos_; }
+  // The bars follow where the controls reach now.
+  void UpdateScrollRange();
+
   // MDI: the frame's client window, its children and the active one.
   HWND ClientHandle() const { return client_handle_; }
   int MDIChildCount();
@@ -126,6 +134,7 @@ class TCustomForm : public TWinControl {
   void WMGetMinMaxInfo(TMessage& m);
   void WMSizeState(TMessage& m);
   void WMSysCommand(TMessage& m);
+  void WMScroll(TMessage& m);
 
  private:
   void PlaceOnFirstShow();
@@ -133,6 +142,7 @@ class TCustomForm : public TWinControl {
   void SetWindowFocus();
   void ChangeStyle();
   std::vector<TCustomForm*> CollectMDIChildren();
+  void ScrollTo(POINT pos);
 
   TFormBorderStyle border_style_ = bsSizeable;
   TBorderIcons border_icons_{biSystemMenu, biMinimize, biMaximize};
@@ -141,6 +151,8 @@ class TCustomForm : public TWinControl {
   TPosition position_ = poDesigned;
   TFormState form_state_;
   bool key_preview_ = false;
+  bool auto_scroll_ = false;
+  POINT scroll_pos_{0, 0};
   bool placed_ = false;
   TWinControl* active_control_ = nullptr;
   TWinControl* entered_ = nullptr;

@@ -265,6 +265,44 @@ TEST_F(FormTest, MdiChildrenLiveInTheFramesClientWindow) {
   kw::Application->SetMainForm(before);
 }
 
+TEST_F(FormTest, AutoScrollShowsBarsWhileControlsReachPastTheClientAndScrollsThem) {
+  form->SetClientWidth(200);
+  form->SetClientHeight(120);
+  auto* inside = kw::Create<PaintedBox>(form.get());
+  inside->SetBoundsRect({10, 10, 60, 40});
+  inside->SetParent(form.get());
+  form->SetAutoScroll(true);
+  form->Show();
+  kwtest::PumpMessages(50);
+  auto style = [&] { return GetWindowLongA(form->Handle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+  EXPECT_EQ(style(), 0) << "everything fits";
+
+  auto* below = kw::Create<PaintedBox>(form.get());
+  below->SetBoundsRect({10, 300, 60, 330});
+  below->SetParent(form.get());
+  form->UpdateScrollRange();
+  EXPECT_EQ(style(), WS_VSCROLL);
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  // A page down moves every control up by the client height; the end stops at the last control.
+  SendMessageA(form->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(inside->Top(), 10 - client.bottom);
+  EXPECT_EQ(form->ScrollPos().y, client.bottom);
+  SendMessageA(form->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(below->Top() + below->Height(), client.bottom);
+  EXPECT_EQ(GetScrollPos(form->Handle(), SB_VERT), form->ScrollPos().y);
+  SendMessageA(form->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 0);
+  EXPECT_EQ(inside->Top(), 5);
+  SendMessageA(form->Handle(), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(inside->Top(), 10);
+
+  // Made tall enough, the form needs no bar, and scrolled controls come back to their places.
+  SendMessageA(form->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  form->SetClientHeight(400);
+  EXPECT_EQ(style(), 0);
+  EXPECT_EQ(below->Top(), 300);
+}
+
 TEST_F(FormTest, ShowModalEndsWithTheModalResultAndHides) {
   form->OnShow = kw::TNotifyEvent([&](kw::TObject*) {
     PostMessageA(form->Handle(), WM_NULL, 0, 0);

@@ -92,7 +92,14 @@ TEST_F(MDIFormTest, TheClientShowsTheFormsPictureUnlessAChildIsMaximized) {
 
   child->SetWindowState(wsNormal);
   kwtest::PumpMessages(80);
-  EXPECT_EQ(ErasedCentre(), FramePicture);
+  // The frame was painted again from the skin on the way: the client shows that picture.
+  RECT client{}, frame{};
+  GetWindowRect(form->ClientHandle(), &client);
+  GetWindowRect(form->Handle(), &frame);
+  const COLORREF picture = GetPixel(provider->SkinData()->CacheBmp()->Canvas()->Handle(),
+                                    client.left - frame.left + 2 + 32, client.top - frame.top + 2 + 32);
+  EXPECT_NE(picture, RGB(0, 0, 0));
+  EXPECT_EQ(ErasedCentre(), picture);
 }
 
 TEST_F(MDIFormTest, WithoutTheSkinTheClientIsLeftUnhooked) {

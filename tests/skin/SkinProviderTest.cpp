@@ -4,16 +4,25 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "base/StringList.h"
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/Label.h"
+#include "gui/Menus.h"
+#include "gui/Panel.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/forms/acSBUtils.h"
+#include "skin/forms/sMDIForm.h"
+#include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -528,6 +537,403 @@ TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   delete provider;
   provider = nullptr;
   EXPECT_EQ(SendSkinCmdToWnd(wnd, SKC_QUERYSKINNED), 0);
+}
+
+// ---- the client area ------------------------------------------------------------------------
+
+TEST_F(SkinProviderTest, AnAutoScrollFormsBarsAreSkinnedAndItsClientPictureStandsInsideThem) {
+  auto* below = new TPanel(form.get());
+  below->SetParent(form.get());
+  below->SetBounds(10, 600, 120, 40);
+  form->SetAutoScroll(true);
+  ShowForm();
+  TacScrollWnd* wnd = provider->ScrollWnd();
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(GetScrollWnd(form->Handle()), wnd);
+  ASSERT_TRUE(wnd->VertBar->Visible);
+  EXPECT_FALSE(wnd->HorzBar->Visible);
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-autoscroll");
+
+  // The client's place in the window's picture, with the bar between client and frame.
+  POINT origin{0, 0};
+  ClientToScreen(form->Handle(), &origin);
+  RECT window{};
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_EQ(provider->ClientOffsetX(), origin.x - window.left);
+  EXPECT_EQ(provider->ClientOffsetY(), origin.y - window.top);
+
+  // The bar is drawn from the skin's bar section.
+  RECT bar = wnd->BarRect(wnd->VertBar.get());
+  OffsetRect(&bar, -window.left, -window.top);
+  const std::vector<TColor> pixels = WindowPixels({bar.left, bar.top, bar.right, bar.bottom});
+  const TColor track = manager->Sections[manager->GetSkinIndex("SCROLLBAR1V")].Color;
+  EXPECT_GT(std::count(pixels.begin(), pixels.end(), track), 0);
+
+  // Clicks on the bar's track page the form's controls up to the last; the scroll window goes
+  // with the skin.
+  const POINT trackBottom{window.left + (bar.left + bar.right) / 2, window.top + bar.bottom - 30};
+  for (int page = 0; page < 3 && below->Top() + below->Height() > form->ClientHeight(); ++page) {
+    kwtest::ClickAt(trackBottom);
+    kwtest::PumpMessages(150);
+  }
+  EXPECT_EQ(below->Top() + below->Height(), form->ClientHeight());
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-autoscroll-bottom");
+  SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(SKC_SKINREMOVED), reinterpret_cast<LPARAM>(manager.get()));
+  EXPECT_EQ(provider->ScrollWnd(), nullptr);
+  EXPECT_EQ(GetScrollWnd(form->Handle()), nullptr);
+}
+
+TEST_F(SkinProviderTest, OneChildNamedByTheCommandValueIsPaintedAloneOverTheFormsPicture) {
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetTransparent(true);
+  label->SetBounds(30, 40, 150, 24);
+  label->SetCaption("Painted alone");
+  ShowForm();
+  const int w = form->ClientWidth(), h = form->ClientHeight();
+  auto bmp = NewBitmap24(w, h);
+  FillDCRect(bmp->Canvas()->Handle(), {0, 0, w, h}, 0);
+  SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(SKC_SETCMDVALUE), reinterpret_cast<LPARAM>(label));
+  provider->PaintForm(bmp->Canvas()->Handle(), false);
+  provider->SkinData()->CmdValue = 0;
+
+  // Nothing outside the child; inside it the form's picture where it stands, with the text over it.
+  EXPECT_EQ(CachePixel(bmp.get(), 5, 5), 0);
+  EXPECT_EQ(CachePixel(bmp.get(), label->Left() + label->Width() + 5, label->Top() + 5), 0);
+  int picture = 0, text = 0;
+  for (int y = label->Top(); y < label->Top() + label->Height(); ++y)
+    for (int x = label->Left(); x < label->Left() + label->Width(); ++x) {
+      const TColor p = CachePixel(bmp.get(), x, y);
+      if (p == CachePixel(provider->FrameCache(), x + provider->ClientOffsetX(), y + provider->ClientOffsetY()))
+        ++picture;
+      else if (p == ColorToRGB(label->Font()->Color()))
+        ++text;
+    }
+  EXPECT_GT(picture, label->Width() * label->Height() / 2);
+  EXPECT_GT(text, 0);
+}
+
+// ---- the menu line ---------------------------------------------------------------------------
+
+// A form with a menu bar: File (with a popup), Edit and a disabled Help.
+class SkinProviderMenuLineTest : public SkinProviderTest {
+ protected:
+  void SetUp() override {
+    SkinProviderTest::SetUp();
+    bar = new TMainMenu(form.get());
+    file = AddItem(bar->Items(), "&File");
+    AddItem(file, "&Open");
+    AddItem(file, "E&xit");
+    AddItem(bar->Items(), "&Edit");
+    AddItem(bar->Items(), "&Help")->SetEnabled(false);
+    bar->SetForm(form.get());
+  }
+
+  static TMenuItem* AddItem(TMenuItem* parent, const std::string& caption) {
+    auto* item = new TMenuItem(parent->Owner() ? parent->Owner() : parent);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  }
+
+  // An item's rectangle in window coordinates, as the system's menu bar lays it out.
+  TRect ItemRect(int pos) {
+    RECT r{}, window{};
+    EXPECT_TRUE(GetMenuItemRect(form->Handle(), GetMenu(form->Handle()), pos, &r));
+    GetWindowRect(form->Handle(), &window);
+    OffsetRect(&r, -window.left, -window.top);
+    return TRect{r.left, r.top, r.right, r.top + provider->MenuHeight()};
+  }
+
+  void NCMouseMove(int hitCode, POINT window) { PostButton(WM_NCMOUSEMOVE, hitCode, window); }
+
+  TMainMenu* bar = nullptr;
+  TMenuItem* file = nullptr;
+};
+
+TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHotUnderTheMouse) {
+  ShowForm();
+  ASSERT_TRUE(provider->HasMenuLine());
+  EXPECT_EQ(provider->MenuLineCount(), 1);
+  EXPECT_EQ(file->OnAdvancedDrawItem.Object(), manager->SkinableMenus()) << "the form's menus are skinned";
+  const TRect fileRect = ItemRect(0), help = ItemRect(2);
+  const int top = provider->MenuLineTop();
+  EXPECT_GE(fileRect.top, top);
+  EXPECT_LT(fileRect.top, top + provider->MenuHeight());
+  EXPECT_EQ(fileRect.left, provider->SysBorderWidth());
+
+  // The line's picture is the skin's menu-line section, and the window shows it beside the items.
+  const TColor lineColor = manager->Sections[manager->GetSkinIndex("MENULINE")].Color;
+  TBitmap* line = provider->MenuLineBmp();
+  ASSERT_EQ(line->Width(), provider->FormWidth());
+  ASSERT_EQ(line->Height(), provider->HeaderHeight() - top) << "the whole bar the system keeps";
+  const POINT beside{help.right + 20, top + provider->MenuHeight() / 2};
+  EXPECT_EQ(CachePixel(line, beside.x, beside.y - top), lineColor);
+  EXPECT_EQ(WindowPixels({beside.x, beside.y, beside.x + 1, beside.y + 1})[0], lineColor);
+
+  // Each item shows its caption in the menu line's text colour over that picture.
+  const TColor textColor = manager->Sections[manager->GetSkinIndex("MENULINE")].FontColor;
+  for (int pos = 0; pos < 2; ++pos) {
+    const std::vector<TColor> pixels = WindowPixels(ItemRect(pos));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), textColor) > 0, true) << "item " << pos;
+    EXPECT_EQ(pixels, CachePixels(ItemRect(pos))) << "item " << pos;
+  }
+  // The hit test leaves the line to the system's menu bar.
+  EXPECT_EQ(HitTest(Center(fileRect)), HTMENU);
+
+  // Under the mouse the item turns hot (the menu item's hot face), and back when the mouse leaves.
+  const std::vector<TColor> normal = WindowPixels(fileRect);
+  NCMouseMove(HTMENU, Center(fileRect));
+  EXPECT_EQ(provider->HotMenuItem(), file);
+  const std::vector<TColor> hot = WindowPixels(fileRect);
+  const TColor hotFace = manager->Sections[manager->GetSkinIndex("MENUITEM")].HotColor;
+  EXPECT_NE(hot, normal);
+  EXPECT_GT(std::count(hot.begin(), hot.end(), hotFace), std::count(normal.begin(), normal.end(), hotFace));
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-menu-line-hot");
+  const POINT caption{provider->FormWidth() / 2, provider->CaptionHeight() / 2};
+  NCMouseMove(HTCAPTION, caption);
+  EXPECT_EQ(provider->HotMenuItem(), nullptr);
+  EXPECT_EQ(WindowPixels(fileRect), normal) << "back pixel for pixel";
+  // A disabled item is its face blended with what lies under it in the line's picture.
+  FillDCRect(line->Canvas()->Handle(), {0, 0, line->Width(), line->Height()}, RGB(0, 255, 0));
+  NCMouseMove(HTMENU, Center(help));
+  NCMouseMove(HTCAPTION, caption);
+  const std::vector<TColor> marked = WindowPixels(help);
+  const auto greenish = std::count_if(marked.begin(), marked.end(), [](TColor c) {
+    return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40;
+  });
+  EXPECT_GT(greenish, static_cast<long>(marked.size() * 8 / 10)) << "the green shows through";
+  // A disabled item does not turn hot.
+  NCMouseMove(HTMENU, Center(ItemRect(2)));
+  const std::vector<TColor> disabled = WindowPixels(ItemRect(2));
+  EXPECT_EQ(std::count(disabled.begin(), disabled.end(), hotFace), 0);
+  // The mouse itself does what the messages did.
+  TMenuItem* edit = bar->Items()->Items(1);
+  kwtest::SendMouse(0, Screen(Center(ItemRect(1))));
+  EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == edit; }, 2000));
+  kwtest::SendMouse(0, Screen({provider->FormWidth() / 2, provider->FormHeight() / 2}));
+  EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == nullptr; }, 2000)) << "left for the client";
+}
+
+// What a timer saw of the popup the click on the menu line opened.
+struct TOpenedPopup {
+  HWND window = nullptr;
+  bool skinned = false;
+  TColor fileItem = clFuchsia;
+} Opened;
+TsSkinManager* OpenedManager = nullptr;
+
+void CALLBACK LookAtThePopup(HWND wnd, UINT, UINT_PTR id, DWORD) {
+  Opened.window = FindWindowA("#32768", nullptr);
+  if (!Opened.window) return;
+  KillTimer(wnd, id);
+  kwtest::SaveScreenshot(wnd, "skin-provider-menu-line-open");
+  TsSkinableMenus* menus = OpenedManager->SkinableMenus();
+  Opened.skinned = menus->PopupWindow() == Opened.window && menus->PopupPicture();
+  EndMenu();
+}
+
+TEST_F(SkinProviderMenuLineTest, AClickOnAnItemOpensItsSkinnedPopup) {
+  ShowForm();
+  Opened = {};
+  OpenedManager = manager.get();
+  SetForegroundWindow(form->Handle());
+  SetTimer(form->Handle(), 77, 50, LookAtThePopup);
+  kwtest::ClickAt(Screen(Center(ItemRect(0))));
+  EXPECT_TRUE(kwtest::RunUntil([] { return Opened.window != nullptr; }, 5000)) << "the popup opened";
+  KillTimer(form->Handle(), 77);
+  EXPECT_TRUE(Opened.skinned) << "its items are drawn from the skin";
+}
+
+// ---- MDI ------------------------------------------------------------------------------------
+
+// The form is an MDI parent with a menu bar; a child with its own provider lives in it.
+class SkinProviderMDITest : public SkinProviderMenuLineTest {
+ protected:
+  void SetUp() override {
+    SkinProviderMenuLineTest::SetUp();
+    before = Application->MainForm();
+    form->SetFormStyle(fsMDIForm);
+    Application->SetMainForm(form.get());
+    provider->InitMDIForm(true);
+    provider->InitButtons();
+    ShowForm();
+    child = Create<TForm>(form.get());
+    child->SetBounds(10, 10, 220, 140);
+    child->SetCaption("Child");
+    child->OnClose = TCloseEvent([](TObject*, TCloseAction& action) { action = caFree; });
+    childProvider = Create<TsSkinProvider>(child);
+    child->SetFormStyle(fsMDIChild);
+    kwtest::PumpMessages(100);
+  }
+
+  void Maximize() {
+    child->SetWindowState(wsMaximized);
+    kwtest::PumpMessages(150);
+    ASSERT_TRUE(IsZoomed(child->Handle()));
+    ASSERT_TRUE(provider->ChildIsMaximized());
+  }
+
+  void TearDown() override { Application->SetMainForm(before); }
+
+  TCustomForm* before = nullptr;
+  TForm* child = nullptr;
+  TsSkinProvider* childProvider = nullptr;
+};
+
+TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
+  // A new child shows its skinned frame, though it was shown while its window was being made.
+  const POINT title{child->Width() / 2, childProvider->CaptionHeight() / 2};
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(child->Handle(), region), ERROR);
+  EXPECT_TRUE(PtInRegion(region, title.x, title.y)) << "the caption is part of the window";
+  DeleteObject(region);
+  HDC childDC = GetWindowDC(child->Handle());
+  EXPECT_EQ(DCPixel(childDC, title.x, title.y), CachePixel(childProvider->FrameCache(), title.x, title.y));
+  ReleaseDC(child->Handle(), childDC);
+  EXPECT_EQ(MDIParentProvider, provider);
+  ASSERT_NE(provider->MDIForm(), nullptr);
+  EXPECT_NE(provider->MDIForm()->ScrollWnd, nullptr) << "the client window is skinned";
+  EXPECT_FALSE(childProvider->HasMenuLine()) << "an MDI child has no menu line of its own";
+  // A skin with an MDI area paints it where the client window stands, and the client shows it.
+  const TColor area = 0x3050A0;
+  TStringList lines;
+  lines.SetText("[MDIAREA]\nCOLOR=" + std::to_string(area) + "\n");
+  manager->SetCommonSections(lines);
+  provider->RepaintFrameNow();
+  RECT client{}, window{};
+  GetWindowRect(form->ClientHandle(), &client);
+  GetWindowRect(form->Handle(), &window);
+  // (Beside the child, near the client's bottom right corner.)
+  const POINT centre{client.right - 30 - window.left, client.bottom - 30 - window.top};
+  EXPECT_EQ(CachePixel(provider->FrameCache(), centre.x, centre.y), area);
+  RedrawWindow(form->ClientHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(WindowPixels({centre.x, centre.y, centre.x + 1, centre.y + 1})[0], area);
+  kwtest::PumpMessages(100);
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-area");
+  // A provider made on an MDI parent form makes its support itself; going, it leaves none.
+  TOwned<TForm> other = CreateOwned<TForm>(nullptr);
+  other->SetFormStyle(fsMDIForm);
+  TsSkinProvider* otherProvider = Create<TsSkinProvider>(other.get());
+  EXPECT_NE(otherProvider->MDIForm(), nullptr);
+  EXPECT_EQ(MDIParentProvider, otherProvider);
+  other.reset();
+  EXPECT_EQ(MDIParentProvider, nullptr);
+}
+
+// What reached the parent while the maximized child was sized.
+struct TParentSeen {
+  int ncPaints = 0;
+  bool bgChangedAtPaint = false;
+  int menuLinesAtPaint = 0;
+  bool updatingAtPaint = true;
+};
+
+TEST_F(SkinProviderMDITest, AMaximizedChildsSizeOnlyMarksTheParentsPictureStale) {
+  Maximize();
+  TParentSeen seen;
+  TMessageHook watch;
+  watch.Hook(form.get(), TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_NCPAINT && seen.ncPaints++ == 0) {
+      seen.bgChangedAtPaint = provider->SkinData()->BGChanged;
+      seen.menuLinesAtPaint = provider->MenuLines();
+      seen.updatingAtPaint = provider->SkinData()->Updating;
+    }
+    watch.CallPrevious(m);
+  }));
+  RECT client{};
+  GetClientRect(child->Handle(), &client);
+  // The child's picture has its size already, and then it has not: either way the parent's
+  // picture is marked stale, and nothing else of the parent changes.
+  for (bool cacheFits : {true, false}) {
+    SCOPED_TRACE(cacheFits ? "child's picture fits" : "child's picture of another size");
+    if (!cacheFits) childProvider->FrameCache()->SetSize(3, 3);
+    seen = {};
+    provider->SkinData()->BGChanged = false;
+    const int menuLines = provider->MenuLines();
+    ASSERT_GE(menuLines, 1);
+    SendMessageA(child->Handle(), WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.right, client.bottom));
+    EXPECT_GE(seen.ncPaints, 1) << "the parent paints its frame";
+    EXPECT_TRUE(seen.bgChangedAtPaint);
+    EXPECT_EQ(seen.menuLinesAtPaint, menuLines);
+    EXPECT_FALSE(seen.updatingAtPaint);
+  }
+  watch.Remove();
+}
+
+TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndAct) {
+  Maximize();
+  provider->RepaintFrameNow();
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-maximized-child");
+  const TRect close = provider->ButtonOf(HTMDICLOSE)->Rect, restore = provider->ButtonOf(HTMDIMAX)->Rect,
+              minimize = provider->ButtonOf(HTMDIMIN)->Rect;
+  const TsMaskData& closeImage = Mask("GLOBALINFO", "SICONCLOSE");
+  const int w = (closeImage.R.right - closeImage.R.left) / closeImage.ImageCount;
+  // Close, restore and minimize right to left at the line's right end, inside the line.
+  EXPECT_EQ(close.right, provider->FormWidth() - provider->SysBorderWidth() - 1);
+  EXPECT_EQ(close.right - close.left, w);
+  EXPECT_EQ(restore.right, close.left - 1);
+  EXPECT_EQ(minimize.right, restore.left - 1);
+  for (const TRect& r : {close, restore, minimize}) {
+    EXPECT_GE(r.top, provider->MenuLineTop());
+    EXPECT_LE(r.bottom, provider->HeaderHeight());
+  }
+  // The close button is the small close image's first cell over the menu line's picture.
+  auto expected = NewBitmap24(close.right - close.left, close.bottom - close.top);
+  BitBlt(expected->Canvas()->Handle(), 0, 0, expected->Width(), expected->Height(),
+         provider->MenuLineBmp()->Canvas()->Handle(), close.left, close.top - provider->MenuLineTop(), SRCCOPY);
+  DrawSkinGlyph(expected.get(), {0, 0}, 0, provider->FormActive() ? 1 : 2, closeImage);
+  std::vector<TColor> want;
+  for (int y = 0; y < expected->Height(); ++y)
+    for (int x = 0; x < expected->Width(); ++x) want.push_back(CachePixel(expected.get(), x, y));
+  EXPECT_EQ(WindowPixels(close), want);
+
+  // While the system's menu loop runs, a window over the buttons goes on showing them.
+  SendMessageA(form->Handle(), WM_ENTERMENULOOP, FALSE, 0);
+  TCustomForm* loop = provider->MenuLoopWindow();
+  ASSERT_NE(loop, nullptr);
+  const HWND loopWnd = loop->Handle();
+  UpdateWindow(loopWnd);
+  RECT onScreen{};
+  GetWindowRect(loopWnd, &onScreen);
+  const POINT at = Screen({minimize.left, minimize.top});
+  EXPECT_EQ(onScreen.left, at.x);
+  EXPECT_EQ(onScreen.top, at.y);
+  EXPECT_EQ(onScreen.right - onScreen.left, close.right - minimize.left);
+  std::vector<TColor> shown;
+  HDC loopDC = GetDC(loopWnd);
+  for (int y = 0; y < close.bottom - close.top; ++y)
+    for (int x = close.left - minimize.left; x < close.right - minimize.left; ++x) shown.push_back(DCPixel(loopDC, x, y));
+  ReleaseDC(loopWnd, loopDC);
+  EXPECT_EQ(shown, want);
+  SendMessageA(form->Handle(), WM_EXITMENULOOP, FALSE, 0);
+  EXPECT_EQ(provider->MenuLoopWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(loopWnd));
+
+  // They hit-test as their own codes, and restore gives the child back its own frame.
+  EXPECT_EQ(HitTest(Center(close)), HTMDICLOSE);
+  EXPECT_EQ(HitTest(Center(minimize)), HTMDIMIN);
+  EXPECT_EQ(HitTest(Center(restore)), HTMDIMAX);
+  PostButton(WM_NCLBUTTONDOWN, HTMDIMAX, Center(restore));
+  EXPECT_EQ(provider->ButtonOf(HTMDIMAX)->State, 2);
+  PostButton(WM_NCLBUTTONUP, HTMDIMAX, Center(restore));
+  kwtest::PumpMessages(150);
+  EXPECT_FALSE(IsZoomed(child->Handle()));
+  EXPECT_FALSE(provider->ChildIsMaximized());
+  EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the line has no child's buttons now";
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-restored-child");
+
+  // Maximized again, its close button closes it.
+  Maximize();
+  provider->RepaintFrameNow();
+  const TRect closeAgain = provider->ButtonOf(HTMDICLOSE)->Rect;
+  PostButton(WM_NCLBUTTONDOWN, HTMDICLOSE, Center(closeAgain));
+  PostButton(WM_NCLBUTTONUP, HTMDICLOSE, Center(closeAgain));
+  kwtest::PumpMessages(200);
+  EXPECT_EQ(form->MDIChildCount(), 0);
+  EXPECT_EQ(ActiveChildProvider, nullptr);
+  EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the parent's frame was painted again";
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-child-closed");
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ void TsMDIForm::UpdateMaximizedChild() {
     state->EndUpdate();
     state->BGChanged = false;
   }
-  if (Form->HandleAllocated())
-    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  Provider->RepaintFrame();
 }
 
 }  // namespace kw

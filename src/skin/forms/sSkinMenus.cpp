@@ -16,6 +16,7 @@
 #include "skin/core/sSectionPaint.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
+#include "skin/forms/sSkinProvider.h"
 
 namespace kw {
 
@@ -528,10 +529,19 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   if (!manager_ || !item) return;
   const int w = ARect.right - ARect.left, h = ARect.bottom - ARect.top;
   if (w <= 0 || h <= 0) return;
-  // The menu line's own look stands for the picture under the item.
+  // The item paints over its form's menu-line picture; an MDI child's items stand in the parent's.
+  TMenu* menu = item->GetParentMenu();
+  auto* bar = dynamic_cast<TMainMenu*>(menu);
+  TsSkinProvider* provider = bar && bar->Form() ? GetFormProvider(bar->Form()) : GetFormProvider(menu);
+  if (provider && provider->IsMDIChild() && MDIParentProvider) provider = MDIParentProvider;
+  if (!provider) return;
+  TBitmap* picture = provider->MenuLineBmp();
+  const int pictureY = ARect.top - provider->MenuLineTop();
   auto line = NewBitmap24(w, h);
   const int lineSection = manager_->GetSkinIndex("MENULINE");
-  if (manager_->IsValidSkinIndex(lineSection))
+  if (picture && ARect.left >= 0 && pictureY >= 0 && ARect.right <= picture->Width() && pictureY + h <= picture->Height())
+    BitBlt(line->Canvas()->Handle(), 0, 0, w, h, picture->Canvas()->Handle(), ARect.left, pictureY, SRCCOPY);
+  else if (manager_->IsValidSkinIndex(lineSection))  // before the form's first frame paint
     PaintSection(lineSection, "MENULINE", EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, line.get(), manager_);
   else FillDCRect(line->Canvas()->Handle(), {0, 0, w, h}, ColorToRGB(clMenu));
   auto bmp = NewBitmap24(w, h);

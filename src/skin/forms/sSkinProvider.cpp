@@ -14,11 +14,16 @@
 #include "skin/core/sSectionPaint.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
+#include "skin/forms/acSBUtils.h"
+#include "skin/forms/sMDIForm.h"
+#include "skin/forms/sSkinMenus.h"
 
 namespace kw {
 
 bool ButtonPressed = false;
 bool DragActive = false;
+TsSkinProvider* MDIParentProvider = nullptr;
+TsSkinProvider* ActiveChildProvider = nullptr;
 
 namespace {
 
@@ -38,6 +43,10 @@ struct TDragFrame {
   int minWidth = 0, minHeight = 0;
 };
 TDragFrame Drag;
+
+// An MDI child made while the parent's active child is maximized: it is maximized itself at
+// its first paint.
+bool MDICreating = false;
 
 int IconSizeFor(int size) {
   if (size < 9) return 0;
@@ -61,6 +70,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {
   skin_data_ = std::make_unique<TsCommonData>(this, true);
   skin_data_->ControlCategory = ccSkinProvider;
   buttons_bg_ = NewBitmap24(0, 0);
+  menu_line_bmp_ = NewBitmap24(0, 0);
   button_min_.ImageIndex = button_max_.ImageIndex = button_close_.ImageIndex = button_help_.ImageIndex = -1;
   if (form_) {
     hook_.Hook(form_, TWndMethod(this, &TsSkinProvider::NewWndProc));
@@ -71,6 +81,16 @@ TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {
 TsSkinProvider::~TsSkinProvider() {
   hook_.Remove();
   if (DragActive && Drag.armed) EndDragFrame();
+  TsSkinProvider* parent = MDIParentProvider;
+  if (parent && parent != this && IsMDIChild() && MainMenuOf(form_) && !parent->IsDestroying() && parent->form_ &&
+      !parent->form_->IsDestroying()) {
+    parent->skin_data_->BGChanged = true;
+    parent->menu_lines_ = -1;
+    if (parent->form_->HandleAllocated()) SendMessageA(parent->form_->Handle(), WM_NCPAINT, 1, 0);
+  }
+  if (MDIParentProvider == this) InitMDIForm(false);
+  if (ActiveChildProvider == this) ActiveChildProvider = nullptr;
+  scroll_wnd_.reset();
   adapter_.reset();
 }
 
@@ -123,9 +143,16 @@ void TsSkinProvider::PrepareForm() {
   UseDefaultSection();
   skin_data_->Loaded();
   if (manager->SkinData()->Active) RemoveSysMenuStyle();
-  if (first_prepare_ && manager->SkinData()->Active) first_prepare_ = false;
+  if (first_prepare_ && manager->SkinData()->Active) {
+    first_prepare_ = false;
+    if (form_->FormStyle() == fsMDIForm) InitMDIForm(true);
+  }
   skin_data_->UpdateIndexes();
   InitButtons();
+  if (IsMDIChild() && MDIParentProvider && MDIParentProvider != this && !MDIParentProvider->IsDestroying()) {
+    MDIParentProvider->skin_data_->BGChanged = true;
+    MDIParentProvider->menu_lines_ = -1;
+  }
   if (!form_->ControlState().Contains(csReadingState) && !form_->ControlState().Contains(csCreating) && !IsLoading())
     ApplyGlobalColor();
 }
@@ -160,17 +187,24 @@ void TsSkinProvider::BroadcastToAdapter(TMessage& message) {
   if (adapter_) adapter_->BroadcastToItems(message);
 }
 
-void TsSkinProvider::BeginFormUpdate() {
+void TsSkinProvider::BeginFormUpdate(bool withParent) {
   skin_data_->BeginUpdate();
   if (form_) form_->Perform(WM_SETREDRAW, 0, 0);
+  if (withParent && IsMDIChild() && MDIParentProvider && MDIParentProvider != this) MDIParentProvider->BeginFormUpdate();
 }
 
-void TsSkinProvider::EndFormUpdate() {
+void TsSkinProvider::EndFormUpdate(bool withParent) {
   skin_data_->EndUpdate();
   if (form_) form_->Perform(WM_SETREDRAW, 1, 0);
+  if (withParent && IsMDIChild() && MDIParentProvider && MDIParentProvider != this) MDIParentProvider->EndFormUpdate();
 }
 
 void TsSkinProvider::RepaintFrameNow() {
+  // A maximized MDI child's frame is its parent's.
+  if (IsMDIChild() && IsMaximized() && MDIParentProvider && MDIParentProvider != this) {
+    MDIParentProvider->RepaintFrameNow();
+    return;
+  }
   if (!form_ || !form_->HandleAllocated()) return;
   skin_data_->BGChanged = true;
   HDC dc = GetWindowDC(form_->Handle());
@@ -178,6 +212,47 @@ void TsSkinProvider::RepaintFrameNow() {
   PaintAll(dc);
   RestoreDC(dc, saved);
   ReleaseDC(form_->Handle(), dc);
+}
+
+// ---- MDI ----------------------------------------------------------------------------------
+
+void TsSkinProvider::InitMDIForm(bool create) {
+  if (create) {
+    if (mdi_form_) return;
+    MDIParentProvider = this;
+    mdi_form_ = std::make_unique<TsMDIForm>(this);
+    mdi_form_->ConnectToClient();
+  } else {
+    mdi_form_.reset();
+    if (MDIParentProvider == this) MDIParentProvider = nullptr;
+  }
+}
+
+bool TsSkinProvider::IsMDIChild() const { return form_ && form_->FormStyle() == fsMDIChild; }
+
+bool TsSkinProvider::ChildIsMaximized() const {
+  if (!form_ || form_->FormStyle() != fsMDIForm) return false;
+  TCustomForm* child = form_->ActiveMDIChild();
+  return child && child->HandleAllocated() && ::IsZoomed(child->Handle());
+}
+
+TsSkinProvider* TsSkinProvider::ParentProvider() const {
+  return IsMDIChild() && MDIParentProvider != this ? MDIParentProvider : nullptr;
+}
+
+void TsSkinProvider::RepaintMDIParent() {
+  TsSkinProvider* parent = MDIParentProvider;
+  if (!parent || !parent->form_ || !parent->form_->HandleAllocated()) return;
+  parent->skin_data_->BeginUpdate();
+  if (Application) Application->ProcessMessages();
+  // The pending messages may have taken the parent away.
+  if (MDIParentProvider != parent || !parent->form_->HandleAllocated()) return;
+  parent->skin_data_->BGChanged = true;
+  parent->menu_lines_ = -1;
+  if (parent->mdi_form_) parent->mdi_form_->ConnectToClient();
+  parent->skin_data_->EndUpdate();
+  RedrawWindow(parent->form_->Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_INTERNALPAINT | RDW_UPDATENOW | RDW_FRAME);
 }
 
 void TsSkinProvider::RepaintFrame() {
@@ -294,18 +369,39 @@ int TsSkinProvider::HeaderHeight() const {
   int h = CaptionHeight() == 0 ? wh - ch : wh - ch - SysBorderHeight();
   h = std::max(h, 0);
   if (IsIconic()) h += SysBorderHeight();
-  return h;
+  return h - BarThickness(true);
+}
+
+// The thickness of a bar the form's scroll window shows (it lies between frame and client).
+int TsSkinProvider::BarThickness(bool horizontal) const {
+  if (!scroll_wnd_ || !scroll_wnd_->Hooked() || !skin_data_->Skinned()) return 0;
+  const TacScrollBar* bar = horizontal ? scroll_wnd_->HorzBar.get() : scroll_wnd_->VertBar.get();
+  return bar->Visible ? GetScrollMetric(bar, true, true) : 0;
 }
 
 int TsSkinProvider::ClientOffsetX() const {
   if (!form_) return 0;
-  return (WindowRectOf(form_).right - ClientRectOf(form_).right) / 2;
+  return (WindowRectOf(form_).right - ClientRectOf(form_).right - BarThickness(false)) / 2;
 }
 
 int TsSkinProvider::ClientOffsetY() const {
   if (!form_) return 0;
   const int wh = WindowRectOf(form_).bottom, ch = ClientRectOf(form_).bottom;
-  return wh - ch - (CaptionHeight() > 0 ? BottomFrameHeight() : 0);
+  return wh - ch - (CaptionHeight() > 0 ? BottomFrameHeight() : 0) - BarThickness(true);
+}
+
+void TsSkinProvider::UpdateAutoScrollWnd() {
+  if (!form_ || !form_->AutoScroll() || !form_->HandleAllocated() || IsLoading() || form_->IsDestroying()) return;
+  if (!skin_data_->Skinned()) {
+    scroll_wnd_.reset();
+    return;
+  }
+  if (scroll_wnd_ && !scroll_wnd_->Hooked()) scroll_wnd_.reset();
+  if (scroll_wnd_) return;
+  scroll_wnd_ = NewScrollWnd<TacScrollWnd>(form_->Handle(), skin_data_.get(), Manager(), false);
+  // The bars the style asks for are laid out by the next frame calculation: made now, so that
+  // they show at once.
+  if (scroll_wnd_->HorzBar->Flags || scroll_wnd_->VertBar->Flags) RefreshFrame(form_->Handle(), true);
 }
 
 int TsSkinProvider::MenuHeight() const {
@@ -411,6 +507,9 @@ TsCaptionButton* TsSkinProvider::ButtonOf(int hitCode) {
     case HTMAXBUTTON: return &button_max_;
     case HTCLOSE: return &button_close_;
     case HTHELP: return &button_help_;
+    case HTMDIMIN: return &button_mdi_min_;
+    case HTMDIMAX: return &button_mdi_max_;
+    case HTMDICLOSE: return &button_mdi_close_;
     default: return nullptr;
   }
 }
@@ -487,6 +586,8 @@ void TsSkinProvider::CutHeaderFromRegion() {
   DeleteObject(header);
   SetWindowRgn(wnd, region, FALSE);
   region_wnd_ = nullptr;
+  // Put back whole at the next frame paint (an MDI child is told of no move for the change).
+  region_changed_ = true;
 }
 
 // ---- painting -----------------------------------------------------------------------------
@@ -508,12 +609,27 @@ void TsSkinProvider::InitButtons() {
       button_max_.ImageIndex = globalMask("SICONMAX");
     }
     button_help_.ImageIndex = globalMask("BICONHELP");
+    if (form_->FormStyle() == fsMDIForm) {
+      button_mdi_min_.ImageIndex = globalMask("SICONMIN");
+      button_mdi_max_.ImageIndex = globalMask("SICONMAX");
+      button_mdi_close_.ImageIndex = globalMask("SICONCLOSE");
+      if (button_mdi_min_.ImageIndex < 0) {
+        button_mdi_min_.ImageIndex = button_min_.ImageIndex;
+        button_mdi_max_.ImageIndex = button_max_.ImageIndex;
+        button_mdi_close_.ImageIndex = button_close_.ImageIndex;
+      }
+    }
   } else {
     const int own = skin_data_->SkinIndex;
     button_min_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONMIN");
     button_max_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONMAX");
     button_close_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONCLOSE");
     button_help_.ImageIndex = manager->GetMaskIndex(own, "FORM", "BICONHELP");
+    if (form_->FormStyle() == fsMDIForm) {
+      button_mdi_min_.ImageIndex = button_min_.ImageIndex;
+      button_mdi_max_.ImageIndex = button_max_.ImageIndex;
+      button_mdi_close_.ImageIndex = button_close_.ImageIndex;
+    }
   }
   title_button_image_ = globalMask("TITLEBUTTON");
 }
@@ -533,6 +649,12 @@ int TsSkinProvider::ButtonImageFor(int hitCode) const {
     case HTMINBUTTON: return IsIconic() ? restoreImage() : button_min_.ImageIndex;
     case HTCLOSE: return button_close_.ImageIndex;
     case HTHELP: return button_help_.ImageIndex;
+    case HTMDIMIN: return button_mdi_min_.ImageIndex;
+    case HTMDICLOSE: return button_mdi_close_.ImageIndex;
+    case HTMDIMAX: {
+      const int small = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "SICONNORM");
+      return small >= 0 ? small : manager->GetMaskIndex(skin_data_->SkinIndex, "FORM", "BICONNORM");
+    }
     default: return -1;
   }
 }
@@ -541,6 +663,9 @@ bool TsSkinProvider::ButtonEnabled(int hitCode) const {
   switch (hitCode) {
     case HTMAXBUTTON: return IsMaximized() ? RestoreEnabled() : MaximizeEnabled();
     case HTMINBUTTON: return IsIconic() ? RestoreEnabled() : MinimizeEnabled();
+    // The maximized child's own rules.
+    case HTMDIMIN: return !ActiveChildProvider || ActiveChildProvider->MinimizeEnabled();
+    case HTMDIMAX: return !ActiveChildProvider || ActiveChildProvider->RestoreEnabled();
     default: return true;
   }
 }
@@ -572,6 +697,39 @@ void TsSkinProvider::PaintCaptionButtons() {
   if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
   if (MinimizeVisible()) place(button_min_, HTMINBUTTON);
   if (form_->BorderIcons().Contains(biHelp)) place(button_help_, HTHELP);
+}
+
+namespace {
+// One state's size of a small button image; 16 square without one.
+SIZE SmallButtonSize(TsSkinManager* manager, int image) {
+  if (!manager || !manager->IsValidMaskIndex(image)) return {16, 16};
+  const TsMaskData& m = manager->Masks[image];
+  const int w = m.Bmp ? m.Bmp->Width() / 3 : (m.R.right - m.R.left) / std::max<int>(m.ImageCount, 1);
+  const int h = m.Bmp ? m.Bmp->Height() / 2 : (m.R.bottom - m.R.top) / std::max(m.MaskType + 1, 1);
+  return {w, h};
+}
+}  // namespace
+
+int TsSkinProvider::MDIButtonWidth() const { return SmallButtonSize(Manager(), button_mdi_close_.ImageIndex).cx; }
+int TsSkinProvider::MDIButtonHeight() const { return SmallButtonSize(Manager(), button_mdi_close_.ImageIndex).cy; }
+
+void TsSkinProvider::PaintMDIButtons() {
+  button_mdi_min_.Rect = button_mdi_max_.Rect = button_mdi_close_.Rect = TRect{0, 0, 0, 0};
+  // They stand on the menu line and restore their background from its picture.
+  if (!ChildIsMaximized() || !HasMenuLine() || MenuHeight() <= 0) return;
+  const int w = MDIButtonWidth(), h = MDIButtonHeight();
+  const int top = HeaderHeight() - (MenuHeight() - h) / 2 - h - 1;
+  const int right = FormWidth() - SysBorderWidth();
+  auto place = [&](TsCaptionButton& button, int hitCode, int left) {
+    button.Rect = TRect{left, top, left + w, top + h};
+    const int saved = button.ImageIndex;
+    button.ImageIndex = ButtonImageFor(hitCode);
+    DrawButton(button, ButtonEnabled(hitCode));
+    button.ImageIndex = saved;
+  };
+  place(button_mdi_close_, HTMDICLOSE, right - w - 1);
+  place(button_mdi_max_, HTMDIMAX, right - 2 * (w + 1));
+  place(button_mdi_min_, HTMDIMIN, right - 3 * (w + 1));
 }
 
 void TsSkinProvider::PaintTitleIcon() {
@@ -630,6 +788,7 @@ void TsSkinProvider::PaintTitle(const TRect& titleRect) {
   BitBlt(buttons_bg_->Canvas()->Handle(), 0, 0, bgWidth, HeaderHeight(), cache->Canvas()->Handle(),
          FormWidth() - bgWidth, 0, SRCCOPY);
   PaintCaptionButtons();
+  PaintMDIButtons();
   PaintCaptionText(titleRect);
 }
 
@@ -657,14 +816,16 @@ void TsSkinProvider::PaintFrame() {
       DrawSkinGlyph(cache, {width - w - SysBorderWidth(), height - h - SysBorderHeight()}, 0, 1, m);
     }
   }
+  PaintMenuLine();
   if (CaptionHeight() > 0) PaintTitle({0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)});
+  PaintMDIArea();
   menu_changed_ = false;
   first_paint_done_ = true;
   skin_data_->Updating = false;
 }
 
 void TsSkinProvider::PaintAll(HDC dc) {
-  const int top = SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0);
+  int top = SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0);
   if (skin_data_->BGChanged) {
     full_repaint_ = !first_paint_done_;
     PaintFrame();
@@ -675,6 +836,7 @@ void TsSkinProvider::PaintAll(HDC dc) {
   if (!cache || cache->Width() == 0) return;
   HDC src = cache->Canvas()->Handle();
   const int bw = form_->BorderWidth();
+  top += HasMenuLine() ? MenuLineCount() * MenuHeight() : 0;
   const int width = FormWidth(), height = FormHeight(), cacheW = cache->Width(), cacheH = cache->Height();
   BitBlt(dc, 0, 0, width, HeaderHeight(), src, 0, 0, SRCCOPY);
   BitBlt(dc, 0, top + bw, SysBorderWidth() + bw, cacheH, src, 0, top + bw, SRCCOPY);
@@ -701,15 +863,40 @@ void TsSkinProvider::PaintForm(HDC dc, bool sendUpdated) {
     TMessage m = MakeSkinCmd(SKC_PARENTUPDATED);
     BroadcastToAdapter(m);
     full_repaint_ = false;
+  } else {
+    PaintChild(dc, reinterpret_cast<TControl*>(skin_data_->CmdValue));
   }
   painting_ = false;
+}
+
+// One child painted where it stands; one that is not opaque over the form's picture.
+void TsSkinProvider::PaintChild(HDC dc, TControl* child) {
+  if (!child || child->Parent() != form_) return;
+  const int w = child->Width(), h = child->Height();
+  const int saved = SaveDC(dc);
+  OffsetViewportOrgEx(dc, child->Left(), child->Top(), nullptr);
+  IntersectClipRect(dc, 0, 0, w, h);
+  if (!child->ControlStyle().Contains(csOpaque)) {
+    auto bmp = NewBitmap24(w, h);
+    BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, FrameCache()->Canvas()->Handle(), child->Left() + ClientOffsetX(),
+           child->Top() + ClientOffsetY(), SRCCOPY);
+    child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()), 0);
+    BitBlt(dc, 0, 0, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  } else {
+    child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  }
+  RestoreDC(dc, saved);
 }
 
 void TsSkinProvider::PaintClient() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(form_->Handle(), &ps);
   skin_data_->Updating = skin_data_->GetUpdating();
-  if (!in_animation_ && !skin_data_->Updating && !form_->IsDestroying()) PaintForm(dc, true);
+  // While a child is maximized only that one shows.
+  bool shows = true;
+  if (TsSkinProvider* parent = ParentProvider(); parent && !MDICreating && parent->ChildIsMaximized())
+    shows = parent->form_->ActiveMDIChild() == form_;
+  if (shows && !in_animation_ && !skin_data_->Updating && !form_->IsDestroying()) PaintForm(dc, true);
   EndPaint(form_->Handle(), &ps);
 }
 
@@ -722,8 +909,13 @@ void TsSkinProvider::RepaintButton(int hitCode) {
   const TRect& r = button->Rect;
   const int w = r.right - r.left, h = r.bottom - r.top;
   TBitmap* cache = FrameCache();
-  BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, buttons_bg_->Canvas()->Handle(),
-         buttons_bg_->Width() - (cache->Width() - r.left), r.top, SRCCOPY);
+  // The maximized MDI child's buttons stand on the menu line, whose background is kept whole.
+  if (hitCode == HTMDIMIN || hitCode == HTMDIMAX || hitCode == HTMDICLOSE)
+    BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, menu_line_bmp_->Canvas()->Handle(), r.left,
+           r.top - MenuLineTop(), SRCCOPY);
+  else
+    BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, buttons_bg_->Canvas()->Handle(),
+           buttons_bg_->Width() - (cache->Width() - r.left), r.top, SRCCOPY);
   const int image = ButtonImageFor(hitCode);
   if (manager->IsValidMaskIndex(image)) {
     const bool enabled = ButtonEnabled(hitCode);
@@ -739,6 +931,14 @@ void TsSkinProvider::WMNCPaint() {
   if (in_animation_ || !Showing() || BeingCreated() || form_->IsDestroying() || IsLoading() ||
       skin_data_->Updating)
     return;
+  // Behind a maximized sibling nothing of this child shows.
+  if (TsSkinProvider* parent = ParentProvider();
+      parent && parent->ChildIsMaximized() && parent->form_->ActiveMDIChild() != form_)
+    return;
+  if (!menus_initialized_) {
+    menus_initialized_ = true;
+    RefreshMenuOwnerDraw();
+  }
   const bool thickBorderless = form_->BorderStyle() == bsNone && (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_THICKFRAME);
   if (region_changed_ && !region_busy_ && (Bordered() || thickBorderless)) {
     FillRegionAreas();
@@ -748,6 +948,191 @@ void TsSkinProvider::WMNCPaint() {
   HDC dc = GetWindowDC(form_->Handle());
   PaintAll(dc);
   ReleaseDC(form_->Handle(), dc);
+  frame_on_screen_ = true;
+  if (mdi_form_) mdi_form_->ConnectToClient();
+}
+
+// An MDI parent's client window shows the skin's MDI area, taken from this picture.
+void TsSkinProvider::PaintMDIArea() {
+  TsSkinManager* manager = Manager();
+  if (!manager || form_->FormStyle() != fsMDIForm || !form_->ClientHandle()) return;
+  const int index = manager->GetSkinIndex("MDIAREA");
+  if (index < 0) return;
+  RECT area{}, window{};
+  GetWindowRect(form_->ClientHandle(), &area);
+  GetWindowRect(form_->Handle(), &window);
+  OffsetRect(&area, -window.left, -window.top);
+  TBitmap* cache = FrameCache();
+  PaintSection(index, "MDIAREA", MakeCacheSource(cache, 0, 0), true, 0, TRect{area.left, area.top, area.right, area.bottom},
+               {area.left, area.top}, cache, manager);
+}
+
+// ---- menu line ----------------------------------------------------------------------------
+
+namespace {
+bool HasVisibleItem(TMenu* menu) {
+  if (!menu) return false;
+  for (int i = 0; i < menu->Items()->Count(); ++i)
+    if (menu->Items()->Items(i)->Visible()) return true;
+  return false;
+}
+}  // namespace
+
+bool TsSkinProvider::HasMenuLine() const {
+  if (!form_ || form_->BorderStyle() == bsDialog || IsMDIChild()) return false;
+  TMainMenu* menu = MainMenuOf(form_);
+  if (!menu) return false;
+  if (HasVisibleItem(menu)) return true;
+  TCustomForm* child = form_->FormStyle() == fsMDIForm ? form_->ActiveMDIChild() : nullptr;
+  return child && HasVisibleItem(MainMenuOf(child));
+}
+
+int TsSkinProvider::MenuLineCount() {
+  if (menu_lines_ < 0) menu_lines_ = WalkMenuLine(false);
+  return menu_lines_;
+}
+
+// The items stand where the system's menu bar lays them out, so that what it tracks (the hot
+// item, the click that opens a popup) is what the picture shows.
+int TsSkinProvider::WalkMenuLine(bool draw) {
+  TMainMenu* menu = form_ ? MainMenuOf(form_) : nullptr;
+  if (!menu || !form_->HandleAllocated()) return 0;
+  HMENU bar = GetMenu(form_->Handle());
+  const int height = MenuHeight(), top = MenuLineTop();
+  if (!bar || height <= 0) return 1;
+  const POINT origin = FormLeftTop();
+  int lines = 1;
+  for (int pos = 0; pos < GetMenuItemCount(bar); ++pos) {
+    RECT r{};
+    if (!GetMenuItemRect(form_->Handle(), bar, pos, &r) || IsRectEmpty(&r)) continue;
+    OffsetRect(&r, -origin.x, -origin.y);
+    lines = std::max(lines, static_cast<int>(r.top - top) / height + 1);
+    if (!draw) continue;
+    TMenuItem* item = TMenuItem::FromCommand(GetMenuItemID(bar, pos) == UINT(-1) ? 0 : GetMenuItemID(bar, pos));
+    if (!item) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_ID;
+      if (GetMenuItemInfoA(bar, pos, TRUE, &info)) item = TMenuItem::FromCommand(info.wID);
+    }
+    if (!item || !item->Visible() || !item->OnAdvancedDrawItem) continue;
+    item->OnAdvancedDrawItem(item, FrameCache()->Canvas(), TRect{r.left, r.top, r.right, r.top + height}, {});
+  }
+  return lines;
+}
+
+void TsSkinProvider::PaintMenuLine() {
+  TsSkinManager* manager = Manager();
+  if (!manager || !HasMenuLine() || MenuHeight() <= 0) return;
+  TBitmap* cache = FrameCache();
+  // The line covers all the system keeps for its menu bar (its items may stand a pixel lower).
+  const int top = MenuLineTop(), height = std::max(MenuLineCount() * MenuHeight(), HeaderHeight() - top);
+  const std::string section =
+      !menu_line_skin_.empty() && manager->GetSkinIndex(menu_line_skin_) >= 0 ? menu_line_skin_ : "MENULINE";
+  const int index = manager->GetSkinIndex(section);
+  const TRect line{SysBorderWidth(), top, FormWidth() - SysBorderWidth(), top + height};
+  if (index >= 0)
+    PaintSection(index, section, MakeCacheSource(cache, 0, 0), true, 0, line, {line.left, line.top}, cache, manager);
+  // What the items paint over.
+  menu_line_bmp_->SetSize(FormWidth(), height);
+  BitBlt(menu_line_bmp_->Canvas()->Handle(), 0, 0, FormWidth(), height, cache->Canvas()->Handle(), 0, top, SRCCOPY);
+  // A maximized MDI child shows its icon where the line begins.
+  if (MDIParentProvider == this && ChildIsMaximized()) {
+    TCustomForm* child = form_->ActiveMDIChild();
+    HICON icon = child->Icon()->Handle();
+    if (!icon && ProgramSmallIcon()) icon = ProgramSmallIcon()->Handle();
+    if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
+    const int size = MenuHeight() - 2;
+    DrawIconEx(cache->Canvas()->Handle(), SysBorderWidth() + 1, top + 1, icon, size, size, 0, nullptr, DI_NORMAL);
+  }
+  WalkMenuLine(true);
+}
+
+TMenuItem* TsSkinProvider::MenuItemAt(POINT screen, TRect& rect) const {
+  TMainMenu* menu = form_ ? MainMenuOf(form_) : nullptr;
+  if (!menu || !form_->HandleAllocated()) return nullptr;
+  HMENU bar = GetMenu(form_->Handle());
+  const int pos = bar ? MenuItemFromPoint(form_->Handle(), bar, screen) : -1;
+  RECT r{};
+  if (pos < 0 || !GetMenuItemRect(form_->Handle(), bar, pos, &r)) return nullptr;
+  const POINT origin = FormLeftTop();
+  OffsetRect(&r, -origin.x, -origin.y);
+  rect = TRect{r.left, r.top, r.right, r.top + MenuHeight()};
+  TMenuItem* item = TMenuItem::FromCommand(GetMenuItemID(bar, pos));
+  if (!item) {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID;
+    if (GetMenuItemInfoA(bar, pos, TRUE, &info)) item = TMenuItem::FromCommand(info.wID);
+  }
+  return item;
+}
+
+void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state) {
+  TMainMenu* menu = form_ ? MainMenuOf(form_) : nullptr;
+  if (!item || !menu || !HasMenuLine() || item->GetParentMenu() != menu || !item->OnAdvancedDrawItem ||
+      !form_->HandleAllocated() || FrameCache()->Width() != FormWidth())
+    return;
+  item->OnAdvancedDrawItem(item, FrameCache()->Canvas(), rect, state);
+  HDC dc = GetWindowDC(form_->Handle());
+  BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FrameCache()->Canvas()->Handle(),
+         rect.left, rect.top, SRCCOPY);
+  ReleaseDC(form_->Handle(), dc);
+}
+
+// The item under the mouse turns hot; the one before turns back.
+void TsSkinProvider::SetHotMenuItem(POINT screen) {
+  TRect rect{};
+  TMenuItem* item = MenuItemAt(screen, rect);
+  if (item == hot_menu_item_) return;
+  if (hot_menu_item_) RepaintMenuItem(hot_menu_item_, hot_menu_rect_, {});
+  hot_menu_item_ = item;
+  hot_menu_rect_ = rect;
+  if (!item) return;
+  RepaintMenuItem(item, rect, {odHotLight});
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE | TME_NONCLIENT, form_->Handle(), 0};
+  TrackMouseEvent(&track);
+}
+
+void TsSkinProvider::WMNCMouseMove(TMessage& message) {
+  OldWndProc(message);
+  if (message.WParam == HTMENU)
+    SetHotMenuItem(PointOf(message.LParam));
+  else if (hot_menu_item_)
+    SetHotHT(hit_code_, true);
+}
+
+void TsSkinProvider::RefreshMenuOwnerDraw() {
+  TMainMenu* menu = form_ ? MainMenuOf(form_) : nullptr;
+  if (!menu || menu->Items()->Count() == 0) return;
+  // The bar is built again, so the system measures its items anew.
+  menu->BeginUpdate();
+  TMenuItem* first = menu->Items()->Items(0);
+  const std::string caption = first->Caption();
+  first->SetCaption("");
+  menu->SetOwnerDraw(skin_data_->Skinned());
+  first->SetCaption(caption);
+  menu->EndUpdate();
+}
+
+void TsSkinProvider::UpdateMenus(bool active) {
+  TsSkinManager* manager = Manager();
+  TsSkinableMenus* menus = manager ? manager->SkinableMenus() : nullptr;
+  if (!menus || !form_ || ComponentState().Contains(TComponentStateItem::csDesigning)) return;
+  const bool popups = manager->SkinnedPopups();
+  std::vector<TComponent*> pending{form_};
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    if (auto* bar = dynamic_cast<TMainMenu*>(c)) {
+      menus->HookMainMenu(bar, active);
+    } else if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
+      if (popups) menus->HookPopupMenu(popup, active);
+    } else if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+      if (popups && !item->GetParentMenu()) menus->HookMenuItem(item, active);
+    }
+    for (int i = 0; i < c->ComponentCount(); ++i) pending.push_back(c->Components(i));
+  }
 }
 
 // ---- window procedure ---------------------------------------------------------------------
@@ -784,6 +1169,7 @@ bool TsSkinProvider::UnconditionalCmd(TMessage& message) {
 }
 
 void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
+  scroll_wnd_.reset();
   RemoveAdapter();
   TMessage removed = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(manager));
   HandleSkinCmd(removed, skin_data_.get());
@@ -793,8 +1179,10 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
   BroadcastSkinCmd(form_, m);
   if (use_global_color_ && !skin_data_->CustomColor()) form_->SetColor(clBtnFace);
   if (!Manager() || !form_->HandleAllocated()) return;
+  UpdateMenus(false);
   HWND wnd = form_->Handle();
   if (!form_->BorderIcons().Empty()) SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_SYSMENU);
+  if (form_->FormStyle() == fsMDIForm) InitMDIForm(false);
   if (Bordered() && !in_menu_loop_) SetWindowRgn(wnd, nullptr, TRUE);
   region_wnd_ = nullptr;
   RedrawWindow(wnd, nullptr, nullptr, RedrawFull);
@@ -814,12 +1202,20 @@ void TsSkinProvider::UnskinnedWndProc(TMessage& message) {
   if (message.Msg == SM_ALPHACMD && SkinCmdCode(message) == SKC_SKINLOADED && form_ && !form_->IsDestroying() &&
       reinterpret_cast<TsSkinManager*>(message.LParam) == Manager()) {
     SkinLoaded(Manager());
+    UpdateMenus(true);
+    if (form_->FormStyle() == fsMDIForm) InitMDIForm(true);
     ApplyGlobalColor();
     if (!adapter_) CreateAdapter();
     BroadcastSkinCmd(form_, message);
     return;
   }
   OldWndProc(message);
+  if (message.Msg == WM_NCDESTROY && IsMDIChild() && MDIParentProvider && MDIParentProvider != this &&
+      MDIParentProvider->skin_data_->Skinned() && MDIParentProvider->mdi_form_) {
+    MDIParentProvider->RepaintFrame();
+    if (!MDIParentProvider->form_->ActiveMDIChild())
+      RedrawWindow(MDIParentProvider->form_->Handle(), nullptr, nullptr, 0x507);
+  }
 }
 
 void TsSkinProvider::SkinnedCmd(TMessage& message) {
@@ -829,19 +1225,34 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       if (sender != Manager()) break;
       SkinLoaded(sender);
       if (form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      if (form_->FormStyle() == fsMDIForm) {
+        InitMDIForm(true);
+        mdi_form_->HookClient();
+      }
       break;
     case SKC_SKINUPDATED:
       if (sender != Manager()) break;
       if (!adapter_) CreateAdapter();
+      UpdateAutoScrollWnd();
       skin_data_->BGChanged = true;
       menu_lines_ = -1;
       skin_data_->Updating = false;
+      UpdateMenus(skin_data_->Skinned());
       if (Bordered()) region_changed_ = true;
       if (Showing()) {
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
-        InvalidateRect(form_->Handle(), nullptr, FALSE);
+        if (ChildIsMaximized()) {
+          InvalidateRect(form_->ActiveMDIChild()->Handle(), nullptr, FALSE);
+        } else {
+          InvalidateRect(form_->Handle(), nullptr, FALSE);
+          if (form_->FormStyle() == fsMDIForm && form_->ClientHandle()) {
+            SendMessageA(form_->ClientHandle(), WM_SIZE, 0, 0);
+            SendMessageA(form_->ClientHandle(), WM_NCPAINT, 0, 0);
+          }
+        }
       }
       ApplyGlobalColor();
+      if (mdi_form_) mdi_form_->ConnectToClient();
       BroadcastToAdapter(message);
       break;
     case SKC_QUERYPROVIDER: message.Result = reinterpret_cast<LRESULT>(this); break;
@@ -877,6 +1288,8 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       if (skin_data_->RepaintIfMoved()) {
         form_->Perform(WM_SETREDRAW, 1, 0);
         RedrawWindow(form_->Handle(), nullptr, nullptr, 0x5A1);
+        if (MDIParentProvider == this && form_->ClientHandle())
+          RedrawWindow(form_->ClientHandle(), nullptr, nullptr, 0x5A1);
       }
       break;
     default: break;  // eaten
@@ -886,12 +1299,19 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
 void TsSkinProvider::SkinnedMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_CREATE:
+      if (ParentProvider() && ParentProvider()->ChildIsMaximized()) MDICreating = true;
       OldWndProc(message);
       RemoveSysMenuStyle();
       return;
     case WM_SIZE:
       OldWndProc(message);
       if (Showing()) {
+        // A maximized MDI child's frame is drawn by its parent: the parent's picture is only
+        // marked stale here, never marked fresh (a pending rebuild must not be lost).
+        if (TsSkinProvider* parent = ParentProvider(); parent && IsMaximized() && parent->form_->HandleAllocated()) {
+          parent->skin_data_->BGChanged = true;
+          SendMessageA(parent->form_->Handle(), WM_NCPAINT, 1, 0);
+        }
         if (const TsGeneralData* s = skin_data_->Section(); s && s->GradientPercent > 0)
           for (int i = 0; i < form_->ControlCount(); ++i)
             if (!form_->Controls(i)->IsDestroying())
@@ -904,7 +1324,14 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
         form_active_ = LOWORD(message.WParam) != WA_INACTIVE;
         skin_data_->BGChanged = true;
         menu_lines_ = -1;
+        if (TsSkinProvider* parent = ParentProvider()) {
+          for (int i = 0; i < parent->form_->MDIChildCount(); ++i)
+            if (TCustomForm* other = parent->form_->MDIChildren(i); other != form_ && IsWindowVisible(other->Handle()))
+              SendMessageA(other->Handle(), WM_NCPAINT, 1, 0);
+          parent->skin_data_->BGChanged = true;
+        }
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+        UpdateMenus(true);
       }
       return;
     case WM_SETTEXT:
@@ -922,6 +1349,14 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       if (Showing() && !BeingCreated()) {
         PaintClient();
         if (form_->OnPaint) form_->OnPaint(form_);
+        // An MDI child is shown and activated while its window is being made, when its frame
+        // cannot be painted yet: the frame follows its first client paint.
+        if (!frame_on_screen_) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+        if (MDICreating && IsMDIChild()) {
+          MDICreating = false;
+          ActiveChildProvider = this;
+          form_->SetWindowState(wsMaximized);
+        }
       } else {
         OldWndProc(message);
       }
@@ -943,6 +1378,31 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP: WMButtonUp(message); return;
     case WM_NCLBUTTONDBLCLK: WMNCLButtonDblClk(message); return;
+    case WM_NCMOUSEMOVE: WMNCMouseMove(message); return;
+    case WM_CHILDACTIVATE:
+      OldWndProc(message);
+      RefreshMenuOwnerDraw();
+      if (MDIParentProvider && MDIParentProvider->ChildIsMaximized()) MDIParentProvider->RepaintFrameNow();
+      return;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+      if (!IsMDIChild() && MainMenuOf(form_) && measure && measure->CtlType == ODT_MENU)
+        if (TMenuItem* item = TMenuItem::FromCommand(measure->itemID)) Manager()->SkinableMenus()->HookItem(item, true);
+      OldWndProc(message);
+      return;
+    }
+    case WM_MDIACTIVATE:
+      OldWndProc(message);
+      if (TsSkinProvider* parent = ParentProvider(); parent && !parent->IsDestroying()) {
+        parent->menus_initialized_ = false;
+        parent->menu_changed_ = true;
+        parent->skin_data_->BGChanged = true;
+        parent->menu_lines_ = -1;
+        if (parent->form_->HandleAllocated()) SendMessageA(parent->form_->Handle(), WM_NCPAINT, 1, 0);
+        // The message goes to the child that loses the activation too.
+        if (reinterpret_cast<HWND>(message.LParam) == form_->Handle()) ActiveChildProvider = this;
+      }
+      return;
     case WM_NCRBUTTONDOWN: WMNCRButtonDown(message); return;
     case WM_NCRBUTTONUP: WMNCRButtonUp(message); return;
     case WM_MOUSEMOVE: WMMouseMove(message); return;
@@ -952,12 +1412,24 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       if (!CursorOverHotButton()) SetHotHT(0, true);
       OldWndProc(message);
       return;
-    case WM_SYSCOMMAND: WMSysCommand(message); return;
+    case WM_SYSCOMMAND:
+      if (IsMDIChild())
+        WMMDIChildSysCommand(message);
+      else
+        WMSysCommand(message);
+      return;
     case WM_MENUSELECT:
     case WM_ENTERIDLE: message.Result = 0; return;
-    case WM_ENTERMENULOOP: OldWndProc(message); return;
+    case WM_ENTERMENULOOP:
+      if (form_->FormStyle() == fsMDIForm && ChildIsMaximized() && !in_menu_loop_) {
+        in_menu_loop_ = true;
+        ShowMenuLoopWindow();
+      }
+      OldWndProc(message);
+      return;
     case WM_EXITMENULOOP:
       in_menu_loop_ = false;
+      menu_loop_wnd_.reset();
       OldWndProc(message);
       return;
     case WM_PARENTNOTIFY:
@@ -966,6 +1438,8 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
         if (LOWORD(message.WParam) == WM_CREATE) adapter_->AddAllItems(nullptr);
         if (LOWORD(message.WParam) == WM_DESTROY) adapter_->CleanItems();
       }
+      if (!IsLoading() && scroll_wnd_ && (LOWORD(message.WParam) == WM_CREATE || LOWORD(message.WParam) == WM_DESTROY))
+        RefreshScrolls(scroll_wnd_.get(), true);
       return;
     case WM_PRINT: {
       HDC dc = reinterpret_cast<HDC>(message.WParam);
@@ -1012,6 +1486,7 @@ void TsSkinProvider::WMShowingChanged(TMessage& message) {
   in_animation_ = show->Active() && show->Time() > 0 && form_->Visible() && form_->FormStyle() != fsMDIChild;
   if (in_animation_) form_->Perform(WM_SETREDRAW, 0, 0);
   OldWndProc(message);
+  UpdateAutoScrollWnd();
   if (in_animation_) {
     in_animation_ = false;
     PlayChangeFade(form_, show->Time());
@@ -1054,11 +1529,33 @@ void TsSkinProvider::WMNCActivate(TMessage& message) {
   const bool changed = active != form_active_;
   OldWndProc(message);
   if (changed) skin_data_->BGChanged = true;
-  if (!BeingCreated() && Bordered() && changed) {
-    form_active_ = active;
+  TsSkinProvider* parent = ParentProvider();
+  if (parent && Showing() && form_->FormState().Contains(fsShowing) && form_->FormState().Contains(fsCreatedMDIChild) &&
+      parent->mdi_form_) {
+    parent->skin_data_->BGChanged = true;
+    parent->menu_lines_ = -1;
+    parent->mdi_form_->ConnectToClient();
+    SendMessageA(parent->form_->Handle(), WM_NCPAINT, 1, 0);
+    SendMessageA(parent->form_->ClientHandle(), WM_NCPAINT, 1, 0);
+  }
+  if (!BeingCreated() && Bordered()) {
+    if (ChildIsMaximized()) {
+      // The parent looks active while its maximized child is.
+      TCustomForm* child = form_->ActiveMDIChild();
+      form_active_ = active || (child && child->Active());
+    } else if (changed) {
+      form_active_ = active;
+    }
     menu_lines_ = -1;
   }
-  if (form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+  if (form_->HandleAllocated()) {
+    SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+    if (parent) {
+      skin_data_->BGChanged = true;
+      SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+    }
+  }
+  UpdateMenus(skin_data_->Skinned());
 }
 
 void TsSkinProvider::WMSysCommand(TMessage& message) {
@@ -1076,8 +1573,96 @@ void TsSkinProvider::WMSysCommand(TMessage& message) {
     return;
   }
   OldWndProc(message);
+  if (form_->FormStyle() == fsMDIForm) {
+    if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) {
+      skin_data_->BGChanged = true;
+      menu_lines_ = -1;
+      SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+    }
+    return;
+  }
   if ((command == SC_MAXIMIZE || command == SC_RESTORE) && MaximizeVisible()) hit_code_ = HTMAXBUTTON;
   SetHotHT(0, true);
+}
+
+// The system draws its own buttons in the menu bar while its menu loop runs: a window without
+// a frame shows the picture's buttons over them.
+void TsSkinProvider::ShowMenuLoopWindow() {
+  const TRect& first = button_mdi_min_.Rect;
+  const TRect& last = button_mdi_close_.Rect;
+  if (IsRectEmpty(&first) || IsRectEmpty(&last)) return;
+  menu_loop_wnd_ = CreateOwned<TForm>(nullptr);
+  menu_loop_wnd_->SetBorderStyle(bsNone);
+  menu_loop_wnd_->SetTag(reinterpret_cast<std::intptr_t>(this));
+  menu_loop_wnd_->OnPaint = TNotifyEvent([this](TObject*) {
+    TForm* wnd = menu_loop_wnd_.get();
+    BitBlt(wnd->Canvas()->Handle(), 0, 0, wnd->ClientWidth(), wnd->ClientHeight(), FrameCache()->Canvas()->Handle(),
+           button_mdi_min_.Rect.left, button_mdi_min_.Rect.top, SRCCOPY);
+  });
+  const POINT origin = FormLeftTop();
+  SetWindowPos(menu_loop_wnd_->Handle(), HWND_TOP, origin.x + first.left, origin.y + first.top, last.right - first.left,
+               last.bottom - last.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void TsSkinProvider::WMMDIChildSysCommand(TMessage& message) {
+  const UINT command = message.WParam & 0xFFF0;
+  TsSkinProvider* parent = ParentProvider();
+  const bool busy = (IsMaximized() && command != SC_MAXIMIZE) || (command == SC_RESTORE && IsIconic());
+  if (busy && parent) parent->skin_data_->BeginUpdate();
+  HWND wnd = form_->Handle();
+  switch (command) {
+    case SC_CLOSE:
+      ActiveChildProvider = nullptr;
+      if (parent) {
+        // The parent's menu line is not touched while the child goes.
+        const bool inLoop = std::exchange(parent->in_menu_loop_, true);
+        OldWndProc(message);
+        parent->in_menu_loop_ = inLoop;
+      } else {
+        OldWndProc(message);
+      }
+      SetHotHT(0, false);
+      if (busy) RepaintMDIParent();
+      return;
+    case SC_RESTORE:
+      ActiveChildProvider = nullptr;
+      if (MDICreating) {
+        if (busy && parent) parent->skin_data_->EndUpdate();
+        return;
+      }
+      BeginFormUpdate(true);
+      OldWndProc(message);
+      skin_data_->BGChanged = true;
+      RemoveSysMenuStyle();
+      EndFormUpdate(true);
+      RedrawWindow(wnd, nullptr, nullptr, 0x503);
+      if (parent)
+        for (int i = 0; i < parent->form_->MDIChildCount(); ++i)
+          if (TCustomForm* other = parent->form_->MDIChildren(i); other != form_)
+            RedrawWindow(other->Handle(), nullptr, nullptr, 0x503);
+      if (busy) RepaintMDIParent();
+      return;
+    case SC_MINIMIZE:
+      ActiveChildProvider = nullptr;
+      OldWndProc(message);
+      skin_data_->BGChanged = true;
+      RepaintMDIParent();
+      return;
+    case SC_MAXIMIZE:
+      ActiveChildProvider = this;
+      BeginFormUpdate(true);
+      OldWndProc(message);
+      EndFormUpdate(true);
+      RedrawWindow(wnd, nullptr, nullptr, 0x503);
+      if (parent) {
+        parent->menu_lines_ = -1;
+        if (parent->mdi_form_) RepaintMDIParent();
+      }
+      return;
+    case SC_KEYMENU: break;
+    default: OldWndProc(message); break;
+  }
+  if (busy && parent) parent->skin_data_->EndUpdate();
 }
 
 // ---- caption mouse ------------------------------------------------------------------------
@@ -1138,7 +1723,15 @@ int TsSkinProvider::HTProcess(TMessage& message) {
     }
     return HTCAPTION;
   }
-  if (grip_mode_ == gmRightBottom) {
+  // The grip answers in the corner, and also in the square between the scroll window's two bars.
+  bool gripCorner = grip_mode_ == gmRightBottom;
+  if (!gripCorner && BarThickness(true) > 0 && BarThickness(false) > 0) {
+    RECT corner = scroll_wnd_->CornerRect();
+    const POINT origin = FormLeftTop();
+    OffsetRect(&corner, -origin.x, -origin.y);
+    gripCorner = PtInRect(&corner, p);
+  }
+  if (gripCorner) {
     TsSkinManager* manager = Manager();
     const int grip = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "GRIPIMAGE");
     if (manager->IsValidMaskIndex(grip)) {
@@ -1148,6 +1741,12 @@ int TsSkinProvider::HTProcess(TMessage& message) {
       if (p.x > FormWidth() - w - SysBorderWidth() && p.y > FormHeight() - h - SysBorderHeight()) return HTBOTTOMRIGHT;
     }
   }
+  if (ChildIsMaximized())
+    for (int code : {HTMDICLOSE, HTMDIMAX, HTMDIMIN})
+      if (const TsCaptionButton* b = ButtonOf(code); PtInRect(&b->Rect, p)) {
+        SetHotHT(code, true);
+        return code;
+      }
   SetHotHT(0, true);
   if (IsMaximized()) {
     const RECT inner{2, 2, form_->Width() - 4, form_->Height() - 4};
@@ -1182,6 +1781,17 @@ bool TsSkinProvider::CursorOverHotButton() const {
 }
 
 void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
+  // A hot menu-line item turns back once the mouse has left it.
+  if (hot_menu_item_) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const POINT p = ScreenToWindow(cursor);
+    // (Not WindowFromPoint: it asks this window's hit test, which comes here.)
+    if (!PtInRect(&hot_menu_rect_, p)) {
+      TMenuItem* item = std::exchange(hot_menu_item_, nullptr);
+      RepaintMenuItem(item, hot_menu_rect_, {});
+    }
+  }
   if (hitCode == hit_code_) return;
   if (TsCaptionButton* previous = ButtonOf(hit_code_)) {
     previous->State = 0;
@@ -1221,6 +1831,15 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
     case HTMAXBUTTON:
     case HTCLOSE:
     case HTHELP: SetPressedHT(code); return;
+    case HTMDIMIN:
+    case HTMDIMAX:
+      // The maximized child's own rules decide.
+      if (ActiveChildProvider && !(code == HTMDIMIN ? ActiveChildProvider->MinimizeEnabled()
+                                                    : ActiveChildProvider->RestoreEnabled()))
+        return;
+      SetPressedHT(code);
+      return;
+    case HTMDICLOSE: SetPressedHT(code); return;
     case HTSYSMENU:
       // The system menu is the form's own; without it the system's default stands.
       OldWndProc(message);
@@ -1292,6 +1911,15 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
         SendMessageA(form_->Handle(), WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
         SetHotHT(0, true);
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+      }
+      return;
+    case HTMDICLOSE:
+    case HTMDIMAX:
+    case HTMDIMIN:
+      if (TCustomForm* child = form_->ActiveMDIChild(); child && ButtonPressed) {
+        const WPARAM command = code == HTMDICLOSE ? SC_CLOSE : code == HTMDIMAX ? SC_RESTORE : SC_MINIMIZE;
+        SetHotHT(0, code == HTMDIMIN);
+        SendMessageA(child->Handle(), WM_SYSCOMMAND, command, 0);
       }
       return;
     default: break;

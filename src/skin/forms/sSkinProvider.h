@@ -17,6 +17,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Component.h"
 #include "gui/Form.h"
+#include "gui/Menus.h"
 #include "gui/MessageHook.h"
 #include "gui/Messages.h"
 #include "skin/core/sCommonData.h"
@@ -27,6 +28,7 @@ namespace kw {
 class TsSkinManager;
 class TsSkinProvider;
 class TacScrollWnd;
+class TsMDIForm;
 
 enum class TsGripMode { gmNone, gmRightBottom };
 using enum TsGripMode;
@@ -51,6 +53,10 @@ inline constexpr WPARAM FormKeepsRegionAnswer = 0x41A2;
 extern bool ButtonPressed;
 // The own move/size frame in progress.
 extern bool DragActive;
+// The provider of the MDI parent form, and of the MDI child last activated or maximized (none
+// once that child restores, minimizes or closes).
+extern TsSkinProvider* MDIParentProvider;
+extern TsSkinProvider* ActiveChildProvider;
 
 class TsSkinProvider : public TComponent {
  public:
@@ -103,12 +109,45 @@ class TsSkinProvider : public TComponent {
   void CreateAdapter();
   void RemoveAdapter();
   void BroadcastToAdapter(TMessage& message);
-  void BeginFormUpdate();
-  void EndFormUpdate();
+  // Painting held back on the form (and, for an MDI child, on its parent too).
+  void BeginFormUpdate(bool withParent = false);
+  void EndFormUpdate(bool withParent = false);
   // The frame rebuilt and painted now.
   void RepaintFrameNow();
   // The frame marked for a rebuild and repainted through WM_NCPAINT.
   void RepaintFrame();
+
+  // MDI: the parent's support object (made with True, freed with False); the parent repainted
+  // after its children changed.
+  void InitMDIForm(bool create);
+  TsMDIForm* MDIForm() const { return mdi_form_.get(); }
+  void RepaintMDIParent();
+  // The form is the MDI parent and its active child is maximized.
+  bool ChildIsMaximized() const;
+  bool IsMDIChild() const;
+  int MenuLines() const { return menu_lines_; }
+
+  // The menu line: shown for a form with a visible item on its menu bar (not for dialogs and
+  // MDI children); its background picture, which the skinned top-line items paint over.
+  bool HasMenuLine() const;
+  int MenuLineCount();
+  TBitmap* MenuLineBmp() const { return menu_line_bmp_.get(); }
+  // Where the menu line starts in the window.
+  int MenuLineTop() const { return SysBorderHeight() + CaptionHeight(); }
+  // One menu-line item painted again in the picture and the window.
+  void RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state);
+  void RefreshMenuOwnerDraw();
+  void UpdateMenus(bool active);
+  // The menu-line item under a screen point (-1 none) and its rectangle in window coordinates.
+  TMenuItem* MenuItemAt(POINT screen, TRect& rect) const;
+  TMenuItem* HotMenuItem() const { return hot_menu_item_; }
+  // While the menu loop of an MDI parent with a maximized child runs: the window that keeps the
+  // child's buttons in sight over the system's menu bar.
+  TCustomForm* MenuLoopWindow() const { return menu_loop_wnd_.get(); }
+
+  // The scroll window of an AutoScroll form: made while skinned, freed when not.
+  void UpdateAutoScrollWnd();
+  TacScrollWnd* ScrollWnd() const { return scroll_wnd_.get(); }
 
   // Metrics, each evaluated when used.
   int CaptionHeight() const;
@@ -151,6 +190,10 @@ class TsSkinProvider : public TComponent {
   void InitButtons();
   void PaintFrame();
   void PaintCaptionButtons();
+  // The maximized MDI child's minimize, restore and close buttons in the menu line.
+  void PaintMDIButtons();
+  int MDIButtonWidth() const;
+  int MDIButtonHeight() const;
   void PaintAll(HDC dc);
   void PaintForm(HDC dc, bool sendUpdated);
   void RepaintButton(int hitCode);
@@ -215,6 +258,18 @@ class TsSkinProvider : public TComponent {
   void EndDragFrame();
   void DropSysMenu(int x, int y);
 
+  void PaintMenuLine();
+  void PaintMDIArea();
+  // Lays the menu line out; draws each item into the picture when `draw`. Gives the lines used.
+  int WalkMenuLine(bool draw);
+  void SetHotMenuItem(POINT screen);
+  void WMNCMouseMove(TMessage& message);
+  void WMMDIChildSysCommand(TMessage& message);
+  void ShowMenuLoopWindow();
+  void PaintChild(HDC dc, TControl* child);
+  int BarThickness(bool horizontal) const;
+  TsSkinProvider* ParentProvider() const;
+
   TCustomForm* form_ = nullptr;
   std::unique_ptr<TsCommonData> skin_data_;
   std::unique_ptr<TacCtrlAdapter> adapter_;
@@ -260,6 +315,18 @@ class TsSkinProvider : public TComponent {
 
   // The border code the next hit test records for a drag of the own frame.
   int drag_hit_code_ = 0;
+
+  // MDI-child minimize, restore, close (drawn in an MDI parent's menu line).
+  TsCaptionButton button_mdi_min_, button_mdi_max_, button_mdi_close_;
+  std::unique_ptr<TsMDIForm> mdi_form_;
+  bool menus_initialized_ = false;
+  bool frame_on_screen_ = false;  // a frame paint has reached the window
+  std::unique_ptr<TBitmap> menu_line_bmp_;
+  // The menu-line item shown hot, and where.
+  TMenuItem* hot_menu_item_ = nullptr;
+  TRect hot_menu_rect_{};
+  std::unique_ptr<TacScrollWnd> scroll_wnd_;
+  TOwned<TForm> menu_loop_wnd_;
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
