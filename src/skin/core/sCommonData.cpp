@@ -473,6 +473,7 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
 }
 
 bool LargestShownChild(TWinControl* control, RECT& bounds) {
+  if (!control->HandleAllocated() || !(GetWindowLongPtrA(control->Handle(), GWL_STYLE) & WS_CLIPCHILDREN)) return false;
   int64_t largest = 0;
   for (int i = 0; i < control->ControlCount(); ++i) {
     auto* child = dynamic_cast<TWinControl*>(control->Controls(i));
