@@ -1,12 +1,16 @@
 // The engine end to end on volume images, for comparing it with other recovery tools:
-//   engine-bench [--recover DIR] [--list FILE] IMAGE...
+//   engine-bench [--recover DIR] [--list FILE] [--warm] IMAGE...
 // Maps the images to E:, F:, ..., runs CreateEngine, RefreshDisks and one StartScan over all of
 // them; with --recover it recovers every found file (folders expanded) into DIR/E, DIR/F, ...,
 // keeping the folder structure and naming targets as the window does (names made safe, a
 // second file of one name numbered "_1"); with --list it writes one JSON object per found entry
 // and line. Names are written in UTF-8.
 // Prints last: scan_s=... entries=... files=... recover_s=... bytes=... peak_rss_kb=...
-// base_rss_kb=... bytes_per_entry=...
+// base_rss_kb=... code_kb=... cold_bytes_per_entry=... warm_peak_rss_kb=... warm_base_rss_kb=...
+// warm_bytes_per_entry=...
+// The cold figures and the times are this process's run; the warm figures come from the same
+// run done again by a fresh process of this program (--warm) with its code paged in first:
+// all the memory the run takes, and none of the code it pages in.
 // Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned; 1 when
 // files could not be recovered whole.
 #include <algorithm>
@@ -18,7 +22,13 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Files.h"
 #include "ProcStatus.h"
@@ -145,8 +155,134 @@ class TProblems {
   int Errors_ = 0;
 };
 
+// One engine's life over the mapped drives: CreateEngine, a scan, a recovery of every found file
+// into RecoverDir when it is set, FreeEngine.
+struct TRun {
+  double ScanSeconds = 0, RecoverSeconds = 0;
+  int32_t Entries = 0, Files = 0;
+  long PeakKb = 0;  // the highest VmHWM read along the way
+  long FileKb = 0;  // the pages of mapped files (code) resident at the end, before FreeEngine
+  int Exit = 0;     // 2: a volume could not be scanned; 1: files were not recovered whole
+};
+
+TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std::string& ListFile) {
+  TRun run;
+  // The kernel reports VmHWM as the larger of the resident set now and a peak it records, from
+  // per-CPU counts that lag, when memory is unmapped: read after the engine is freed alone, it
+  // can fall below what the engine held. The peak is the highest of a read at each stage.
+  auto notePeak = [&] { run.PeakKb = std::max(run.PeakKb, kw::bench::OwnStatusKb("VmHWM")); };
+  const auto scanStart = Clock::now();
+  kw::CreateEngine();
+  TProblems problems;
+  kw::LogJournal->AddListener([&](kw::TMessageType Level, const std::string& Line) { problems.Add(Level, Line); });
+  std::atomic<bool> scanned{false};
+  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { Finish(scanned); });
+  kw::UndeleteMaster->RefreshDisks();
+  kw::TScanMask mask;
+  mask.Filter.Masks = "*.*";
+  mask.Folders = &Roots;
+  if (kw::IsFatalError(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN))) {
+    problems.Report();
+    std::cerr << "engine-bench: the scan did not start\n";
+    run.Exit = 2;
+    return run;
+  }
+  Pump(scanned);
+  notePeak();
+  run.ScanSeconds = Seconds(scanStart);
+  if (problems.Report()) {
+    std::cerr << "engine-bench: a volume could not be scanned\n";
+    run.Exit = 2;
+    return run;
+  }
+
+  std::vector<PFileInfo> topEntries;
+  {
+    kw::TEngineGuard guard(kw::EngineLock());
+    run.Entries = kw::MasterList->Count();
+    for (int32_t i = 0; i < run.Entries; ++i) {
+      const PFileInfo e = kw::MasterList->GetEntry(i);
+      if (!e->IsFolder) ++run.Files;
+      if (!e->Parent) topEntries.push_back(e);
+    }
+  }
+  if (!ListFile.empty()) WriteList(ListFile);
+
+  if (!RecoverDir.empty() && !topEntries.empty()) {
+    std::atomic<int32_t> failed{0};
+    kw::UndeleteMaster->OnRecoveryQuery = [&](kw::TRecoveryQuery Stage, std::string& Name) {
+      if (Stage == kw::rqTargetName) Name = TargetFor(RecoverDir, Name);
+      if (Stage == kw::rqTargetExists) Name = kw::FirstFreeName(Name, kw::TargetNameTaken);
+      if (Stage == kw::rqCreateFailed) ++failed;
+    };
+    std::atomic<bool> recovered{false};
+    kw::UndeleteMaster->OnRecoveryDone = [&] { Finish(recovered); };
+    const auto recoverStart = Clock::now();
+    kw::UndeleteMaster->RecoverFiles(topEntries);
+    Pump(recovered);
+    notePeak();
+    run.RecoverSeconds = Seconds(recoverStart);
+    const bool problem = problems.Report();
+    if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
+    if (problem || failed) run.Exit = 1;
+  }
+  notePeak();
+  run.FileKb = kw::bench::OwnFilePagesKb();
+  kw::FreeEngine();
+  notePeak();
+  return run;
+}
+
+// The resident set (VmRSS) and its pages of mapped files, in KiB, before a run. Each is read
+// twice: the first reading pages in the code that reads, which the second then counts.
+std::pair<long, long> Baseline() {
+  kw::bench::OwnStatusKb("VmRSS");
+  kw::bench::OwnFilePagesKb();
+  const long fileKb = kw::bench::OwnFilePagesKb();
+  return {kw::bench::OwnStatusKb("VmRSS"), fileKb};
+}
+
+// "DIR/", the folder at Path made when it can be (a recovery into one that could not be made
+// fails file by file).
+std::string MadeFolder(const std::string& Path) {
+  std::error_code error;
+  fs::create_directories(Path, error);
+  return fs::weakly_canonical(Path, error).string() + "/";
+}
+
+// The value of "Name=123" in a printed line; -1 when it is not there.
+long FieldOf(const std::string& Line, const std::string& Name) {
+  for (size_t at = Line.find(Name + "="); at != std::string::npos; at = Line.find(Name + "=", at + 1))
+    if (at == 0 || Line[at - 1] == ' ') return std::strtol(Line.c_str() + at + Name.size() + 1, nullptr, 10);
+  return -1;
+}
+
+// What this program prints when started again with Args (its errors go to this one's stderr);
+// empty when it could not be started.
+std::string OutputOfSelf(std::vector<std::string> Args) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv;
+  for (std::string& arg : Args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const bool started = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+  close(out[0]);
+  if (started) waitpid(child, nullptr, 0);
+  return started ? text : std::string();
+}
+
 int Usage() {
-  std::cerr << "usage: engine-bench [--recover DIR] [--list FILE] IMAGE...\n";
+  std::cerr << "usage: engine-bench [--recover DIR] [--list FILE] [--warm] IMAGE...\n";
   return 2;
 }
 
@@ -155,10 +291,13 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string recoverDir, listFile;
   std::vector<std::string> images;
+  bool warmOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--recover" || arg == "--list") && i + 1 < argc) {
       (arg == "--recover" ? recoverDir : listFile) = argv[++i];
+    } else if (arg == "--warm") {
+      warmOnly = true;
     } else if (arg.starts_with("--")) {
       return Usage();
     } else {
@@ -176,83 +315,55 @@ int main(int argc, char** argv) {
     }
     roots.Add(std::string(1, letter) + ":\\");
   }
+  const std::string dir = recoverDir.empty() ? std::string() : MadeFolder(recoverDir);
 
-  const long baseKb = kw::bench::OwnStatusKb("VmRSS");
-  // The kernel reports VmHWM as the larger of the resident set now and a peak it records, from
-  // per-CPU counts that lag, when memory is unmapped: read after the engine is freed alone, it
-  // can fall below what the engine held. The peak is the highest of a read at each stage.
-  long peakKb = 0;
-  auto notePeak = [&] { peakKb = std::max(peakKb, kw::bench::OwnStatusKb("VmHWM")); };
-  const auto scanStart = Clock::now();
-  kw::CreateEngine();
-  TProblems problems;
-  kw::LogJournal->AddListener([&](kw::TMessageType Level, const std::string& Line) { problems.Add(Level, Line); });
-  std::atomic<bool> scanned{false};
-  kw::UndeleteMaster->SetOnScanComplete([&](int32_t) { Finish(scanned); });
-  kw::UndeleteMaster->RefreshDisks();
-  kw::TScanMask mask;
-  mask.Filter.Masks = "*.*";
-  mask.Folders = &roots;
-  if (kw::IsFatalError(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN))) {
-    problems.Report();
-    std::cerr << "engine-bench: the scan did not start\n";
-    return 2;
-  }
-  Pump(scanned);
-  notePeak();
-  const double scanSeconds = Seconds(scanStart);
-  if (problems.Report()) {
-    std::cerr << "engine-bench: a volume could not be scanned\n";
-    return 2;
+  if (warmOnly) {
+    // The code of the program and its libraries is paged in before the base is taken, as a
+    // timing with a warm page cache reads no disk: what the run adds is its own heap, stacks
+    // and written data.
+    kw::bench::PageInCode();
+    malloc_trim(0);  // what reading the mappings took from the heap
+    if (!kw::bench::ResetPeak()) std::cerr << "engine-bench: the peak could not be started anew\n";
+    const auto [baseKb, baseFileKb] = Baseline();
+    const TRun warm = RunEngine(roots, dir, listFile);
+    if (warm.Exit == 2) return 2;
+    std::printf("entries=%d files=%d warm_peak_rss_kb=%ld warm_base_rss_kb=%ld warm_code_kb=%ld "
+                "warm_bytes_per_entry=%ld\n",
+                warm.Entries, warm.Files, warm.PeakKb, baseKb, warm.FileKb - baseFileKb,
+                warm.Entries > 0 ? (warm.PeakKb - baseKb) * 1024 / warm.Entries : 0);
+    return warm.Exit;
   }
 
-  std::vector<PFileInfo> topEntries;
-  int32_t entries = 0, files = 0;
-  {
-    kw::TEngineGuard guard(kw::EngineLock());
-    entries = kw::MasterList->Count();
-    for (int32_t i = 0; i < entries; ++i) {
-      const PFileInfo e = kw::MasterList->GetEntry(i);
-      if (!e->IsFolder) ++files;
-      if (!e->Parent) topEntries.push_back(e);
-    }
-  }
-  if (!listFile.empty()) WriteList(listFile);
+  // The cold run: the process as it starts, each page of code counted as the engine first runs it.
+  const auto [baseKb, baseFileKb] = Baseline();
+  const TRun cold = RunEngine(roots, dir, listFile);
+  if (cold.Exit == 2) return 2;
+  const long codeKb = cold.FileKb - baseFileKb;
 
-  double recoverSeconds = 0;
-  uint64_t bytes = 0;
-  bool recoveryFailed = false;
-  std::string dir;
-  if (!recoverDir.empty() && !topEntries.empty()) {
+  // The warm run does it all again in a fresh process of this program, recovering into a
+  // scratch folder that goes afterwards.
+  std::vector<std::string> args = {argv[0], "--warm"};
+  std::string scratch;
+  if (!dir.empty()) {
+    std::string pattern = dir + ".warm-run-XXXXXX";
+    if (mkdtemp(pattern.data())) scratch = pattern;
+    args.insert(args.end(), {"--recover", scratch});
+  }
+  args.insert(args.end(), images.begin(), images.end());
+  const std::string warm = dir.empty() || !scratch.empty() ? OutputOfSelf(args) : std::string();
+  if (!scratch.empty()) {
     std::error_code error;
-    fs::create_directories(recoverDir, error);
-    dir = fs::weakly_canonical(recoverDir, error).string() + "/";
-    std::atomic<int32_t> failed{0};
-    kw::UndeleteMaster->OnRecoveryQuery = [&](kw::TRecoveryQuery Stage, std::string& Name) {
-      if (Stage == kw::rqTargetName) Name = TargetFor(dir, Name);
-      if (Stage == kw::rqTargetExists) Name = kw::FirstFreeName(Name, kw::TargetNameTaken);
-      if (Stage == kw::rqCreateFailed) ++failed;
-    };
-    std::atomic<bool> recovered{false};
-    kw::UndeleteMaster->OnRecoveryDone = [&] { Finish(recovered); };
-    const auto recoverStart = Clock::now();
-    kw::UndeleteMaster->RecoverFiles(topEntries);
-    Pump(recovered);
-    notePeak();
-    recoverSeconds = Seconds(recoverStart);
-    recoveryFailed = problems.Report();
-    if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
-    recoveryFailed = recoveryFailed || failed;
+    fs::remove_all(scratch, error);
   }
-  notePeak();
-  kw::FreeEngine();
-  notePeak();
-  // The bench's own walk of what was written comes after the peak is taken.
-  if (!dir.empty()) bytes = kw::bench::BytesBelow(dir);
-  const long perEntry = entries > 0 ? (peakKb - baseKb) * 1024 / entries : 0;
+
+  // The bench's own walk of what was written comes after the peaks are taken.
+  const uint64_t bytes = dir.empty() ? 0 : kw::bench::BytesBelow(dir);
+  const long perEntry = cold.Entries > 0 ? (cold.PeakKb - baseKb) * 1024 / cold.Entries : 0;
   std::printf("scan_s=%.3f entries=%d files=%d recover_s=%.3f bytes=%llu peak_rss_kb=%ld base_rss_kb=%ld "
-              "bytes_per_entry=%ld\n",
-              scanSeconds, entries, files, recoverSeconds, static_cast<unsigned long long>(bytes), peakKb, baseKb,
-              perEntry);
-  return recoveryFailed ? 1 : 0;
+              "code_kb=%ld cold_bytes_per_entry=%ld warm_peak_rss_kb=%ld warm_base_rss_kb=%ld "
+              "warm_bytes_per_entry=%ld\n",
+              cold.ScanSeconds, cold.Entries, cold.Files, cold.RecoverSeconds, static_cast<unsigned long long>(bytes),
+              cold.PeakKb, baseKb, codeKb, perEntry, FieldOf(warm, "warm_peak_rss_kb"),
+              FieldOf(warm, "warm_base_rss_kb"), FieldOf(warm, "warm_bytes_per_entry"));
+  return cold.Exit;
 }

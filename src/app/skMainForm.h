@@ -165,6 +165,8 @@ class TfrmMainFormSk : public TForm {
                                      TCustomDrawStage Stage, bool& DefaultDraw);
   void lvFilesAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
                                         TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw);
+  // A tick picture drawn over a row's colour.
+  TBitmap* TickOnRow(int picture, TColor rowColor);
   void lvFilesKeyPress(TObject* Sender, char& Key);
   void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
@@ -291,6 +293,12 @@ class TfrmMainFormSk : public TForm {
   int SelectedCount = 0;
   std::int64_t SelectedSize = 0;
   std::unique_ptr<TFileIcons> Icons;
+  struct TTickPicture {
+    int Picture;
+    TColor RowColor;
+    std::unique_ptr<TBitmap> Bmp;
+  };
+  std::vector<TTickPicture> TickPictures;
   bool EngineMustInit = true;
   // Shows the pictures the banner loaders bring while the window stands.
   std::shared_ptr<TBannerSlot> Banner;

@@ -15,6 +15,7 @@
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteErr.h"
 #include "gui/Application.h"
+#include "skin/core/sGraphUtils.h"
 
 namespace kw {
 
@@ -291,6 +292,19 @@ void TfrmMainFormSk::lvFilesData(TObject*, TListItem* Item) {
   Item->SetImageIndex(Icons->GetIconIndex(name));
 }
 
+// An image list drawn onto a window's DC is slow under Wine (a temporary bitmap compatible with
+// the screen for every picture); the ticks come from pictures drawn once over each row colour.
+TBitmap* TfrmMainFormSk::TickOnRow(int picture, TColor rowColor) {
+  for (const auto& kept : TickPictures)
+    if (kept.Picture == picture && kept.RowColor == rowColor) return kept.Bmp.get();
+  std::unique_ptr<TBitmap> bmp = NewBitmap24(imgTreeStates->Width(), imgTreeStates->Height());
+  bmp->Canvas()->Brush()->SetColor(rowColor);
+  bmp->Canvas()->FillRect({0, 0, bmp->Width(), bmp->Height()});
+  imgTreeStates->Draw(bmp->Canvas(), 0, 0, picture);
+  TickPictures.push_back({picture, rowColor, std::move(bmp)});
+  return TickPictures.back().Bmp.get();
+}
+
 void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
                                                    TCustomDrawStage Stage, bool& DefaultDraw) {
   if (Stage == cdPostPaint) {
@@ -299,10 +313,17 @@ void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView* Sender, TLis
     const RECT bounds = Item->DisplayRect(drBounds);
     const RECT icon = Item->DisplayRect(drIcon);
     TCanvas* canvas = Sender->Canvas();
+    const RECT place{bounds.left, bounds.top, icon.left, bounds.bottom - 1};
     canvas->Brush()->SetColor(RowColor(Item->Index()));
-    canvas->FillRect(RECT{bounds.left, bounds.top, icon.left, bounds.bottom - 1});
+    canvas->FillRect(place);
     const int top = bounds.top + (bounds.bottom - bounds.top - imgTreeStates->Height()) / 2;
-    imgTreeStates->Draw(canvas, bounds.left, top, Item->Checked() ? pictures::kTickTicked : pictures::kTickUnticked);
+    const int picture = Item->Checked() ? pictures::kTickTicked : pictures::kTickUnticked;
+    const RECT tick{bounds.left, top, bounds.left + imgTreeStates->Width(), top + imgTreeStates->Height()};
+    if (tick.left >= place.left && tick.top >= place.top && tick.right <= place.right && tick.bottom <= place.bottom)
+      BitBlt(canvas->Handle(), tick.left, tick.top, tick.right - tick.left, tick.bottom - tick.top,
+             TickOnRow(picture, RowColor(Item->Index()))->Canvas()->Handle(), 0, 0, SRCCOPY);
+    else
+      imgTreeStates->Draw(canvas, bounds.left, top, picture);
     return;
   }
   lvFilesAdvancedCustomDrawSubItem(Sender, Item, 0, State, Stage, DefaultDraw);

@@ -49,6 +49,9 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
     for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->Perform(CM_ICONCHANGED);
   });
+  // A program's own icon is its main icon resource, when it has one.
+  if (HMODULE module = GetModuleHandleA(nullptr); FindResourceA(module, "MAINICON", RT_GROUP_ICON))
+    icon_.LoadFromResourceName(module, "MAINICON");
   HWND wnd = handle_;
   SetWakeMainThread([wnd, pending = wake_pending_] {
     if (!pending->exchange(true)) PostMessageA(wnd, WM_KW_WAKEUP, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "gui/Control.h"
 #include "gui/ExceptionGuard.h"
+#include "gui/WindowTable.h"
 
 namespace kw {
 
@@ -62,17 +63,12 @@ void Collapse(THookPoint& point) {
 
 // ---- windows subclassed by the layer ---------------------------------------------------------
 
-ATOM SubclassAtom() {
-  static const ATOM atom = GlobalAddAtomA("KwSubclass");
-  return atom;
-}
-
 int g_subclassed = 0;
 
 LRESULT CALLBACK SubclassProcedure(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
-// A window the layer subclassed: its original procedure and the hooks on it, found through a
-// window property of the layer's own.
+// A window the layer subclassed: its original procedure and the hooks on it, found through the
+// layer's table of subclassed windows.
 struct TSubclassedWindow : THookPoint {
   TSubclassedWindow(HWND wnd, WNDPROC original) : THookPoint(&proc), wnd(wnd), original(original) {
     proc = TWndMethod([wnd, original](TMessage& m) {
@@ -87,15 +83,19 @@ struct TSubclassedWindow : THookPoint {
   TWndMethod proc;
 };
 
-TSubclassedWindow* SubclassOf(HWND wnd) {
-  return static_cast<TSubclassedWindow*>(GetPropA(wnd, MAKEINTATOM(SubclassAtom())));
+// Every window the layer subclassed, with its hooks.
+TWindowTable<TSubclassedWindow>& Subclassed() {
+  static TWindowTable<TSubclassedWindow> table;
+  return table;
 }
+
+TSubclassedWindow* SubclassOf(HWND wnd) { return Subclassed().Find(wnd); }
 
 TSubclassedWindow* SubclassNeeded(HWND wnd) {
   if (TSubclassedWindow* known = SubclassOf(wnd)) return known;
   const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(wnd, GWLP_WNDPROC));
   auto made = std::make_unique<TSubclassedWindow>(wnd, original);
-  if (!SetPropA(wnd, MAKEINTATOM(SubclassAtom()), made.get())) return nullptr;
+  Subclassed().Set(wnd, made.get());
   SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProcedure));
   return made.release();
 }
@@ -107,7 +107,7 @@ void ReleaseIfUnused(TSubclassedWindow* sub, bool destroying) {
   const bool onTop = GetWindowLongPtrA(sub->wnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SubclassProcedure);
   if (!onTop && !destroying) return;
   if (onTop) SetWindowLongPtrA(sub->wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sub->original));
-  RemovePropA(sub->wnd, MAKEINTATOM(SubclassAtom()));
+  Subclassed().Erase(sub->wnd, sub);
   delete sub;
 }
 

@@ -7,7 +7,7 @@
 // while another sits above it stays in the chain as a pass-through that forwards, and is dropped
 // once nothing above it refers to it any more; so removing hooks out of order never leaves a
 // dangling procedure behind. The procedure a hook passes on to is kept by the hook (and, for a
-// window, in a window property of the layer's own), never in the window's user data.
+// window, in a table of the layer's own), never in the window's user data.
 #include <windows.h>
 
 #include <memory>

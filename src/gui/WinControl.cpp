@@ -9,6 +9,7 @@
 #include "gui/ExceptionGuard.h"
 #include "gui/Form.h"
 #include "gui/Screen.h"
+#include "gui/WindowTable.h"
 
 namespace kw {
 namespace {
@@ -17,9 +18,10 @@ namespace {
 thread_local TWinControl* g_creating = nullptr;
 WORD g_next_child_id = 0;
 
-ATOM ControlAtom() {
-  static const ATOM atom = GlobalAddAtomA("KwWinControl");
-  return atom;
+// Every window the layer made, with its control.
+TWindowTable<TWinControl>& BoundControls() {
+  static TWindowTable<TWinControl> table;
+  return table;
 }
 
 // One look for the unskinned window: the layer's own controls (bit buttons, panels, group boxes,
@@ -30,8 +32,7 @@ void ClassicLook(HWND wnd) { SetWindowTheme(wnd, L" ", L" "); }
 }  // namespace
 
 TWinControl* FindControl(HWND wnd) {
-  if (!wnd) return nullptr;
-  return static_cast<TWinControl*>(GetPropA(wnd, MAKEINTATOM(ControlAtom())));
+  return BoundControls().Find(wnd);
 }
 
 TWinControl* FindControlOrAncestor(HWND wnd) {
@@ -54,7 +55,7 @@ LRESULT CALLBACK ControlWindowProcedure(HWND wnd, UINT msg, WPARAM wparam, LPARA
   Guarded(control, [&] { control->WindowProc(message); });
   if (msg == WM_NCDESTROY) {
     if (TWinControl* still = FindControl(wnd)) still->DetachHandle();
-    RemovePropA(wnd, MAKEINTATOM(ControlAtom()));
+    BoundControls().Erase(wnd);
   }
   return message.Result;
 }
@@ -78,7 +79,7 @@ TWinControl::~TWinControl() {
 
 void TWinControl::AttachHandle(HWND wnd) {
   handle_ = wnd;
-  SetPropA(wnd, MAKEINTATOM(ControlAtom()), this);
+  BoundControls().Set(wnd, this);
 }
 
 void TWinControl::DetachHandle() {

@@ -12,11 +12,13 @@
 
 #include "app/FoundFilesView.h"
 #include "app/IconList.h"
+#include "app/Pictures.h"
 #include "app/skMainForm.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "gui/MessageHook.h"
+#include "skin/core/sGraphUtils.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -235,6 +237,31 @@ TEST_F(ScanStep, ARowIsTickedByAClickInItsTickSquareOrBySpace) {
   kwtest::Settle();
   EXPECT_TRUE(kwtest::ListTicked(list, 0)) << "once";
   EXPECT_EQ(Selection(), kw::SelectionText(size, 1));
+
+  // The rows show the program's tick picture, ticked or not, over their own colour.
+  UpdateWindow(list->Handle());
+  for (const int r : {0, 1}) {
+    const int picture = r == 0 ? kw::pictures::kTickTicked : kw::pictures::kTickUnticked;
+    kw::TImageList* ticks = form->imgTreeStates;
+    RECT bounds{};
+    ListView_GetItemRect(list->Handle(), r, &bounds, LVIR_BOUNDS);
+    const int top = bounds.top + (bounds.bottom - bounds.top - ticks->Height()) / 2;
+    HDC screen = GetDC(list->Handle());
+    // The row's colour where the list fills it: right of the short text of its second column.
+    RECT cell{};
+    ListView_GetSubItemRect(list->Handle(), r, 1, LVIR_BOUNDS, &cell);
+    const COLORREF rowColour = GetPixel(screen, cell.right - 4, (cell.top + cell.bottom) / 2);
+    auto expected = kw::NewBitmap24(ticks->Width(), ticks->Height());
+    expected->Canvas()->Brush()->SetColor(static_cast<kw::TColor>(rowColour));
+    expected->Canvas()->FillRect({0, 0, ticks->Width(), ticks->Height()});
+    ticks->Draw(expected->Canvas(), 0, 0, picture);
+    int differ = 0;
+    for (int y = 0; y < ticks->Height(); ++y)
+      for (int x = 0; x < ticks->Width(); ++x)
+        if (GetPixel(screen, bounds.left + x, top + y) != GetPixel(expected->Canvas()->Handle(), x, y)) ++differ;
+    ReleaseDC(list->Handle(), screen);
+    EXPECT_EQ(differ, 0) << "row " << r;
+  }
 
   kwtest::ClickOn(list, {row.left + 3 + (row.bottom - row.top), middle});
   EXPECT_TRUE(kwtest::RunUntil([&] { return ListView_GetItemState(list->Handle(), 0, LVIS_SELECTED) != 0; }))

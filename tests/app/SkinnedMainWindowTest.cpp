@@ -1,9 +1,10 @@
 // The main window wears the program's skin whole: frame and title painted from the skin's cells,
 // the caption buttons, and a window region with rounded corners; it keeps them when maximized,
-// restored and minimized by its caption buttons.
+// restored and minimized by its caption buttons, and its own system menu drops from the caption.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sSystemMenu.h"
+#include "support/MenuProbe.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ class SkinnedMainWindow : public ::testing::Test {
   kw::TOwned<kw::TfrmMainFormSk> form;
   kw::TsSkinProvider* provider = nullptr;
   kw::TsSkinManager* manager = nullptr;
+  kwtest::MenuProbe menu;
 };
 
 TEST_F(SkinnedMainWindow, FrameTitleButtonsAndRoundedCornersComeFromTheSkin) {
@@ -124,6 +129,73 @@ TEST_F(SkinnedMainWindow, MaximizedRestoredAndMinimizedByItsCaptionButtons) {
   kwtest::PumpMessages(300);
   kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-after-minimize");
   ExpectFrameShown("after minimize");
+}
+
+TEST_F(SkinnedMainWindow, ARightClickOnTheCaptionDropsItsSkinnedSystemMenu) {
+  kw::TsSystemMenu* sys = provider->SystemMenu();
+  ASSERT_NE(sys, nullptr);
+  auto dropAndChoose = [&](kw::TMenuItem* choice, const std::string& screenshot) {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    const POINT caption{r.left + 240, r.top + provider->SysBorderHeight() + provider->CaptionHeight() / 2};
+    kwtest::ProbeNextMenu(menu, choice->Command(), screenshot, form->Handle());
+    kwtest::SendMouse(0, caption);
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTDOWN, caption);
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTUP, caption);
+    kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
+    kwtest::PumpMessages(300);
+    ASSERT_TRUE(menu.seen);
+  };
+  dropAndChoose(sys->ItemMaximize, "main-window-system-menu");
+  // The program asks for no skins list: the window's commands alone, drawn by the skin.
+  ASSERT_FALSE(menu.ids.empty());
+  EXPECT_EQ(menu.ids.front(), sys->ItemRestore->Command());
+  EXPECT_EQ(menu.ids.size(), 7u);
+  EXPECT_TRUE(menu.Grayed(sys->ItemRestore->Command()));
+  for (UINT type : menu.types) EXPECT_TRUE(type & (MFT_OWNERDRAW | MFT_SEPARATOR));
+  EXPECT_TRUE(IsZoomed(form->Handle())) << "Maximize chosen";
+  ExpectFrameShown("maximized from the menu");
+
+  dropAndChoose(sys->ItemRestore, "main-window-system-menu-maximized");
+  EXPECT_TRUE(menu.Grayed(sys->ItemMaximize->Command()));
+  EXPECT_FALSE(IsZoomed(form->Handle())) << "Restore chosen";
+  ExpectFrameShown("restored from the menu");
+}
+
+// The program's own icon, at the title's icon size, as the window shows it: the icon's picture of
+// that size (not its large one shrunk), each opaque pixel exactly.
+TEST_F(SkinnedMainWindow, TheTitleShowsTheProgramsIconAtItsSmallSize) {
+  const RECT cell = provider->IconRect();
+  const int size = cell.right - cell.left;
+  ASSERT_EQ(size, 16);
+  HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof bi.bmiHeader, size, -size, 1, 32, BI_RGB};
+  std::vector<std::uint32_t> argb(size * size);
+  HDC screen = GetDC(nullptr);
+  ASSERT_EQ(GetDIBits(screen, info.hbmColor, 0, size, argb.data(), &bi, DIB_RGB_COLORS), size);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+
+  HDC dc = GetWindowDC(form->Handle());
+  int opaque = 0, differing = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const std::uint32_t p = argb[y * size + x];
+      if (p >> 24 != 0xFF) continue;
+      ++opaque;
+      const TColor expected = static_cast<TColor>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
+      differing += static_cast<TColor>(GetPixel(dc, cell.left + x, cell.top + y)) != expected;
+    }
+  ReleaseDC(form->Handle(), dc);
+  EXPECT_GT(opaque, 100) << "the icon's 16 x 16 picture is mostly opaque";
+  EXPECT_EQ(differing, 0);
+  kwtest::SaveScreenshot(form->Handle(), "main-window-title-icon");
 }
 
 }  // namespace

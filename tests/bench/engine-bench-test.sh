@@ -30,11 +30,25 @@ mdel -i "$work/fat.img" ::/GONE.BIN
 run "$work/fat.img"
 [ "$code" = 0 ] || fail "a good image exits $code: $err"
 grep -q "files=1 " <<<"$out" || fail "the deleted file is not found: $out"
+grep -Eq " cold_bytes_per_entry=[0-9]+ .* warm_bytes_per_entry=[0-9]+$" <<<"$out" || fail "no cold and warm figures: $out"
 
 run --recover "$work/out-dir" "$work/fat.img"
 [ "$code" = 0 ] || fail "a whole recovery exits $code: $err"
 grep -q "bytes=5000 " <<<"$out" || fail "the recovered bytes are not the file's: $out"
 cmp -s "$work/gone.bin" "$(find "$work/out-dir" -type f)" || fail "the recovered file differs"
+[ "$(ls -A "$work/out-dir")" = E ] || fail "the warm run's scratch folder is left: $(ls -A "$work/out-dir")"
+
+# A long name outside ASCII is written in UTF-8 (the first character of a deleted name is "$"),
+# and the root is listed as E:\.
+truncate -s 8M "$work/names.img"
+mkfs.fat -F 16 -s 1 "$work/names.img" >/dev/null
+LANG=C.UTF-8 mcopy -i "$work/names.img" "$work/gone.bin" "::/Café au lait.bin"
+LANG=C.UTF-8 mdel -i "$work/names.img" "::/Café au lait.bin"
+run --list "$work/names.json" --recover "$work/names-dir" "$work/names.img"
+[ "$code" = 0 ] || fail "recovering a long name exits $code: $err"
+[ -f "$work/names-dir/E/\$afé au lait.bin" ] || fail "no UTF-8 name: $(find "$work/names-dir" -type f | od -c | head -3)"
+grep -qF '{"path": "E:\\", ' "$work/names.json" || fail "the root is not listed as E:\\: $(head -1 "$work/names.json")"
+grep -qF '"path": "E:\\$afé au lait.bin"' "$work/names.json" || fail "the list's name is not UTF-8: $(cat "$work/names.json")"
 
 # A target folder that cannot be made: nothing is recovered.
 touch "$work/a-file"

@@ -8,6 +8,7 @@
 #include "gui/Edit.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sButton.h"
+#include "support/TimerMessageCount.h"
 
 namespace {
 
@@ -183,6 +184,26 @@ TEST_F(SkinnedButton, AFadeStepsFrameByFrameToTheNewLook) {
   ASSERT_NE(button->FadeTimer, nullptr);
   button->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_HALTFADE));
   EXPECT_EQ(button->FadeTimer, nullptr);
+}
+
+TEST_F(SkinnedButton, NoTimerRunsOnceTheHoverFadesHavePlayedOut) {
+  ASSERT_TRUE(button->SkinData()->Section()->FadingEnabled);
+  auto playedOut = [&] { return kwtest::RunUntil([&] { return button->FadeTimer == nullptr; }, 2000); };
+  button->Perform(CM_MOUSEENTER);
+  ASSERT_NE(button->FadeTimer, nullptr);
+  ASSERT_TRUE(playedOut()) << "the fade in ends";
+  button->Perform(CM_MOUSELEAVE);
+  ASSERT_TRUE(playedOut()) << "the fade out ends";
+  // A fade turned around halfway, then left to end.
+  button->Perform(CM_MOUSEENTER);
+  kwtest::Settle(15);
+  button->Perform(CM_MOUSELEAVE);
+  ASSERT_TRUE(playedOut()) << "the turned fade ends";
+  EXPECT_TRUE(kwtest::Near(Face(), SkinFace(0))) << "the normal look again";
+  // Nothing moves now: no timer of any fade wakes the thread.
+  kwtest::TTimerMessageCount timers;
+  kwtest::Settle(300);
+  EXPECT_EQ(timers.Count(), 0);
 }
 
 TEST_F(SkinnedButton, ARegionNeverHandedToTheWindowIsDeletedBeforeTheNextIsMade) {

@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sListView.h"
 #include "skin/forms/acSBUtils.h"
@@ -118,6 +120,71 @@ TEST_F(SkinnedListView, TheSkinnedScrollBarPagesThroughTheRows) {
   list->Items()->Item(99999)->MakeVisible(false);
   kwtest::PumpMessages(50);
   EXPECT_EQ(kwtest::ListCell(list, 99999, 0), "File 99999.dat");
+}
+
+TEST_F(SkinnedListView, DraggingTheThumbShowsTheRowsOfThePlaceItIsDraggedTo) {
+  TacScrollWnd* wnd = list->ScrollWnd();
+  ASSERT_NE(wnd, nullptr);
+  TacScrollBar* bar = wnd->VertBar.get();
+  const RECT r = wnd->BarRect(bar);
+  bar->ReadInfo();
+  const TacThumb thumb = ThumbOf(bar, r.bottom - r.top);
+  const int arrow = GetScrollMetric(bar, false, false);
+  const int trackStart = r.top + arrow, trackLength = r.bottom - r.top - 2 * arrow;
+  const POINT grip{(r.left + r.right) / 2, r.top + thumb.Start + thumb.Length / 2};
+  // The row a thumb whose start lies `along` pixels into the track stands for.
+  auto rowAt = [&](int along) {
+    return DragPosition(bar->ScrollInfo, trackStart + along, trackStart, trackLength, thumb.Length, 0);
+  };
+  kwtest::SendMouse(0, grip);
+  kwtest::Settle(40);
+  kwtest::SendMouse(MOUSEEVENTF_LEFTDOWN, grip);
+  kwtest::Settle(40);
+  // Halfway down the track, then to its end (past row 65535: the rows beyond 16 bits).
+  const int half = (trackLength - thumb.Length) / 2;
+  for (const int along : {half, trackLength - thumb.Length}) {
+    kwtest::SendMouse(0, {grip.x, grip.y + along - (thumb.Start - arrow)});
+    kwtest::Settle(80);
+    const int top = ListView_GetTopIndex(list->Handle());
+    EXPECT_EQ(top, rowAt(along)) << "thumb " << along << " pixels into the track";
+    EXPECT_EQ(GetScrollPos(list->Handle(), SB_VERT), top);
+    EXPECT_EQ(kwtest::ListCell(list, top, 0), "File " + std::to_string(top) + ".dat");
+    if (along == half) kwtest::SaveScreenshot(form->Handle(), "skinned-list-view-thumb-half");
+  }
+  EXPECT_GT(ListView_GetTopIndex(list->Handle()), 99900);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-list-view-thumb-end");
+  const int last = ListView_GetTopIndex(list->Handle());
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, {grip.x, r.bottom});
+  kwtest::Settle(80);
+  EXPECT_EQ(ListView_GetTopIndex(list->Handle()), last) << "the release keeps the rows the drag showed";
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(SkinnedListView, APartRepaintedAloneShowsWhatTheWholePaintShowed) {
+  UpdateWindow(list->Handle());
+  RECT client{};
+  GetClientRect(list->Handle(), &client);
+  auto shot = [&] {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(list->Handle());
+    for (int y = 0; y < client.bottom; y += 3)
+      for (int x = 0; x < client.right; x += 5) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(list->Handle(), dc);
+    return pixels;
+  };
+  const std::vector<COLORREF> whole = shot();
+  // Parts that start inside rows and columns, with and without the background's erase.
+  for (const RECT part : {RECT{37, 101, 301, 163}, RECT{0, 200, client.right, client.bottom}}) {
+    for (const BOOL erase : {TRUE, FALSE}) {
+      // The screen's old pixels there go first, so only the repaint can bring them back.
+      HDC dc = GetDC(list->Handle());
+      FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ReleaseDC(list->Handle(), dc);
+      InvalidateRect(list->Handle(), &part, erase);
+      UpdateWindow(list->Handle());
+      EXPECT_TRUE(shot() == whole) << "part " << part.left << "," << part.top << " erase " << erase;
+    }
+  }
 }
 
 TEST_F(SkinnedListView, SkinRemovalGivesTheWindowColoursBackUnlessCustom) {

@@ -13,6 +13,7 @@
 #include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/sSkinManager.h"
+#include "skin/core/sVclUtils.h"
 #include "skin/forms/sDialogs.h"
 #include "skin/forms/sSkinProvider.h"
 #include "support/Screenshot.h"
@@ -201,6 +202,38 @@ TEST_F(MessageDialog, ACommandWithoutAControlAnswersAsItsButton) {
   EXPECT_EQ(ShowSkinnedMessagePos("Read error", "The drive could not be read.", TMsgDlgType::mtError,
                                   {mbAbort, mbRetry, mbIgnore}, 0, 40, 30, ""),
             mrRetry);
+}
+
+// What the skin library's error box showed: its caption, buttons and text.
+std::string g_caption, g_text;
+bool g_icon = false;
+void CALLBACK LookAndAnswerOK(HWND, UINT, UINT_PTR id, DWORD) {
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (auto* dialog = dynamic_cast<TsMessageForm*>(Screen->Forms(i)); dialog && IsWindowVisible(dialog->Handle())) {
+      KillTimer(nullptr, id);
+      g_caption = dialog->Caption();
+      g_seen.clear();
+      for (int k = 0; k < 11; ++k)
+        if (dialog->FindComponent(MessageButtonName(static_cast<TMsgDlgBtn>(k))))
+          g_seen += std::string(g_seen.empty() ? "" : " ") + MessageButtonName(static_cast<TMsgDlgBtn>(k));
+      if (auto* label = dynamic_cast<TsLabel*>(dialog->FindComponent("Message"))) g_text = label->Caption();
+      g_icon = dialog->FindComponent("Image") != nullptr;
+      kwtest::SaveScreenshot(dialog->Handle(), "skin-error-box");
+      PostMessageA(ButtonOf(dialog, "OK")->Handle(), BM_CLICK, 0, 0);
+      return;
+    }
+}
+
+TEST_F(MessageDialog, TheSkinnedErrorBoxIsTheErrorDialogWithAnOKButton) {
+  g_caption.clear();
+  g_text.clear();
+  g_icon = false;
+  SetTimer(nullptr, 0, 150, LookAndAnswerOK);
+  ShowSkinnedError("The picture could not be drawn.");
+  EXPECT_EQ(g_caption, "Error");
+  EXPECT_EQ(g_seen, "OK");
+  EXPECT_EQ(g_text, "The picture could not be drawn.");
+  EXPECT_TRUE(g_icon) << "with the error icon";
 }
 
 }  // namespace

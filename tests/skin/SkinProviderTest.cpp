@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/StringList.h"
 #include "gui/Application.h"
@@ -24,6 +26,8 @@
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sSystemMenu.h"
+#include "support/MenuProbe.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -67,6 +71,8 @@ class SkinProviderTest : public ::testing::Test {
   }
 
   void ShowForm() {
+    // The cursor where an earlier test left it could make a caption button hot from the start.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     form->Show();
     kwtest::PumpMessages(200);
     ASSERT_TRUE(provider->FirstPaintDone());
@@ -478,6 +484,303 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
       EXPECT_EQ(end.left, start.left + c.expected.left) << c.name;
     kwtest::SaveScreenshot(form->Handle(), std::string("skin-provider-drag-") + std::to_string(&c - cases));
   }
+}
+
+// A 24-bit picture of one colour with a fuchsia (see-through) square in its middle.
+std::unique_ptr<TBitmap> KeyedGlyph(int w, int h, TColor colour) {
+  auto glyph = std::make_unique<TBitmap>(w, h, pf24bit);
+  glyph->Canvas()->Brush()->SetColor(colour);
+  glyph->Canvas()->FillRect({0, 0, w, h});
+  glyph->Canvas()->Brush()->SetColor(clFuchsia);
+  glyph->Canvas()->FillRect({w / 4, h / 4, w - w / 4, h - h / 4});
+  return glyph;
+}
+
+TEST_F(SkinProviderTest, TitleButtonsStandLeftOfTheCaptionButtonsAndAnswerTheMouse) {
+  std::vector<std::string> events;
+  auto record = [&](const char* what) {
+    return TMouseEvent([&events, what](TObject* sender, TMouseButton, TShiftState, int, int) {
+      events.push_back(std::string(what) + " " + static_cast<TsTitleButton*>(sender)->Name());
+    });
+  };
+  const struct {
+    const char* name;
+    int glyphWidth;  // 0: none
+    bool enabled;
+  } made[] = {{"Pin", 0, true}, {"Wide", 30, true}, {"Off", 0, false}};
+  for (const auto& m : made) {
+    TsTitleButton* button = provider->TitleButtons()->Add();
+    button->SetName(m.name);
+    button->Enabled = m.enabled;
+    // A white glyph with a see-through middle: its bottom-left pixel names the key colour.
+    if (m.glyphWidth) {
+      auto glyph = KeyedGlyph(m.glyphWidth, 12, clWhite);
+      glyph->Canvas()->SetPixel(0, 11, clFuchsia);
+      button->SetGlyph(*glyph);
+    }
+    button->OnMouseDown = record("down");
+    button->OnMouseUp = record("up");
+  }
+  ShowForm();
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-title-buttons");
+
+  // Right to left after the minimize button, each as wide as its glyph and a pixel each side,
+  // at least as the skin's title-button image, and as high as the caption buttons.
+  const TsMaskData& image = Mask("GLOBALINFO", "TITLEBUTTON");
+  const int imageWidth = (image.R.right - image.R.left) / image.ImageCount;
+  const TRect minimize = provider->ButtonOf(HTMINBUTTON)->Rect;
+  int right = minimize.left;
+  for (int i = 0; i < 3; ++i) {
+    const RECT r = provider->TitleButtons()->Items(i)->Rect;
+    EXPECT_EQ(r.right, right) << i;
+    EXPECT_EQ(r.right - r.left, std::max(made[i].glyphWidth + 2, imageWidth)) << i;
+    EXPECT_EQ(r.top, minimize.top) << i;
+    EXPECT_EQ(r.bottom, minimize.bottom) << i;
+    right = r.left;
+  }
+  // The wide button shows its glyph: white around, the title through the middle, not the key.
+  const RECT wide = provider->TitleButtons()->Items(1)->Rect;
+  const POINT middle{(wide.left + wide.right) / 2, (wide.top + wide.bottom) / 2};
+  EXPECT_EQ(CachePixel(provider->FrameCache(), middle.x - 13, middle.y), clWhite);
+  EXPECT_NE(CachePixel(provider->FrameCache(), middle.x, middle.y), clFuchsia);
+  EXPECT_NE(CachePixel(provider->FrameCache(), middle.x, middle.y), clWhite);
+
+  // The hit test answers 1000 + index for an enabled one, the caption for a disabled one.
+  const POINT pin = Center(provider->TitleButtons()->Items(0)->Rect);
+  EXPECT_EQ(HitTest(pin), HTTITLEBUTTON);
+  EXPECT_EQ(HitTest(Center(provider->TitleButtons()->Items(2)->Rect)), HTCAPTION);
+  const TRect pinRect = provider->TitleButtons()->Items(0)->Rect;
+  EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
+  const std::vector<TColor> normal = WindowPixels(pinRect);
+  EXPECT_EQ(HitTest(pin), HTTITLEBUTTON);
+  EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 1);
+  const std::vector<TColor> hot = WindowPixels(pinRect);
+  EXPECT_NE(hot, normal) << "the skin's image in its hot state";
+
+  // Pressed and released on it: one press, one release, told to the button's handlers.
+  PostButton(WM_NCLBUTTONDOWN, HTTITLEBUTTON, pin);
+  EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 2);
+  EXPECT_NE(WindowPixels(pinRect), hot);
+  PostButton(WM_NCLBUTTONUP, HTTITLEBUTTON, pin);
+  EXPECT_EQ(events, (std::vector<std::string>{"down Pin", "up Pin"}));
+  EXPECT_NE(provider->TitleButtons()->Items(0)->State, 2);
+  // Left: normal again, pixel for pixel.
+  EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
+  EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 0);
+  EXPECT_EQ(WindowPixels(pinRect), normal);
+}
+
+TEST_F(SkinProviderTest, WithoutASystemMenuTheTitleButtonsStillShowAtTheRight) {
+  form->SetBorderIcons({});
+  provider->TitleButtons()->Add()->SetName("Alone");
+  ShowForm();
+  EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTCLOSE)->Rect)) << "no system buttons";
+  const RECT r = provider->TitleButtons()->Items(0)->Rect;
+  EXPECT_EQ(r.right, provider->FormWidth() - provider->SysBorderWidth());
+  EXPECT_EQ(HitTest(Center(r)), HTTITLEBUTTON);
+}
+
+TEST_F(SkinProviderTest, TheTitleIconsOwnGlyphIsDrawnWithItsKeyColourSeeThrough) {
+  const struct {
+    const char* what;
+    int width, height;  // the title icon's own size (0: fitted to the title)
+  } cases[] = {{"fitted", 0, 0}, {"sized", 12, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    provider->TitleIcon()->SetGlyph(*KeyedGlyph(16, 16, clRed));
+    provider->TitleIcon()->Width = c.width;
+    provider->TitleIcon()->Height = c.height;
+    form->Hide();
+    ShowForm();
+    const int fit = provider->HeaderHeight() - 2 > 27 ? 32 : provider->HeaderHeight() - 2 > 16 ? 16 : 8;
+    const int w = c.width ? c.width : fit, h = c.height ? c.height : fit;
+    const TRect icon = provider->IconRect();
+    EXPECT_EQ(icon.right - icon.left, c.width ? c.width : provider->IconWidth());
+    TBitmap* cache = provider->FrameCache();
+    EXPECT_EQ(CachePixel(cache, icon.left, icon.top), clRed);
+    EXPECT_EQ(CachePixel(cache, icon.left + w - 1, icon.top + h - 1), clRed);
+    const TColor middle = CachePixel(cache, icon.left + w / 2, icon.top + h / 2);
+    EXPECT_NE(middle, clRed);
+    EXPECT_NE(middle, clFuchsia) << "the title shows through";
+    EXPECT_NE(CachePixel(cache, icon.left + w, icon.top + h / 2), clRed) << "no wider than asked";
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-title-icon-glyph");
+}
+
+TEST_F(SkinProviderTest, ASkinAskingForTitleOnlyRepaintsLeavesTheRestOfThePictureStanding) {
+  // A mark in the picture's client part shows whether a repaint rebuilt the whole picture.
+  for (const bool titleOnly : {false, true}) {
+    SCOPED_TRACE(titleOnly ? "title only" : "whole picture");
+    manager->Sections[manager->GetSkinIndex("FORM")].ReservedBoolean = titleOnly;
+    form->Hide();
+    ShowForm();
+    TBitmap* cache = provider->FrameCache();
+    const POINT mark{provider->FormWidth() / 2, provider->FormHeight() / 2}, title{provider->FormWidth() / 2, 6};
+    cache->Canvas()->SetPixel(mark.x, mark.y, clLime);
+    const TColor active = CachePixel(cache, title.x, title.y);
+    SendMessageA(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(provider->FormActive());
+    EXPECT_NE(CachePixel(cache, title.x, title.y), active) << "the title shows its inactive look";
+    EXPECT_EQ(CachePixel(cache, mark.x, mark.y) == clLime, titleOnly);
+    // A new width rebuilds everything.
+    form->SetBounds(form->Left(), form->Top(), form->Width() + 10, form->Height());
+    kwtest::PumpMessages(100);
+    EXPECT_NE(CachePixel(cache, mark.x, mark.y), clLime);
+    SendMessageA(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  }
+}
+
+TEST_F(SkinProviderTest, ABorderlessFormWithASizingFrameGetsOnlyItsFrameStrips) {
+  form->SetBorderStyle(bsNone);
+  ShowForm();
+  HWND wnd = form->Handle();
+  SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_THICKFRAME);
+  SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  kwtest::PumpMessages(200);
+  const int w = provider->FormWidth(), h = provider->FormHeight(), t = form->BorderWidth() + 3;
+  ASSERT_EQ(provider->FrameCache()->Width(), w);
+  for (const TRect& strip : {TRect{0, 0, w, t}, TRect{0, t, t, h - t}, TRect{0, h - t, w, h}, TRect{w - t, t, w, h - t}})
+    EXPECT_EQ(WindowPixels(strip), CachePixels(strip)) << strip.left << "," << strip.top;
+  // Inside the strips the frame paint leaves the window alone: a mark in the client's top rows
+  // (within what a captioned form's header would cover) stays.
+  const POINT mark{w / 2, provider->HeaderHeight() - 1};
+  ASSERT_GT(mark.y, t);
+  HDC dc = GetWindowDC(wnd);
+  SetPixel(dc, mark.x, mark.y, RGB(0, 255, 0));
+  ReleaseDC(wnd, dc);
+  provider->RepaintFrame();
+  EXPECT_EQ(WindowPixels({mark.x, mark.y, mark.x + 1, mark.y + 1}).front(), clLime);
+}
+
+// The form's own system menu, dropped by a right click on the caption (real input), with the
+// item `choice` clicked in it; what it showed is in `menu`.
+class SkinProviderMenuTest : public SkinProviderTest {
+ protected:
+  void RightClickCaption(TMenuItem* choice, const std::string& screenshot = {}) {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + provider->SysBorderHeight() + provider->CaptionHeight() / 2};
+    ASSERT_EQ(HitTest({caption.x - r.left, caption.y - r.top}), HTCAPTION);
+    kwtest::ProbeNextMenu(menu, choice ? choice->Command() : 0, screenshot, form->Handle());
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTDOWN, caption);
+    kwtest::SendMouse(MOUSEEVENTF_RIGHTUP, caption);
+    kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
+    kwtest::PumpMessages(200);
+  }
+
+  TsSystemMenu* sys() { return provider->SystemMenu(); }
+  kwtest::MenuProbe menu;
+};
+
+TEST_F(SkinProviderMenuTest, ARightClickOnTheCaptionDropsTheSystemMenuWhoseChoicesAct) {
+  ShowForm();
+  ASSERT_NE(sys(), nullptr) << "made when the form was prepared";
+  // The menu (and with it the caption buttons) follows a state the program sets itself.
+  ShowWindow(form->Handle(), SW_MAXIMIZE);
+  kwtest::PumpMessages(100);
+  EXPECT_TRUE(provider->RestoreEnabled());
+  EXPECT_FALSE(provider->MaximizeEnabled());
+  ShowWindow(form->Handle(), SW_RESTORE);
+  kwtest::PumpMessages(100);
+  EXPECT_FALSE(provider->RestoreEnabled());
+  EXPECT_TRUE(provider->MaximizeEnabled());
+  const struct {
+    const char* choice;
+    // After the choice: the window zoomed, iconic, shown.
+    bool zoomed, iconic, shown;
+  } steps[] = {
+      {"ItemMaximize", true, false, true},
+      {"ItemRestore", false, false, true},
+      {"ItemMinimize", false, true, true},
+      {"ItemClose", false, false, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.choice);
+    auto* item = dynamic_cast<TMenuItem*>(sys()->FindComponent(step.choice));
+    ASSERT_NE(item, nullptr);
+    const bool maximized = IsZoomed(form->Handle());
+    RightClickCaption(item, std::string("skin-provider-system-menu-") + step.choice);
+    ASSERT_TRUE(menu.seen) << "the menu came up";
+    // Every window command, drawn by the skin; what the form cannot do now is grayed.
+    for (TMenuItem* shown : {sys()->ItemRestore, sys()->ItemMove, sys()->ItemSize, sys()->ItemMinimize,
+                             sys()->ItemMaximize, sys()->ItemClose})
+      EXPECT_TRUE(menu.Shows(shown->Command())) << shown->Name();
+    EXPECT_EQ(menu.Grayed(sys()->ItemRestore->Command()), !maximized);
+    EXPECT_EQ(menu.Grayed(sys()->ItemMaximize->Command()), maximized);
+    EXPECT_EQ(menu.Grayed(sys()->ItemMove->Command()), maximized);
+    EXPECT_FALSE(menu.Grayed(sys()->ItemClose->Command()));
+    for (UINT type : menu.types) EXPECT_TRUE(type & (MFT_OWNERDRAW | MFT_SEPARATOR)) << "a skinned item";
+
+    EXPECT_EQ(IsZoomed(form->Handle()) != 0, step.zoomed);
+    EXPECT_EQ(IsIconic(form->Handle()) != 0, step.iconic);
+    EXPECT_EQ(IsWindowVisible(form->Handle()) != 0, step.shown);
+    if (step.iconic) {
+      ShowWindow(form->Handle(), SW_RESTORE);
+      kwtest::PumpMessages(200);
+    }
+  }
+}
+
+TEST_F(SkinProviderMenuTest, WhatTheFormCannotDoIsGrayedOrLeftOut) {
+  const struct {
+    const char* what;
+    TFormBorderStyle style;
+    bool maximize;  // the border icon
+    // Maximize, Minimize, Size: shown, then grayed.
+    bool shown[3], grayed[3];
+  } cases[] = {
+      {"sizeable without a maximize icon", bsSizeable, false, {true, true, true}, {true, false, false}},
+      {"dialog", bsDialog, true, {false, false, false}, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->Hide();
+    form->SetBorderStyle(c.style);
+    TBorderIcons icons{biSystemMenu, biMinimize};
+    if (c.maximize) icons.Include(biMaximize);
+    form->SetBorderIcons(icons);
+    ShowForm();
+    RightClickCaption(nullptr);
+    ASSERT_TRUE(menu.seen);
+    TMenuItem* items[] = {sys()->ItemMaximize, sys()->ItemMinimize, sys()->ItemSize};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(menu.Shows(items[i]->Command()), c.shown[i]) << items[i]->Name();
+      if (c.shown[i]) EXPECT_EQ(menu.Grayed(items[i]->Command()), c.grayed[i]) << items[i]->Name();
+    }
+    EXPECT_TRUE(menu.Shows(sys()->ItemMove->Command()));
+    EXPECT_TRUE(menu.Shows(sys()->ItemClose->Command()));
+    // The caption buttons are those the menu allows: no maximize button on a dialog.
+    EXPECT_EQ(IsRectEmpty(&provider->ButtonOf(HTMAXBUTTON)->Rect) != 0, !c.shown[0]);
+  }
+}
+
+TEST_F(SkinProviderMenuTest, TheTitleIconDropsTheMenuBelowItselfWithTheSkinsListedOnce) {
+  ShowForm();
+  const TRect icon = provider->IconRect();
+  RECT r;
+  GetWindowRect(form->Handle(), &r);
+  const POINT at{r.left + (icon.left + icon.right) / 2, r.top + (icon.top + icon.bottom) / 2};
+  ASSERT_EQ(HitTest({at.x - r.left, at.y - r.top}), HTSYSMENU);
+  kwtest::ProbeNextMenu(menu, 0, "skin-provider-system-menu-from-icon", form->Handle());
+  kwtest::SendMouse(0, at);
+  kwtest::SendMouse(MOUSEEVENTF_LEFTDOWN, at);
+  kwtest::SendMouse(MOUSEEVENTF_LEFTUP, at);
+  kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
+  ASSERT_TRUE(menu.seen);
+  EXPECT_EQ(menu.rect.left, r.left + provider->SysBorderWidth());
+  EXPECT_EQ(menu.rect.top, r.top + (icon.bottom - icon.top) + provider->BottomFrameHeight());
+  // The skins to choose from head the menu, above a separator.
+  ASSERT_GE(sys()->Items()->Count(), 2);
+  EXPECT_EQ(sys()->Items()->Items(0)->Name(), "SkinSelectItem");
+  EXPECT_EQ(sys()->Items()->Items(0)->Count(), 1) << "the one skin of the folder";
+  const size_t items = menu.ids.size();
+  EXPECT_EQ(items, 9u) << "skins, separator, six commands, separator";
+
+  // Dropped again, the skins list is made afresh, not added twice.
+  RightClickCaption(nullptr);
+  EXPECT_EQ(menu.ids.size(), items);
+  EXPECT_EQ(sys()->Items()->Items(0)->Name(), "SkinSelectItem");
+  EXPECT_NE(sys()->Items()->Items(2)->Name(), "SkinSelectItem");
 }
 
 TEST(SnapCoord, SnapsWithinTheBufferAndToTheEdgeItIsGiven) {

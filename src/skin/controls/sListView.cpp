@@ -234,17 +234,20 @@ void TsCustomListView::BackgroundDraw(TCustomListView* sender, const RECT& rect,
       ParentBgColor = clFuchsia;
       if (color != clFuchsia && color != static_cast<TColor>(ColorToRGB(Color()))) SetColor(color);
     }
-    if (textured) {
+    // A paint that began with the background's erase has it already: the copy is not made twice.
+    const bool erased = stage == cdPrePaint && background_erased_;
+    if (stage == cdPreErase) background_erased_ = textured && painting_;
+    if (textured && !erased) {
       HDC dc = Canvas()->Handle();
       const int saved = SaveDC(dc);
       const int from = BorderStyle() == bsSingle ? 2 : 0;
       BitBlt(dc, 0, 0, ClientWidth(), ClientHeight(), sd->CacheBmp()->Canvas()->Handle(), from, from, SRCCOPY);
       RestoreDC(dc, saved);
-      if (stage == cdPrePaint && !sd->CustomColor()) {
-        SetBkMode(dc, TRANSPARENT);
-        SendMessageA(Handle(), LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
-        SendMessageA(Handle(), LVM_SETBKCOLOR, 0, CLR_NONE);
-      }
+    }
+    if (textured && stage == cdPrePaint && !sd->CustomColor()) {
+      SetBkMode(Canvas()->Handle(), TRANSPARENT);
+      SendMessageA(Handle(), LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
+      SendMessageA(Handle(), LVM_SETBKCOLOR, 0, CLR_NONE);
     }
   }
   // Only a background painted here replaces the list's own erase; a plain one is the list's.
@@ -267,6 +270,55 @@ void TsCustomListView::RepaintTextured(bool forced) {
     }
   }
   if (repaint) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TsCustomListView::ScrollToThumb(bool vertical) {
+  const int delta = TrackedThumbPos() - LastThumbPos();
+  if (delta == 0) return;
+  if (vertical) {
+    // A report list's vertical positions are rows; the list scrolls by pixels.
+    int rowHeight = 1;
+    if (ViewStyle() == vsReport) {
+      RECT row{};
+      row.left = LVIR_BOUNDS;
+      if (SendMessageA(Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) rowHeight = HeightOf(row);
+    }
+    SendMessageA(Handle(), LVM_SCROLL, 0, static_cast<LPARAM>(delta * std::max(1, rowHeight)));
+    RepaintTextured(false);
+  } else {
+    SendMessageA(Handle(), LVM_SCROLL, static_cast<WPARAM>(delta), 0);
+    RepaintTextured(false);
+    RepaintHeader();
+  }
+}
+
+// The rows are painted into a picture of the part to paint, then copied to the window at once:
+// pictures drawn onto a window's DC (check boxes, file icons) cost a screen-compatible bitmap each
+// under Wine, and the rows show without flicker.
+void TsCustomListView::PaintBuffered(TMessage& m) {
+  PAINTSTRUCT ps{};
+  beginning_buffered_paint_ = true;
+  HDC dc = BeginPaint(Handle(), &ps);
+  beginning_buffered_paint_ = false;
+  const RECT r = ps.rcPaint;
+  const int w = WidthOf(r), h = HeightOf(r);
+  if (dc && w > 0 && h > 0) {
+    if (!paint_buffer_ || paint_buffer_->Width() < w || paint_buffer_->Height() < h)
+      paint_buffer_ = NewBitmap24(std::max(w, paint_buffer_ ? paint_buffer_->Width() : 0),
+                                  std::max(h, paint_buffer_ ? paint_buffer_->Height() : 0));
+    HDC buffer = paint_buffer_->Canvas()->Handle();
+    const int saved = SaveDC(buffer);
+    SetWindowOrgEx(buffer, r.left, r.top, nullptr);
+    IntersectClipRect(buffer, r.left, r.top, r.right, r.bottom);
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(buffer), 0);
+    TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(buffer), 0, 0};
+    TCustomListView::WndProc(paint);
+    GdiFlush();
+    BitBlt(dc, r.left, r.top, w, h, buffer, r.left, r.top, SRCCOPY);
+    RestoreDC(buffer, saved);
+  }
+  EndPaint(Handle(), &ps);
+  m.Result = 0;
 }
 
 // The scroll window gives the list its section's colours; a colour or font colour the control
@@ -347,6 +399,11 @@ void TsCustomListView::WndProc(TMessage& m) {
         break;
       }
       if (sd->Updating) return;
+      // A buffered paint erases its own picture; an erase of the window would only flicker.
+      if (beginning_buffered_paint_) {
+        m.Result = 1;
+        return;
+      }
       break;
     case WM_NCHITTEST:
       TCustomListView::WndProc(m);
@@ -361,9 +418,27 @@ void TsCustomListView::WndProc(TMessage& m) {
         RepaintHeader();
       }
       break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      // The list's own handler reads the track position from the system's bar, which a skinned
+      // drag never moves: the list follows the dragged thumb itself.
+      if (m.WParamLo() == SB_THUMBTRACK && scroll_wnd_ && scroll_wnd_->ThumbTracking) {
+        ScrollToThumb(m.Msg == WM_VSCROLL);
+        return;
+      }
+      break;
   }
   CommonWndProc(m, sd);
-  TCustomListView::WndProc(m);
+  if (m.Msg == WM_PAINT) {
+    painting_ = true;
+    background_erased_ = false;
+    // While the parent is still being painted the erase waits, so a picture would show stale parts.
+    if (m.WParam || sd->Updating) TCustomListView::WndProc(m);
+    else PaintBuffered(m);
+    painting_ = background_erased_ = false;
+  } else {
+    TCustomListView::WndProc(m);
+  }
   switch (m.Msg) {
     case WM_PRINT:
       if (ViewStyle() == vsReport && header_ && scroll_wnd_) {

@@ -50,6 +50,10 @@ class TsCustomListView : public TCustomListView {
   void PrepareCache();
   bool Textured();
   void RepaintTextured(bool forced);
+  // Follows a dragged thumb of the skinned scroll bars to the position it is dragged to.
+  void ScrollToThumb(bool vertical);
+  // WM_PAINT through a picture of the part to paint.
+  void PaintBuffered(TMessage& m);
   void TakeSkinColors();
   void UpdateScrollWndKeepingColors();
   bool Skinned() { return skin_data_->Skinned(); }
@@ -65,6 +69,10 @@ class TsCustomListView : public TCustomListView {
   bool highlight_headers_ = true;
   bool header_mouse_down_ = false;
   bool loading_ = true;
+  bool painting_ = false;            // inside the list's WM_PAINT
+  bool background_erased_ = false;   // this paint's erase copied the textured background
+  bool beginning_buffered_paint_ = false;
+  std::unique_ptr<TBitmap> paint_buffer_;
   int header_height_ = 0;
   TLVAdvancedCustomDrawEvent saved_custom_draw_;
 };

@@ -70,6 +70,7 @@ struct TacMouseState {
   RECT DragBarRect{};
   int DragOffset = 0;
   int LastPos = 0;
+  int TrackPos = 0;  // the whole position being sent; the message's word holds 16 bits of it
 };
 TacMouseState Mouse;
 
@@ -492,6 +493,9 @@ TacScrollBar* GetScrollBarOf(HWND Handle, int Kind) {
   return wnd ? BarOf(wnd, Kind) : nullptr;
 }
 
+int LastThumbPos() { return Mouse.LastPos; }
+int TrackedThumbPos() { return Mouse.TrackPos; }
+
 bool SetMinThumbSize(HWND Handle, int Which, int Size) {
   TacScrollWnd* wnd = GetScrollWnd(Handle);
   if (!wnd) return false;
@@ -815,7 +819,7 @@ void TacScrollWnd::ButtonDown(TMessage& Message) {
       ThumbTracking = true;
       bar->ScrollInfo.nTrackPos = bar->ScrollInfo.nPos;
       Mouse.DragOffset = AlongOf(bar, p) - Mouse.ThumbStart;
-      Mouse.LastPos = bar->ScrollInfo.nPos;
+      Mouse.LastPos = Mouse.TrackPos = bar->ScrollInfo.nPos;
       Mouse.ShownPortion = spThumb;
       RepaintBar(this, bar, thumb.Start);
       SetCapture(Handle);
@@ -846,6 +850,7 @@ void TacScrollWnd::DragThumb(POINT screen) {
                                Mouse.LastPos);
   if (pos != Mouse.LastPos) {
     bar->ScrollInfo.nTrackPos = pos;
+    Mouse.TrackPos = pos;
     const std::weak_ptr<int> alive = life_;
     SendScrollMessage(this, SB_THUMBTRACK, pos);
     if (!alive.expired()) Mouse.LastPos = pos;
@@ -1215,12 +1220,12 @@ void TacListViewWnd::WndProc(TMessage& Message) {
     return;
   }
   if (msg == WM_HSCROLL && Message.WParamLo() == SB_THUMBTRACK) {
-    SendMessageA(Handle, LVM_SCROLL, static_cast<WPARAM>(Message.WParamHi() - Mouse.LastPos), 0);
+    SendMessageA(Handle, LVM_SCROLL, static_cast<WPARAM>(Mouse.TrackPos - Mouse.LastPos), 0);
     return;
   }
   if (msg == WM_VSCROLL) {
     if (Message.WParamLo() == SB_THUMBTRACK && SkinData->OwnerControl()) {
-      const int pos = Message.WParamHi();
+      const int pos = Mouse.TrackPos;
       if (pos == Mouse.LastPos) return;
       int itemHeight = 1;
       if (ReportView()) {

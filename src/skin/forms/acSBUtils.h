@@ -162,6 +162,10 @@ TacScrollBar* GetScrollBarOf(HWND Handle, int Kind);
 // Which: 0 horizontal, 1 vertical, 3 both; false when the window has no scroll window.
 bool SetMinThumbSize(HWND Handle, int Which, int Size);
 void RefreshScrolls(TacScrollWnd* Wnd, bool Repaint);
+// While a thumb drag sends SB_THUMBTRACK: the position it sent before, and the whole position it
+// sends now (the message carries only its low 16 bits).
+int LastThumbPos();
+int TrackedThumbPos();
 // For skinned list and tree views: a scroll window while skinned, none otherwise.
 void UpdateEditScrollWnd(TsCommonData* SkinData, std::unique_ptr<TacScrollWnd>& Wnd);
 void UpdateTreeScrollWnd(TsCommonData* SkinData, std::unique_ptr<TacScrollWnd>& Wnd);

@@ -92,6 +92,7 @@ TsSkinProvider::~TsSkinProvider() {
   if (ActiveChildProvider == this) ActiveChildProvider = nullptr;
   scroll_wnd_.reset();
   adapter_.reset();
+  FreeAndNil(system_menu_);
 }
 
 void TsSkinProvider::AfterConstruction() {
@@ -110,10 +111,15 @@ void TsSkinProvider::Loaded() {
   if (!skin_data_->Skinned(true)) return;
   if (!adapter_) CreateAdapter();
   PrepareForm();
+  if (system_menu_) system_menu_->UpdateItems();
+  UpdateTitleButtonImages();
 }
 
 void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
+  // The menu is one of this provider's components: freeing the provider (or the menu) alone
+  // must not leave it pointed at.
+  if (operation == TOperation::opRemove && component == system_menu_) system_menu_ = nullptr;
   if (auto* manager = dynamic_cast<TsSkinManager*>(component)) {
     if (operation == TOperation::opInsert && !skin_data_->StoredSkinManager()) skin_data_->SetSkinManager(manager);
     if (operation == TOperation::opRemove && skin_data_->StoredSkinManager() == manager)
@@ -142,6 +148,11 @@ void TsSkinProvider::PrepareForm() {
   prepared_ = true;
   UseDefaultSection();
   skin_data_->Loaded();
+  if (!system_menu_) {
+    system_menu_ = new TsSystemMenu(this);  // a component of this provider, freed with it
+    system_menu_->Form = form_;
+    system_menu_->UpdateItems();
+  }
   if (manager->SkinData()->Active) RemoveSysMenuStyle();
   if (first_prepare_ && manager->SkinData()->Active) {
     first_prepare_ = false;
@@ -423,61 +434,71 @@ int TsSkinProvider::SysButtonHeight(const TsCaptionButton& button) const {
   return m.Bmp ? m.Bmp->Height() / 2 : (m.R.bottom - m.R.top) / std::max(m.MaskType + 1, 1);
 }
 
-// What the system menu allows, by the same rules as its items.
-bool TsSkinProvider::MaximizeVisible() const {
-  if (!form_) return false;
-  if (IsIconic()) return true;
-  const TFormBorderStyle style = form_->BorderStyle();
-  const TBorderIcons icons = form_->BorderIcons();
-  if (style == bsDialog || (style == bsSingle && !icons.Contains(biMaximize))) return false;
-  return style != bsNone && style != bsToolWindow && style != bsSizeToolWin && icons.Contains(biSystemMenu);
-}
-
-bool TsSkinProvider::MinimizeVisible() const {
-  if (!form_) return false;
-  if (IsIconic()) return true;
-  const TFormBorderStyle style = form_->BorderStyle();
-  const TBorderIcons icons = form_->BorderIcons();
-  if (style == bsNone || style == bsDialog || (style == bsSingle && !icons.Contains(biMinimize))) return false;
-  return style != bsToolWindow && style != bsSizeToolWin && icons.Contains(biSystemMenu);
-}
-
-bool TsSkinProvider::MaximizeEnabled() const {
-  if (!form_) return false;
-  const TFormBorderStyle style = form_->BorderStyle();
-  return form_->BorderIcons().Contains(biMaximize) && !IsMaximized() &&
-         (style == bsSingle || style == bsSizeable || style == bsSizeToolWin);
-}
-
-bool TsSkinProvider::MinimizeEnabled() const {
-  return form_ && form_->BorderIcons().Contains(biMinimize) && !IsIconic();
-}
-
-bool TsSkinProvider::RestoreEnabled() const {
-  if (!form_) return false;
-  return (form_->BorderIcons().Contains(biMaximize) && (IsMaximized() || IsIconic())) || IsIconic();
-}
+// What the system menu shows and allows (its items follow the form's border, icons and state).
+bool TsSkinProvider::MaximizeVisible() const { return system_menu_ && system_menu_->ItemMaximize->Visible(); }
+bool TsSkinProvider::MinimizeVisible() const { return system_menu_ && system_menu_->ItemMinimize->Visible(); }
+bool TsSkinProvider::MaximizeEnabled() const { return system_menu_ && system_menu_->EnabledMaximize(); }
+bool TsSkinProvider::MinimizeEnabled() const { return system_menu_ && system_menu_->EnabledMinimize(); }
+bool TsSkinProvider::RestoreEnabled() const { return system_menu_ && system_menu_->EnabledRestore(); }
 
 int TsSkinProvider::VisibleButtonCount() const {
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return 0;
+  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
   return 1 + MaximizeVisible() + MinimizeVisible() + form_->BorderIcons().Contains(biHelp);
 }
 
 int TsSkinProvider::ButtonsWidth() const {
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return 0;
-  int w = SysButtonWidth(button_close_);
-  if (MaximizeVisible()) w += SysButtonWidth(button_max_);
-  if (MinimizeVisible()) w += SysButtonWidth(button_min_);
-  if (form_->BorderIcons().Contains(biHelp)) w += SysButtonWidth(button_help_);
+  if (!form_) return 0;
+  int w = 0;
+  if (form_->BorderIcons().Contains(biSystemMenu) && system_menu_) {
+    w = SysButtonWidth(button_close_);
+    if (MaximizeVisible()) w += SysButtonWidth(button_max_);
+    if (MinimizeVisible()) w += SysButtonWidth(button_min_);
+    if (form_->BorderIcons().Contains(biHelp)) w += SysButtonWidth(button_help_);
+  }
+  for (int i = 0; i < title_buttons_.Count(); ++i) w += TitleButtonWidth(*title_buttons_.Items(i));
   return w;
+}
+
+// As wide as its glyph with a pixel each side, and at least as the skin's title-button image.
+int TsSkinProvider::TitleButtonWidth(const TsTitleButton& button) const {
+  TsSkinManager* manager = Manager();
+  int image = 21;
+  if (manager && manager->IsValidMaskIndex(title_button_image_)) {
+    const TsMaskData& m = manager->Masks[title_button_image_];
+    image = (m.Bmp ? m.Bmp->Width() : m.R.right - m.R.left) / std::max<int>(m.ImageCount, 1);
+  }
+  return std::max(button.Glyph()->Width() + 2, image);
+}
+
+TsTitleButton* TsSkinProvider::TitleButtonOf(int hitCode) {
+  const int i = hitCode - HTTITLEBUTTON;
+  return i >= 0 && i < title_buttons_.Count() ? title_buttons_.Items(i) : nullptr;
+}
+
+int* TsSkinProvider::ButtonStateOf(int hitCode) {
+  if (TsCaptionButton* button = ButtonOf(hitCode)) return &button->State;
+  if (TsTitleButton* button = TitleButtonOf(hitCode)) return &button->State;
+  return nullptr;
+}
+
+const TRect* TsSkinProvider::ButtonRectOf(int hitCode) {
+  if (TsCaptionButton* button = ButtonOf(hitCode)) return &button->Rect;
+  if (TsTitleButton* button = TitleButtonOf(hitCode)) return &button->Rect;
+  return nullptr;
 }
 
 bool TsSkinProvider::IconVisible() const {
   return form_ && (form_->BorderStyle() == bsSingle || form_->BorderStyle() == bsSizeable) && show_app_icon_;
 }
 
-int TsSkinProvider::IconWidth() const { return IconVisible() ? IconSizeFor(CaptionHeight()) : 0; }
-int TsSkinProvider::IconHeight() const { return IconWidth(); }
+int TsSkinProvider::IconWidth() const {
+  if (!IconVisible()) return 0;
+  return title_icon_.Width ? title_icon_.Width : IconSizeFor(CaptionHeight());
+}
+int TsSkinProvider::IconHeight() const {
+  if (!IconVisible()) return 0;
+  return title_icon_.Height ? title_icon_.Height : IconSizeFor(CaptionHeight());
+}
 
 TRect TsSkinProvider::IconRect() const {
   TRect r;
@@ -632,6 +653,20 @@ void TsSkinProvider::InitButtons() {
     }
   }
   title_button_image_ = globalMask("TITLEBUTTON");
+  UpdateTitleButtonImages();
+}
+
+// Title buttons that follow the skin are drawn with its title-button image (the global one,
+// else the form section's own).
+void TsSkinProvider::UpdateTitleButtonImages() {
+  TsSkinManager* manager = Manager();
+  if (!manager) return;
+  int image = manager->GetMaskIndex(GlobalInfoIndex(), "GLOBALINFO", "TITLEBUTTON");
+  if (!manager->IsValidMaskIndex(image))
+    image = manager->GetMaskIndex(skin_data_->SkinIndex, skin_data_->SkinSection(), "TITLEBUTTON");
+  title_button_image_ = image;
+  for (int i = 0; i < title_buttons_.Count(); ++i)
+    title_buttons_.Items(i)->ImageIndex = title_buttons_.Items(i)->UseSkinData ? image : -1;
 }
 
 // The restore image of a maximized (or, for minimize, iconic) window; the record's own else.
@@ -679,13 +714,14 @@ void TsSkinProvider::DrawButton(TsCaptionButton& button, bool enabled) {
 
 void TsSkinProvider::PaintCaptionButtons() {
   button_min_.Rect = button_max_.Rect = button_close_.Rect = button_help_.Rect = TRect{0, 0, 0, 0};
-  if (!form_ || !form_->BorderIcons().Contains(biSystemMenu)) return;
+  if (!form_) return;
   int x = FormWidth() - SysBorderWidth();
+  auto top = [&](int h) { return (CaptionHeight() - h + SysBorderHeight()) / 2 + (h < 16 ? 2 : 0); };
   auto place = [&](TsCaptionButton& button, int hitCode) {
     const int w = SysButtonWidth(button), h = SysButtonHeight(button);
     button.Rect.right = x;
     button.Rect.left = x - w;
-    button.Rect.top = (CaptionHeight() - h + SysBorderHeight()) / 2 + (h < 16 ? 2 : 0);
+    button.Rect.top = top(h);
     button.Rect.bottom = button.Rect.top + h;
     const int saved = button.ImageIndex;
     button.ImageIndex = ButtonImageFor(hitCode);
@@ -693,10 +729,41 @@ void TsSkinProvider::PaintCaptionButtons() {
     button.ImageIndex = saved;
     x = button.Rect.left;
   };
-  place(button_close_, HTCLOSE);
-  if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
-  if (MinimizeVisible()) place(button_min_, HTMINBUTTON);
-  if (form_->BorderIcons().Contains(biHelp)) place(button_help_, HTHELP);
+  if (form_->BorderIcons().Contains(biSystemMenu) && system_menu_) {
+    place(button_close_, HTCLOSE);
+    if (MaximizeVisible()) place(button_max_, HTMAXBUTTON);
+    if (MinimizeVisible()) place(button_min_, HTMINBUTTON);
+    if (form_->BorderIcons().Contains(biHelp)) place(button_help_, HTHELP);
+  }
+  // The title buttons, as high as the system ones.
+  const int h = SysButtonHeight(button_close_);
+  for (int i = 0; i < title_buttons_.Count(); ++i) {
+    TsTitleButton& button = *title_buttons_.Items(i);
+    button.ImageIndex = button.UseSkinData ? title_button_image_ : -1;  // also for buttons added since
+    button.Rect = {x - TitleButtonWidth(button), top(h), x, top(h) + h};
+    PaintTitleButton(button);
+    x = button.Rect.left;
+  }
+}
+
+// The skin's image in the button's state, then its glyph centred (the glyph's bottom-left
+// colour see-through), a pixel lower right while pressed.
+void TsSkinProvider::PaintTitleButton(TsTitleButton& button) {
+  TsSkinManager* manager = Manager();
+  TBitmap* cache = FrameCache();
+  const TRect& r = button.Rect;
+  if (manager && manager->IsValidMaskIndex(button.ImageIndex)) {
+    const int mode = !form_active_ || !button.Enabled ? 2 : 1;
+    DrawSkinGlyph(cache, {r.left, r.top}, button.State, mode, manager->Masks[button.ImageIndex]);
+  }
+  TBitmap* glyph = button.Glyph();
+  if (glyph->Empty()) return;
+  glyph->SetPixelFormat(pf24bit);
+  const int shift = button.State == 2 ? 1 : 0;
+  const int x = r.left + (r.right - r.left - glyph->Width()) / 2 + shift;
+  const int y = r.top + (r.bottom - r.top - glyph->Height()) / 2 + shift;
+  TransparentBlt(cache->Canvas()->Handle(), x, y, glyph->Width(), glyph->Height(), glyph->Canvas()->Handle(), 0, 0,
+                 glyph->Width(), glyph->Height(), ColorToRGB(glyph->Canvas()->Pixel(0, glyph->Height() - 1)) & 0xFFFFFF);
 }
 
 namespace {
@@ -733,8 +800,19 @@ void TsSkinProvider::PaintMDIButtons() {
 }
 
 void TsSkinProvider::PaintTitleIcon() {
-  if (!IconVisible() || IconWidth() == 0) return;
+  if (!IconVisible()) return;
   const TRect r = IconRect();
+  TBitmap* cache = FrameCache();
+  if (TBitmap* glyph = title_icon_.Glyph(); !glyph->Empty()) {
+    // The own picture, fuchsia see-through, fitted to the title unless its size is given.
+    const int fit = IconSizeFor(HeaderHeight() - 2);
+    const int w = title_icon_.Width ? title_icon_.Width : fit, h = title_icon_.Height ? title_icon_.Height : fit;
+    glyph->SetPixelFormat(pf24bit);
+    TransparentBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, glyph->Canvas()->Handle(), 0, 0, glyph->Width(),
+                   glyph->Height(), ColorToRGB(clFuchsia) & 0xFFFFFF);
+    return;
+  }
+  if (IconWidth() == 0) return;
   HICON icon = form_->Icon()->Handle();
   if (!icon && Application) icon = Application->Icon()->Handle();
   if (!icon) {
@@ -742,7 +820,12 @@ void TsSkinProvider::PaintTitleIcon() {
     if (shell) icon = shell->Handle();
   }
   if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
-  DrawIconEx(FrameCache()->Canvas()->Handle(), r.left, r.top, icon, IconWidth(), IconHeight(), 0, nullptr, DI_NORMAL);
+  // An icon from a resource is drawn from its own picture of this size when it has one, not
+  // shrunk from its large one.
+  HICON sized = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, IconWidth(), IconHeight(), LR_COPYFROMRESOURCE));
+  DrawIconEx(cache->Canvas()->Handle(), r.left, r.top, sized ? sized : icon, IconWidth(), IconHeight(), 0, nullptr,
+             DI_NORMAL);
+  if (sized) DestroyIcon(sized);
 }
 
 void TsSkinProvider::PaintCaptionText(const TRect& titleRect) {
@@ -799,9 +882,19 @@ void TsSkinProvider::PaintFrame() {
     skin_data_->Updating = false;
     return;
   }
-  if (!RegionFits()) region_changed_ = true;
+  UpdateSystemMenu();  // the buttons drawn are those the menu allows
   TBitmap* cache = FrameCache();
   const int width = FormWidth(), height = FormHeight();
+  const TRect titleRect{0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)};
+  if (CanRepaintTitleOnly()) {
+    BitBlt(cache->Canvas()->Handle(), 0, 0, title_bmp_->Width(), title_bmp_->Height(),
+           title_bmp_->Canvas()->Handle(), 0, 0, SRCCOPY);
+    PaintTitle(titleRect);
+    first_paint_done_ = true;
+    skin_data_->Updating = false;
+    return;
+  }
+  if (!RegionFits()) region_changed_ = true;
   if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
     cache->SetSize(width, height);
     PaintSection(skin_data_->SkinIndex, skin_data_->SkinSection(), EmptyCacheSource, true, 0, {0, 0, width, height},
@@ -817,17 +910,35 @@ void TsSkinProvider::PaintFrame() {
     }
   }
   PaintMenuLine();
-  if (CaptionHeight() > 0) PaintTitle({0, 0, width, SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0)});
+  if (const TsGeneralData* section = skin_data_->Section();
+      section && section->ReservedBoolean && (!title_bmp_ || title_bmp_->Width() != width))
+    SaveTitleBmp();
+  if (CaptionHeight() > 0) PaintTitle(titleRect);
   PaintMDIArea();
   menu_changed_ = false;
   first_paint_done_ = true;
   skin_data_->Updating = false;
 }
 
+// A skin's form section may ask for title-only repaints: while the menu, the width and the height
+// stay, the title strip saved from the last full picture is put back and the title painted again.
+bool TsSkinProvider::CanRepaintTitleOnly() const {
+  const TsGeneralData* section = skin_data_->Section();
+  return !menu_changed_ && section && section->ReservedBoolean && title_bmp_ && title_bmp_->Width() == FormWidth() &&
+         FrameCache()->Height() == FormHeight() && CaptionHeight() > 0;
+}
+
+void TsSkinProvider::SaveTitleBmp() {
+  TBitmap* cache = FrameCache();
+  const int height = CaptionHeight() + SysBorderHeight();
+  title_bmp_ = NewBitmap24(cache->Width(), height);
+  BitBlt(title_bmp_->Canvas()->Handle(), 0, 0, cache->Width(), height, cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
 void TsSkinProvider::PaintAll(HDC dc) {
   int top = SysBorderHeight() + CaptionHeight() + (IsIconic() ? 1 : 0);
   if (skin_data_->BGChanged) {
-    full_repaint_ = !first_paint_done_;
+    if (!CanRepaintTitleOnly() || !Bordered()) full_repaint_ = !first_paint_done_;
     PaintFrame();
     skin_data_->BGChanged = false;
     skin_data_->Updating = false;
@@ -902,11 +1013,13 @@ void TsSkinProvider::PaintClient() {
 
 void TsSkinProvider::RepaintButton(int hitCode) {
   TsCaptionButton* button = ButtonOf(hitCode);
+  TsTitleButton* titleButton = TitleButtonOf(hitCode);
+  const TRect* rect = ButtonRectOf(hitCode);
   TsSkinManager* manager = Manager();
-  if (!button || !manager || IsRectEmpty(&button->Rect) || !first_paint_done_ || !FrameCache() ||
+  if (!rect || !manager || IsRectEmpty(rect) || !first_paint_done_ || !FrameCache() ||
       FrameCache()->Width() != FormWidth() || !form_->HandleAllocated())
     return;
-  const TRect& r = button->Rect;
+  const TRect& r = *rect;
   const int w = r.right - r.left, h = r.bottom - r.top;
   TBitmap* cache = FrameCache();
   // The maximized MDI child's buttons stand on the menu line, whose background is kept whole.
@@ -917,7 +1030,9 @@ void TsSkinProvider::RepaintButton(int hitCode) {
     BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, buttons_bg_->Canvas()->Handle(),
            buttons_bg_->Width() - (cache->Width() - r.left), r.top, SRCCOPY);
   const int image = ButtonImageFor(hitCode);
-  if (manager->IsValidMaskIndex(image)) {
+  if (titleButton) {
+    PaintTitleButton(*titleButton);
+  } else if (manager->IsValidMaskIndex(image)) {
     const bool enabled = ButtonEnabled(hitCode);
     const int mode = !enabled || (button->State == 0 && !form_active_) ? 2 : 1;
     DrawSkinGlyph(cache, {r.left, r.top}, button->State, mode, manager->Masks[image]);
@@ -939,14 +1054,16 @@ void TsSkinProvider::WMNCPaint() {
     menus_initialized_ = true;
     RefreshMenuOwnerDraw();
   }
-  const bool thickBorderless = form_->BorderStyle() == bsNone && (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_THICKFRAME);
-  if (region_changed_ && !region_busy_ && (Bordered() || thickBorderless)) {
+  if (region_changed_ && !region_busy_ && (Bordered() || ThickBorderless())) {
     FillRegionAreas();
     region_changed_ = false;
     SetFormRegion(true);
   }
   HDC dc = GetWindowDC(form_->Handle());
-  PaintAll(dc);
+  if (ThickBorderless())
+    PaintBorderStrips(dc);
+  else
+    PaintAll(dc);
   ReleaseDC(form_->Handle(), dc);
   frame_on_screen_ = true;
   if (mdi_form_) mdi_form_->ConnectToClient();
@@ -1135,6 +1252,28 @@ void TsSkinProvider::UpdateMenus(bool active) {
   }
 }
 
+bool TsSkinProvider::ThickBorderless() const {
+  return form_->BorderStyle() == bsNone && form_->HandleAllocated() &&
+         (GetWindowLongA(form_->Handle(), GWL_STYLE) & WS_THICKFRAME);
+}
+
+// A sizing frame without a caption: only its own thickness of the picture, all round, so the
+// client area under the frame's inner edge is left to the client.
+void TsSkinProvider::PaintBorderStrips(HDC dc) {
+  if (skin_data_->BGChanged) {
+    PaintFrame();
+    skin_data_->BGChanged = false;
+  }
+  TBitmap* cache = FrameCache();
+  if (!cache || cache->Width() == 0) return;
+  HDC src = cache->Canvas()->Handle();
+  const int t = form_->BorderWidth() + 3, w = cache->Width(), h = cache->Height();
+  BitBlt(dc, 0, 0, w, t, src, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, t, t, h - 2 * t, src, 0, t, SRCCOPY);
+  BitBlt(dc, 0, h - t, w, t, src, 0, h - t, SRCCOPY);
+  BitBlt(dc, w - t, t, t, h - 2 * t, src, w - t, t, SRCCOPY);
+}
+
 // ---- window procedure ---------------------------------------------------------------------
 
 void TsSkinProvider::NewWndProc(TMessage& message) {
@@ -1189,6 +1328,7 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
 }
 
 void TsSkinProvider::SkinLoaded(TsSkinManager* manager) {
+  title_bmp_.reset();  // the old skin's title strip
   skin_data_->UpdateIndexes();
   InitButtons();
   if (!form_->BorderIcons().Empty()) RemoveSysMenuStyle();
@@ -1238,6 +1378,7 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       menu_lines_ = -1;
       skin_data_->Updating = false;
       UpdateMenus(skin_data_->Skinned());
+      title_bmp_.reset();
       if (Bordered()) region_changed_ = true;
       if (Showing()) {
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
@@ -1305,6 +1446,7 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       return;
     case WM_SIZE:
       OldWndProc(message);
+      UpdateSystemMenu();  // the window state may have changed
       if (Showing()) {
         // A maximized MDI child's frame is drawn by its parent: the parent's picture is only
         // marked stale here, never marked fresh (a pending rebuild must not be lost).
@@ -1332,6 +1474,7 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
         }
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
         UpdateMenus(true);
+        UpdateSystemMenu();
       }
       return;
     case WM_SETTEXT:
@@ -1444,7 +1587,10 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
     case WM_PRINT: {
       HDC dc = reinterpret_cast<HDC>(message.WParam);
       if (!Showing() || IsLoading() || BeingCreated() || form_->IsDestroying() || skin_data_->Updating) return;
-      PaintAll(dc);
+      if (ThickBorderless())
+        PaintBorderStrips(dc);
+      else
+        PaintAll(dc);
       const int saved = SaveDC(dc);
       SetWindowOrgEx(dc, -ClientOffsetX(), -ClientOffsetY(), nullptr);
       RECT client = ClientRectOf(form_);
@@ -1684,15 +1830,28 @@ void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
   SnapCoord(pos.y, work.top, 0, snap_buffer_);
 }
 
-int TsSkinProvider::AboveButton(int x) const {
-  const TsCaptionButton* present[4];
+int TsSkinProvider::PresentSystemButtons(int (&codes)[4]) const {
   int count = 0;
-  present[count++] = &button_close_;
-  if (MaximizeVisible()) present[count++] = &button_max_;
-  if (MinimizeVisible()) present[count++] = &button_min_;
-  if (form_->BorderIcons().Contains(biHelp)) present[count++] = &button_help_;
-  for (int i = 0; i < count; ++i)
-    if (present[i]->Rect.left <= x && x <= present[i]->Rect.right && !IsRectEmpty(&present[i]->Rect)) return i + 1;
+  if (!form_->BorderIcons().Contains(biSystemMenu) || !system_menu_) return 0;
+  codes[count++] = HTCLOSE;
+  if (MaximizeVisible()) codes[count++] = HTMAXBUTTON;
+  if (MinimizeVisible()) codes[count++] = HTMINBUTTON;
+  if (form_->BorderIcons().Contains(biHelp)) codes[count++] = HTHELP;
+  return count;
+}
+
+int TsSkinProvider::AboveButton(int x) const {
+  auto* self = const_cast<TsSkinProvider*>(this);
+  int codes[4];
+  const int count = PresentSystemButtons(codes);
+  for (int i = 0; i < count; ++i) {
+    const TRect& r = self->ButtonOf(codes[i])->Rect;
+    if (r.left <= x && x <= r.right && !IsRectEmpty(&r)) return i + 1;
+  }
+  for (int i = 0; i < title_buttons_.Count(); ++i) {
+    const RECT& r = title_buttons_.Items(i)->Rect;
+    if (r.left <= x && x <= r.right && !IsRectEmpty(&r)) return count + i + 1;
+  }
   return 0;
 }
 
@@ -1706,20 +1865,20 @@ int TsSkinProvider::HTProcess(TMessage& message) {
       return HTSYSMENU;
     }
     int codes[4];
-    int m = 0;
-    if (form_->BorderIcons().Contains(biSystemMenu)) {
-      codes[m++] = HTCLOSE;
-      if (MaximizeVisible()) codes[m++] = HTMAXBUTTON;
-      if (MinimizeVisible()) codes[m++] = HTMINBUTTON;
-      if (form_->BorderIcons().Contains(biHelp)) codes[m++] = HTHELP;
-    }
-    const int n = m > 0 ? AboveButton(p.x) : 0;
+    const int m = PresentSystemButtons(codes);
+    const int n = AboveButton(p.x);
     if (n >= 1 && n <= m) {
       const int code = codes[n - 1];
       if (code == HTMAXBUTTON && !MaximizeEnabled() && !RestoreEnabled()) return HTCAPTION;
       if (code == HTMINBUTTON && !IsIconic() && !MinimizeEnabled()) return HTCAPTION;
       SetHotHT(code, true);
       return code;
+    }
+    if (n > m && n <= m + title_buttons_.Count()) {
+      const int i = n - m - 1;
+      if (!title_buttons_.Items(i)->Enabled) return HTCAPTION;
+      SetHotHT(HTTITLEBUTTON + i, true);
+      return HTTITLEBUTTON + i;
     }
     return HTCAPTION;
   }
@@ -1773,11 +1932,11 @@ void TsSkinProvider::WMNCHitTest(TMessage& message) {
 // A leave message of the client area (or one left over from before a move) says nothing about
 // a caption button the cursor is still over.
 bool TsSkinProvider::CursorOverHotButton() const {
-  const TsCaptionButton* button = const_cast<TsSkinProvider*>(this)->ButtonOf(hit_code_);
+  const TRect* rect = const_cast<TsSkinProvider*>(this)->ButtonRectOf(hit_code_);
   POINT cursor;
-  if (!button || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != form_->Handle()) return false;
+  if (!rect || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != form_->Handle()) return false;
   const POINT p = ScreenToWindow(cursor);
-  return PtInRect(&button->Rect, p);
+  return PtInRect(rect, p);
 }
 
 void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
@@ -1793,13 +1952,13 @@ void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
     }
   }
   if (hitCode == hit_code_) return;
-  if (TsCaptionButton* previous = ButtonOf(hit_code_)) {
-    previous->State = 0;
+  if (int* previous = ButtonStateOf(hit_code_)) {
+    *previous = 0;
     if (repaint) RepaintButton(hit_code_);
   }
   hit_code_ = hitCode;
-  if (TsCaptionButton* button = ButtonOf(hitCode)) {
-    button->State = 1;
+  if (int* state = ButtonStateOf(hitCode)) {
+    *state = 1;
     // The non-client area tells us when the mouse leaves it.
     if (form_ && form_->HandleAllocated()) {
       TRACKMOUSEEVENT track{sizeof track, TME_LEAVE | TME_NONCLIENT, form_->Handle(), 0};
@@ -1811,14 +1970,14 @@ void TsSkinProvider::SetHotHT(int hitCode, bool repaint) {
 }
 
 void TsSkinProvider::SetPressedHT(int hitCode) {
-  if (TsCaptionButton* previous = ButtonOf(hit_code_); previous && hit_code_ != hitCode) {
-    previous->State = 0;
+  if (int* previous = ButtonStateOf(hit_code_); previous && hit_code_ != hitCode) {
+    *previous = 0;
     RepaintButton(hit_code_);
   }
   hit_code_ = hitCode;
-  if (TsCaptionButton* button = ButtonOf(hitCode)) {
+  if (int* state = ButtonStateOf(hitCode)) {
     const bool allowed = hitCode != HTMAXBUTTON || MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
-    if (allowed) button->State = 2;
+    if (allowed) *state = 2;
   }
   ButtonPressed = true;
   RepaintButton(hitCode);
@@ -1841,10 +2000,25 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
       return;
     case HTMDICLOSE: SetPressedHT(code); return;
     case HTSYSMENU:
-      // The system menu is the form's own; without it the system's default stands.
-      OldWndProc(message);
+      // The system menu is the form's own; without skinned popups the system's default stands.
+      if (!Manager()->SkinnedPopups()) {
+        OldWndProc(message);
+        return;
+      }
+      SetHotHT(0, true);
+      {
+        const POINT origin = FormLeftTop();
+        const TRect icon = IconRect();
+        DropSysMenu(origin.x + SysBorderWidth(), origin.y + (icon.bottom - icon.top) + BottomFrameHeight());
+      }
       return;
     default: break;
+  }
+  if (TsTitleButton* button = TitleButtonOf(code)) {
+    SetPressedHT(code);
+    const POINT at = PointOf(message.LParam);
+    if (button->OnMouseDown) button->OnMouseDown(button, TMouseButton::mbLeft, TShiftState{}, at.x, at.y);
+    return;
   }
   if (IsIconic()) {
     form_->Perform(WM_SYSCOMMAND, SC_DRAGMOVE, 0);
@@ -1895,6 +2069,7 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       if (ButtonPressed) {
         SetHotHT(0, true);
         SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
+        UpdateSystemMenu();
       }
       return;
     case HTMINBUTTON:
@@ -1910,6 +2085,7 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       if (ButtonPressed) {
         SendMessageA(form_->Handle(), WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
         SetHotHT(0, true);
+        UpdateSystemMenu();
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
       }
       return;
@@ -1923,6 +2099,14 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
       }
       return;
     default: break;
+  }
+  if (TsTitleButton* button = TitleButtonOf(code)) {
+    // Cleared before the handler runs, which may take the form away.
+    const bool pressed = ButtonPressed;
+    const POINT at = PointOf(message.LParam);
+    SetHotHT(0, true);
+    if (pressed && button->OnMouseUp) button->OnMouseUp(button, TMouseButton::mbLeft, TShiftState{}, at.x, at.y);
+    return;
   }
   if (resize_mode_ == rmBorder && !IsMaximized() && DragActive && Drag.armed) {
     EndDragFrame();
@@ -1938,6 +2122,7 @@ void TsSkinProvider::WMNCLButtonDblClk(TMessage& message) {
     form_->Close();
   } else if (code == HTCAPTION && (MaximizeEnabled() || RestoreEnabled())) {
     SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() || IsIconic() ? SC_RESTORE : SC_MAXIMIZE, 0);
+    UpdateSystemMenu();
   }
   message.Result = 0;
 }
@@ -1961,8 +2146,28 @@ void TsSkinProvider::WMNCRButtonUp(TMessage& message) {
   }
 }
 
-// The provider's own system menu drops here once the form carries one.
-void TsSkinProvider::DropSysMenu(int, int) {}
+void TsSkinProvider::UpdateSystemMenu() {
+  if (system_menu_) system_menu_->UpdateItems();
+}
+
+void TsSkinProvider::DropSysMenu(int x, int y) {
+  if (!system_menu_ || !form_) return;
+  if (make_skin_menu_) {
+    // The skins to choose from are listed afresh each time.
+    TMenuItem* items = system_menu_->Items();
+    if (items->Count() > 0 && items->Items(0)->Name() == "SkinSelectItem") {
+      items->Delete(0);
+      if (items->Count() > 0 && items->Items(0)->IsLine()) items->Delete(0);
+    }
+    system_menu_->MakeSkinItems();
+  }
+  system_menu_->UpdateItems();
+  TsSkinManager* manager = Manager();
+  if (manager && manager->SkinableMenus() && manager->SkinnedPopups())
+    manager->SkinableMenus()->HookPopupMenu(system_menu_, manager->SkinData()->Active);
+  system_menu_->SetPopupComponent(form_);
+  system_menu_->Popup(x, y);
+}
 
 void TsSkinProvider::WMMouseMove(TMessage& message) {
   OldWndProc(message);

@@ -22,6 +22,7 @@
 #include "gui/Messages.h"
 #include "skin/core/sCommonData.h"
 #include "skin/forms/acCtrlAdapter.h"
+#include "skin/forms/sSystemMenu.h"
 
 namespace kw {
 
@@ -45,6 +46,8 @@ struct TsCaptionButton {
 
 // Hit codes of the caption beyond the system's.
 inline constexpr int HTMDICLOSE = 101, HTMDIMAX = 102, HTMDIMIN = 103;
+// Title button i answers HTTITLEBUTTON + i.
+inline constexpr int HTTITLEBUTTON = 1000;
 // Asked of a form before its first frame paint: answering FormKeepsRegionAnswer keeps its region.
 inline constexpr UINT WM_FORMKEEPSREGION = 0xBC4D;
 inline constexpr WPARAM FormKeepsRegionAnswer = 0x41A2;
@@ -89,6 +92,11 @@ class TsSkinProvider : public TComponent {
   void SetTitleSkin(const std::string& value);
   bool UseGlobalColor() const { return use_global_color_; }
   void SetUseGlobalColor(bool value);
+  // Extra title-bar buttons, left of the caption buttons (hit codes HTTITLEBUTTON + index).
+  TsTitleButtons* TitleButtons() { return &title_buttons_; }
+  void SetTitleButtons(const TsTitleButtons& value) { title_buttons_.Assign(value); }
+  // The title icon's own picture and size.
+  TsTitleIcon* TitleIcon() { return &title_icon_; }
   // Asked before the adapter skins a plain control of the form.
   TAddItemEvent OnSkinItem;
 
@@ -173,7 +181,10 @@ class TsSkinProvider : public TComponent {
   // The window's title section (TitleSkin, else "FORMTITLE").
   std::string TitleSkinSection() const;
 
-  // What the system menu allows now, by the form's border style, icons and state.
+  // The form's own system menu (made when the form is prepared under a skin), or nullptr.
+  TsSystemMenu* SystemMenu() const { return system_menu_; }
+  // What the system menu shows and allows now (false without one): its items follow the
+  // form's border style, icons and state.
   bool MaximizeVisible() const;
   bool MinimizeVisible() const;
   bool MaximizeEnabled() const;
@@ -202,8 +213,12 @@ class TsSkinProvider : public TComponent {
   int HTProcess(TMessage& message);
   void SetHotHT(int hitCode, bool repaint = true);
   void SetPressedHT(int hitCode);
-  // The 1-based number of the present caption button spanning X (window coordinates), 0 none.
+  // The 1-based number of the present caption button spanning X (window coordinates), 0 none;
+  // title buttons are numbered after the system ones.
   int AboveButton(int x) const;
+  // The title button of a hit code, or nullptr.
+  TsTitleButton* TitleButtonOf(int hitCode);
+  int TitleButtonWidth(const TsTitleButton& button) const;
 
  private:
   void NewWndProc(TMessage& message);
@@ -216,6 +231,7 @@ class TsSkinProvider : public TComponent {
   void SkinRemoved(TsSkinManager* manager);
   void ApplyGlobalColor();
   void RemoveSysMenuStyle();
+  void UpdateSystemMenu();
 
   void WMNCPaint();
   void WMNCActivate(TMessage& message);
@@ -256,6 +272,7 @@ class TsSkinProvider : public TComponent {
   void DrawDragFrame();
   void MoveDragFrame(POINT screen);
   void EndDragFrame();
+  // Shows the system menu at a screen point, as a skinned popup when the skin draws popups.
   void DropSysMenu(int x, int y);
 
   void PaintMenuLine();
@@ -327,6 +344,25 @@ class TsSkinProvider : public TComponent {
   TRect hot_menu_rect_{};
   std::unique_ptr<TacScrollWnd> scroll_wnd_;
   TOwned<TForm> menu_loop_wnd_;
+  // Owned as a component of the provider; freed with it.
+  TsSystemMenu* system_menu_ = nullptr;
+  TsTitleButtons title_buttons_{this};
+  TsTitleIcon title_icon_;
+  // The hit codes of the present system buttons, in their order from the right; their count.
+  int PresentSystemButtons(int (&codes)[4]) const;
+  void PaintTitleButton(TsTitleButton& button);
+  void UpdateTitleButtonImages();
+  int* ButtonStateOf(int hitCode);
+  const TRect* ButtonRectOf(int hitCode);
+
+  // The title strip of the picture as it was before the title was painted over it, kept when the
+  // form's section asks for title-only repaints.
+  std::unique_ptr<TBitmap> title_bmp_;
+  bool CanRepaintTitleOnly() const;
+  void SaveTitleBmp();
+  // A borderless form with a sizing frame gets only its frame strips painted.
+  bool ThickBorderless() const;
+  void PaintBorderStrips(HDC dc);
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.

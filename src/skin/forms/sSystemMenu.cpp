@@ -152,6 +152,20 @@ void TsTitleButton::SetName(const std::string& name) {
   name_ = name;
 }
 
+void TsTitleButton::Assign(const TPersistent& source) {
+  const auto* other = dynamic_cast<const TsTitleButton*>(&source);
+  if (!other) {
+    TCollectionItem::Assign(source);
+    return;
+  }
+  UseSkinData = other->UseSkinData;
+  Enabled = other->Enabled;
+  OnMouseUp = other->OnMouseUp;
+  OnMouseDown = other->OnMouseDown;
+  name_ = other->name_;
+  glyph_.Assign(other->glyph_);
+}
+
 TsTitleButtons::TsTitleButtons(TsSkinProvider* owner) : TCollectionOf<TsTitleButton>(owner), Provider(owner) {}
 
 }  // namespace kw

@@ -66,15 +66,20 @@ class TsTitleButton : public TCollectionItem {
   bool Enabled = true;
   TMouseEvent OnMouseUp;
   TMouseEvent OnMouseDown;
-  // Written by the provider: where the button is in the title bar and how it looks now.
+  // Written by the provider: where the button is in the title bar, how it looks now (0 normal,
+  // 1 hot, 2 pressed) and the skin image it is drawn with (-1 none).
   RECT Rect{};
   int State = 0;
+  int ImageIndex = -1;
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name);
   TBitmap* Glyph() { return &glyph_; }
+  const TBitmap* Glyph() const { return &glyph_; }
   void SetGlyph(const TBitmap& glyph) { glyph_.Assign(glyph); }
   std::string GetDisplayName() const override { return name_; }
+  // Copies the published settings of another title button.
+  void Assign(const TPersistent& source) override;
 
  private:
   std::string name_ = "TsTitleButton";

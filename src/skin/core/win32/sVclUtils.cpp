@@ -7,6 +7,7 @@
 #include "gui/Control.h"
 #include "gui/Form.h"
 #include "gui/Icon.h"
+#include "skin/forms/sDialogs.h"
 
 namespace kw {
 
@@ -43,7 +44,7 @@ TRect GetWorkArea() {
 }
 
 void ShowSkinnedError(const std::string& message) {
-  MessageBoxA(GetActiveWindow(), message.c_str(), "Error", MB_OK | MB_ICONERROR);
+  ShowSkinnedMessage(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
 }
 
 std::unique_ptr<TIcon> GetFileIcon(const std::string& fileName, UINT flags) {
