@@ -432,7 +432,10 @@ void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
       const RECT tab = SkinTabRect(active, true);
       ExcludeClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
     }
-    CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc);
+    // On its own window DC the active page's window is clipped away: its part is not copied.
+    RECT page{};
+    const bool covered = !given && LargestShownChild(this, page);
+    CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, false, covered ? &page : nullptr);
     PaintGraphicControls(dc, this, {0, 0});
     RestoreDC(dc, saved);
     if (tabs && active >= 0 && ActivePage()->TabVisible()) DrawSkinTab(active, 2, dc);

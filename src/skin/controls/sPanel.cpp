@@ -60,7 +60,7 @@ void TsPanel::PrepareCache() {
   sd->BGChanged = false;
 }
 
-void TsPanel::PaintToDC(HDC dc, bool sendUpdated) {
+void TsPanel::PaintToDC(HDC dc, bool sendUpdated, const RECT* covered) {
   TsCommonData* sd = skin_data_.get();
   if (IsDestroying() || (Parent() && Parent()->ControlState().Contains(csCreating)) || !sd->Skinned(false)) return;
   sd->Updating = sd->GetUpdating();
@@ -75,7 +75,7 @@ void TsPanel::PaintToDC(HDC dc, bool sendUpdated) {
     sd->HalfVisible = false;
   }
   if (changed && !sd->ExtFlag) PrepareCache();
-  CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc);
+  CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, false, covered);
   PaintGraphicControls(dc, this, {0, 0});
   if (sendUpdated) BroadcastParentUpdated(this);
 }
@@ -170,7 +170,9 @@ void TsPanel::WndProc(TMessage& m) {
         PAINTSTRUCT ps{};
         HDC given = reinterpret_cast<HDC>(m.WParam);
         HDC dc = given ? given : BeginPaint(Handle(), &ps);
-        PaintToDC(dc, true);
+        // Its own paint DC clips the child windows away: the largest one's part is not copied.
+        RECT child{};
+        PaintToDC(dc, true, !given && LargestShownChild(this, child) ? &child : nullptr);
         if (!given) EndPaint(Handle(), &ps);
       }
       return;

@@ -23,8 +23,9 @@ class TsPanel : public TPanel {
 
   void PrepareCache();
   // Copies the picture into the DC around the children, paints the graphic children over it
-  // and, when asked, tells the child windows the panel is painted.
-  virtual void PaintToDC(HDC dc, bool sendUpdated);
+  // and, when asked, tells the child windows the panel is painted. What `covered` holds (a
+  // child window the DC clips away) is not copied.
+  virtual void PaintToDC(HDC dc, bool sendUpdated, const RECT* covered = nullptr);
 
  protected:
   void Loaded() override;

@@ -1,6 +1,7 @@
 #include "skin/core/sCommonData.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/TextUtils.h"
 #include "gui/Edit.h"
@@ -436,7 +437,7 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
 }
 
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   bool paintBorders) {
+                   bool paintBorders, const RECT* covered) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
   if (paintBorders) PaintSkinBorders(state, 0);
   const int saved = SaveDC(dc);
@@ -453,9 +454,36 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
       ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
   }
-  BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, state->CacheBmp()->Canvas()->Handle(),
-         source.x, source.y, SRCCOPY);
+  // A blit reads the whole of its source rectangle, however little of it the clip lets through:
+  // around a covered part, only the four strips that show are copied.
+  RECT hole{};
+  std::vector<RECT> parts{rect};
+  if (covered && IntersectRect(&hole, covered, &rect))
+    parts = {{rect.left, rect.top, rect.right, hole.top},
+             {rect.left, hole.bottom, rect.right, rect.bottom},
+             {rect.left, hole.top, hole.left, hole.bottom},
+             {hole.right, hole.top, rect.right, hole.bottom}};
+  HDC cache = state->CacheBmp()->Canvas()->Handle();
+  for (const RECT& part : parts) {
+    if (IsRectEmpty(&part)) continue;
+    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, cache,
+           source.x + part.left - rect.left, source.y + part.top - rect.top, SRCCOPY);
+  }
   RestoreDC(dc, saved);
+}
+
+bool LargestShownChild(TWinControl* control, RECT& bounds) {
+  if (!control->HandleAllocated() || !(GetWindowLongPtrA(control->Handle(), GWL_STYLE) & WS_CLIPCHILDREN)) return false;
+  int64_t largest = 0;
+  for (int i = 0; i < control->ControlCount(); ++i) {
+    auto* child = dynamic_cast<TWinControl*>(control->Controls(i));
+    if (!child || !child->HandleAllocated() || !IsWindowVisible(child->Handle())) continue;
+    const int64_t area = int64_t(child->Width()) * child->Height();
+    if (area <= largest) continue;
+    largest = area;
+    bounds = child->BoundsRect();
+  }
+  return largest > 0;
 }
 
 TsBoundLabel::~TsBoundLabel() { SetActive(false); }

@@ -125,9 +125,13 @@ bool CommonWndProc(TMessage& message, TsCommonData* state);
 // areas of the control's graphic and opaque children alone. With paintBorders the corners the
 // border image leaves open are first filled in the cache with what lies under the control. The
 // control's client area, where its children stand, starts at rect's corner of the DC (a form's
-// window DC holds its frame before the client area).
+// window DC holds its frame before the client area). What `covered` (DC coordinates) holds, a
+// child window that paints itself there, is not copied.
 void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, const RECT& rect, HDC dc,
-                   bool paintBorders = false);
+                   bool paintBorders = false, const RECT* covered = nullptr);
+// The bounds of the shown child window that covers the most of the control, which a paint on
+// the control's own DC (children clipped) need not copy; false when it has none.
+bool LargestShownChild(TWinControl* control, RECT& bounds);
 
 // A caption label that follows its control. While Active, a label stands on the control's
 // parent, placed by Layout: left of the control, or above it at its left, centre or right.
