@@ -507,7 +507,7 @@ void TCustomForm::ScrollTo(POINT pos) {
 
 void TCustomForm::WMScroll(TMessage& m) {
   const int bar = m.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
-  SCROLLINFO si{sizeof si, SIF_ALL};
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   if (!GetScrollInfo(Handle(), bar, &si)) return;
   const int page = std::max<int>(static_cast<int>(si.nPage), 1);
   const int last = std::max(0, si.nMax - page + 1);

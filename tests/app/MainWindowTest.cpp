@@ -376,10 +376,14 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
     const std::string otherName = other == kw::wsMaximized ? "maximised" : "normal";
     EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << stop.name << ", " << otherName;
     SavePainted(*form, "main-window-" + std::string(stop.name) + "-" + otherName);
-    if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+    if (stop.page == 1) {
+      EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+    }
     form->SetWindowState(stop.designed);
     ASSERT_TRUE(InState(*form, stop.designed)) << stop.name;
-    if (stop.page == 1) EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+    if (stop.page == 1) {
+      EXPECT_EQ(form->tvDirs->Width(), form->Width() / 5) << "the tree takes a fifth of the window";
+    }
   }
 }
 

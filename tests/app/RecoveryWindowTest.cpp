@@ -425,7 +425,9 @@ TEST_F(RecoveryWindow, AnExistingTargetIsRenamedOverwrittenOrSkipped) {
     Recover(dest.string() + "\\");
     EXPECT_TRUE(Bytes(dest / "$EADME.TXT") == (c.written == "$EADME.TXT" ? readme : "old"));
     EXPECT_EQ(Bytes(dest / "$EADME_1.TXT"), "old");
-    if (!c.written.empty()) EXPECT_TRUE(Bytes(dest / c.written) == readme);
+    if (!c.written.empty()) {
+      EXPECT_TRUE(Bytes(dest / c.written) == readme);
+    }
     EXPECT_EQ(Tree(dest).size(), c.written == "$EADME_3.TXT" ? 4u : 3u);
   }
 }
@@ -556,7 +558,9 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   };
   Recover(dest.string());
   EXPECT_EQ(boxes.size(), 2u) << "the question, then the end";
-  if (boxes.size() == 2) EXPECT_EQ(boxes[1], kStoppedAtFirst);
+  if (boxes.size() == 2) {
+    EXPECT_EQ(boxes[1], kStoppedAtFirst);
+  }
   for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
   EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";

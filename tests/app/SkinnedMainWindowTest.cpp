@@ -173,7 +173,7 @@ TEST_F(SkinnedMainWindow, TheTitleShowsTheProgramsIconAtItsSmallSize) {
   ICONINFO info{};
   ASSERT_TRUE(GetIconInfo(icon, &info));
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof bi.bmiHeader, size, -size, 1, 32, BI_RGB};
+  bi.bmiHeader = {sizeof bi.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   std::vector<std::uint32_t> argb(size * size);
   HDC screen = GetDC(nullptr);
   ASSERT_EQ(GetDIBits(screen, info.hbmColor, 0, size, argb.data(), &bi, DIB_RGB_COLORS), size);

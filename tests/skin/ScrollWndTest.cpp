@@ -58,7 +58,7 @@ class TScrollProbe : public TCustomControl {
   }
   void WndProc(TMessage& m) override {
     if (m.Msg == WM_VSCROLL) {
-      SCROLLINFO si{sizeof si, SIF_ALL};
+      SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
       GetScrollInfo(Handle(), SB_VERT, &si);
       switch (m.WParamLo()) {
         case SB_LINEDOWN: si.nPos += 1; break;

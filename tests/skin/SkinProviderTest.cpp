@@ -745,7 +745,9 @@ TEST_F(SkinProviderMenuTest, WhatTheFormCannotDoIsGrayedOrLeftOut) {
     TMenuItem* items[] = {sys()->ItemMaximize, sys()->ItemMinimize, sys()->ItemSize};
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(menu.Shows(items[i]->Command()), c.shown[i]) << items[i]->Name();
-      if (c.shown[i]) EXPECT_EQ(menu.Grayed(items[i]->Command()), c.grayed[i]) << items[i]->Name();
+      if (c.shown[i]) {
+        EXPECT_EQ(menu.Grayed(items[i]->Command()), c.grayed[i]) << items[i]->Name();
+      }
     }
     EXPECT_TRUE(menu.Shows(sys()->ItemMove->Command()));
     EXPECT_TRUE(menu.Shows(sys()->ItemClose->Command()));
@@ -909,7 +911,7 @@ TEST_F(SkinProviderTest, OneChildNamedByTheCommandValueIsPaintedAloneOverTheForm
       const TColor p = CachePixel(bmp.get(), x, y);
       if (p == CachePixel(provider->FrameCache(), x + provider->ClientOffsetX(), y + provider->ClientOffsetY()))
         ++picture;
-      else if (p == ColorToRGB(label->Font()->Color()))
+      else if (p == static_cast<TColor>(ColorToRGB(label->Font()->Color())))
         ++text;
     }
   EXPECT_GT(picture, label->Width() * label->Height() / 2);
