@@ -35,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The shortest time between a window appearing and a user's first click on it.
+constexpr DWORD kUserPauseMs = 300;
+
 double Seconds(Clock::time_point From) { return std::chrono::duration<double>(Clock::now() - From).count(); }
 
 // The program's own message loop (as Application->Run runs it) until Done holds; a timer wakes
@@ -134,8 +137,10 @@ int main(int argc, char** argv) {
   {
     auto form = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
     form->Show();
-    // The user clicks a window that has been drawn: what its showing left to do is done first.
-    kw::Application->ProcessMessages();
+    // The user clicks a window that has been drawn and has sat on the screen for a moment, as
+    // no hand clicks sooner: the window's messages of that moment are handled first.
+    const DWORD shown = GetTickCount();
+    RunUntil([&] { return GetTickCount() - shown >= kUserPauseMs; });
     std::string lastBox;
     int boxes = 0;
     kw::Application->MessageBoxHook = [&](const std::string& Text, const std::string& Caption, UINT) {

@@ -86,9 +86,17 @@ void TfrmMainFormSk::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TfrmMainFormSk::sTabSheet1Show(TObject*) {
+  StepsAheadTimer->SetEnabled(true);
   if (!EngineMustInit) return;
   InitEngine();
   EngineMustInit = false;
+}
+
+void TfrmMainFormSk::StepsAheadTimerTimer(TObject*) {
+  StepsAheadTimer->SetEnabled(false);
+  // A timer's message comes once step 1 is painted and nothing else waits: making step 2's
+  // windows here keeps that work out of the Start Scan click, which then only shows them.
+  if (Step == 0 && Showing()) sTabSheet2->MakeWindowsAhead();
 }
 
 void TfrmMainFormSk::sTabSheet2Resize(TObject*) {

@@ -119,6 +119,8 @@ class TfrmMainFormSk : public TForm {
   TActionManager* ActionManager1;
   TStandardColorMap* StandardColorMap1;
   TTimer* Timer1;
+  // Makes step 2's windows while the user reads step 1 (see StepsAheadTimerTimer).
+  TTimer* StepsAheadTimer;
   TAction* acSelectAll;
   TAction* acSelectNone;
   TAction* acInvertSel;
@@ -177,6 +179,7 @@ class TfrmMainFormSk : public TForm {
 
   // The banner.
   void Timer1Timer(TObject* Sender);
+  void StepsAheadTimerTimer(TObject* Sender);
   void Image1Click(TObject* Sender);
 
   // Answers the folder pickers of "Add Folder" and "Browse" when set.

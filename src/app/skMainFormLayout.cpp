@@ -122,6 +122,11 @@ void TfrmMainFormSk::CreateComponents() {
   Timer1->SetName("Timer1");
   Timer1->SetInterval(30000);
   Timer1->SetOnTimer(TNotifyEvent(this, &TfrmMainFormSk::Timer1Timer));
+  StepsAheadTimer = Create<TTimer>(this);
+  StepsAheadTimer->SetName("StepsAheadTimer");
+  StepsAheadTimer->SetEnabled(false);
+  StepsAheadTimer->SetInterval(1);
+  StepsAheadTimer->SetOnTimer(TNotifyEvent(this, &TfrmMainFormSk::StepsAheadTimerTimer));
 }
 
 void TfrmMainFormSk::CreateBanner() {

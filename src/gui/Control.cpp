@@ -422,10 +422,7 @@ void TControl::Repaint() {
 }
 
 void TControl::BringToFront() {
-  if (!parent_) return;
-  TWinControl* p = parent_;
-  p->RemoveControl(this);
-  p->InsertControl(this);
+  if (parent_) parent_->BringControlToFront(this);
 }
 
 void TControl::Click() {

@@ -225,6 +225,13 @@ void TWinControl::UpdateShowing() {
   }
 }
 
+void TWinControl::MakeWindowsAhead() {
+  if (!CanCreateHandle()) return;
+  HandleNeeded();
+  for (TControl* c : std::vector<TControl*>(controls_))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+}
+
 void TWinControl::UpdateControlState() {
   for (TWinControl* p = Parent(); p; p = p->Parent())
     if (!p->Showing()) return;
@@ -235,8 +242,11 @@ void TWinControl::UpdateControlState() {
 
 void TWinControl::CMShowingChanged(TMessage&) {
   SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
-               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (showing_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | ChildEraseFlag() |
+                   (showing_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
+
+UINT TWinControl::ChildEraseFlag() const { return Parent() ? SWP_DEFERERASE : 0; }
 
 void TWinControl::CMVisibleChanged(TMessage& m) {
   if (!Visible() && Focused()) {
@@ -312,6 +322,17 @@ void TWinControl::RemoveControl(TControl* control) {
   control->parent_ = nullptr;
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), FALSE);
   Realign();
+}
+
+void TWinControl::BringControlToFront(TControl* control) {
+  const auto it = std::find(controls_.begin(), controls_.end(), control);
+  if (it == controls_.end()) return;
+  std::rotate(it, it + 1, controls_.end());
+  if (auto* w = dynamic_cast<TWinControl*>(control); w && w->handle_)
+    SetWindowPos(w->handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  else
+    control->Invalidate();
+  Realign();  // controls of one alignment are placed in their order
 }
 
 bool TWinControl::ContainsControl(TControl* control) const {
@@ -482,7 +503,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (left == Left() && top == Top() && width == Width() && height == Height()) return;
   const bool resized = width != Width() || height != Height();
   if (handle_ && !IsIconic(handle_)) {
-    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | ChildEraseFlag());
     // A window the system would not move (a maximized form) keeps its own bounds.
     UpdateBounds();
   } else {

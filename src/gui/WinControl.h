@@ -32,6 +32,9 @@ class TWinControl : public TControl {
   HWND Handle();
   bool HandleAllocated() const { return handle_ != nullptr; }
   void HandleNeeded() { Handle(); }
+  // Makes the windows of this hidden control and of its visible children ahead of its showing:
+  // showing it later then shows one window instead of making them all.
+  void MakeWindowsAhead();
   // The window a parentless control lives in (a control placed on a foreign window).
   HWND ParentWindow() const { return parent_window_; }
   void SetParentWindow(HWND wnd);
@@ -54,6 +57,8 @@ class TWinControl : public TControl {
   TControl* Controls(int index) const { return controls_.at(index); }
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
+  // Puts a child on top of its siblings; its window stays (and keeps its state).
+  void BringControlToFront(TControl* control);
   bool ContainsControl(TControl* control) const;
   // The visible child at a client point, topmost first; graphic children only unless asked.
   TControl* ControlAtPos(POINT p, bool allowDisabled, bool allowWinControls = false);
@@ -125,6 +130,10 @@ class TWinControl : public TControl {
   void UpdateControlState();
   // Reads the window's position back after the system moved or sized it.
   void UpdateBounds();
+  // A child window moved, sized, shown or hidden leaves the erasing of what it uncovers to the
+  // next paint: otherwise the system erases its parent and all the parent holds at once, again
+  // for each child a layout moves.
+  UINT ChildEraseFlag() const;
 
   virtual void AlignControls(TControl* control, RECT& rect);
   virtual void AdjustClientRect(RECT& rect);

@@ -55,6 +55,28 @@ TEST_F(FormTest, AlignsChildrenAndFollowsAnchorsWhenResized) {
   EXPECT_TRUE(SameRect(corner->BoundsRect(), {350, 210, 390, 220}));
 }
 
+TEST_F(FormTest, AChildMovedLeavesItsParentsErasingToThePaint) {
+  // Erasing the parent inside each move would repaint the parent and all it holds once for every
+  // child a layout moves: the uncovered part is erased with the next paint instead.
+  form->SetBounds(60, 60, 320, 240);
+  auto* parent = kw::Create<StandardControl>(form.get(), "STATIC");
+  parent->SetParent(form.get());
+  parent->SetBounds(10, 10, 280, 180);
+  auto* child = kw::Create<PaintedBox>(form.get());
+  child->SetParent(parent);
+  child->SetBounds(10, 10, 100, 60);
+  form->Show();
+  ASSERT_TRUE(kwtest::PumpUntil([&] { return child->paints > 0; }));
+  kw::Application->ProcessMessages();
+  parent->received.clear();
+
+  child->SetBounds(120, 80, 100, 60);
+  child->SetVisible(false);
+  EXPECT_TRUE(kwtest::Only(parent->received, {WM_ERASEBKGND}).empty()) << "erased inside the move";
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return !kwtest::Only(parent->received, {WM_ERASEBKGND}).empty(); }))
+      << "the uncovered part is never erased";
+}
+
 TEST_F(FormTest, LoadingDefersAlignmentUntilLoaded) {
   form->SetClientWidth(200);
   form->SetClientHeight(100);

@@ -161,4 +161,35 @@ TEST_F(Pages, AHiddenPageResizedAndThenShownHasItsChildrenWhereTheirAnchorsPutTh
   expectAnchored("shown again after the page control grew");
 }
 
+TEST_F(Pages, APageKeepsItsWindowsAndMayHaveThemMadeAhead) {
+  auto* button = kw::Create<kw::TButton>(form.get());
+  button->SetParent(sheets[1]);
+  button->SetBounds(20, 20, 80, 24);
+  pages->SetActivePageIndex(0);
+  form->Show();
+  kwtest::Settle(30);
+  ASSERT_FALSE(button->HandleAllocated()) << "a page never shown has no windows yet";
+
+  sheets[1]->MakeWindowsAhead();
+  ASSERT_TRUE(button->HandleAllocated());
+  const HWND made = button->Handle();
+  EXPECT_FALSE(IsWindowVisible(made)) << "made ahead, not shown";
+  EXPECT_TRUE(IsWindowVisible(sheets[0]->Handle()));
+
+  pages->SetActivePageIndex(1);
+  EXPECT_EQ(button->Handle(), made) << "shown, not made again";
+  EXPECT_TRUE(IsWindowVisible(made));
+  EXPECT_EQ(GetWindow(pages->Handle(), GW_CHILD), sheets[1]->Handle()) << "the shown page lies on top";
+  RECT r{};
+  GetWindowRect(made, &r);
+  MapWindowPoints(nullptr, sheets[1]->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 20);
+
+  pages->SetActivePageIndex(0);
+  pages->SetActivePageIndex(1);
+  EXPECT_EQ(button->Handle(), made) << "a page shown again keeps its windows";
+  EXPECT_EQ(GetWindow(pages->Handle(), GW_CHILD), sheets[1]->Handle());
+}
+
 }  // namespace
