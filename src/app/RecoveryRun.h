@@ -44,6 +44,7 @@ class TRecoveryRun {
   void Logged(TMessageType Level, const std::string& Line);
   // The user stopped the recovery: the questions still coming are answered with skip.
   void Stop();
+  bool Stopped() const;
   // The engine copied a block of the file in progress (from the engine's thread).
   void FileProgressed();
 
@@ -78,7 +79,6 @@ class TRecoveryRun {
  private:
   void AnswerTargetName(std::string& Name);
   void AnswerExisting(std::string& Name);
-  bool Stopped() const;
 
   // A question answered with skip because the run was stopped.
   void CutByStop();

@@ -140,6 +140,9 @@ void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& File
 
 void TfrmMainFormSk::AskUser(const std::function<void()>& Ask) {
   TThread::Synchronize(nullptr, [&] {
+    // A question sent just before a stop (the Stop button, the window closing) arrives after
+    // it: the stop has answered it, with the caller's Cancel or skip, and it is not shown.
+    if (Recovery && Recovery->Stopped()) return;
     QuestionOpen = true;
     try {
       Ask();

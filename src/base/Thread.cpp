@@ -70,6 +70,11 @@ void SetWakeMainThread(std::function<void()> wake) {
   Sync().wake = std::move(wake);
 }
 
+std::function<void()> WakeMainThread() {
+  std::lock_guard lock(Sync().wakeLock);
+  return Sync().wake;
+}
+
 TThread::~TThread() {
   const bool self = std::this_thread::get_id() == threadId_;
   if (started_ && !self && !finished_.load()) {

@@ -115,6 +115,7 @@ bool CheckSynchronize(int timeoutMs = 0);
 // Called (on the queuing thread) whenever a call is queued, so the GUI's message loop can be
 // woken; nullptr for none.
 void SetWakeMainThread(std::function<void()> wake);
+std::function<void()> WakeMainThread();
 
 // The thread that ran static initialisation (the process's main thread).
 std::thread::id MainThreadID();

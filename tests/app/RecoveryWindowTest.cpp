@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,9 +25,11 @@
 #include "app/skMainForm.h"
 #include "base/FileUtils.h"
 #include "base/StringList.h"
+#include "base/Thread.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "gui/UtilityWindow.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
@@ -699,6 +702,42 @@ TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
   EXPECT_EQ(Bytes(dest / three[1]), "old");
   EXPECT_EQ(Bytes(dest / three[2]), "old");
   EXPECT_TRUE(Idle());
+}
+
+// A question the run sent just before the window was closed reaches the window after the close
+// has stopped the run: it is answered as Cancel and not shown.
+TEST_F(RecoveryWindow, AQuestionOnItsWayWhenTheWindowClosesIsNotShown) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("late");
+  PromptOverExistingTargets(dest);
+  // A message ahead of the close holds this thread until the run's next question is on its way.
+  std::atomic<bool> queued{false};
+  const std::function<void()> wake = kw::WakeMainThread();
+  kw::SetWakeMainThread([&queued, wake] {
+    queued = true;
+    if (wake) wake();
+  });
+  const HWND holder = kw::AllocateHWnd(kw::TWndMethod([&](kw::TMessage& m) {
+    if (m.Msg != WM_USER) return;
+    const DWORD start = GetTickCount();
+    while (!queued && GetTickCount() - start < 5000) Sleep(1);
+  }));
+  answers = {IDYES};
+  onBox = [&] {
+    if (boxes.size() > 1) return;
+    queued = false;
+    PostMessageA(holder, WM_USER, 0, 0);
+    PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+  };
+  form->edDestFolder->SetText(dest.string());
+  Click(form->btnStartRecovery);
+  const bool freed = RunUntil([] { return kw::UndeleteMaster == nullptr; });
+  kw::SetWakeMainThread(wake);
+  kw::DeallocateHWnd(holder);
+  ASSERT_TRUE(freed) << "the engine was not freed";
+  EXPECT_TRUE(queued) << "the next question never came";
+  ASSERT_EQ(boxes.size(), 1u) << "the question that came after the close was shown: " << boxes.back().text;
+  EXPECT_EQ(Bytes(dest / three[1]), "old");
 }
 
 // A close posted while a question is on screen (the system's restart manager or another program
