@@ -10,6 +10,7 @@
 
 #include "Timing.h"
 #include "skin/core/sGradient.h"
+#include "skin/core/sMaskPixels.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sVclUtils.h"
 
@@ -62,6 +63,15 @@ int main() {
   Measure("CopyTransparent24 (full screen, key)", [&] { CopyTransparent24(dst.rows, src.rows, 0, 0, 0xFF00FF); });
   Measure("CopyTransparentRect (full screen, parent)",
           [&] { CopyTransparentRect(dst.rows, src.rows, 0, 0, inclusive, 0xFF00FF, &parent.rows, 0, 0); });
+  // The masked copies that fill a skinned page: plain, by the alpha rule (the alpha rows lie in
+  // the picture's lower half) and keeping the destination under key pixels.
+  const TRect upper = MakeRect(0, 0, Width, Height / 2);
+  Measure("CopyMaskPixels (half screen, plain)", [&] { CopyMaskPixels(dst.rows, upper, src.rows, upper, {}, {}); });
+  Measure("CopyMaskPixels (half screen, alpha)",
+          [&] { CopyMaskPixels(dst.rows, upper, src.rows, upper, {true, Height / 2, 0}, {}); });
+  TacKeyRule keep;
+  keep.Do = TacKeyRule::Keep;
+  Measure("CopyMaskPixels (half screen, key kept)", [&] { CopyMaskPixels(dst.rows, upper, src.rows, upper, {}, keep); });
   TsGradArray vertical, horizontal;
   ParseGradient("16777215;8421504;50;0;0;8421504;0;50;0;0", vertical);
   ParseGradient("16777215;8421504;50;1;0;8421504;0;50;1;0", horizontal);

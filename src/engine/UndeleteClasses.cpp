@@ -166,9 +166,24 @@ void TScanner::PostFoundBatch() {
 }
 
 void TScanner::DeliverFound(const std::vector<PFileInfo>& Batch) {
-  for (PFileInfo Entry : Batch) {
+  // The batch is checked and its paths made under one hold of the engine lock: taken once a file,
+  // the lock had the scan's thread and this one wait on each other at almost every file.
+  std::vector<std::pair<std::string, PFileInfo>> Found;
+  Found.reserve(Batch.size());
+  try {
+    TEngineGuard Guard(EngineLock());
+    for (PFileInfo Entry : Batch) {
+      if (Killed) break;
+      if (!List().CheckEntry(Entry) || Entry->IsFolder) continue;
+      List().ListFilter().AddIfMatches(Entry);
+      Found.emplace_back(GetEntryFullPath(Entry), Entry);
+    }
+  } catch (...) {
+    SetEngineError(ERR_ACCESS_VIOLATION);
+  }
+  for (const auto& [Path, Entry] : Found) {
     if (Killed) break;
-    NotifyFileFound(Entry);
+    ReportFileFound(Path, Entry);
   }
   {
     std::lock_guard Guard(FoundLock_);
@@ -185,14 +200,21 @@ void TScanner::FlushFound() {
 }
 
 void TScanner::NotifyFileFound(PFileInfo Entry) {
+  std::string Path;
   try {
-    std::string Path;
-    {
-      TEngineGuard Guard(EngineLock());
-      if (!List().CheckEntry(Entry) || Entry->IsFolder) return;
-      List().ListFilter().AddIfMatches(Entry);
-      Path = GetEntryFullPath(Entry);
-    }
+    TEngineGuard Guard(EngineLock());
+    if (!List().CheckEntry(Entry) || Entry->IsFolder) return;
+    List().ListFilter().AddIfMatches(Entry);
+    Path = GetEntryFullPath(Entry);
+  } catch (...) {
+    SetEngineError(ERR_ACCESS_VIOLATION);
+    return;
+  }
+  ReportFileFound(Path, Entry);
+}
+
+void TScanner::ReportFileFound(const std::string& Path, PFileInfo Entry) {
+  try {
     Host_.FileFound(Path, Entry);
   } catch (...) {
     SetEngineError(ERR_ACCESS_VIOLATION);

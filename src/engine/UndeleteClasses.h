@@ -141,6 +141,8 @@ class TScanner {
   int32_t RunPass(int32_t (TScanner::*Pass)());
   void NotifyScanStart();
   void NotifyFileFound(PFileInfo Entry);
+  // Hands a checked entry and its path to the host (the window) outside the engine lock.
+  void ReportFileFound(const std::string& Path, PFileInfo Entry);
   void PostFoundBatch();
   void DeliverFound(const std::vector<PFileInfo>& Batch);
   void JoinWorker();

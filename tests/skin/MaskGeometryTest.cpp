@@ -31,8 +31,10 @@ std::vector<int> Execute(const std::vector<TacPartCopy>& copies, const TacMaskSh
   for (const TacPartCopy& c : copies) {
     for (int y = c.Dst.top; y < c.Dst.bottom; ++y)
       for (int x = c.Dst.left; x < c.Dst.right; ++x) {
-        const int sx = c.Src.left + (x - c.Dst.left) * WidthOf(c.Src) / WidthOf(c.Dst);
-        const int sy = c.Src.top + (y - c.Dst.top) * HeightOf(c.Src) / HeightOf(c.Dst);
+        const int sx = c.Src.left + (c.Tiled ? (x - c.Dst.left) % WidthOf(c.Src)
+                                             : (x - c.Dst.left) * WidthOf(c.Src) / WidthOf(c.Dst));
+        const int sy = c.Src.top + (c.Tiled ? (y - c.Dst.top) % HeightOf(c.Src)
+                                            : (y - c.Dst.top) * HeightOf(c.Src) / HeightOf(c.Dst));
         const int cx = (sx - m.R.left) % cellW, cy = sy - m.R.top;
         EXPECT_EQ(grid[y * w + x], -1) << "painted twice at " << x << "," << y;
         grid[y * w + x] = 3 * Band(cy, m.WT, cellH, m.WB) + Band(cx, m.WL, cellW, m.WR);
@@ -58,16 +60,24 @@ TEST(NinePart, StatesOutsideTheStripDrawTheNearestCell) {
   EXPECT_EQ(FitNinePart(Frame(), 100, 20, -4).CellX, 0);
 }
 
-// Smaller, equal and larger rectangles, odd sizes: every pixel is drawn once, from its part.
+// Smaller, equal and larger rectangles, odd sizes: every pixel is drawn once, from its part,
+// whether each tile is a copy of its own or a tiled part is one copy.
 TEST(NinePart, TiledPartsCoverTheRectangleOnceEachFromTheRightPart) {
   const TacMaskShape m = Frame();
-  for (auto [w, h] : {std::pair{60, 20}, {61, 21}, {137, 53}, {45, 11}, {250, 9}}) {
-    const TRect dst{0, 0, w, h};
-    const std::vector<int> grid = Execute(NinePartCopies(m, dst, 2, true, false), m, w, h);
-    const TacNinePart n = FitNinePart(m, w, h, 2);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        ASSERT_EQ(grid[y * w + x], 3 * Band(y, n.wt, h, n.wb) + Band(x, n.wl, w, n.wr)) << w << "x" << h << " at " << x << "," << y;
+  for (bool wholeTiles : {false, true}) {
+    for (auto [w, h] : {std::pair{60, 20}, {61, 21}, {137, 53}, {45, 11}, {250, 9}}) {
+      const TRect dst{0, 0, w, h};
+      const std::vector<TacPartCopy> copies = NinePartCopies(m, dst, 2, true, false, wholeTiles);
+      if (wholeTiles) {
+        EXPECT_LE(copies.size(), 9u);
+      }
+      const std::vector<int> grid = Execute(copies, m, w, h);
+      const TacNinePart n = FitNinePart(m, w, h, 2);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(grid[y * w + x], 3 * Band(y, n.wt, h, n.wb) + Band(x, n.wl, w, n.wr))
+              << w << "x" << h << " at " << x << "," << y << (wholeTiles ? " (whole tiles)" : "");
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PixelPicture.h"
+#include "skin/core/sMaskGeometry.h"
 #include "RectCompare.h"
 
 #include <vector>
@@ -123,6 +124,44 @@ TEST(MaskCopy, MalformedRectanglesWriteNothingOutside) {
     TPixels wide(3, 3, bottomUp, White, 4);  // 32-bit rows are not this loop's to touch
     CopyMaskPixels(wide.Rows(), {0, 0, 3, 3}, img.Rows(), {0, 0, 3, 3}, {}, {});
     EXPECT_EQ(wide.Get(0, 0), White);
+  }
+}
+
+// Laying a cell as tiles in one pass paints what a copy per tile paints: plain, by the alpha rule
+// (opaque, mixed, lightened) and for rectangles a damaged skin hands over.
+TEST(MaskTile, PaintsWhatACopyPerTilePaints) {
+  struct Case {
+    const char* name;
+    TRect dst, cell;
+    TacAlpha alpha;
+    bool opaqueAlpha;
+  } cases[] = {
+      {"plain", {1, 2, 23, 17}, {1, 1, 5, 4}, {}, false},
+      {"opaque alpha", {0, 0, 24, 18}, {2, 0, 5, 3}, {true, 4, 0}, true},
+      {"mixed alpha", {3, 1, 20, 16}, {0, 1, 4, 4}, {true, 4, 0}, false},
+      {"lightened alpha", {3, 1, 20, 16}, {0, 1, 4, 4}, {true, 4, 40}, true},
+      {"past the destination", {-3, -2, 30, 25}, {1, 0, 4, 3}, {true, 4, 0}, true},
+      {"cell past the image", {0, 0, 10, 10}, {4, 2, 9, 7}, {}, false},
+      {"alpha past the image", {0, 0, 10, 10}, {0, 1, 3, 4}, {true, 5, 0}, true},
+      {"empty", {5, 5, 2, 9}, {0, 0, 3, 3}, {}, false},
+  };
+  for (bool bottomUp : {true, false}) {
+    TPixels img(6, 8, bottomUp, Black);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 6; ++x) img.Set(x, y, Channels(x * 40, y * 30, (x * y * 17) & 0xFF));
+    for (const Case& c : cases) {
+      for (int y = 4; y < 8; ++y)
+        for (int x = 0; x < 6; ++x) img.Set(x, y, c.opaqueAlpha ? Black : Channels(x * 50, 128, y * 20));
+      TPixels tiled(24, 18, bottomUp, Channels(7, 99, 201)), perTile(24, 18, bottomUp, Channels(7, 99, 201));
+      TileMaskPixels(tiled.Rows(), c.dst, img.Rows(), c.cell, c.alpha);
+      ForEachTile(c.dst, WidthOf(c.cell), HeightOf(c.cell), [&](const TRect& d) {
+        CopyMaskPixels(perTile.Rows(), d, img.Rows(), RectOfSize(c.cell.left, c.cell.top, WidthOf(d), HeightOf(d)),
+                       c.alpha, {});
+      });
+      for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x) ASSERT_EQ(tiled.Get(x, y), perTile.Get(x, y)) << c.name << " at " << x << "," << y;
+      EXPECT_TRUE(tiled.PaddingIntact()) << c.name;
+    }
   }
 }
 

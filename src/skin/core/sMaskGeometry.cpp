@@ -32,9 +32,13 @@ void AddCopy(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TRect&
 // Fills `area` with the w×h part of the image whose top-left is (srcX, srcY): one stretched
 // copy, or tiles cut at the area's right and bottom.
 void AddFill(std::vector<TacPartCopy>& out, TacPartCopy::Kind kind, const TRect& area, int srcX, int srcY,
-             int w, int h, bool stretch) {
+             int w, int h, bool stretch, bool wholeTiles = false) {
   if (stretch) {
     AddCopy(out, kind, area, RectOfSize(srcX, srcY, w, h));
+    return;
+  }
+  if (wholeTiles) {
+    if (w >= 1 && h >= 1 && !IsEmptyRect(area)) out.push_back({kind, area, RectOfSize(srcX, srcY, w, h), true});
     return;
   }
   ForEachTile(area, w, h, [&](const TRect& d) { out.push_back({kind, d, RectOfSize(srcX, srcY, WidthOf(d), HeightOf(d))}); });
@@ -59,7 +63,7 @@ TacNinePart FitNinePart(const TacMaskShape& mask, int width, int height, int sta
 }
 
 std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TRect& dst, int state,
-                                        bool fillCentre, bool stretch) {
+                                        bool fillCentre, bool stretch, bool wholeTiles) {
   std::vector<TacPartCopy> out;
   if (WidthOf(dst) < 2 || HeightOf(dst) < 2) return out;
   const TacNinePart n = FitNinePart(mask, WidthOf(dst), HeightOf(dst), state);
@@ -71,17 +75,17 @@ std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TRect& d
   using enum TacPartCopy::Kind;
 
   AddCopy(out, Corner, RectOfSize(dst.left, dst.top, n.wl, n.wt), RectOfSize(n.CellX, top, n.wl, n.wt));
-  AddFill(out, Edge, {dst.left, innerTop, innerLeft, innerBottom}, n.CellX, top + n.wt, n.wl, n.MidHeight, stretch);
-  AddFill(out, Edge, {innerLeft, dst.top, innerRight, innerTop}, n.CellX + n.wl, top, n.MidWidth, n.wt, stretch);
+  AddFill(out, Edge, {dst.left, innerTop, innerLeft, innerBottom}, n.CellX, top + n.wt, n.wl, n.MidHeight, stretch, wholeTiles);
+  AddFill(out, Edge, {innerLeft, dst.top, innerRight, innerTop}, n.CellX + n.wl, top, n.MidWidth, n.wt, stretch, wholeTiles);
   AddCopy(out, Corner, RectOfSize(dst.left, innerBottom, n.wl, n.wb), RectOfSize(n.CellX, bottomRow, n.wl, n.wb));
   AddFill(out, Edge, {innerLeft, innerBottom, innerRight, dst.bottom}, n.CellX + n.wl, bottomRow, n.MidWidth, n.wb,
-          stretch);
+          stretch, wholeTiles);
   AddCopy(out, Corner, RectOfSize(innerRight, innerBottom, n.wr, n.wb), RectOfSize(rightCol, bottomRow, n.wr, n.wb));
   AddCopy(out, Corner, RectOfSize(innerRight, dst.top, n.wr, n.wt), RectOfSize(rightCol, top, n.wr, n.wt));
-  AddFill(out, Edge, {innerRight, innerTop, dst.right, innerBottom}, rightCol, top + n.wt, n.wr, n.MidHeight, stretch);
+  AddFill(out, Edge, {innerRight, innerTop, dst.right, innerBottom}, rightCol, top + n.wt, n.wr, n.MidHeight, stretch, wholeTiles);
   if (fillCentre)
     AddFill(out, Centre, {innerLeft, innerTop, innerRight, innerBottom}, n.CellX + n.wl, top + n.wt, n.MidWidth,
-            n.MidHeight, stretch);
+            n.MidHeight, stretch, wholeTiles);
   return out;
 }
 

@@ -49,6 +49,8 @@ struct TacPartCopy {
   Kind Part = Corner;
   TRect Dst;
   TRect Src;
+  // Src repeats over Dst from its top-left, the last column and row cut (see ForEachTile).
+  bool Tiled = false;
   bool Stretched() const { return WidthOf(Dst) != WidthOf(Src) || HeightOf(Dst) != HeightOf(Src); }
 };
 
@@ -67,9 +69,9 @@ TacNinePart FitNinePart(const TacMaskShape& mask, int width, int height, int sta
 // The copies that draw a nine-part image into Dst, in drawing order: top-left corner, left edge,
 // top edge, bottom-left corner, bottom edge, bottom-right corner, top-right corner, right edge,
 // centre. Edges and centre are tiled, or stretched when `stretch` is set; the centre only with
-// `fillCentre`.
+// `fillCentre`. With `wholeTiles` a tiled part is one Tiled copy instead of a copy per tile.
 std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TRect& dst, int state,
-                                        bool fillCentre, bool stretch);
+                                        bool fillCentre, bool stretch, bool wholeTiles = false);
 
 // Calls `place(dstPart)` for copies of a w×h tile laid over `area` from its top-left, row by row;
 // the last column and row are cut to the area. A tile below 1 pixel places nothing.

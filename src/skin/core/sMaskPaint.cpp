@@ -107,13 +107,18 @@ void DrawSkinMask(TBitmap* Bmp, const TRect& R, bool FillCentre, const TsCacheSo
   const bool alpha = shape.HasAlpha();
   const bool stretch = !alpha && MaskData.StretchMode != 0;
   const bool centre = FillCentre && (alpha || MaskData.BorderWidth == 0);
-  const std::vector<TacPartCopy> copies = NinePartCopies(shape, R, State, centre, stretch);
+  // Tiled parts are laid whole by the pixel painter; the device context copies them tile by tile.
+  const std::vector<TacPartCopy> copies = NinePartCopies(shape, R, State, centre, stretch, alpha);
   if (copies.empty()) return;
   if (alpha) {
     const TacPixelRows dst = Rows24(Bmp), src = Rows24(image);
     const TacKeyRule cornerKey = MaskPartKeyRule(Source, true);
-    for (const TacPartCopy& c : copies)
-      CopyMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData), c.Part == TacPartCopy::Corner ? cornerKey : TacKeyRule{});
+    for (const TacPartCopy& c : copies) {
+      if (c.Tiled)
+        TileMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData));
+      else
+        CopyMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData), c.Part == TacPartCopy::Corner ? cornerKey : TacKeyRule{});
+    }
     return;
   }
   const HDC dstDC = Bmp->Canvas()->Handle(), srcDC = image->Canvas()->Handle();

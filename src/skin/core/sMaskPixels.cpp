@@ -1,6 +1,9 @@
 #include "skin/core/sMaskPixels.h"
 
+#include "skin/core/sMaskGeometry.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace kw {
 
@@ -48,9 +51,36 @@ class TRunCollector {
   bool open_ = false;
 };
 
+// Whether every alpha byte is 0: the image is opaque there, and the alpha rule a plain copy.
+bool Opaque(const std::uint8_t* a, int bytes) {
+  int i = 0;
+  for (std::uint32_t four; i + 4 <= bytes; i += 4) {
+    std::memcpy(&four, a + i, sizeof four);
+    if (four) return false;
+  }
+  for (; i < bytes; ++i)
+    if (a[i]) return false;
+  return true;
+}
+
+// A row with no key rule: a straight copy, or the alpha rule for every byte. Whole pages are
+// filled this way (mostly from opaque images), so it runs over the bytes without looking at
+// each pixel.
+void CopyPlainRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, int count, int boost) {
+  const int bytes = count * 3;
+  if (!a || (boost == 0 && Opaque(a, bytes))) {
+    std::memmove(d, s, static_cast<size_t>(bytes));
+  } else if (boost == 0) {
+    for (int i = 0; i < bytes; ++i) d[i] = AlphaMix(a[i], d[i], s[i]);
+  } else {
+    for (int i = 0; i < bytes; ++i) d[i] = AlphaMix(std::min(a[i] + boost, 255), d[i], s[i]);
+  }
+}
+
 // One row of a masked copy; a Parent key rule may end it early.
 void CopyMaskRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* a, int count, int dx, int dy,
                  int boost, const TacKeyRule& key) {
+  if (key.Do == TacKeyRule::Blend) return CopyPlainRow(d, s, a, count, boost);
   TRunCollector runs(key.Runs, dy);
   const TacPixelRows& parent = key.ParentPixels;
   for (int c = 0; c < count; ++c, d += 3, s += 3, a += a ? 3 : 0) {
@@ -125,6 +155,37 @@ void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& 
     const std::uint8_t* a = alpha.Present ? src.At(srcRect.left, sy + alpha.Rows) : nullptr;
     CopyMaskRow(dst.At(dstRect.left, dstRect.top + r), src.At(srcRect.left, sy), a, w, dstRect.left, dstRect.top + r,
                 alpha.Boost, key);
+  }
+}
+
+void TileMaskPixels(const TacPixelRows& dst, const TRect& dstRect, const TacPixelRows& src, const TRect& cell,
+                    const TacAlpha& alpha) {
+  const int w = WidthOf(cell), h = HeightOf(cell);
+  if (!Is24(dst) || !Is24(src) || w < 1 || h < 1 || WidthOf(dstRect) < 1 || HeightOf(dstRect) < 1) return;
+  const int alphaRows = alpha.Present ? alpha.Rows : 0;
+  const bool wellFormed = cell.left >= 0 && cell.top >= 0 && cell.right <= src.Width && alphaRows >= 0 &&
+                          cell.bottom + alphaRows <= src.Height && dstRect.left >= 0 && dstRect.top >= 0 &&
+                          dstRect.right <= dst.Width && dstRect.bottom <= dst.Height;
+  if (!wellFormed) {
+    // What a damaged skin hands over is clipped tile by tile.
+    ForEachTile(dstRect, w, h, [&](const TRect& d) {
+      CopyMaskPixels(dst, d, src, RectOfSize(cell.left, cell.top, WidthOf(d), HeightOf(d)), alpha, {});
+    });
+    return;
+  }
+  const int width = WidthOf(dstRect);
+  bool opaque = alpha.Boost == 0;  // then every row repeats h rows further down
+  for (int r = 0; r < h && opaque && alpha.Present; ++r) opaque = Opaque(src.At(cell.left, cell.top + r + alphaRows), w * 3);
+  for (int y = dstRect.top; y < dstRect.bottom; ++y) {
+    std::uint8_t* d = dst.At(dstRect.left, y);
+    if (opaque && y - dstRect.top >= h) {
+      std::memmove(d, dst.At(dstRect.left, y - h), static_cast<size_t>(width) * 3);
+      continue;
+    }
+    const int sy = cell.top + (y - dstRect.top) % h;
+    const std::uint8_t* s = src.At(cell.left, sy);
+    const std::uint8_t* a = alpha.Present ? src.At(cell.left, sy + alphaRows) : nullptr;
+    for (int x = 0; x < width; x += w) CopyPlainRow(d + x * 3, s, a, std::min(w, width - x), alpha.Boost);
   }
 }
 

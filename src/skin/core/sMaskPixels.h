@@ -59,6 +59,12 @@ inline std::uint8_t AlphaMix(int a, int dst, int src) {
 void CopyMaskPixels(const TacPixelRows& dst, TRect dstRect, const TacPixelRows& src, TRect srcRect,
                     const TacAlpha& alpha, const TacKeyRule& key);
 
+// Lays the cell of src over dstRect from its top-left as tiles (the last column and row cut), by
+// the alpha rule when `alpha` is present: what a copy per tile (ForEachTile, CopyMaskPixels with
+// no key rule) does, in one pass over the rows.
+void TileMaskPixels(const TacPixelRows& dst, const TRect& dstRect, const TacPixelRows& src, const TRect& cell,
+                    const TacAlpha& alpha);
+
 // Appends the one-pixel-high runs of `color` in the bitmap, row by row, to `runs`. Bitmaps
 // below 2×2 give none.
 void AppendColorRuns(TAOR& runs, const TacPixelRows& bmp, TColor color);
