@@ -34,9 +34,9 @@ bool DateBetween(TDateTime Value, TDateTime From, TDateTime To) {
 
 }  // namespace
 
-std::recursive_mutex& EngineLock() {
+sys::TRecursiveLock& EngineLock() {
   // Never destroyed: engine objects freed late at exit still take it.
-  static auto* const lock = new std::recursive_mutex;
+  static auto* const lock = new sys::TRecursiveLock;
   return *lock;
 }
 

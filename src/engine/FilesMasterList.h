@@ -20,6 +20,7 @@
 #include "base/StringList.h"
 #include "engine/RegEx.h"
 #include "engine/UndeleteTypes.h"
+#include "sys/Lock.h"
 
 namespace kw {
 
@@ -32,8 +33,8 @@ enum : uint32_t {
 };
 
 // The one engine lock over the master list, its data table and the filtered view.
-std::recursive_mutex& EngineLock();
-using TEngineGuard = std::lock_guard<std::recursive_mutex>;
+sys::TRecursiveLock& EngineLock();
+using TEngineGuard = std::lock_guard<sys::TRecursiveLock>;
 
 class TFilesMasterList;
 
