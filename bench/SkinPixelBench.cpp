@@ -71,7 +71,8 @@ int main() {
           [&] { CopyMaskPixels(dst.rows, upper, src.rows, upper, {true, Height / 2, 0}, {}); });
   TacKeyRule keep;
   keep.Do = TacKeyRule::Keep;
-  Measure("CopyMaskPixels (half screen, key kept)", [&] { CopyMaskPixels(dst.rows, upper, src.rows, upper, {}, keep); });
+  Measure("CopyMaskPixels (half screen, key kept)",
+          [&] { CopyMaskPixels(dst.rows, upper, src.rows, upper, {}, keep); });
   TsGradArray vertical, horizontal;
   ParseGradient("16777215;8421504;50;0;0;8421504;0;50;0;0", vertical);
   ParseGradient("16777215;8421504;50;1;0;8421504;0;50;1;0", horizontal);

@@ -75,14 +75,17 @@ std::vector<TacPartCopy> NinePartCopies(const TacMaskShape& mask, const TRect& d
   using enum TacPartCopy::Kind;
 
   AddCopy(out, Corner, RectOfSize(dst.left, dst.top, n.wl, n.wt), RectOfSize(n.CellX, top, n.wl, n.wt));
-  AddFill(out, Edge, {dst.left, innerTop, innerLeft, innerBottom}, n.CellX, top + n.wt, n.wl, n.MidHeight, stretch, wholeTiles);
-  AddFill(out, Edge, {innerLeft, dst.top, innerRight, innerTop}, n.CellX + n.wl, top, n.MidWidth, n.wt, stretch, wholeTiles);
+  AddFill(out, Edge, {dst.left, innerTop, innerLeft, innerBottom}, n.CellX, top + n.wt, n.wl, n.MidHeight, stretch,
+          wholeTiles);
+  AddFill(out, Edge, {innerLeft, dst.top, innerRight, innerTop}, n.CellX + n.wl, top, n.MidWidth, n.wt, stretch,
+          wholeTiles);
   AddCopy(out, Corner, RectOfSize(dst.left, innerBottom, n.wl, n.wb), RectOfSize(n.CellX, bottomRow, n.wl, n.wb));
   AddFill(out, Edge, {innerLeft, innerBottom, innerRight, dst.bottom}, n.CellX + n.wl, bottomRow, n.MidWidth, n.wb,
           stretch, wholeTiles);
   AddCopy(out, Corner, RectOfSize(innerRight, innerBottom, n.wr, n.wb), RectOfSize(rightCol, bottomRow, n.wr, n.wb));
   AddCopy(out, Corner, RectOfSize(innerRight, dst.top, n.wr, n.wt), RectOfSize(rightCol, top, n.wr, n.wt));
-  AddFill(out, Edge, {innerRight, innerTop, dst.right, innerBottom}, rightCol, top + n.wt, n.wr, n.MidHeight, stretch, wholeTiles);
+  AddFill(out, Edge, {innerRight, innerTop, dst.right, innerBottom}, rightCol, top + n.wt, n.wr, n.MidHeight, stretch,
+          wholeTiles);
   if (fillCentre)
     AddFill(out, Centre, {innerLeft, innerTop, innerRight, innerBottom}, n.CellX + n.wl, top + n.wt, n.MidWidth,
             n.MidHeight, stretch, wholeTiles);

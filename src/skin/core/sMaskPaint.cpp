@@ -117,7 +117,8 @@ void DrawSkinMask(TBitmap* Bmp, const TRect& R, bool FillCentre, const TsCacheSo
       if (c.Tiled)
         TileMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData));
       else
-        CopyMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData), c.Part == TacPartCopy::Corner ? cornerKey : TacKeyRule{});
+        CopyMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData),
+                       c.Part == TacPartCopy::Corner ? cornerKey : TacKeyRule{});
     }
     return;
   }

@@ -175,7 +175,8 @@ void TileMaskPixels(const TacPixelRows& dst, const TRect& dstRect, const TacPixe
   }
   const int width = WidthOf(dstRect);
   bool opaque = alpha.Boost == 0;  // then every row repeats h rows further down
-  for (int r = 0; r < h && opaque && alpha.Present; ++r) opaque = Opaque(src.At(cell.left, cell.top + r + alphaRows), w * 3);
+  for (int r = 0; r < h && opaque && alpha.Present; ++r)
+    opaque = Opaque(src.At(cell.left, cell.top + r + alphaRows), w * 3);
   for (int y = dstRect.top; y < dstRect.bottom; ++y) {
     std::uint8_t* d = dst.At(dstRect.left, y);
     if (opaque && y - dstRect.top >= h) {
