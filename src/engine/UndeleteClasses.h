@@ -117,7 +117,7 @@ class TScanner {
   // scan down instead of letting the queue grow.
   static constexpr size_t FoundBatchSize = 256;
   static constexpr uint32_t FoundBatchMs = 50;
-  static constexpr int MaxBatchesInFlight = 16;
+  static constexpr int MaxBatchesInFlight = 4;
 
  protected:
   // After a file entry was added (Value is what the add returned): it goes into the view and is
