@@ -10,8 +10,8 @@
 
 #include "Timing.h"
 #include "skin/core/sGradient.h"
-#include "skin/core/sMaskPixels.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sMaskPixels.h"
 #include "skin/core/sVclUtils.h"
 
 namespace {

@@ -736,7 +736,8 @@ TEST_F(RecoveryWindow, AQuestionOnItsWayWhenTheWindowClosesIsNotShown) {
   kw::DeallocateHWnd(holder);
   ASSERT_TRUE(freed) << "the engine was not freed";
   EXPECT_TRUE(queued) << "the next question never came";
-  ASSERT_EQ(boxes.size(), 1u) << "the question that came after the close was shown: " << boxes.back().text;
+  ASSERT_EQ(boxes.size(), 1u) << "the question that came after the close was shown: "
+                              << (boxes.empty() ? std::string("(none)") : boxes.back().text);
   EXPECT_EQ(Bytes(dest / three[1]), "old");
 }
 
