@@ -116,10 +116,10 @@ std::vector<std::string> TActionMainMenuBar::ItemCaptions(int index) const {
 }
 
 int TActionMainMenuBar::TextWidth(const std::string& text) {
-  TWindowDC screen(nullptr);
-  TSelectedObject font(screen.Get(), Font()->Handle());
+  TMemoryDC measure;  // measures as the screen does, without a screen DC's cost
+  TSelectedObject font(measure.Get(), Font()->Handle());
   RECT r{};
-  DrawTextA(screen.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextA(measure.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
   return r.right - r.left;
 }
 

@@ -115,11 +115,12 @@ void TCustomLabel::Paint() {
 
 void TCustomLabel::AdjustSize() {
   if (!AutoSize() || IsLoading()) return;
-  TWindowDC screen(nullptr);
+  // Measured on a memory DC, which measures as the screen does: the label may have no parent
+  // window yet, and under Wine each screen DC costs a reread of the display devices.
+  TMemoryDC measure;
   RECT rect{0, 0, word_wrap_ ? Width() : 0, 0};
   {
-    // Measure on a screen DC: the label may have no parent window yet.
-    HDC dc = screen.Get();
+    HDC dc = measure.Get();
     TSelectedObject font(dc, Font()->Handle());
     std::string text = GetLabelText();
     if (text.empty() || (show_accel_char_ && text == "&")) text += " ";

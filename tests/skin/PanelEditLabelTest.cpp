@@ -169,6 +169,7 @@ TEST_F(SkinnedContainers, LabelsTakeTheSkinsTextColourAndBlendWhenDisabled) {
   EXPECT_EQ(ColorToRGB(label->Font()->Color()), skinText);
   EXPECT_TRUE(kwtest::Near(LabelInk(), skinText, 24)) << std::hex << LabelInk();
   EXPECT_EQ(own->Font()->Color(), 0x0000C0) << "UseSkinColor off keeps the label's own";
+  EXPECT_TRUE(kwtest::Near(Darkest(panel->Handle(), own->BoundsRect()), 0x0000C0, 24)) << "and shows it in its place";
 
   label->SetEnabled(false);
   panel->Repaint();

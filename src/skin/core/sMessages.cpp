@@ -8,6 +8,7 @@
 #include "gui/Application.h"
 #include "gui/Icon.h"
 #include "gui/Form.h"
+#include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
@@ -144,6 +145,25 @@ bool ControlIsReady(TControl* control) {
   return !windowed || windowed->HandleAllocated();
 }
 
+namespace {
+
+// A 32-bit picture to paint on off screen. One compatible with the screen would do as well, but
+// under Wine each costs a reread of the display devices, about half a millisecond.
+TBitmapHandle NewPaintPicture(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return TBitmapHandle(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+
+}  // namespace
+
 bool GraphicCtrlNeedsPaint(TControl* control, HDC dc) {
   if (!dynamic_cast<TGraphicControl*>(control) || !control->Visible() || control->IsDestroying()) return false;
   if (control->Width() <= 0 || control->Height() <= 0) return false;
@@ -163,48 +183,47 @@ void PaintGraphicControls(HDC dc, TWinControl* parent, POINT offset) {
   const TsCacheSource cache = ParentCacheReply;
   if (!cache.Ready || !cache.Bmp) return;
 
-  HDC memory = nullptr;
-  HBITMAP picture = nullptr;
-  HGDIOBJ old = nullptr;
   std::vector<TControl*> painted;
+  RECT area{};  // what the painted children cover of the parent
   for (int i = 0; i < parent->ControlCount(); ++i) {
     TControl* child = parent->Controls(i);
     if (!GraphicCtrlNeedsPaint(child, dc)) continue;
-    if (!memory) {
-      HDC screen = GetDC(nullptr);
-      memory = CreateCompatibleDC(screen);
-      picture = CreateCompatibleBitmap(screen, parent->Width(), parent->Height());
-      ReleaseDC(nullptr, screen);
-      old = SelectObject(memory, picture);
-    }
+    painted.push_back(child);
+    const RECT b = child->BoundsRect();
+    UnionRect(&area, &area, &b);
+  }
+  if (painted.empty()) return;
+  const RECT whole{0, 0, parent->Width(), parent->Height()};
+  IntersectRect(&area, &area, &whole);
+  // The children are painted off screen on a picture of that area alone, in parent coordinates.
+  TMemoryDC memory;
+  TBitmapHandle picture = NewPaintPicture(area.right - area.left, area.bottom - area.top);
+  if (!memory.Get() || !picture) return;
+  TSelectedObject selected(memory.Get(), picture.Get());
+  SetWindowOrgEx(memory.Get(), area.left, area.top, nullptr);
+  for (TControl* child : painted) {
     const RECT b = child->BoundsRect();
     if (child->ParentColor() == false && child->ControlStyle().Contains(csOpaque)) {
-      HBRUSH brush = CreateSolidBrush(ColorToRGB(child->Color()));
-      FillRect(memory, &b, brush);
-      DeleteObject(brush);
+      TBrushHandle brush(CreateSolidBrush(ColorToRGB(child->Color())));
+      FillRect(memory.Get(), &b, brush.Get());
     } else {
-      BitBlt(memory, b.left, b.top, b.right - b.left, b.bottom - b.top, cache.Bmp->Canvas()->Handle(),
+      BitBlt(memory.Get(), b.left, b.top, b.right - b.left, b.bottom - b.top, cache.Bmp->Canvas()->Handle(),
              b.left + cache.X, b.top + cache.Y, SRCCOPY);
     }
-    painted.push_back(child);
   }
   for (TControl* child : painted) {
     const RECT b = child->BoundsRect();
     RECT onTarget = b;
     OffsetRect(&onTarget, offset.x, offset.y);
     if (!RectVisible(dc, &onTarget)) child->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_SETHALFVISIBLE));
-    const int saved = SaveDC(memory);
-    SetWindowOrgEx(memory, -b.left, -b.top, nullptr);
-    IntersectClipRect(memory, 0, 0, b.right - b.left, b.bottom - b.top);
-    child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
-    RestoreDC(memory, saved);
-    if ((GetPixel(memory, b.left, b.top) & 0xFFFFFF) == static_cast<COLORREF>(clSkinKey)) continue;
-    BitBlt(dc, onTarget.left, onTarget.top, b.right - b.left, b.bottom - b.top, memory, b.left, b.top, SRCCOPY);
-  }
-  if (memory) {
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
+    {
+      TSavedDC saved(memory.Get());
+      SetWindowOrgEx(memory.Get(), area.left - b.left, area.top - b.top, nullptr);
+      IntersectClipRect(memory.Get(), 0, 0, b.right - b.left, b.bottom - b.top);
+      child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory.Get()), 0);
+    }
+    if ((GetPixel(memory.Get(), b.left, b.top) & 0xFFFFFF) == static_cast<COLORREF>(clSkinKey)) continue;
+    BitBlt(dc, onTarget.left, onTarget.top, b.right - b.left, b.bottom - b.top, memory.Get(), b.left, b.top, SRCCOPY);
   }
 }
 
