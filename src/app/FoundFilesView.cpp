@@ -1,5 +1,7 @@
 #include "app/FoundFilesView.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "app/DiskUtils.h"
@@ -24,6 +26,20 @@ std::vector<std::string> FolderParts(const std::string& Path) {
   return parts;
 }
 
+bool IsPlainNameChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' || c == '.' || c == '_';
+}
+
+// True when two names of plain characters alone differ beyond letter case. The system's comparison
+// cannot find such names the same, so it need not be asked: under Wine each call costs about a
+// microsecond, and a new folder is compared with every sibling before it. Names with other
+// characters are left to it (it ignores some, such as the soft hyphen).
+bool PlainNamesDiffer(std::string_view a, std::string_view b) {
+  if (!std::all_of(a.begin(), a.end(), IsPlainNameChar) || !std::all_of(b.begin(), b.end(), IsPlainNameChar))
+    return false;
+  return !SameText(a, b);
+}
+
 // The first node among Parent's children (the top-level nodes when Parent is nil) whose text is
 // Text in any letter case and that Accepts; nil when there is none.
 template <class Accept>
@@ -31,6 +47,7 @@ TTreeNode* FindChild(TTreeNodes& Nodes, TTreeNode* Parent, const std::string& Te
   const int count = Parent ? Parent->Count() : Nodes.RootCount();
   for (int i = 0; i < count; ++i) {
     TTreeNode* node = Parent ? Parent->Item(i) : Nodes.Root(i);
+    if (PlainNamesDiffer(node->Text(), Text)) continue;
     if (AnsiSameText(node->Text(), Text) && Accepts(node)) return node;
   }
   return nullptr;

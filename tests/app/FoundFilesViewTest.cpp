@@ -86,6 +86,9 @@ TEST_F(FolderTree, PathsBuildOneNodePerLevelReusedInAnyLetterCase) {
   EXPECT_EQ(b->Text(), "b");
   EXPECT_EQ(b->Data(), Entry(1));
   EXPECT_EQ(kw::AddFolderChain(*nodes, "C:\\A\\B\\y.txt", Entry(1)), b) << "capitals reuse the nodes";
+  kw::TTreeNode* accented = kw::AddFolderChain(*nodes, "f:\\Caf\xE9 \xD1\\x.txt", Entry(4));
+  EXPECT_EQ(kw::AddFolderChain(*nodes, "F:\\CAF\xC9 \xF1\\y.txt", Entry(4)), accented) << "so do accented capitals";
+  nodes->Delete(accented->Parent());
   kw::AddFolderChain(*nodes, "c:\\a\\a\\z.txt", Entry(2));  // a folder named as its parent
   kw::AddFolderChain(*nodes, "c:\\root.txt", Entry(0));      // the root's own entry
   kw::AddFolderChain(*nodes, "d:\\\\e\\w.txt", Entry(3));    // an empty part is skipped
