@@ -65,10 +65,10 @@ constexpr UINT_PTR kWakeTimer = 0x4B57;
 
 }  // namespace
 
-void TApplication::RunQueuedCalls() {
+bool TApplication::RunQueuedCalls() {
   wake_pending_->store(false);  // calls queued from here on wake the thread again
   try {
-    CheckSynchronize();
+    return CheckSynchronize();
   } catch (...) {
     wake_pending_->store(true);
     PostMessageA(handle_, WM_KW_WAKEUP, 0, 0);  // the calls after the failed one still wait
@@ -158,7 +158,9 @@ void UpdateActions(TControl* control) {
 void TApplication::Idle() {
   bool ran = false;
   try {
-    ran = CheckSynchronize();
+    // Run here the calls a wake-up left for the timer behind painting, the flag reset with them:
+    // else the calls queued next would wait for that timer (10 ms) to wake the thread.
+    ran = RunQueuedCalls();
     std::vector<TWeakRef<TCustomForm>> forms;
     for (int i = 0; i < Screen->FormCount(); ++i) forms.emplace_back(Screen->Forms(i));
     for (const auto& form : forms)
@@ -181,7 +183,7 @@ void TApplication::ProcessMessages() {
   while (ProcessMessage(msg)) {
   }
   try {
-    CheckSynchronize();
+    RunQueuedCalls();
   } catch (...) {
     HandleException(this);
   }

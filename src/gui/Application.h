@@ -89,8 +89,9 @@ class TApplication : public TComponent {
   // Offers key messages to the control (CN_KEYDOWN ...) before the window gets them.
   bool IsKeyMsg(const MSG& msg);
   void Idle();
-  // Runs the calls other threads queued for this thread (the wake-up's work).
-  void RunQueuedCalls();
+  // Runs the calls other threads queued for this thread, wherever the loop runs them: calls
+  // queued from then on wake the thread again. True when one ran.
+  bool RunQueuedCalls();
 
   HWND handle_ = nullptr;
   // Set while a wake-up is on its way: one is enough, however many calls are queued.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "TestControls.h"
 #include "base/Thread.h"
 #include "gui/Application.h"
+#include "gui/Form.h"
+#include "gui/Messages.h"
 #include "gui/Screen.h"
 #include "gui/Timer.h"
 #include "support/Screenshot.h"
@@ -46,6 +49,37 @@ TEST(Application, QueuedCallsRunInOrderFromTheMessageLoop) {
   worker.join();
   EXPECT_TRUE(kwtest::PumpUntil([&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// A wake-up that finds painting waiting leaves the calls to a timer, whose message comes after the
+// painting; when the loop runs them itself first, calls queued next still wake it at once.
+TEST(Application, CallsQueuedAfterTheLoopRanTheWaitingOnesWakeItAtOnce) {
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->Show();
+  kw::Application->ProcessMessages();
+  struct NoTimers {  // the timer must not be what runs the calls here
+    bool Handle(kw::TMessage& m) { return m.Msg == WM_TIMER; }
+  } noTimers;
+  const kw::TWindowHook hook(&noTimers, &NoTimers::Handle);
+  kw::Application->HookMainWindow(hook);
+  const auto queueFromAThread = [](std::function<void()> call) {
+    std::thread([&] { kw::TThread::Queue(nullptr, call); }).join();
+  };
+  const auto wakeUpWaits = [] {
+    MSG msg;
+    return PeekMessageA(&msg, kw::Application->Handle(), kw::WM_KW_WAKEUP, kw::WM_KW_WAKEUP, PM_NOREMOVE) != FALSE;
+  };
+  int ran = 0;
+  InvalidateRect(form->Handle(), nullptr, TRUE);
+  queueFromAThread([&] { ++ran; });
+  ASSERT_TRUE(wakeUpWaits());
+  kw::Application->HandleMessage();
+  EXPECT_EQ(ran, 0) << "the wake-up leaves the call behind the painting";
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return ran == 1; })) << "the loop runs it once the painting is done";
+  queueFromAThread([&] { ++ran; });
+  EXPECT_TRUE(wakeUpWaits()) << "the next call wakes the loop, not the timer";
+  EXPECT_TRUE(kwtest::PumpUntil([&] { return ran == 2; }));
+  kw::Application->UnhookMainWindow(hook);
 }
 
 TEST(Application, MessageBoxHookAnswersInsteadOfTheSystem) {
