@@ -13,6 +13,8 @@
 #include "base/StringList.h"
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/GdiHandle.h"
+#include "gui/Icon.h"
 #include "gui/Label.h"
 #include "gui/Menus.h"
 #include "gui/Panel.h"
@@ -578,6 +580,33 @@ TEST_F(SkinProviderTest, WithoutASystemMenuTheTitleButtonsStillShowAtTheRight) {
   const RECT r = provider->TitleButtons()->Items(0)->Rect;
   EXPECT_EQ(r.right, provider->FormWidth() - provider->SysBorderWidth());
   EXPECT_EQ(HitTest(Center(r)), HTTITLEBUTTON);
+}
+
+// An opaque 16x16 icon of one colour.
+HICON SolidIcon(COLORREF colour) {
+  TWindowDC screen(nullptr);
+  TBitmapHandle picture(CreateCompatibleBitmap(screen.Get(), 16, 16));
+  TBitmapHandle mask(CreateBitmap(16, 16, 1, 1, nullptr));
+  {
+    TMemoryDC dc(screen.Get());
+    TSelectedObject selected(dc.Get(), picture.Get());
+    TBrushHandle brush(CreateSolidBrush(colour));
+    const RECT all{0, 0, 16, 16};
+    FillRect(dc.Get(), &all, brush.Get());
+  }
+  ICONINFO info{TRUE, 0, 0, mask.Get(), picture.Get()};
+  return CreateIconIndirect(&info);
+}
+
+TEST_F(SkinProviderTest, TheTitleShowsTheFormsIconAndItsNewOneOnceItChanges) {
+  form->Icon()->SetHandle(SolidIcon(RGB(0xFF, 0, 0)));
+  ShowForm();
+  const POINT middle = Center(provider->IconRect());
+  EXPECT_EQ(CachePixel(provider->FrameCache(), middle.x, middle.y), clRed);
+  form->Icon()->SetHandle(SolidIcon(RGB(0, 0, 0xFF)));
+  form->Hide();
+  ShowForm();
+  EXPECT_EQ(CachePixel(provider->FrameCache(), middle.x, middle.y), clBlue) << "not the icon drawn before";
 }
 
 TEST_F(SkinProviderTest, TheTitleIconsOwnGlyphIsDrawnWithItsKeyColourSeeThrough) {

@@ -822,10 +822,15 @@ void TsSkinProvider::PaintTitleIcon() {
   if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
   // An icon from a resource is drawn from its own picture of this size when it has one, not
   // shrunk from its large one.
-  HICON sized = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, IconWidth(), IconHeight(), LR_COPYFROMRESOURCE));
+  if (icon != title_icon_source_ || title_icon_size_.cx != IconWidth() || title_icon_size_.cy != IconHeight()) {
+    title_icon_sized_.Reset(
+        static_cast<HICON>(CopyImage(icon, IMAGE_ICON, IconWidth(), IconHeight(), LR_COPYFROMRESOURCE)));
+    title_icon_source_ = icon;
+    title_icon_size_ = {IconWidth(), IconHeight()};
+  }
+  HICON sized = title_icon_sized_.Get();
   DrawIconEx(cache->Canvas()->Handle(), r.left, r.top, sized ? sized : icon, IconWidth(), IconHeight(), 0, nullptr,
              DI_NORMAL);
-  if (sized) DestroyIcon(sized);
 }
 
 void TsSkinProvider::PaintCaptionText(const TRect& titleRect) {

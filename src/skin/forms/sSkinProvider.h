@@ -17,6 +17,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Component.h"
 #include "gui/Form.h"
+#include "gui/GdiHandle.h"
 #include "gui/Menus.h"
 #include "gui/MessageHook.h"
 #include "gui/Messages.h"
@@ -348,6 +349,11 @@ class TsSkinProvider : public TComponent {
   TsSystemMenu* system_menu_ = nullptr;
   TsTitleButtons title_buttons_{this};
   TsTitleIcon title_icon_;
+  // The icon the title drew last, at the title's icon size: making it costs more than a
+  // millisecond under Wine, and the title is painted on every frame paint.
+  HICON title_icon_source_ = nullptr;
+  SIZE title_icon_size_{};
+  TIconHandle title_icon_sized_;
   // The hit codes of the present system buttons, in their order from the right; their count.
   int PresentSystemButtons(int (&codes)[4]) const;
   void PaintTitleButton(TsTitleButton& button);
