@@ -115,6 +115,7 @@ bool CheckSynchronize(int timeoutMs = 0);
 // Called (on the queuing thread) whenever a call is queued, so the GUI's message loop can be
 // woken; nullptr for none.
 void SetWakeMainThread(std::function<void()> wake);
+// The function set last (so a caller can wrap it and put it back).
 std::function<void()> WakeMainThread();
 
 // The thread that ran static initialisation (the process's main thread).

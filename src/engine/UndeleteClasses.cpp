@@ -142,7 +142,7 @@ void TScanner::MarshalFileFound(PFileInfo Value) {
   const PFileInfo Entry = Value == ENTRY_ADD_FAILED ? nullptr : List().CheckEntry(Value);
   if (!Entry) return;
   if (IsMainThread() || !PassThread_) {
-    NotifyFileFound(Entry);
+    NotifyFileFound({Entry});
     return;
   }
   if (FoundBatch_.empty()) FoundBatchTick_ = sys::TickCount();
@@ -166,25 +166,7 @@ void TScanner::PostFoundBatch() {
 }
 
 void TScanner::DeliverFound(const std::vector<PFileInfo>& Batch) {
-  // The batch is checked and its paths made under one hold of the engine lock: taken once a file,
-  // the lock had the scan's thread and this one wait on each other at almost every file.
-  std::vector<std::pair<std::string, PFileInfo>> Found;
-  Found.reserve(Batch.size());
-  try {
-    TEngineGuard Guard(EngineLock());
-    for (PFileInfo Entry : Batch) {
-      if (Killed) break;
-      if (!List().CheckEntry(Entry) || Entry->IsFolder) continue;
-      List().ListFilter().AddIfMatches(Entry);
-      Found.emplace_back(GetEntryFullPath(Entry), Entry);
-    }
-  } catch (...) {
-    SetEngineError(ERR_ACCESS_VIOLATION);
-  }
-  for (const auto& [Path, Entry] : Found) {
-    if (Killed) break;
-    ReportFileFound(Path, Entry);
-  }
+  NotifyFileFound(Batch);
   {
     std::lock_guard Guard(FoundLock_);
     --BatchesInFlight_;
@@ -199,25 +181,30 @@ void TScanner::FlushFound() {
   if (!Killed) TThread::Synchronize(PassThread_, [] {});
 }
 
-void TScanner::NotifyFileFound(PFileInfo Entry) {
-  std::string Path;
+void TScanner::NotifyFileFound(const std::vector<PFileInfo>& Entries) {
+  // The entries are checked and their paths made under one hold of the engine lock: taken once a
+  // file, the lock had the scan's thread and this one wait on each other at almost every file.
+  std::vector<std::pair<std::string, PFileInfo>> Found;
+  Found.reserve(Entries.size());
   try {
     TEngineGuard Guard(EngineLock());
-    if (!List().CheckEntry(Entry) || Entry->IsFolder) return;
-    List().ListFilter().AddIfMatches(Entry);
-    Path = GetEntryFullPath(Entry);
+    for (PFileInfo Entry : Entries) {
+      if (Killed) break;
+      if (!List().CheckEntry(Entry) || Entry->IsFolder) continue;
+      List().ListFilter().AddIfMatches(Entry);
+      Found.emplace_back(GetEntryFullPath(Entry), Entry);
+    }
   } catch (...) {
     SetEngineError(ERR_ACCESS_VIOLATION);
-    return;
   }
-  ReportFileFound(Path, Entry);
-}
-
-void TScanner::ReportFileFound(const std::string& Path, PFileInfo Entry) {
-  try {
-    Host_.FileFound(Path, Entry);
-  } catch (...) {
-    SetEngineError(ERR_ACCESS_VIOLATION);
+  // The host (the window) hears of them outside the lock.
+  for (const auto& [Path, Entry] : Found) {
+    if (Killed) break;
+    try {
+      Host_.FileFound(Path, Entry);
+    } catch (...) {
+      SetEngineError(ERR_ACCESS_VIOLATION);
+    }
   }
 }
 

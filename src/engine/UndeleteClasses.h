@@ -140,9 +140,8 @@ class TScanner {
   // One pass, its exceptions turned into its error code.
   int32_t RunPass(int32_t (TScanner::*Pass)());
   void NotifyScanStart();
-  void NotifyFileFound(PFileInfo Entry);
-  // Hands a checked entry and its path to the host (the window) outside the engine lock.
-  void ReportFileFound(const std::string& Path, PFileInfo Entry);
+  // Files the view and tells the host of the files among Entries still listed.
+  void NotifyFileFound(const std::vector<PFileInfo>& Entries);
   void PostFoundBatch();
   void DeliverFound(const std::vector<PFileInfo>& Batch);
   void JoinWorker();

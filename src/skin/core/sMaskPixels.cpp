@@ -1,9 +1,9 @@
 #include "skin/core/sMaskPixels.h"
 
-#include "skin/core/sMaskGeometry.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "skin/core/sMaskGeometry.h"
 
 namespace kw {
 
