@@ -114,10 +114,11 @@ class TScanner {
 
   // Found files go to the GUI thread in batches of at most this many, or older than
   // FoundBatchMs; at most MaxBatchesInFlight wait there, so a GUI that falls behind slows the
-  // scan down instead of letting the queue grow.
+  // scan down instead of letting the queue grow. The bound lets the scan go on through the
+  // window's first paint of the scan step (some 40 ms under Wine) instead of waiting for it.
   static constexpr size_t FoundBatchSize = 256;
   static constexpr uint32_t FoundBatchMs = 50;
-  static constexpr int MaxBatchesInFlight = 4;
+  static constexpr int MaxBatchesInFlight = 16;
 
  protected:
   // After a file entry was added (Value is what the add returned): it goes into the view and is

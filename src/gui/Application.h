@@ -50,6 +50,8 @@ class TApplication : public TComponent {
   void ProcessMessages();
   // Handles one message, or waits for one when none is waiting.
   void HandleMessage();
+  // Handles one waiting message; false when none waits.
+  bool ProcessMessage(MSG& msg);
   void Terminate();
   bool Terminated() const { return terminated_; }
   // Lets a later Run or modal loop run again after Terminate (tests start afresh).
@@ -85,7 +87,6 @@ class TApplication : public TComponent {
 
  private:
   void WndProc(TMessage& message);
-  bool ProcessMessage(MSG& msg);
   // Offers key messages to the control (CN_KEYDOWN ...) before the window gets them.
   bool IsKeyMsg(const MSG& msg);
   void Idle();

@@ -269,7 +269,7 @@ TEST_F(MainWindow, ReturningDuringAScanStopsItBeforeTheEngineGoes) {
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
   // The first finds arrive; each of the thousands left waits for this thread to take it, so the
   // scan is still running when the user goes back.
-  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
+  ASSERT_TRUE(kwtest::RunUntilEachMessage([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   Click(form->btnGotoStep1);
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
@@ -287,7 +287,7 @@ TEST_F(MainWindow, ClosingDuringAScanEndsIt) {
   mask.Filter.Masks = "*.*";
   mask.Folders = &roots;
   ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
-  ASSERT_TRUE(RunUntil([] { return kw::MasterList->Count() > 0; }));
+  ASSERT_TRUE(kwtest::RunUntilEachMessage([] { return kw::MasterList->Count() > 0; }));
   ASSERT_TRUE(kw::UndeleteMaster->Scanning());
   SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(kw::UndeleteMaster, nullptr) << "the engine went with the window's close";

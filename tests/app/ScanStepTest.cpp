@@ -321,7 +321,7 @@ TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {
 TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {
   TickRow("j:");
   Click(form->btnStartScan);
-  ASSERT_TRUE(kwtest::RunUntil([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
+  ASSERT_TRUE(kwtest::RunUntilEachMessage([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
   ASSERT_TRUE(boxes.empty()) << "the scan is still running";
   EXPECT_TRUE(form->btnAbortScan->Enabled());
   kwtest::SaveScreenshot(form->Handle(), "scan-step2-during-scan");
@@ -387,8 +387,9 @@ TEST_F(ScanStep, FilesFoundTogetherSetTheListRowCountOnceNotOncePerFile) {
 TEST_F(ScanStep, LeavingTheStepDuringAScanEmptiesTheViewAndDropsTheScan) {
   TickRow("j:");
   Click(form->btnStartScan);
-  ASSERT_TRUE(kwtest::RunUntil([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
-  ShowListMode();
+  form->acListView->Execute();
+  ASSERT_TRUE(kwtest::RunUntilEachMessage([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
+  ASSERT_TRUE(boxes.empty()) << "the scan is still running";
   ASSERT_GT(kwtest::ListRows(form->lvFiles), 0);
   Click(form->btnGotoStep1);
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);

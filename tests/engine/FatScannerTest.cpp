@@ -348,11 +348,11 @@ TEST_F(FatScannerTest, StopPrunesTheFoldersNotWalked) {
   EXPECT_EQ(Found(), (std::set<std::string>{"M:\\F0\\$ONE.TXT"}));
 }
 
-// Folders F00..F29 of 100 deleted files each: more files than the batches in flight hold.
+// Folders F00..F59 of 100 deleted files each: more files than the batches in flight hold.
 FatImageWriter ManyDeletedFiles() {
   FatImageWriter image({.FatBits = 16, .SectorsPerCluster = 8, .RootEntries = 512, .ClusterCount = 5000});
   FatImageWriter::Dir root = image.Root();
-  for (uint32_t f = 0; f < 30; ++f) {
+  for (uint32_t f = 0; f < 60; ++f) {
     char folder[12], file[12];
     std::snprintf(folder, sizeof folder, "F%02u        ", f);
     root.Entry({.Name83 = folder, .Attributes = 0x10, .FirstCluster = 10 + f});
@@ -375,15 +375,16 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
   };
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   // Every file was delivered before the pass handed over, in the order the list holds them.
-  EXPECT_EQ(host_.FoundAtHandOver.load(), 3000u);
+  EXPECT_EQ(host_.FoundAtHandOver.load(), 6000u);
   std::vector<std::string> files;
   for (int32_t i = 0; i < host_.List.Count(); ++i) {
     if (!host_.List.GetEntry(i)->IsFolder) files.push_back(GetEntryFullPath(host_.List.GetEntry(i)));
   }
   EXPECT_EQ(host_.Found, files);
-  // The worker ran ahead by the batches in flight and the one it fills, plus the folders.
-  EXPECT_LE(mostAhead, (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize + 31);
-  EXPECT_GT(mostAhead, 0u);
+  // The worker ran ahead by the batches in flight and the one it fills, plus the folders: far
+  // enough that a window busy painting its scan step (some 40 ms) does not hold the scan back.
+  EXPECT_LE(mostAhead, (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize + 61);
+  EXPECT_GE(mostAhead, 4096u);
 }
 
 TEST_F(FatScannerTest, AScannerFreedMidScanLeavesNoCallBehind) {
@@ -393,7 +394,7 @@ TEST_F(FatScannerTest, AScannerFreedMidScanLeavesNoCallBehind) {
   while (host_.Found.empty()) CheckSynchronize(10);
   scanner_.reset();  // serves the worker's calls while it waits, as FreeEngine does
   const size_t reported = host_.Found.size();
-  EXPECT_LT(reported, 3000u);
+  EXPECT_LT(reported, 6000u);
   while (CheckSynchronize(0)) {
   }
   EXPECT_EQ(host_.Found.size(), reported);  // nothing of the freed scanner ran after it

@@ -25,6 +25,21 @@ bool RunUntil(F&& done, DWORD ms = 20000) {
   return true;
 }
 
+// Like RunUntil, but tests done() after every message: for a state that a burst of messages
+// would run past, such as a scan still running while its found files keep arriving.
+template <class F>
+bool RunUntilEachMessage(F&& done, DWORD ms = 20000) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    if (kw::Application->ProcessMessage(msg)) continue;
+    kw::Application->ProcessMessages();  // the queued calls
+    Sleep(2);
+  }
+  return true;
+}
+
 // Runs the message loop for a while, so late or doubled events would arrive.
 inline void Settle(unsigned ms = 150) {
   RunUntil([] { return false; }, ms);
