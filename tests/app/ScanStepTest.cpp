@@ -324,6 +324,7 @@ TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {
   ASSERT_TRUE(kwtest::RunUntilEachMessage([&] { return form->tvDirs->Items()->Count() > 20 || !boxes.empty(); }));
   ASSERT_TRUE(boxes.empty()) << "the scan is still running";
   EXPECT_TRUE(form->btnAbortScan->Enabled());
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // painted, the scan held
   kwtest::SaveScreenshot(form->Handle(), "scan-step2-during-scan");
   Click(form->btnAbortScan);
   ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); }));
