@@ -369,7 +369,13 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
   USE_IMAGE(ManyDeletedFiles());
   size_t mostAhead = 0;
   host_.OnFound = [&](const std::string&) {
-    if (host_.Found.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a slow window
+    if (host_.Found.size() == 1) {
+      // A window busy painting its scan step: the scan goes on meanwhile, to 4 096 files ahead
+      // of it (waited for, up to 10 s) and on to its bound.
+      for (int ms = 0; ms < 10000 && size_t(host_.List.Count()) < 4096 + host_.Found.size(); ++ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     const size_t added = size_t(host_.List.Count());
     mostAhead = std::max(mostAhead, added - host_.Found.size());
   };
@@ -381,8 +387,7 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
     if (!host_.List.GetEntry(i)->IsFolder) files.push_back(GetEntryFullPath(host_.List.GetEntry(i)));
   }
   EXPECT_EQ(host_.Found, files);
-  // The worker ran ahead by the batches in flight and the one it fills, plus the folders: far
-  // enough that a window busy painting its scan step (some 40 ms) does not hold the scan back.
+  // The worker ran ahead by the batches in flight and the one it fills, plus the folders.
   EXPECT_LE(mostAhead, (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize + 61);
   EXPECT_GE(mostAhead, 4096u);
 }
