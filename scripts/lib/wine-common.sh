@@ -70,6 +70,21 @@ kw_map_drive() {
   ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
 }
 
+# kw_map_slot X: drive X: of $WINEPREFIX is a slot: a plain folder holding an empty volume.img
+# of the session's own, that tests write their images into through the drive and read back raw
+# through "\\.\X:". Never behind the read-only drive file system, and never another
+# session's file.
+kw_map_slot() {
+  local letter dir
+  letter=$(printf '%s' "$1" | tr 'A-Z' 'a-z')
+  case "$letter" in [abd-y]) ;; *) echo "cannot make '$1' a slot: use a drive letter from D to Y" >&2; return 1 ;; esac
+  dir="$WINEPREFIX/kw-drives/$letter"
+  kw_unmount_folder "$dir"
+  mkdir -p "$dir"; : > "$dir/volume.img"
+  ln -sfn "$dir/volume.img" "$WINEPREFIX/dosdevices/$letter::"
+  ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
+}
+
 # Wine answers a drive's free and total space with the figures of the file system that holds the
 # drive's folder: for an image that is the host's disk. So the folder is mounted over (FUSE) by one
 # that shows the image read-only beside the folder's own files and reports the image's figures. Without FUSE the folder
