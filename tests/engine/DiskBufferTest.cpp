@@ -59,7 +59,7 @@ class DiskBufferImage : public ::testing::Test {
 };
 
 #define MAKE_IMAGE(size) \
-  if (!MakeImage(size)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+  if (!MakeImage(size)) FAIL() << test::kNotMapped
 
 TEST_F(DiskBufferImage, FillsWholeSlotsFromTheSectorBelow) {
   MAKE_IMAGE(4 * 65536);
@@ -126,12 +126,10 @@ TEST_F(DiskBufferImage, ReadsNearTheEndGiveShortCountsWithError6) {
   }
 }
 
+#ifndef _WIN32  // the sector rules are the POSIX seam's
 // A raw volume refuses a read that runs past its end or is not aligned to its own sectors: the
 // reader asks again for the least that covers the wanted bytes.
 TEST_F(DiskBufferImage, ARefusedFillIsRetriedWithASmallerAlignedRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the sector rules are the POSIX seam's";
-#endif
   struct Case {
     const char* what;
     uint32_t sector;
@@ -167,6 +165,7 @@ TEST_F(DiskBufferImage, ARefusedFillIsRetriedWithASmallerAlignedRead) {
   EXPECT_EQ(buffer, Expected(512, 1024));
   sys::SetDeviceSectorRule(0);
 }
+#endif
 
 #ifndef _WIN32
 // The handles of this process, counted in /proc.

@@ -397,18 +397,16 @@ TEST_F(EngineEndToEnd, TargetsThatCannotBeCreatedAreReportedAndSkipped) {
   EXPECT_EQ(FileBytes(TargetFor("I:\\Documents\\Old Letters\\$etter to Anna.txt")), FileBytes(originals_ / "letter"));
 }
 
+#ifndef _WIN32  // checked on the image file
 TEST_F(EngineEndToEnd, WithoutATargetQueryNothingIsWritten) {
-#ifdef _WIN32
-  GTEST_SKIP() << "checked on the image file natively";
-#else
   Scan({"I:\\"});
   const std::vector<uint8_t> before = FileBytes(casesImage_);
   UndeleteMaster->OnRecoveryQuery = nullptr;
   Recover({Find("I:\\$EADME.TXT"), Find("I:\\$rash")});
   EXPECT_TRUE(FileBytes(casesImage_) == before);
   EXPECT_TRUE(fs::is_empty(dest_));
-#endif
 }
+#endif
 
 TEST_F(EngineEndToEnd, FreeEngineStopsARunningScanAndRecovery) {
   TStringList roots;

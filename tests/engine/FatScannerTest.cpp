@@ -88,7 +88,7 @@ class FatScannerTest : public ::testing::Test {
 };
 
 #define USE_IMAGE(image) \
-  if (!Use(image)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+  if (!Use(image)) FAIL() << test::kNotMapped
 
 TEST_F(FatScannerTest, ReadsAFat12EntryAcrossTwoTableSectors) {
   FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
@@ -252,7 +252,7 @@ TEST_F(FatScannerTest, UnreadableBootSector) {
   FatImageWriter({.FatBits = 12, .ClusterCount = 10}).Save(path);
   std::filesystem::resize_file(path, 60);
   test::MappedImage mapping(kLetter, path);
-  if (!mapping.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  if (!mapping.Mapped()) FAIL() << test::kNotMapped;
   TFatScanner scanner(kLetter, host_);
   EXPECT_EQ(host_.RunPass(scanner), ERR_COULD_NOT_READ_DISK);
   EXPECT_EQ(scanner.FsType(), FS_UNKNOWN);
@@ -509,7 +509,7 @@ TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
   image.Chain({999, 10});  // its first cluster lies past the end of the shortened image
   FatImageWriter::Dir readable = image.Folder({10});
   DeletedFile(image, readable, "FOUND   TXT", 100, 10);
-  if (!Use(image, image.ClusterOffset(900))) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  if (!Use(image, image.ClusterOffset(900))) FAIL() << test::kNotMapped;
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HALF\\$OUND.TXT"}));
 }

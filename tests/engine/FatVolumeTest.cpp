@@ -51,31 +51,6 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class FatVolumeTest : public ::testing::TestWithParam<ToolVolume> {
- protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "the tool-made volumes are built and mapped natively";
-#else
-    const ToolVolume& v = GetParam();
-    dir_ = test::ScratchDir(std::string("fat-tools-") + v.name);
-    const std::string image = (dir_ / "volume.img").string();
-    const std::string command = "bash -c 'set -e; source \"" KW_SOURCE_DIR "/scripts/lib/volumes.sh\"; kw_fat_volume \"" +
-                                image + "\" " + std::to_string(v.fatBits) + " " + std::to_string(v.sizeKiB) + " CASES " +
-                                v.mkfsOptions + "; kw_fill_fat_cases \"" + image + "\" \"" + (dir_ / "files").string() +
-                                "\"' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    mapping_ = std::make_unique<test::MappedImage>('K', image);
-    ASSERT_TRUE(mapping_->Mapped());
-    scanner_ = std::make_unique<TFatScanner>('K', host_);
-#endif
-  }
-
-  std::filesystem::path dir_;
-  test::TestScanHost host_;
-  std::unique_ptr<test::MappedImage> mapping_;
-  std::unique_ptr<TFatScanner> scanner_;
-};
 
 // Scans the cases volume behind K: (or another letter) and checks every entry against the
 // originals in the folder `originals`.
@@ -113,6 +88,30 @@ void CheckCasesVolume(TFatScanner& scanner, test::TestScanHost& host, const std:
   }
 }
 
+#ifndef _WIN32
+// The volumes are made by the volume tools at test time, natively.
+class FatVolumeTest : public ::testing::TestWithParam<ToolVolume> {
+ protected:
+  void SetUp() override {
+    const ToolVolume& v = GetParam();
+    dir_ = test::ScratchDir(std::string("fat-tools-") + v.name);
+    const std::string image = (dir_ / "volume.img").string();
+    const std::string command = "bash -c 'set -e; source \"" KW_SOURCE_DIR "/scripts/lib/volumes.sh\"; kw_fat_volume \"" +
+                                image + "\" " + std::to_string(v.fatBits) + " " + std::to_string(v.sizeKiB) + " CASES " +
+                                v.mkfsOptions + "; kw_fill_fat_cases \"" + image + "\" \"" + (dir_ / "files").string() +
+                                "\"' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    mapping_ = std::make_unique<test::MappedImage>('K', image);
+    ASSERT_TRUE(mapping_->Mapped());
+    scanner_ = std::make_unique<TFatScanner>('K', host_);
+  }
+
+  std::filesystem::path dir_;
+  test::TestScanHost host_;
+  std::unique_ptr<test::MappedImage> mapping_;
+  std::unique_ptr<TFatScanner> scanner_;
+};
+
 TEST_P(FatVolumeTest, FindsEveryDeletedFileAndReadsItBack) {
   CheckCasesVolume(*scanner_, host_, dir_ / "files");
   EXPECT_EQ(scanner_->FsType(), GetParam().fatBits == 12 ? FS_FAT12 : GetParam().fatBits == 16 ? FS_FAT16 : FS_FAT32);
@@ -125,19 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Tools, FatVolumeTest,
                                            ToolVolume{"Fat32Clusters512", 32, 34816, "-s 1"},
                                            ToolVolume{"Fat32Clusters4K", 32, 270336, "-s 8"}),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // The test session maps I: to the cases volume that make-test-volumes made (FAT16, 2 KiB
 // clusters): the same scan and recovery through a real device path.
+#ifdef _WIN32
 TEST(FatSessionVolume, FindsEveryDeletedFileAndReadsItBack) {
-#ifndef _WIN32
-  GTEST_SKIP() << "the session's drive letters exist under Wine";
-#else
   test::TestScanHost host;
   TFatScanner scanner('I', host);
   CheckCasesVolume(scanner, host, std::filesystem::path(KW_BINARY_DIR) / "volumes" / "fatcases.orig");
   EXPECT_EQ(scanner.FsType(), FS_FAT16);
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace kw

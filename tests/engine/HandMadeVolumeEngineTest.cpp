@@ -113,7 +113,7 @@ class HandMadeVolumeEngine : public ::testing::Test {
 };
 
 #define USE_IMAGE(...) \
-  if (!Use(__VA_ARGS__)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+  if (!Use(__VA_ARGS__)) FAIL() << test::kNotMapped
 
 // A recovered file holds the bytes its chain gave and nothing more: never the claimed size
 // when the volume ends first, never an old file's tail when it overwrote one.

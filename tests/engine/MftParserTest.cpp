@@ -48,7 +48,7 @@ class ParsedImage {
 };
 
 #define SKIP_UNLESS_MAPPED(image) \
-  if (!(image).Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+  if (!(image).Mapped()) FAIL() << test::kNotMapped
 
 std::vector<uint8_t> WithBoot(std::vector<uint8_t> boot, size_t size = 64 * 4096) {
   boot.resize(size);

@@ -75,7 +75,7 @@ class HandMade {
 };
 
 #define SKIP_UNLESS_MAPPED(volume) \
-  if (!(volume)->Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
+  if (!(volume)->Mapped()) FAIL() << test::kNotMapped
 
 TEST(NtfsScanner, RebuildsTheFolderChainsOfDeletedFiles) {
   NtfsImageBuilder volume;
@@ -219,7 +219,7 @@ TEST(NtfsScanner, RefusesVolumesWithoutAnNtfsBootSector) {
     std::ofstream(dir.Path("v.img"), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     NtfsScanFixture scan(dir.Path("v.img"));
-    if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+    if (!scan.Mapped()) FAIL() << test::kNotMapped;
     EXPECT_EQ(scan.Scanner().OpenVolume(), ERR_COULD_NOT_READ_DISK) << (oem ? oem : "zeroed");
     // The open's error is fatal: no pass starts, none is handed over.
     EXPECT_EQ(scan.Host.RunPass(scan.Scanner()), ERR_COULD_NOT_READ_DISK);
@@ -313,7 +313,7 @@ TEST(NtfsScanner, ADamagedMftRecordZeroIsReadFromTheMirrorOrRefusesTheVolume) {
     std::ofstream(dir.Path("v.img"), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     NtfsScanFixture scan(dir.Path("v.img"));
-    if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+    if (!scan.Mapped()) FAIL() << test::kNotMapped;
     SCOPED_TRACE(mirrored ? "with a mirror" : "without");
     EXPECT_EQ(scan.Scan(), mirrored ? ERR_NO_ERROR : ERR_COULD_NOT_READ_DISK);
     EXPECT_EQ(scan.Host.Found, mirrored ? std::vector<std::string>{"N:\\kept.txt"} : std::vector<std::string>{});
@@ -471,7 +471,7 @@ TEST(NtfsRecoveryStream, UnreadableClustersAreNotTurnedIntoZeros) {
   std::ofstream(dir.Path("v.img"), std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   NtfsScanFixture scan(dir.Path("v.img"));
-  if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  if (!scan.Mapped()) FAIL() << test::kNotMapped;
   ASSERT_EQ(scan.Scan(), ERR_NO_ERROR);
   EXPECT_EQ(scan.Recover(scan.Find("N:\\cut.bin")), data);
 }

@@ -62,7 +62,7 @@ TEST(ScannerClasses, FollowTheFileSystem) {
   const std::string path = (test::ScratchDir("classes") / "fat.img").string();
   FatImageWriter({.FatBits = 16, .ClusterCount = 5000}).Save(path);
   test::MappedImage mapping(test::kFatImageLetter, path);
-  if (!mapping.Mapped()) GTEST_SKIP() << "volume images are mapped to letters natively only";
+  if (!mapping.Mapped()) FAIL() << test::kNotMapped;
   EXPECT_EQ(GetScannerClass(test::kFatImageLetter), &TFatScanner::Create);
   EXPECT_EQ(GetScannerClass('Q'), nullptr);
   EXPECT_EQ(GetStreamClass(nullptr), nullptr);

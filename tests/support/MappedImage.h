@@ -23,6 +23,10 @@ namespace kw::test {
 inline constexpr char kFatImageLetter = 'M';
 inline constexpr char kNtfsImageLetter = 'N';
 
+// Why a test stops when its image could not be put behind its letter.
+inline constexpr const char* kNotMapped =
+    "the volume image could not be mapped to its drive letter (under Wine: no writable slot from scripts/wine-session)";
+
 class MappedImage {
  public:
   MappedImage(char letter, const std::string& imagePath) : letter_(letter) {

@@ -16,6 +16,8 @@
 namespace kw::sys {
 namespace {
 
+#ifndef _WIN32
+// The POSIX drive table maps images to letters; under Windows the letters are the system's.
 struct Image {
   std::vector<std::uint8_t> bytes;
   void Put8(size_t at, std::uint8_t v) { bytes.at(at) = v; }
@@ -85,10 +87,6 @@ std::string Write(const test::TempDir& dir, const std::string& name, const Image
 
 class MappedVolumes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!MapDriveImage('K', dir_.Path("probe"))) GTEST_SKIP() << "the system's own drive letters serve here";
-    UnmapDrive('K');
-  }
   void TearDown() override {
     for (char letter = 'K'; letter <= 'P'; ++letter) UnmapDrive(letter);
   }
@@ -207,12 +205,13 @@ TEST_F(MappedVolumes, DevicePathsReadTheImageRaw) {
   EXPECT_FALSE(file.Open("\\\\.\\K:\\x", FileAccess::Read, FileShare::ReadWrite));
 }
 
-// Under Wine the session maps E: to the FAT16 test volume.
+#else
+// The test session maps E: to the FAT16 test volume.
 TEST(SystemDrives, TheSessionsFatVolume) {
-  if ((LogicalDrives() & (1u << ('E' - 'A'))) == 0) GTEST_SKIP() << "no drive E: in this session";
+  ASSERT_NE(LogicalDrives() & (1u << ('E' - 'A')), 0u) << "no drive E: (run the test in scripts/wine-session)";
   VolumeInfo info;
   ASSERT_TRUE(QueryVolume("E:\\", info));
-  if (info.FileSystemName != "FAT") GTEST_SKIP() << "E: is not the FAT16 test volume";
+  ASSERT_EQ(info.FileSystemName, "FAT") << "E: is not the FAT16 test volume";
   EXPECT_EQ(info.Label, "KWFAT16");
   ClusterGeometry geometry;
   ASSERT_TRUE(QueryClusters("E:\\", geometry));
@@ -230,6 +229,7 @@ TEST(SystemDrives, TheSessionsFatVolume) {
   EXPECT_EQ(done, 512u);
   EXPECT_EQ(std::memcmp(sector + 0x36, "FAT16   ", 8), 0);
 }
+#endif
 
 }  // namespace
 }  // namespace kw::sys
