@@ -25,7 +25,7 @@ inside='echo "$WINEPREFIX" > "$OUT/prefix"; echo "$KW_DRIVE_FOLDERS" > "$OUT/kin
   ls "$WINEPREFIX/dosdevices/g:/" > "$OUT/listing"; exit "$RC"'
 
 set +e
-OUT=$work RC=3 "$root/scripts/wine-session" --drive G="$work/floppy.img" -- bash -c "$inside"; rc=$?
+OUT=$work RC=3 KW_NO_FUSE=0 "$root/scripts/wine-session" --drive G="$work/floppy.img" -- bash -c "$inside"; rc=$?
 set -e
 [ $rc -eq 3 ] || fail "the session's exit status is its command's: $rc"
 [ "$(cat "$work/kind")" = fuse ] || fail "drive folders: $(cat "$work/kind")"
