@@ -331,12 +331,12 @@ class MainWindowBanner : public ::testing::Test {
     form_ = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
     form_->BannerSource = {server_.Root() + "/", folder_.Path() + "\\"};
     form_->Show();
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
   }
   void TearDown() override {
     kw::BannerShellOpen = nullptr;
     form_.reset();
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
 
   TempDir folder_;
@@ -379,7 +379,7 @@ TEST_F(MainWindowBanner, AClickOnThePictureOpensTheHomePage) {
   const LPARAM centre = MAKELPARAM(image->Left() + image->Width() / 2, image->Top() + image->Height() / 2);
   SendMessageA(form_->sPanel3->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
   SendMessageA(form_->sPanel3->Handle(), WM_LBUTTONUP, 0, centre);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
 
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].owner, form_->Handle());

@@ -58,7 +58,7 @@ int DriveRow(kw::TCustomListView* list, char letter) {
 // Ticks or unticks a row's check box as a click on it does: through the list window's state.
 void SetTick(kw::TCustomListView* list, int row, bool ticked) {
   ListView_SetCheckState(list->Handle(), row, ticked);
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
 }
 bool Ticked(kw::TCustomListView* list, int row) { return ListView_GetCheckState(list->Handle(), row) != 0; }
 
@@ -91,15 +91,15 @@ class MainWindow : public ::testing::Test {
   void SetUp() override {
     form = kw::CreateOwned<TfrmMainFormSk>(nullptr);
     form->Show();
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
   }
   void TearDown() override {
     form.reset();
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
   void Click(kw::TWinControl* button) {
     SendMessageA(button->Handle(), BM_CLICK, 0, 0);
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
   }
   kw::TOwned<TfrmMainFormSk> form;
 };
@@ -207,7 +207,7 @@ TEST_F(MainWindow, ATabClickStaysOnTheStep) {
   const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
   SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageA(tabs, WM_LBUTTONUP, 0, at);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
   EXPECT_TRUE(IsWindowVisible(form->sTabSheet1->Handle()));
@@ -237,7 +237,7 @@ TEST_F(MainWindow, EveryReturnToStepOneMakesANewEngineAndKeepsTheDiskRows) {
   for (const Trip& trip : trips) {
     kw::LogJournal->Log(kw::mtInformation, "the engine before the trip");
     ((*form).*trip.to)(form.get());
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(form->pcMainView->ActivePageIndex(), trip.page);
     EXPECT_EQ(form->WindowState(), trip.state);
     Click((*form).*trip.back);

@@ -186,19 +186,19 @@ class RecoveryWindow : public ::testing::Test {
     saveDialog = kw::Create<TScriptedSaveDialog>(form.get());
     form->SaveDialog = saveDialog;
     form->Show();
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
     ASSERT_NE(kw::UndeleteMaster, nullptr) << "the engine is made when step 1 shows";
   }
   void TearDown() override {
     form.reset();
     kw::Application->MessageBoxHook = nullptr;
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
     kw::DoneIconList();
   }
 
   void Click(kw::TWinControl* button) {
     SendMessageA(button->Handle(), BM_CLICK, 0, 0);
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
 
   // Scans the roots as the scan step does, and goes on to step 3.
@@ -212,7 +212,7 @@ class RecoveryWindow : public ::testing::Test {
     ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), 0);
     ASSERT_TRUE(RunUntil([] { return !kw::UndeleteMaster->Scanning(); }));
     form->btnRecoverClick(nullptr);
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
 
   static kw::PFileInfo Find(const std::string& path) {
@@ -265,7 +265,7 @@ class RecoveryWindow : public ::testing::Test {
                                   box.caption == "Recovery failed";
                          });
     })) << "no done box";
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
 
   bool Idle() const {
@@ -455,7 +455,7 @@ TEST_F(RecoveryWindow, ThePromptOverwritesSavesUnderAnotherNameSkipsOrStops) {
   saveDialog->answer = (dest / "chosen.txt").string();
   onBox = [&] {
     if (boxes.size() == 1) {
-      kwtest::PumpMessages(50);  // the window paints what the run shows while the box is up
+      kwtest::PumpUntilIdle();  // the window paints what the run shows while the box is up
       kwtest::SaveScreenshot(form->Handle(), "recovery-prompt");
     }
     if (boxes.size() == 3) saveDialog->answer.clear();
@@ -608,7 +608,7 @@ TEST_F(RecoveryWindow, TheFilesLeftTickedAreRecoveredAndNoOthers) {
   Click(form->btnStartScan);
   ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); })) << "the scan completes";
   form->acListView->Execute();
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   kw::TsListView* list = form->lvFiles;
   auto clickTick = [&](const std::string& name) {
     for (int row = 0; row < kwtest::ListRows(list); ++row) {

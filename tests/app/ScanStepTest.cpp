@@ -62,7 +62,7 @@ class ScanStep : public ::testing::Test {
     kw::InitIconList();
     form = kw::CreateOwned<TfrmMainFormSk>(nullptr);
     form->Show();
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
     kw::Application->MessageBoxHook =
         kw::TMessageBoxHook([this](const std::string& text, const std::string& caption, UINT flags) {
           boxes.push_back({text, caption, flags, form->pcMainView->ActivePageIndex(), form->btnAbortScan->Enabled()});
@@ -72,7 +72,7 @@ class ScanStep : public ::testing::Test {
   void TearDown() override {
     kw::Application->MessageBoxHook = nullptr;
     form.reset();
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
     kw::DoneIconList();
   }
 
@@ -80,7 +80,7 @@ class ScanStep : public ::testing::Test {
     kw::TsListView* disks = form->lvDisks;
     for (int row = 0; row < kwtest::ListRows(disks); ++row)
       if (kwtest::ListCell(disks, row, 0).starts_with(captionStart)) ListView_SetCheckState(disks->Handle(), row, TRUE);
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
   void Click(kw::TWinControl* button) { SendMessageA(button->Handle(), BM_CLICK, 0, 0); }
   // Starts a scan of the ticked rows and waits for its completion box.
@@ -94,11 +94,11 @@ class ScanStep : public ::testing::Test {
   }
   void ShowListMode() {
     form->acListView->Execute();
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
   void ChooseFolder(kw::TTreeNode* node) {
     TreeView_SelectItem(form->tvDirs->Handle(), node->ItemId());
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
   kw::TTreeNode* NodeNamed(const std::string& text) {
     kw::TTreeNodes* nodes = form->tvDirs->Items();
@@ -114,7 +114,7 @@ class ScanStep : public ::testing::Test {
 
 TEST_F(ScanStep, WithoutATickedRowNothingIsScanned) {
   Click(form->btnStartScan);
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Please select at least one disk or folder");
   EXPECT_EQ(boxes[0].caption, "No disks were selected");
@@ -184,11 +184,11 @@ TEST_F(ScanStep, AScanShowsItsFilesInTheTreeAndTheList) {
   ChooseFolder(form->tvDirs->Items()->AddObject(nullptr, "x:\\", kw::PASSED_FOLDER_NODE));
   EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
   form->acListView->Execute();
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(form->tvDirs->Visible());
   EXPECT_EQ(kwtest::ListRows(form->lvFiles), kDemoFiles) << "list mode lists every file";
   form->acTreeView->Execute();
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(form->tvDirs->Visible());
   EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
 }
@@ -212,13 +212,13 @@ TEST_F(ScanStep, TheNameFilterShowsTheFilesMatchingAnyOfItsMasks) {
   for (const auto& c : cases) {
     form->edNameFilter->SetText(c.text);
     Click(form->btnSetFilter);
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(ListedNames(form->lvFiles), c.shown) << "filter \"" << c.text << "\"";
   }
   // Enter in the filter box sets the filter too.
   form->edNameFilter->SetText("*.jpg");
   SendMessageA(form->edNameFilter->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(ListedNames(form->lvFiles), (Names{"$each at sunset.jpg"}));
 }
 
@@ -304,7 +304,7 @@ TEST_F(ScanStep, SelectionCommandsTickTheVisibleRowsOrEveryEntry) {
     form->edNameFilter->SetText(step.filter);
     Click(form->btnSetFilter);
     ((*form).*step.command)->Execute();
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(Selection(), step.selection) << ((*form).*step.command)->Name() << " over " << step.filter;
     // The ticks shown are the entries' own.
     for (int row = 0; row < kwtest::ListRows(form->lvFiles); ++row)
@@ -335,7 +335,7 @@ TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {
   EXPECT_FALSE(boxes[0].abortEnabled);
   EXPECT_FALSE(form->btnAbortScan->Enabled());
   EXPECT_EQ(form->lblScanPercent->Caption(), "100%");
-  kwtest::PumpMessages(100);
+  kwtest::PumpMessages(100);  // a fixed time: nothing of the scan may arrive during it
   EXPECT_EQ(boxes.size(), 1u) << "nothing of the scan arrives after its completion";
 }
 
@@ -396,7 +396,7 @@ TEST_F(ScanStep, LeavingTheStepDuringAScanEmptiesTheViewAndDropsTheScan) {
   EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
   EXPECT_EQ(form->tvDirs->Items()->Count(), 0);
   EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
-  kwtest::PumpMessages(200);
+  kwtest::PumpMessages(200);  // a fixed time: the dropped scan's completion may not arrive during it
   EXPECT_TRUE(boxes.empty()) << "the left scan shows no completion";
 }
 

@@ -33,7 +33,7 @@ class SkinnedMainWindow : public ::testing::Test {
   void SetUp() override {
     form = kw::CreateOwned<kw::TfrmMainFormSk>(nullptr);
     form->Show();
-    kwtest::PumpMessages(300);
+    kwtest::PumpUntilIdle();
     provider = form->sSkinProvider1;
     manager = form->sSkinManager1;
   }
@@ -59,9 +59,9 @@ class SkinnedMainWindow : public ::testing::Test {
     const POINT s{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
     SetCursorPos(s.x, s.y);
     PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, hitCode, MAKELPARAM(s.x, s.y));
-    kwtest::PumpMessages(80);
+    kwtest::PumpUntilIdle();
     PostMessageA(form->Handle(), WM_NCLBUTTONUP, hitCode, MAKELPARAM(s.x, s.y));
-    kwtest::PumpMessages(300);
+    kwtest::PumpUntilIdle();
   }
 
   kw::TOwned<kw::TfrmMainFormSk> form;
@@ -126,7 +126,7 @@ TEST_F(SkinnedMainWindow, MaximizedRestoredAndMinimizedByItsCaptionButtons) {
   Click(HTMINBUTTON);
   EXPECT_TRUE(IsIconic(form->Handle()));
   ShowWindow(form->Handle(), SW_RESTORE);
-  kwtest::PumpMessages(300);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-after-minimize");
   ExpectFrameShown("after minimize");
 }
@@ -143,7 +143,7 @@ TEST_F(SkinnedMainWindow, ARightClickOnTheCaptionDropsItsSkinnedSystemMenu) {
     kwtest::SendMouse(MOUSEEVENTF_RIGHTDOWN, caption);
     kwtest::SendMouse(MOUSEEVENTF_RIGHTUP, caption);
     kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
-    kwtest::PumpMessages(300);
+    kwtest::PumpUntilIdle();
     ASSERT_TRUE(menu.seen);
   };
   dropAndChoose(sys->ItemMaximize, "main-window-system-menu");

@@ -129,7 +129,7 @@ TEST(Timer, TicksOnTheGuiThreadAndHandsExceptionsOn) {
   EXPECT_EQ(reported, "tick failed");
   timer->SetEnabled(false);
   const int stopped = ticks;
-  kwtest::PumpMessages(60);
+  kwtest::PumpMessages(60);  // a fixed time: a stopped timer may not tick during it
   EXPECT_EQ(ticks, stopped);
   kw::Application->OnException = nullptr;
 }

@@ -197,7 +197,7 @@ TEST_F(FormTest, ShowsWindowedAndGraphicChildrenAsAUserSeesThem) {
   form->Show();
   kwtest::PumpUntil([&] { return header->paints > 0; });
   form->Update();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
 
   EXPECT_EQ(button->Text(), "Button");
   EXPECT_EQ(edit->Text(), "An edit");
@@ -276,7 +276,7 @@ TEST_F(FormTest, MdiChildrenLiveInTheFramesClientWindow) {
   EXPECT_EQ(form->ActiveMDIChild(), child);
   child->SetWindowState(kw::wsMaximized);
   EXPECT_TRUE(IsZoomed(child->Handle()));
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "gui-core-mdi");
 
   kw::TWeakRef<kw::TForm> ref(child);
@@ -295,7 +295,7 @@ TEST_F(FormTest, AutoScrollShowsBarsWhileControlsReachPastTheClientAndScrollsThe
   inside->SetParent(form.get());
   form->SetAutoScroll(true);
   form->Show();
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   auto style = [&] { return GetWindowLongA(form->Handle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
   EXPECT_EQ(style(), 0) << "everything fits";
 

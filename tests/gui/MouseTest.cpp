@@ -44,9 +44,9 @@ class Mouse : public ::testing::Test {
     // The pointer may still rest where an earlier test left it: off the form before it shows,
     // so no enter or leave of that position arrives late into a test's log.
     MoveMouseTo({5, 5});
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
     form->Show();
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
   }
   // Moves the pointer to a client point of the form and waits for the log to reach `count`.
   bool MoveTo(POINT client, size_t count) {
@@ -62,7 +62,7 @@ class Mouse : public ::testing::Test {
 
 TEST_F(Mouse, EnterAndLeaveFollowThePointerOverBothKindsOfChild) {
   MoveMouseTo({5, 5});  // start off the form
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   log.clear();
   ASSERT_TRUE(MoveTo({250, 100}, 1));
   ASSERT_TRUE(MoveTo({175, 35}, 3));   // onto the graphic child

@@ -35,7 +35,7 @@ class SkinnedBitBtn : public kwtest::SkinnedForm {
     other = Add<TsBitBtn>(20, 200, 100, 30, "Other");
     ShowForm();
     other->SetFocus();
-    kwtest::PumpMessages(30);
+    kwtest::PumpUntilIdle();
   }
   TColor At(POINT p) { return PixelAt(button->SkinData()->CacheBmp(), p.x, p.y); }
   TColor GlyphCentre() {
@@ -145,12 +145,12 @@ TEST_F(SkinnedBitBtn, AnImageListItemIsDrawnUnlessItsIndexIsOutOfRange) {
   EXPECT_TRUE(button->Glyph()->Empty()) << "skinned, the list's item is drawn as it is";
 
   manager->SetActive(false);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(button->NumGlyphs(), 2) << "plain: the item and its disabled look";
   EXPECT_EQ(button->Glyph()->Width(), 24);
   kwtest::SaveScreenshot(form->Handle(), "skinned-bitbtn-removed");
   manager->SetActive(true);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(button->Glyph()->Empty());
 }
 

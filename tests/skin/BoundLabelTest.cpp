@@ -16,7 +16,7 @@ class BoundLabel : public ::testing::Test {
     edit->SetParent(form.get());
     edit->SetBounds(100, 50, 120, 21);
     form->Show();
-    kwtest::PumpMessages(20);
+    kwtest::PumpUntilIdle();
   }
   kw::TOwned<kw::TForm> form = kw::CreateOwned<kw::TForm>(nullptr);
   kw::TsEdit* edit = kw::Create<kw::TsEdit>(form.get());
@@ -81,7 +81,7 @@ TEST_F(BoundLabel, FollowsItsEdit) {
   EXPECT_FALSE(label->Visible());
   edit->SetVisible(true);
   EXPECT_TRUE(label->Visible());
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-bound-label");
 }
 

@@ -24,7 +24,7 @@ class SkinnedButton : public kwtest::SkinnedForm {
     other = Add<TsButton>(20, 70, 120, 34, "Other");
     ShowForm();
     other->SetFocus();
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
   }
   TBitmap* Cache() { return button->SkinData()->CacheBmp(); }
   // A pixel of the button's top edge in the cache, where the border image is copied row for row.
@@ -52,19 +52,19 @@ TEST_F(SkinnedButton, EachStateIsPaintedFromItsCellOfTheSkin) {
   EXPECT_TRUE(kwtest::Near(Face(), SkinFace(0))) << std::hex << Face() << " " << SkinFace(0);
 
   button->SetFocus();
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(button->CurrentState(), 1) << "focused";
   EXPECT_TRUE(kwtest::Near(Face(), SkinFace(1))) << std::hex << Face() << " " << SkinFace(1);
 
   button->SetDown(true);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(button->CurrentState(), 2) << "Down";
   EXPECT_TRUE(kwtest::Near(Face(), SkinFace(2))) << std::hex << Face() << " " << SkinFace(2);
   button->SetDown(false);
 
   other->SetFocus();
   button->SetEnabled(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(button->CurrentState(), 0);
   const TColor face = SkinFace(0), parent = ColorToRGB(form->Color());
   // Disabled: 40 % of the button's own look over 60 % of the parent's colour.
@@ -104,7 +104,7 @@ TEST_F(SkinnedButton, OnePressGivesOneClickAndADragOffGivesNone) {
 
 TEST_F(SkinnedButton, SpaceShowsThePressAndItsReleaseClicksOnce) {
   button->SetFocus();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   INPUT down{};
   down.type = INPUT_KEYBOARD;
   down.ki.wVk = VK_SPACE;
@@ -126,13 +126,13 @@ TEST_F(SkinnedButton, HintsComeBackWhenAPressEndsWithoutItsRelease) {
   button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   EXPECT_FALSE(Application->ShowHint());
   ReleaseCapture();  // the press is taken away (a dialog, another window)
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(Application->ShowHint()) << "capture lost";
 
   button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   EXPECT_FALSE(Application->ShowHint());
   other->SetFocus();
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(Application->ShowHint()) << "focus lost";
 
   button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
@@ -151,11 +151,11 @@ TEST_F(SkinnedButton, TheDefaultButtonLooksHotWhileNoOtherButtonHasTheFocus) {
   auto* edit = Add<TEdit>(200, 20, 80, 24, "");
   button->SetDefault(true);
   other->SetFocus();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(button->IsActive()) << "another button has the focus";
   EXPECT_EQ(button->CurrentState(), 0);
   edit->SetFocus();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(button->IsActive()) << "the focus is on an edit";
   EXPECT_EQ(button->CurrentState(), 1);
   EXPECT_EQ(Face(), SkinFace(1));
@@ -236,7 +236,7 @@ TEST_F(SkinnedButton, ARegionNeverHandedToTheWindowIsDeletedBeforeTheNextIsMade)
   ASSERT_GT(before, 0) << "the system counts the process's GDI objects";
   for (int i = 0; i < 40; ++i) {
     SendMessageA(button->Handle(), BM_CLICK, 0, 0);
-    kwtest::PumpMessages(5);
+    kwtest::PumpUntilIdle();
   }
   kwtest::Settle(200);
   EXPECT_EQ(clicks, 45);
@@ -247,7 +247,7 @@ TEST_F(SkinnedButton, TheSkinTakenOffAndPutBackAtRunTime) {
   kwtest::SaveScreenshot(form->Handle(), "skinned-button-before-removal");
   const int before = kwtest::GdiObjects();
   manager->SetActive(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(button->SkinData()->Skinned(false));
   EXPECT_EQ(button->SkinData()->CacheBmp()->Width(), 0) << "the cache is let go";
   HRGN shape = CreateRectRgn(0, 0, 0, 0);
@@ -262,7 +262,7 @@ TEST_F(SkinnedButton, TheSkinTakenOffAndPutBackAtRunTime) {
   EXPECT_TRUE(QuerySkinCmd(button, SKC_QUERYSKINNED));
 
   manager->SetActive(true);
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(button->SkinData()->Skinned(true));
   EXPECT_EQ(Face(), SkinFace(button->CurrentState()));
   EXPECT_NE(GetWindowRgn(button->Handle(), shape), ERROR) << "the skin shape is back";
@@ -270,7 +270,7 @@ TEST_F(SkinnedButton, TheSkinTakenOffAndPutBackAtRunTime) {
   kwtest::SaveScreenshot(form->Handle(), "skinned-button-reapplied");
   manager->SetActive(false);
   manager->SetActive(true);
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   EXPECT_LE(kwtest::GdiObjects(), before + 2) << "nothing kept from the removals";
 }
 
@@ -284,19 +284,19 @@ TEST_F(SkinnedButton, FocusFrameOnlyAroundACaptionOfASectionThatShowsIt) {
     return dark;
   };
   empty->SetFocus();
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(darkPixels(empty), 0) << "an empty caption: no focus frame";
   button->SetFocus();
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   const int focused = darkPixels(button);
   other->SetFocus();
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_GT(focused, darkPixels(button) + 20) << "the dotted frame's black dots";
 }
 
 TEST_F(SkinnedButton, ADisabledButtonTakesNoFocus) {
   button->SetEnabled(false);
-  kwtest::PumpMessages(20);
+  kwtest::PumpUntilIdle();
   SendMessageA(button->Handle(), WM_SETFOCUS, 0, 0);
   EXPECT_FALSE(button->SkinData()->Focused);
   EXPECT_EQ(button->CurrentState(), 0);

@@ -25,7 +25,7 @@ class SkinnedCheck : public kwtest::SkinnedForm {
     first->SetChecked(true);
     ShowForm();
     edit->SetFocus();
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
   }
   int Mask(const char* name) {
     return manager->GetMaskIndex(manager->CachedIndexes.GlobalInfo, "GLOBALINFO", name);
@@ -69,7 +69,7 @@ TEST_F(SkinnedCheck, GlyphsComeFromTheSkinsCellsByStateAndLook) {
   };
   for (const Case& c : {Case{cbUnchecked, "BOXUNCHECKED"}, Case{cbChecked, "BOXCHECKED"}, Case{cbGrayed, "BOXGRAYED"}}) {
     box->SetState(c.state);
-    kwtest::PumpMessages(40);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(GlyphMiddle(box), CellMiddle(c.cell, 0)) << c.cell;
   }
   box->SetState(cbChecked);
@@ -102,7 +102,7 @@ TEST_F(SkinnedCheck, AClickTogglesOnceAndFocusesWithoutASecondClick) {
 
 TEST_F(SkinnedCheck, OnlyTheReleaseOfItsOwnSpacePressToggles) {
   box->SetFocus();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   Space(true);
   EXPECT_TRUE(box->Pressed);
   EXPECT_EQ(box->GlyphState(), 2);
@@ -113,10 +113,10 @@ TEST_F(SkinnedCheck, OnlyTheReleaseOfItsOwnSpacePressToggles) {
   // Space goes down here, the focus moves away, the key comes up: nothing toggles.
   Space(true);
   edit->SetFocus();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(box->Pressed);
   box->SetFocus();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   Space(false);
   EXPECT_TRUE(box->Checked());
   // A mouse press then another key's release: no toggle either.
@@ -142,7 +142,7 @@ TEST_F(SkinnedCheck, AReadOnlyBoxRefusesTheUserButNotTheCode) {
 
   // Plain, the system button's click is refused as well.
   manager->SetActive(false);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   const int before = clicks;
   kwtest::ClickCenter(box);
   kwtest::Settle(150);
@@ -198,10 +198,10 @@ TEST_F(SkinnedCheck, SizesFollowTheGlyphCaptionAndMargin) {
 
 TEST_F(SkinnedCheck, TheStateIsHandedBackWhenTheSkinGoes) {
   box->SetChecked(true);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(SendMessageA(box->Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the skin keeps it to itself";
   manager->SetActive(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(SendMessageA(box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(first->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
   kwtest::SaveScreenshot(form->Handle(), "skinned-check-removed");
@@ -211,7 +211,7 @@ TEST_F(SkinnedCheck, TheStateIsHandedBackWhenTheSkinGoes) {
   kwtest::Settle(80);
   EXPECT_EQ(clicks, 2);
   manager->SetActive(true);
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(box->SkinData()->Skinned(true));
   EXPECT_EQ(GlyphMiddle(box), CellMiddle("BOXUNCHECKED", box->SkinData()->ControlIsActive() ? 1 : 0));
 }

@@ -78,9 +78,9 @@ TEST_F(CtrlAdapterTest, PlainEditsListsAndTreesAreAdaptedAndNothingElse) {
   EXPECT_EQ(adapter.Count(), 0) << "a control without a window gets no item";
 
   form->Show();
-  kwtest::PumpMessages(150);
+  kwtest::PumpUntilIdle();
   adapter.AddAllItems();
-  kwtest::PumpMessages(150);
+  kwtest::PumpUntilIdle();
   ASSERT_EQ(adapter.Count(), 3);
   for (TWinControl* control : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(list),
                                static_cast<TWinControl*>(tree)}) {
@@ -112,7 +112,7 @@ TEST_F(CtrlAdapterTest, TheProvidersAnswerDecidesWhetherAndWithWhichSection) {
   };
   TacCtrlAdapter adapter(provider);
   form->Show();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   adapter.AddAllItems();
   EXPECT_EQ(adapter.Count(), 2);
   EXPECT_EQ(ItemOf(adapter, tree), nullptr);
@@ -125,14 +125,14 @@ TEST_F(CtrlAdapterTest, ARemovedSkinGivesTheEditItsColoursBackInANewWindow) {
   edit->SetColor(0x00C0FFFF);
   TacCtrlAdapter adapter(provider);
   form->Show();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   adapter.AddAllItems();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   ASSERT_NE(edit->Color(), 0x00C0FFFF);
   const HWND before = edit->Handle();
   TMessage removed = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(manager.get()));
   adapter.BroadcastToItems(removed);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(edit->Color(), 0x00C0FFFF);
   EXPECT_NE(edit->Handle(), before) << "the window is made again without the skin";
   EXPECT_EQ(GetScrollWnd(edit->Handle()), nullptr);

@@ -85,13 +85,13 @@ TEST_F(SkinnedListView, HeaderItemsPaintFromTheSkinWithPressedAndHotColumns) {
   EXPECT_TRUE(kwtest::Near(HeaderPixel(8, 1), kwtest::CellPixel(manager.get(), mask, 2, 8, 1)));
   HeaderMouse(WM_LBUTTONUP, 40);
   EXPECT_EQ(list->PressedColumn(), -1);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
 
   // A press on the divider between two columns shows none pressed.
   HeaderMouse(WM_LBUTTONDOWN, 150);
   EXPECT_EQ(list->PressedColumn(), -1);
   HeaderMouse(WM_LBUTTONUP, 150);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
 
   // The column under the mouse is hot only with HighlightHeaders.
   const POINT over = list->ClientToScreen({200, 5});
@@ -118,7 +118,7 @@ TEST_F(SkinnedListView, TheSkinnedScrollBarPagesThroughTheRows) {
   kwtest::SaveScreenshot(form->Handle(), "skinned-list-view-paged");
   // The end of the list.
   list->Items()->Item(99999)->MakeVisible(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(kwtest::ListCell(list, 99999, 0), "File 99999.dat");
 }
 
@@ -191,13 +191,13 @@ TEST_F(SkinnedListView, SkinRemovalGivesTheWindowColoursBackUnlessCustom) {
   const TsGeneralData& edit = manager->Sections.at(list->SkinData()->SkinIndex);
   EXPECT_EQ(ColorToRGB(list->Color()), edit.Color);
   manager->SetActive(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(list->Color(), clWindow);
   EXPECT_EQ(list->ScrollWnd(), nullptr);
   list->SkinData()->SetCustomColor(true);
   list->SetColor(clYellow);
   manager->SetActive(true);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(list->Color(), clYellow) << "a custom colour survives the skin's return";
 }
 

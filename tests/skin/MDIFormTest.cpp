@@ -36,7 +36,7 @@ class MDIFormTest : public test::SkinnedFormTest {
     provider->SkinData()->SetSkinSection("FORM");
     ASSERT_TRUE(provider->SkinData()->Skinned());
     form->Show();
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
     // The provider's picture of the whole window stands in one colour.
     RECT r{};
     GetWindowRect(form->Handle(), &r);
@@ -69,7 +69,7 @@ TEST_F(MDIFormTest, TheClientShowsTheFormsPictureUnlessAChildIsMaximized) {
   EXPECT_EQ(GetScrollWnd(form->ClientHandle()), mdi.ScrollWnd.get());
   EXPECT_EQ(ErasedCentre(), FramePicture);
   RedrawWindow(form->ClientHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-mdi-parent");
 
   auto* child = Create<TForm>(form.get());
@@ -77,7 +77,7 @@ TEST_F(MDIFormTest, TheClientShowsTheFormsPictureUnlessAChildIsMaximized) {
   child->SetBounds(10, 10, 200, 120);
   child->SetFormStyle(fsMDIChild);
   child->SetWindowState(wsMaximized);
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   ASSERT_TRUE(IsZoomed(child->Handle()));
   EXPECT_EQ(ErasedCentre(), RGB(0, 0, 0)) << "nothing of the skin under a maximized child";
   auto* bar = new TMainMenu(form.get());
@@ -87,11 +87,11 @@ TEST_F(MDIFormTest, TheClientShowsTheFormsPictureUnlessAChildIsMaximized) {
   bar->SetForm(form.get());
   mdi.UpdateMaximizedChild();
   EXPECT_FALSE(provider->SkinData()->Updating) << "the frame's paint lock ends after the pending messages";
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-mdi-maximized-child");
 
   child->SetWindowState(wsNormal);
-  kwtest::PumpMessages(80);
+  kwtest::PumpUntilIdle();
   // The frame was painted again from the skin on the way: the client shows that picture.
   RECT client{}, frame{};
   GetWindowRect(form->ClientHandle(), &client);

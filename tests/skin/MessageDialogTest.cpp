@@ -101,7 +101,7 @@ TEST_F(MessageDialog, AShortMessageWithOneButton) {
   EXPECT_EQ(form->Left(), Screen->Width() / 2 - form->Width() / 2);
   EXPECT_EQ(form->Top(), Screen->Height() / 2 - form->Height() / 2);
   form->Show();
-  kwtest::PumpMessages(300);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-message-dialog-short");
   // Around the icon and the text the dialog's own background shows, as its picture holds it.
   TsSkinProvider* provider = form->Provider();

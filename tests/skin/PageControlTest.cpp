@@ -203,11 +203,11 @@ TEST_F(SkinnedPageControl, MoreTabsThanFitScrollByTheOwnUpDown) {
   EXPECT_EQ(updown->Position(), 0);
 
   manager->SetActive(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(pages->UpDown(), nullptr);
   EXPECT_TRUE(IsWindowVisible(native));
   manager->SetActive(true);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_NE(pages->UpDown(), nullptr);
 }
 
@@ -230,7 +230,7 @@ TEST_F(SkinnedPageControl, HidingATabRepaintsTheWholeControl) {
   const POINT middle{(gone.left + gone.right) / 2, (gone.top + gone.bottom) / 2};
   ASSERT_NE(ScreenPixel(pages, middle), ColorToRGB(form->Color()));
   pages->Pages(2)->SetTabVisible(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   const RECT now = pages->PageTabRect(2);
   EXPECT_TRUE(IsRectEmpty(&now));
   // The strip was painted again: where the tab stood the parent shows.
@@ -301,7 +301,7 @@ TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange)
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-panel");
 
   pages->SetActivePageIndex(1);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(ScreenPixel(second, {150, 100}), face);
   EXPECT_TRUE(showsPagesPicture(second));
   // Where the first page's panel stood, the second page shows the page control's picture.

@@ -84,7 +84,7 @@ TEST_F(SkinnedContainers, APlainPanelWithOnPaintPrintsWhatOnPaintDrawsAndKeepsIt
   });
   ShowForm();
   manager->SetActive(false);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   ASSERT_FALSE(plain->SkinData()->Skinned(false));
 
   struct Case {
@@ -173,7 +173,7 @@ TEST_F(SkinnedContainers, LabelsTakeTheSkinsTextColourAndBlendWhenDisabled) {
 
   label->SetEnabled(false);
   panel->Repaint();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   const TColor panelColour = ColorToRGB(panel->SkinData()->Section()->Color);
   const TColor blended = MixColors(skinText, panelColour, 0.4);
   EXPECT_TRUE(kwtest::Near(LabelInk(), blended, 24)) << std::hex << LabelInk() << " " << blended;
@@ -181,7 +181,7 @@ TEST_F(SkinnedContainers, LabelsTakeTheSkinsTextColourAndBlendWhenDisabled) {
   kwtest::SaveScreenshot(form->Handle(), "skinned-label-disabled");
 
   manager->SetActive(false);
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(label->Font()->Color(), clWindowText);
   EXPECT_EQ(own->Font()->Color(), clWindowText) << "a removal gives every label the system's colour";
 }

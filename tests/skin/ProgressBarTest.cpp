@@ -88,7 +88,7 @@ TEST_F(SkinnedProgressBar, EmptyRangeKeepsThePictureAndVerticalUsesItsSection) {
   bar->SetMax(0);
   bar->SetMin(0);
   bar->Repaint();
-  kwtest::PumpMessages(30);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(At(bar, 60), filled) << "Min = Max leaves the last picture";
 
   bar->SetOrientation(pbVertical);

@@ -123,7 +123,7 @@ class ScrollWndTest : public test::SkinnedFormTest {
   std::unique_ptr<TacEditWnd> ShowSkinnedEdit(TWinControl* control) {
     Show();
     auto wnd = NewScrollWnd<TacEditWnd>(control->Handle(), SkinOf(control, "EDIT"), manager.get(), true);
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
     return wnd;
   }
 
@@ -136,7 +136,7 @@ class ScrollWndTest : public test::SkinnedFormTest {
 
   void Show() {
     form->Show();
-    kwtest::PumpMessages(200);
+    kwtest::PumpUntilIdle();
   }
 
   static POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -213,7 +213,7 @@ TEST_F(ScrollWndTest, AMemoGetsSkinnedBarsItsArrowsRepeatOnHoldAndTheCaptureEnds
   TRecorder recorder;
   recorder.Attach(memo->Handle());
   auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(GetScrollWnd(memo->Handle()), wnd.get());
   ASSERT_TRUE(wnd->VertBar->Visible);
   ASSERT_TRUE(wnd->HorzBar->Visible);
@@ -266,7 +266,7 @@ TEST_F(ScrollWndTest, AThumbDragOfARangeFromTenStaysInTheRangeAndEndsWithItsLast
   recorder.Attach(probe->Handle());
   auto wnd = NewScrollWnd<TacScrollWnd>(probe->Handle(), SkinOf(probe, "EDIT"), manager.get(), true);
   RedrawWindow(probe->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-scroll-plain-window");
   const RECT bar = wnd->BarRect(wnd->VertBar.get());
   {
@@ -336,7 +336,7 @@ TEST_F(ScrollWndTest, ListAndTreeViewsScrollByPagesAndTheListsThumbByWholeItems)
   Show();
   auto listWnd = NewScrollWnd<TacListViewWnd>(list->Handle(), SkinOf(list, "EDIT"), manager.get(), true);
   auto treeWnd = NewScrollWnd<TacTreeViewWnd>(tree->Handle(), SkinOf(tree, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(150);
+  kwtest::PumpUntilIdle();
   EXPECT_NE(listWnd->HeaderHandle, nullptr) << "the column header is hooked too";
   treeWnd->SetSkinParams();
   const TsGeneralData* edit = states.back()->Section();
@@ -419,7 +419,7 @@ TEST_F(ScrollWndTest, TheGripShowsOnlyInTheParentsCorner) {
   EXPECT_EQ(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
   kwtest::SaveScreenshot(form->Handle(), "skin-scroll-grip");
   memo->SetBounds(10, 10, 200, 150);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   const POINT moved = Centre(wnd->CornerRect());
   EXPECT_NE(SendMessageA(memo->Handle(), WM_NCHITTEST, 0, MAKELPARAM(moved.x, moved.y)), HTBOTTOMRIGHT)
       << "away from the parent's corner there is no grip";
@@ -436,7 +436,7 @@ TEST_F(ScrollWndTest, AReportListsHeaderIsSkinnedAndMarksThePressedColumnButNotA
   for (int i = 0; i < 5; ++i) list->Items()->Add()->SetCaption("Item " + std::to_string(i));
   Show();
   auto wnd = NewScrollWnd<TacListViewWnd>(list->Handle(), SkinOf(list, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   ASSERT_NE(wnd->HeaderHandle, nullptr);
   RedrawWindow(wnd->HeaderHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_GT(wnd->HeaderHeight, 0) << "the header was painted by the skin";
@@ -516,12 +516,12 @@ TEST_F(ScrollWndTest, ALeftScrollBarStyleMovesTheVerticalBarToTheLeft) {
   TMemo* memo = Add<TMemo>(10, 10, 240, 200);
   Show();
   auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   ASSERT_FALSE(wnd->LeftScrollBar);
   SetWindowLongA(memo->Handle(), GWL_EXSTYLE, GetWindowLongA(memo->Handle(), GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
   SetWindowPos(memo->Handle(), nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(wnd->LeftScrollBar);
   RECT window{}, client{};
   GetWindowRect(memo->Handle(), &window);

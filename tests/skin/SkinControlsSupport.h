@@ -63,13 +63,13 @@ class SkinnedForm : public ::testing::Test {
   }
   void TearDown() override {
     kw::ExtraForms.clear();
-    PumpMessages(20);
+    PumpUntilIdle();
   }
   void ShowForm() {
     // The mouse stays off the form unless a test moves it there (hot looks follow it).
     SendMouse(0, {GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5});
     form->Show();
-    PumpMessages(100);
+    PumpUntilIdle();
   }
   template <class T>
   T* Add(int left, int top, int width, int height, const char* caption = "") {

@@ -107,7 +107,7 @@ TEST_F(SkinMenusTest, APopupIsMeasuredAndDrawnFromTheSkinAndItsWindowTakesThePic
   EXPECT_EQ(MenuItemType(open), smNormal);
 
   form->Show();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   Seen = TSeen{};
   Seen.menus = &menus;
   SetTimer(nullptr, 0, 400, LookAndDismiss);
@@ -117,7 +117,7 @@ TEST_F(SkinMenusTest, APopupIsMeasuredAndDrawnFromTheSkinAndItsWindowTakesThePic
   EXPECT_TRUE(Seen.pictureReady) << "the popup's picture was made from the skin";
   EXPECT_TRUE(Seen.hooked) << "the popup window is subclassed";
   EXPECT_EQ(Seen.frameOnScreen, Seen.frameInPicture) << "the window's frame is the picture's";
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(menus.PopupPicture(), nullptr) << "the popup's picture goes with its window";
 
   menus.HookPopupMenu(popup, false);
@@ -137,7 +137,7 @@ TEST_F(SkinMenusTest, TheMenuBarsItemsAreDrawnOverTheMenuLine) {
   EXPECT_EQ(file->OnAdvancedDrawItem.Object(), &menus);
   EXPECT_EQ(file->Items(0)->OnAdvancedDrawItem.Object(), &menus) << "its popup items are skinned too";
   form->Show();
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   RECT item{};
   ASSERT_TRUE(GetMenuItemRect(form->Handle(), GetMenu(form->Handle()), 0, &item));
   EXPECT_EQ(item.bottom - item.top, GetSystemMetrics(SM_CYMENU) - 1);
@@ -207,7 +207,7 @@ TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) 
   EXPECT_EQ(menus->PopupWindow(), nullptr);
 
   form->Show();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   const bool nt = IsNTFamily;
   IsNTFamily = false;
   Seen = TSeen{};
@@ -219,7 +219,7 @@ TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) 
   ASSERT_NE(Seen.popup, nullptr);
   EXPECT_TRUE(Seen.pictureReady);
   EXPECT_TRUE(Seen.hooked) << "the posted item led the hook to its popup window";
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   menus->HookPopupMenu(popup, false);
 }
 
@@ -246,7 +246,7 @@ TEST_F(SkinMenusTest, TheHookTakesAPopupWindowItIsGiven) {
   AddItem(popup->Items(), "Only");
   menus->HookPopupMenu(popup, true);
   form->Show();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   const bool nt = IsNTFamily;
   IsNTFamily = false;
   PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW2, 0, 0);
@@ -257,7 +257,7 @@ TEST_F(SkinMenusTest, TheHookTakesAPopupWindowItIsGiven) {
   IsNTFamily = nt;
   EXPECT_FALSE(Named.hookedBefore);
   EXPECT_TRUE(Named.hookedAfter);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   menus->HookPopupMenu(popup, false);
 }
 

@@ -76,7 +76,7 @@ class SkinProviderTest : public ::testing::Test {
     // The cursor where an earlier test left it could make a caption button hot from the start.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     form->Show();
-    kwtest::PumpMessages(200);
+    kwtest::PumpUntilIdle();
     ASSERT_TRUE(provider->FirstPaintDone());
   }
 
@@ -115,7 +115,7 @@ class SkinProviderTest : public ::testing::Test {
     const POINT s = Screen(window);
     SetCursorPos(s.x, s.y);
     PostMessageA(form->Handle(), msg, hitCode, MAKELPARAM(s.x, s.y));
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
   }
 
   const TsMaskData& Mask(const std::string& section, const std::string& key) {
@@ -245,14 +245,14 @@ TEST_F(SkinProviderTest, AFormThatKeepsItsRegionIsAskedBeforeTheFirstPaintAndKee
     keeper.CallPrevious(m);
   });
   form->Show();
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(form->Handle(), region), ERROR) << "the form's own (none) stays";
   EXPECT_GE(asked, 1);
   const int before = asked;
   // After the first paint the form is not asked again, and its answer holds.
   form->SetBounds(form->Left(), form->Top(), 430, 310);
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(asked, before);
   EXPECT_EQ(GetWindowRgn(form->Handle(), region), ERROR);
   DeleteObject(region);
@@ -304,7 +304,7 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
   EXPECT_EQ(provider->ButtonOf(HTCLOSE)->State, 1);
   const std::vector<TColor> hot = WindowPixels(close);
   EXPECT_NE(hot, normal);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-close-hot");
 
   PostButton(WM_NCLBUTTONDOWN, HTCLOSE, Center(close));
@@ -313,7 +313,7 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
   const std::vector<TColor> pressed = WindowPixels(close);
   EXPECT_NE(pressed, hot);
   EXPECT_NE(pressed, normal);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-close-pressed");
 
   // Moving off the button: normal again, pixel for pixel, and nothing pressed.
@@ -363,7 +363,7 @@ TEST_F(SkinProviderTest, TheRegionIsMadeOncePerSizeAndKeptWhileTheSizeStays) {
     // Maximized, the form is painted at its new size, so its region is made for it once.
     RegionChanges changes(form->Handle());
     form->SetWindowState(wsMaximized);
-    kwtest::PumpMessages(200);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(changes.Count(), 1);
   }
   HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -373,13 +373,13 @@ TEST_F(SkinProviderTest, TheRegionIsMadeOncePerSizeAndKeptWhileTheSizeStays) {
   EXPECT_EQ(box.right, provider->FormWidth()) << "the region fits the maximized size";
   EXPECT_EQ(box.bottom, provider->FormHeight());
   form->SetWindowState(wsNormal);
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   {
     // Moved and repainted at the same size, the region stands.
     RegionChanges changes(form->Handle());
     form->SetBounds(form->Left() + 30, form->Top() + 20, form->Width(), form->Height());
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-    kwtest::PumpMessages(200);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(changes.Count(), 0);
   }
   GetWindowRgn(form->Handle(), region);
@@ -396,7 +396,7 @@ TEST_F(SkinProviderTest, MinimizeMaximizeAndRestoreByTheCaptionButtons) {
     PostButton(WM_NCLBUTTONDOWN, hitCode, p);
     EXPECT_TRUE(ButtonPressed) << hitCode << " " << p.x << "," << p.y << " " << provider->HitCode() << " " << provider->ButtonOf(hitCode)->State;
     PostButton(WM_NCLBUTTONUP, hitCode, p);
-    kwtest::PumpMessages(200);
+    kwtest::PumpUntilIdle();
   };
   click(HTMAXBUTTON);
   ASSERT_TRUE(IsZoomed(form->Handle()));
@@ -423,7 +423,7 @@ TEST_F(SkinProviderTest, MinimizeMaximizeAndRestoreByTheCaptionButtons) {
   click(HTMINBUTTON);
   EXPECT_TRUE(IsIconic(form->Handle()));
   ShowWindow(form->Handle(), SW_RESTORE);
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(IsIconic(form->Handle()));
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-after-minimize");
 }
@@ -456,7 +456,7 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
       case HTLEFT: down = {start.left + 1, start.top + height / 2}; break;
     }
     PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, c.hitCode, MAKELPARAM(down.x, down.y));
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
     ASSERT_EQ(GetCapture(), form->Handle()) << c.name;
     ASSERT_TRUE(DragActive) << c.name;
     auto client = [&](int x, int y) {
@@ -467,11 +467,11 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
     PostMessageA(form->Handle(), WM_MOUSEMOVE, MK_LBUTTON, client(down.x, down.y));
     PostMessageA(form->Handle(), WM_MOUSEMOVE, MK_LBUTTON, client(down.x + c.dx / 2, down.y + c.dy / 2));
     PostMessageA(form->Handle(), WM_MOUSEMOVE, MK_LBUTTON, client(down.x + c.dx, down.y + c.dy));
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
     EXPECT_EQ(form->BoundsRect().left, start.left) << c.name << ": nothing moves before the release";
     // Released with Ctrl held: the key flags are no hit code, the frame ends.
     PostMessageA(form->Handle(), WM_LBUTTONUP, MK_CONTROL, client(down.x + c.dx, down.y + c.dy));
-    kwtest::PumpMessages(150);
+    kwtest::PumpUntilIdle();
     EXPECT_FALSE(DragActive) << c.name;
     EXPECT_NE(GetCapture(), form->Handle()) << c.name;
     EXPECT_FALSE(IsIconic(form->Handle())) << c.name;
@@ -653,7 +653,7 @@ TEST_F(SkinProviderTest, ASkinAskingForTitleOnlyRepaintsLeavesTheRestOfThePictur
     EXPECT_EQ(CachePixel(cache, mark.x, mark.y) == clLime, titleOnly);
     // A new width rebuilds everything.
     form->SetBounds(form->Left(), form->Top(), form->Width() + 10, form->Height());
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
     EXPECT_NE(CachePixel(cache, mark.x, mark.y), clLime);
     SendMessageA(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
   }
@@ -665,7 +665,7 @@ TEST_F(SkinProviderTest, ABorderlessFormWithASizingFrameGetsOnlyItsFrameStrips) 
   HWND wnd = form->Handle();
   SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_THICKFRAME);
   SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   const int w = provider->FormWidth(), h = provider->FormHeight(), t = form->BorderWidth() + 3;
   ASSERT_EQ(provider->FrameCache()->Width(), w);
   for (const TRect& strip : {TRect{0, 0, w, t}, TRect{0, t, t, h - t}, TRect{0, h - t, w, h}, TRect{w - t, t, w, h - t}})
@@ -694,7 +694,7 @@ class SkinProviderMenuTest : public SkinProviderTest {
     kwtest::SendMouse(MOUSEEVENTF_RIGHTDOWN, caption);
     kwtest::SendMouse(MOUSEEVENTF_RIGHTUP, caption);
     kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000);
-    kwtest::PumpMessages(200);
+    kwtest::PumpUntilIdle();
   }
 
   TsSystemMenu* sys() { return provider->SystemMenu(); }
@@ -706,11 +706,11 @@ TEST_F(SkinProviderMenuTest, ARightClickOnTheCaptionDropsTheSystemMenuWhoseChoic
   ASSERT_NE(sys(), nullptr) << "made when the form was prepared";
   // The menu (and with it the caption buttons) follows a state the program sets itself.
   ShowWindow(form->Handle(), SW_MAXIMIZE);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   EXPECT_TRUE(provider->RestoreEnabled());
   EXPECT_FALSE(provider->MaximizeEnabled());
   ShowWindow(form->Handle(), SW_RESTORE);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(provider->RestoreEnabled());
   EXPECT_TRUE(provider->MaximizeEnabled());
   const struct {
@@ -745,7 +745,7 @@ TEST_F(SkinProviderMenuTest, ARightClickOnTheCaptionDropsTheSystemMenuWhoseChoic
     EXPECT_EQ(IsWindowVisible(form->Handle()) != 0, step.shown);
     if (step.iconic) {
       ShowWindow(form->Handle(), SW_RESTORE);
-      kwtest::PumpMessages(200);
+      kwtest::PumpUntilIdle();
     }
   }
 }
@@ -908,7 +908,7 @@ TEST_F(SkinProviderTest, AnAutoScrollFormsBarsAreSkinnedAndItsClientPictureStand
   const POINT trackBottom{window.left + (bar.left + bar.right) / 2, window.top + bar.bottom - 30};
   for (int page = 0; page < 3 && below->Top() + below->Height() > form->ClientHeight(); ++page) {
     kwtest::ClickAt(trackBottom);
-    kwtest::PumpMessages(150);
+    kwtest::PumpUntilIdle();
   }
   EXPECT_EQ(below->Top() + below->Height(), form->ClientHeight());
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-autoscroll-bottom");
@@ -1098,12 +1098,12 @@ class SkinProviderMDITest : public SkinProviderMenuLineTest {
     child->OnClose = TCloseEvent([](TObject*, TCloseAction& action) { action = caFree; });
     childProvider = Create<TsSkinProvider>(child);
     child->SetFormStyle(fsMDIChild);
-    kwtest::PumpMessages(100);
+    kwtest::PumpUntilIdle();
   }
 
   void Maximize() {
     child->SetWindowState(wsMaximized);
-    kwtest::PumpMessages(150);
+    kwtest::PumpUntilIdle();
     ASSERT_TRUE(IsZoomed(child->Handle()));
     ASSERT_TRUE(provider->ChildIsMaximized());
   }
@@ -1143,7 +1143,7 @@ TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
   EXPECT_EQ(CachePixel(provider->FrameCache(), centre.x, centre.y), area);
   RedrawWindow(form->ClientHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   EXPECT_EQ(WindowPixels({centre.x, centre.y, centre.x + 1, centre.y + 1})[0], area);
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-area");
   // A provider made on an MDI parent form makes its support itself; going, it leaves none.
   TOwned<TForm> other = CreateOwned<TForm>(nullptr);
@@ -1251,7 +1251,7 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
   PostButton(WM_NCLBUTTONDOWN, HTMDIMAX, Center(restore));
   EXPECT_EQ(provider->ButtonOf(HTMDIMAX)->State, 2);
   PostButton(WM_NCLBUTTONUP, HTMDIMAX, Center(restore));
-  kwtest::PumpMessages(150);
+  kwtest::PumpUntilIdle();
   EXPECT_FALSE(IsZoomed(child->Handle()));
   EXPECT_FALSE(provider->ChildIsMaximized());
   EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the line has no child's buttons now";
@@ -1263,7 +1263,7 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
   const TRect closeAgain = provider->ButtonOf(HTMDICLOSE)->Rect;
   PostButton(WM_NCLBUTTONDOWN, HTMDICLOSE, Center(closeAgain));
   PostButton(WM_NCLBUTTONUP, HTMDICLOSE, Center(closeAgain));
-  kwtest::PumpMessages(200);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(form->MDIChildCount(), 0);
   EXPECT_EQ(ActiveChildProvider, nullptr);
   EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the parent's frame was painted again";

@@ -155,7 +155,7 @@ TEST_F(SystemMenuTest, TheSystemMenuIsASkinnedPopupWithoutAnExtraLine) {
 
   form->SetBounds(80, 80, 300, 200);
   form->Show();
-  kwtest::PumpMessages(100);
+  kwtest::PumpUntilIdle();
   SeenPopup = nullptr;
   SetTimer(nullptr, 0, 400, LookAndDismiss);
   menu.Popup(form->Left() + 20, form->Top() + 30);

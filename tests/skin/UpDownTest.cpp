@@ -113,13 +113,13 @@ TEST_F(SkinnedTreeView, TakesTheSectionsColoursAndGivesThemBackWithTheSkin) {
   EXPECT_EQ(GetPropA(tree->Handle(), ScrollWndProp), tree->ScrollWnd());
 
   manager->SetActive(false);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(tree->ScrollWnd(), nullptr);
   EXPECT_EQ(GetPropA(tree->Handle(), ScrollWndProp), nullptr);
   EXPECT_EQ(tree->Color(), clWindow);
   EXPECT_EQ(tree->Font()->Color(), clWindowText);
   manager->SetActive(true);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_NE(tree->ScrollWnd(), nullptr);
 }
 

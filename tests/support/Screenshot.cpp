@@ -1,5 +1,7 @@
 #include "support/Screenshot.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +17,35 @@ void PumpMessages(unsigned ms) {
     }
     Sleep(5);
   } while (static_cast<int>(end - GetTickCount()) > 0);
+}
+
+namespace {
+
+void DispatchWaiting() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+bool NothingQueued() { return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; }
+
+}  // namespace
+
+void PumpUntilIdle(unsigned ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    DispatchWaiting();
+    // A wait, even of no time, is when Wine puts what the thread painted on the screen; what a
+    // paint posted or sent meanwhile is seen after it.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+    if (NothingQueued()) return;
+    if (GetTickCount() - start > ms) {
+      ADD_FAILURE() << "the thread still had messages to handle after " << ms << " ms";
+      return;
+    }
+  }
 }
 
 std::string SaveScreenshot(HWND wnd, const std::string& name) {
