@@ -1,9 +1,9 @@
 // Volume images behind drive letters for engine tests, and a scratch folder per test.
 // Natively the mapping goes into the POSIX drive table. Under Windows (the Wine test session) the
-// letters are the system's: the session maps each slot letter to an image file of its own
-// (scripts/make-test-volumes), and a mapping writes the test's image into that file, seen at
-// "X:\volume.img", holding a lock named after the letter so that test processes running at
-// the same time take turns. Other letters cannot be mapped there: Mapped() is false.
+// letters are the system's: the session makes each slot letter a plain folder holding an image
+// file of its own (scripts/wine-session --slot), and a mapping writes the test's image into that
+// file, seen at "X:\volume.img", holding a lock named after the letter so that test processes
+// running at the same time take turns. Other letters cannot be mapped there: Mapped() is false.
 #pragma once
 
 #include <filesystem>
