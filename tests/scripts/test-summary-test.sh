@@ -12,7 +12,7 @@ cat > "$work/results.xml" <<'XML'
   <testcase name="A.Passes" status="run"/>
   <testcase name="B.Fails" status="fail"><failure message=""/></testcase>
   <testcase name="C.DiedThenPassed" status="fail"><failure message=""/></testcase>
-  <testcase name="Ntfs.Reads/H" status="notrun"><skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/></testcase>
+  <testcase name="Ntfs.Reads/H  # GetParam() = &quot;H&quot;" status="notrun"><skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/></testcase>
   <testcase name="D.Skips" status="notrun"><skipped message="SKIP_RETURN_CODE=77"/></testcase>
 </testsuite>
 XML
