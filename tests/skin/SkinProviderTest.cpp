@@ -645,6 +645,10 @@ TEST_F(SkinProviderTest, ASkinAskingForTitleOnlyRepaintsLeavesTheRestOfThePictur
     ShowForm();
     TBitmap* cache = provider->FrameCache();
     const POINT mark{provider->FormWidth() / 2, provider->FormHeight() / 2}, title{provider->FormWidth() / 2, 6};
+    // Shown again after a hide, the form may have been deactivated by the X server's late news
+    // of the hide: the active look is asked for by the message, as the inactive one is below.
+    SendMessageA(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_TRUE(provider->FormActive());
     cache->Canvas()->SetPixel(mark.x, mark.y, clLime);
     const TColor active = CachePixel(cache, title.x, title.y);
     SendMessageA(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
