@@ -174,6 +174,30 @@ TEST_F(FormCommands, AltSpaceDropsTheSkinnedSystemMenuThatTheKeyboardDrives) {
   EXPECT_EQ(startScanClicks, 0);
 }
 
+// A disabled item differs from the others only by its faded caption: beside the caption, where
+// an enabled item shows its face (over the popup's icon column), the disabled one shows the same.
+TEST_F(FormCommands, ADisabledSystemMenuItemKeepsTheFaceOfTheOthersBesideItsCaption) {
+  ShowForm();
+  TsSystemMenu* sys = provider->SystemMenu();
+  ASSERT_TRUE(AltSpaceThen({VK_ESCAPE}, "form-system-menu-disabled-item"));
+  auto placeOf = [&](TMenuItem* item) {
+    const auto it = std::find(menu.ids.begin(), menu.ids.end(), item->Command());
+    return it == menu.ids.end() ? RECT{} : menu.itemRects[it - menu.ids.begin()];
+  };
+  ASSERT_TRUE(menu.Grayed(sys->ItemRestore->Command())) << "Restore, of a window in its normal size";
+  ASSERT_FALSE(menu.Grayed(sys->ItemMove->Command()));
+  const RECT disabled = placeOf(sys->ItemRestore), enabled = placeOf(sys->ItemMove);
+  ASSERT_FALSE(IsRectEmpty(&disabled) || IsRectEmpty(&enabled));
+  const int width = disabled.right - disabled.left, height = disabled.bottom - disabled.top;
+  int differing = 0, compared = 0;
+  for (int y = 1; y < height - 1; ++y)
+    for (int x : {2, 6, 10, 14, 18, 22, width - 20, width - 12, width - 4}) {
+      ++compared;
+      differing += menu.PixelAt({disabled.left + x, disabled.top + y}) != menu.PixelAt({enabled.left + x, enabled.top + y});
+    }
+  EXPECT_EQ(differing, 0) << "of " << compared << " pixels left and right of the captions";
+}
+
 TEST_F(FormCommands, AltF4ClosesTheWindow) {
   ShowForm();
   startScan->SetFocus();
