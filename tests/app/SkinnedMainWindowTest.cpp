@@ -16,6 +16,7 @@
 #include "skin/controls/sButton.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"
+#include "support/CaptionButtonClick.h"
 #include "support/MenuProbe.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -55,14 +56,7 @@ class SkinnedMainWindow : public ::testing::Test {
   }
 
   void Click(int hitCode) {
-    const RECT r = provider->ButtonOf(hitCode)->Rect;
-    RECT window;
-    GetWindowRect(form->Handle(), &window);
-    const POINT s{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
-    SetCursorPos(s.x, s.y);
-    PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, hitCode, MAKELPARAM(s.x, s.y));
-    kwtest::PumpMessages(80);
-    PostMessageA(form->Handle(), WM_NCLBUTTONUP, hitCode, MAKELPARAM(s.x, s.y));
+    kwtest::ClickCaptionButton(provider, form->Handle(), hitCode);
     kwtest::PumpMessages(300);
   }
 

@@ -17,6 +17,7 @@
 #include "skin/controls/sPageControl.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"
+#include "support/CaptionButtonClick.h"
 #include "support/MenuProbe.h"
 
 namespace {
@@ -57,27 +58,15 @@ class FormCommands : public kwtest::SkinnedForm {
     tabStops = {pages, edit, addFolder, keep, startScan};
   }
 
-  // A press and release of a caption button where the window shows it now.
-  void ClickCaptionButton(int hitCode) {
-    const TRect r = provider->ButtonOf(hitCode)->Rect;
-    RECT window;
-    GetWindowRect(form->Handle(), &window);
-    const POINT s{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
-    SetCursorPos(s.x, s.y);
-    PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, hitCode, MAKELPARAM(s.x, s.y));
-    kwtest::Settle(50);
-    PostMessageA(form->Handle(), WM_NCLBUTTONUP, hitCode, MAKELPARAM(s.x, s.y));
-  }
-
   bool Iconic() { return IsIconic(form->Handle()) != 0; }
 
   // Minimised by its caption button, restored by the one the strip shows at the same place.
   void MinimiseAndRestoreByTheButtons() {
-    ClickCaptionButton(HTMINBUTTON);
+    kwtest::ClickCaptionButton(provider, form->Handle(), HTMINBUTTON);
     ASSERT_TRUE(kwtest::RunUntil([&] { return Iconic(); }, 5000));
     kwtest::Settle(100);
     kwtest::SaveScreenshot(form->Handle(), "form-minimised-strip");
-    ClickCaptionButton(HTMINBUTTON);
+    kwtest::ClickCaptionButton(provider, form->Handle(), HTMINBUTTON);
     ASSERT_TRUE(kwtest::RunUntil([&] { return !Iconic(); }, 5000)) << "the strip's restore button restores";
     kwtest::Settle(100);
     kwtest::SaveScreenshot(form->Handle(), "form-restored-from-strip");
