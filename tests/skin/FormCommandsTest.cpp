@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/Application.h"
@@ -60,12 +61,15 @@ class FormCommands : public kwtest::SkinnedForm {
 
   bool Iconic() { return IsIconic(form->Handle()) != 0; }
 
-  // Minimised by its caption button, restored by the one the strip shows at the same place.
-  void MinimiseAndRestoreByTheButtons() {
+  void MinimiseByTheCaptionButton() {
     kwtest::ClickCaptionButton(provider, form->Handle(), HTMINBUTTON);
     ASSERT_TRUE(kwtest::RunUntil([&] { return Iconic(); }, 5000));
     kwtest::Settle(100);
     kwtest::SaveScreenshot(form->Handle(), "form-minimised-strip");
+  }
+
+  // The strip shows its restore button where the minimise button was.
+  void RestoreByTheStripsButton() {
     kwtest::ClickCaptionButton(provider, form->Handle(), HTMINBUTTON);
     ASSERT_TRUE(kwtest::RunUntil([&] { return !Iconic(); }, 5000)) << "the strip's restore button restores";
     kwtest::Settle(100);
@@ -95,7 +99,8 @@ TEST_F(FormCommands, TheMainFormsMinimisedStripIsRestoredByItsOwnButton) {
   Application->SetMainForm(form.get());
   ShowForm();
   const RECT normal = form->BoundsRect();
-  MinimiseAndRestoreByTheButtons();
+  MinimiseByTheCaptionButton();
+  RestoreByTheStripsButton();
   Application->SetMainForm(nullptr);
   EXPECT_EQ(form->BoundsRect().right - form->BoundsRect().left, normal.right - normal.left);
   EXPECT_EQ(form->BoundsRect().bottom - form->BoundsRect().top, normal.bottom - normal.top);
@@ -105,7 +110,10 @@ TEST_F(FormCommands, TheMainFormsMinimisedStripIsRestoredByItsOwnButton) {
 // them. Tab then reaches every control once and comes back to where it started.
 TEST_F(FormCommands, MinimisedRestoredAndTabbedThroughEveryControlOnce) {
   ShowForm();
-  MinimiseAndRestoreByTheButtons();
+  MinimiseByTheCaptionButton();
+  ASSERT_NE(pages->UpDown(), nullptr) << "the tabs no longer fit the minimised form";
+  RestoreByTheStripsButton();
+  ASSERT_EQ(pages->UpDown(), nullptr) << "all tabs fit again";
   ASSERT_TRUE(kwtest::RunUntil([&] { return form->ActiveControl() != nullptr; }, 5000));
   TWinControl* start = form->ActiveControl();
   std::vector<TWinControl*> reached;
@@ -187,11 +195,17 @@ TEST_F(FormCommands, ADisabledSystemMenuItemKeepsTheFaceOfTheOthersBesideItsCapt
   EXPECT_EQ(differing, 0) << "of " << compared << " pixels left and right of the captions";
 }
 
-TEST_F(FormCommands, AltF4ClosesTheWindow) {
-  ShowForm();
-  startScan->SetFocus();
-  kwtest::PressWithAlt(VK_F4);
-  EXPECT_TRUE(kwtest::RunUntil([&] { return !IsWindowVisible(form->Handle()); }, 5000));
+TEST_F(FormCommands, AltF4AndTheSystemMenusCloseItemBothCloseTheWindow) {
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Alt+F4", [] { kwtest::PressWithAlt(VK_F4); }},
+      {"Alt+Space, c", [&] { AltSpaceThen({'C', VK_ESCAPE}); }},
+  };
+  for (const auto& [what, close] : ways) {
+    ShowForm();
+    startScan->SetFocus();
+    close();
+    EXPECT_TRUE(kwtest::RunUntil([&] { return !IsWindowVisible(form->Handle()); }, 5000)) << what;
+  }
   EXPECT_EQ(startScanClicks, 0);
 }
 
