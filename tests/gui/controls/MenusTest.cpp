@@ -106,10 +106,10 @@ TEST_F(Menus, TheOwnerAnswersALetterWithTheItemThatUnderlinesIt) {
     bool visible, enabled;
   };
   // The menu shows, by position: 0 "&Open", 1 "-", 2 "&Save", 3 "&Send", 4 "&Delete" (disabled),
-  // 5 "E&xit", 6 "Cut && &Paste".
+  // 5 "E&xit", 6 "Cut && &Paste", 7 "&More" (a submenu).
   const Spec specs[] = {{"&Open", true, true},   {"&Hidden", false, true}, {"-", true, true},
                         {"&Save", true, true},   {"&Send", true, true},    {"&Delete", true, false},
-                        {"E&xit", true, true},   {"Cut && &Paste", true, true}};
+                        {"E&xit", true, true},   {"Cut && &Paste", true, true}, {"&More", true, true}};
   for (const Spec& spec : specs) {
     kw::TMenuItem* item = kw::Create<kw::TMenuItem>(form.get());
     item->SetCaption(spec.caption);
@@ -117,6 +117,7 @@ TEST_F(Menus, TheOwnerAnswersALetterWithTheItemThatUnderlinesIt) {
     item->SetEnabled(spec.enabled);
     popup->Items()->Add(item);
   }
+  popup->Items()->Items(8)->Add(kw::Create<kw::TMenuItem>(form.get()));
   popup->SetOwnerDraw(true);
   HMENU native = popup->Handle();
   auto light = [&](int position) {
@@ -143,7 +144,7 @@ TEST_F(Menus, TheOwnerAnswersALetterWithTheItemThatUnderlinesIt) {
       {'s', -1, MAKELRESULT(2, MNC_SELECT)},  {'s', 2, MAKELRESULT(3, MNC_SELECT)},
       {'s', 3, MAKELRESULT(2, MNC_SELECT)},   {'h', -1, MAKELRESULT(0, MNC_IGNORE)},
       {'d', -1, MAKELRESULT(0, MNC_IGNORE)},  {'c', -1, MAKELRESULT(0, MNC_IGNORE)},
-      {'q', -1, MAKELRESULT(0, MNC_IGNORE)},
+      {'q', -1, MAKELRESULT(0, MNC_IGNORE)},  {'m', -1, MAKELRESULT(7, MNC_EXECUTE)},
   };
   for (const Case& c : cases) {
     light(c.lit);
