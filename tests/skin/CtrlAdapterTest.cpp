@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "base/PublishedProps.h"
 #include "gui/CustomControl.h"
@@ -91,12 +92,15 @@ class TDBGridEh : public TScrollNoting, public IPublished {
     props_.AddObject("OptionsEh", &options_);
     props_.AddObject("DataSource", nullptr);
     props_.AddObject("TitleFont", &title_font_);
-    for (auto& [name, value] : {std::pair<const char*, TColor*>{"FixedColor", &FixedColor},
-                                {"FooterColor", &FooterColor},
-                                {"TitleColor", &TitleColor},
-                                {"IndicatorIconColor", &IndicatorIconColor}})
-      props_.AddOrd(name, [value] { return static_cast<std::int32_t>(*value); },
-                    [value](std::int32_t v) { *value = static_cast<TColor>(v); });
+    const std::pair<const char*, TColor*> colours[] = {{"FixedColor", &FixedColor},
+                                                        {"FooterColor", &FooterColor},
+                                                        {"TitleColor", &TitleColor},
+                                                        {"IndicatorIconColor", &IndicatorIconColor}};
+    for (const auto& colour : colours) {
+      TColor* field = colour.second;
+      props_.AddOrd(colour.first, [field] { return static_cast<std::int32_t>(*field); },
+                    [field](std::int32_t v) { *field = static_cast<TColor>(v); });
+    }
   }
   const TPublishedProps& PublishedProps() const override { return props_; }
   TFont* TitleFont() { return &title_font_; }

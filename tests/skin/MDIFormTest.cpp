@@ -10,6 +10,7 @@
 #include "gui/Menus.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/acSBUtils.h"

@@ -150,20 +150,25 @@ TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIs
   TMenuItem* plain = AddItem(popup->Items(), "Plain");
   TMenuItem* radio = AddItem(popup->Items(), "Radio");
   radio->SetRadioItem(true);
+  AddItem(popup->Items(), "A caption long enough to make the popup wider than the items painted here");
+  menus.HookPopupMenu(popup, true);
 
-  // The face: the item image's centre, normal and (enabled and selected) hot, right of the caption.
+  // The face, right of the caption: the popup's picture through the skin's see-through normal
+  // item, the centre of the item image's hot cell when selected.
   const int face = MaskIndex("MENUITEM", "BORDERSMASK");
   ASSERT_TRUE(manager->IsValidMaskIndex(face));
   const TacMaskShape faceShape = MaskShape(manager->Masks[face]);
-  for (const int state : {0, 1}) {
-    TOwnerDrawState drawn;
-    if (state) drawn.Include(odSelected);
-    const auto bmp = PaintItem(menus, plain, drawn);
-    EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(bmp.get(), ItemWidth - 12, ItemHeight / 2),
-                             kwtest::CellPixel(manager.get(), face, state, faceShape.CellWidth() / 2,
-                                               faceShape.CellHeight() / 2)))
-        << "state " << state;
-  }
+  const POINT onFace{ItemWidth - 12, ItemHeight / 2};
+  const auto normal = PaintItem(menus, plain);
+  ASSERT_NE(menus.PopupPicture(), nullptr);
+  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(normal.get(), onFace.x, onFace.y),
+                           kwtest::PixelAt(menus.PopupPicture(), onFace.x + menus.BorderWidth, onFace.y + menus.BorderWidth)));
+  TOwnerDrawState selected;
+  selected.Include(odSelected);
+  const TColor hotFace =
+      kwtest::CellPixel(manager.get(), face, 1, faceShape.CellWidth() / 2, faceShape.CellHeight() / 2);
+  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(PaintItem(menus, plain, selected).get(), onFace.x, onFace.y), hotFace));
+  EXPECT_NE(kwtest::PixelAt(normal.get(), onFace.x, onFace.y), hotFace);
 
   // A checked item shows the check image of its kind, or the checked box where the skin lacks it.
   const struct {
@@ -217,6 +222,7 @@ TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIs
 
 TEST_F(SkinMenusTest, AMenuBarItemShowsItsShortcutBesideItsCaption) {
   Create<TsSkinProvider>(form.get());
+  form->HandleNeeded();
   TsSkinableMenus menus(manager.get());
   auto* bar = new TMainMenu(form.get());
   TMenuItem* file = AddItem(bar->Items(), "&File");

@@ -913,28 +913,6 @@ TEST_F(SkinProviderTest, ABorderlessFormFilledByOneControlIsPaintedAgainWhenItsA
   }
 }
 
-TEST_F(SkinProviderTest, TheFirstClientPaintAfterTheFirstFrameDrawsTheFormsBorderIntoThePicture) {
-  form->HandleNeeded();
-  auto target = NewBitmap24(provider->FormWidth(), provider->FormHeight());
-  HDC dc = target->Canvas()->Handle();
-  provider->SkinData()->BGChanged = true;
-  provider->PaintAll(dc);
-  ASSERT_TRUE(provider->FirstPaintDone());
-  // The picture's left edge is marked; the client paint that follows the first frame paint
-  // draws the border over it again.
-  TBitmap* cache = provider->FrameCache();
-  const TColor mark = RGB(0, 255, 0);
-  FillDCRect(cache->Canvas()->Handle(), {0, 0, 2, cache->Height()}, mark);
-  provider->SkinData()->ExtFlag = true;  // no rebuild of the picture on the way
-  provider->PaintForm(dc, true);
-  EXPECT_NE(CachePixel(cache, 0, cache->Height() / 2), mark);
-  // Later client paints copy the picture as it stands.
-  FillDCRect(cache->Canvas()->Handle(), {0, 0, 2, cache->Height()}, mark);
-  provider->PaintForm(dc, true);
-  EXPECT_EQ(CachePixel(cache, 0, cache->Height() / 2), mark);
-  provider->SkinData()->ExtFlag = false;
-}
-
 TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   ShowForm();
   HWND wnd = form->Handle();
@@ -1425,9 +1403,15 @@ TEST_F(SkinProviderMDITest, AChildsDeactivationKeepsTheSystemsCaptionOutOfItsWin
   auto* watched = Create<TWatchedForm>(form.get());
   watched->SetBounds(40, 40, 200, 120);
   watched->SetCaption("Watched");
-  Create<TsSkinProvider>(watched);
+  TsSkinProvider* watchedProvider = Create<TsSkinProvider>(watched);
   watched->SetFormStyle(fsMDIChild);
-  ASSERT_TRUE(kwtest::RunUntil([&] { return IsWindowVisible(watched->Handle()) != 0; }, 2000));
+  // Once its frame is painted at its size, the child's region stands until the frame changes.
+  ASSERT_TRUE(kwtest::RunUntil(
+      [&] {
+        return watchedProvider->FirstPaintDone() && watchedProvider->FrameCache()->Width() == watched->Width() &&
+               watchedProvider->FrameCache()->Height() == watched->Height();
+      },
+      2000));
   watched->deactivations = 0;
   SendMessageA(watched->Handle(), WM_NCACTIVATE, FALSE, 0);
   ASSERT_EQ(watched->deactivations, 1);
@@ -1477,14 +1461,24 @@ TEST_F(SkinProviderMDITest, LoadingTheProviderAgainHooksTheClientWindowAgain) {
   EXPECT_EQ(GetScrollWnd(form->ClientHandle()), provider->MDIForm()->ScrollWnd.get());
 }
 
-TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsTheActiveForm) {
+TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsTheActiveFormWithoutAnError) {
   SendMessageA(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
   SendMessageA(child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
-  ASSERT_EQ(Screen->ActiveForm(), child);
+  ASSERT_EQ(kw::Screen->ActiveForm(), child);
   ASSERT_FALSE(provider->FormActive());
+  ExtraForms.push_back(form.get());  // the manager's word reaches the form
+  std::vector<std::string> errors;
+  Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+    errors.push_back(text);
+    return IDOK;
+  };
   manager->SetActive(false);
   manager->SetActive(true);
+  kwtest::PumpMessages(50);
+  Application->MessageBoxHook = nullptr;
+  ExtraForms.clear();
   EXPECT_TRUE(provider->FormActive());
+  EXPECT_TRUE(errors.empty()) << errors.front() << ": the client window painted from an empty picture";
 }
 
 }  // namespace

@@ -1613,6 +1613,8 @@ POINT TacMDIWnd::OffsetInForm() const {
 
 void TacMDIWnd::WndProc(TMessage& Message) {
   TBitmap* formCache = FormSkinData && FormSkinData->Skinned() ? FormSkinData->CacheBmp() : nullptr;
+  // A skin loaded again hooks the client before the form has painted its new picture.
+  if (formCache && (formCache->Width() == 0 || formCache->Height() == 0)) formCache = nullptr;
   const std::weak_ptr<int> alive = LifeToken();
   const UINT msg = Message.Msg;
   if (formCache && SkinData && SkinData->Skinned()) {
