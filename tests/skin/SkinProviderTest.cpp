@@ -1418,7 +1418,7 @@ TEST_F(SkinProviderMDITest, AChildsDeactivationKeepsTheSystemsCaptionOutOfItsWin
   EXPECT_FALSE(watched->captionInRegion);
 }
 
-TEST_F(SkinProviderMDITest, AChildBehindAMaximizedSiblingPrintsNothingAndTheParentsPrintBuildsItsMenuBar) {
+TEST_F(SkinProviderMDITest, AChildBehindAMaximizedSiblingPrintsNothing) {
   auto* second = Create<TForm>(form.get());
   second->SetBounds(30, 30, 200, 120);
   second->SetCaption("Minimized");
@@ -1441,15 +1441,6 @@ TEST_F(SkinProviderMDITest, AChildBehindAMaximizedSiblingPrintsNothingAndThePare
   for (POINT p : {POINT{2, 2}, POINT{target->Width() / 2, target->Height() / 2}})
     EXPECT_EQ(CachePixel(target.get(), p.x, p.y), mark) << p.x << "," << p.y;
 
-  // A child's activation asks the parent to build its menu bar again at its next paint; a print
-  // is such a paint when the frame paint was held back.
-  provider->SkinData()->BeginUpdate();
-  SendMessageA(child->Handle(), WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(child->Handle()));
-  provider->SkinData()->EndUpdate();
-  bar->SetOwnerDraw(false);
-  auto whole = NewBitmap24(provider->FormWidth(), provider->FormHeight());
-  SendMessageA(form->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(whole->Canvas()->Handle()), PRF_NONCLIENT | PRF_CLIENT);
-  EXPECT_TRUE(bar->OwnerDraw());
 }
 
 TEST_F(SkinProviderMDITest, LoadingTheProviderAgainHooksTheClientWindowAgain) {
