@@ -136,6 +136,13 @@ class CtrlAdapterTest : public test::SkinnedFormTest {
     skinned = Add<TSkinnedEdit>(240, 10, 120, 24);
   }
 
+  // The form shown and every control on it offered to the adapter.
+  void ShowAndAdapt(TacCtrlAdapter& adapter) {
+    form->Show();
+    kwtest::PumpMessages(100);
+    adapter.AddAllItems();
+  }
+
   TacAdapterItem* ItemOf(TacCtrlAdapter& adapter, TControl* control) {
     for (int i = 0; i < adapter.Count(); ++i)
       if (adapter.GetItem(i)->Control == control) return adapter.GetItem(i);
@@ -226,9 +233,7 @@ TEST_F(CtrlAdapterTest, ControlsOfOtherLibrariesAreKnownByTheirOwnClassNameOrThe
   auto* grid = Add<TDBGridEh>(290, 10, 60, 40);
   auto* plain = Add<TPlainGrid>(360, 10, 60, 40);
   TacCtrlAdapter adapter(provider);
-  form->Show();
-  kwtest::PumpMessages(100);
-  adapter.AddAllItems();
+  ShowAndAdapt(adapter);
   struct Case {
     TWinControl* control;
     const char* kind;  // the scroll window's class; nullptr: not adapted
@@ -257,9 +262,7 @@ TEST_F(CtrlAdapterTest, AGridTakesTheSkinsColoursForWhatItPublishesAndGetsItsOwn
   auto* grid = Add<TDBGridEh>(290, 10, 120, 80);
   grid->TitleFont()->SetColor(0x00556677);
   TacCtrlAdapter adapter(provider);
-  form->Show();
-  kwtest::PumpMessages(100);
-  adapter.AddAllItems();
+  ShowAndAdapt(adapter);
   ASSERT_NE(ItemOf(adapter, grid), nullptr);
   const TsGeneralData* section = ItemOf(adapter, grid)->SkinData->Section();
   ASSERT_NE(section, nullptr);
@@ -283,9 +286,7 @@ TEST_F(CtrlAdapterTest, AVirtualTreeAndADataGridScrollToTheTrackedPositionOfThei
   auto* drawTree = Add<TVirtualDrawTree>(240, 10, 80, 80);
   auto* grid = Add<TDBGridEh>(330, 10, 80, 80);
   TacCtrlAdapter adapter(provider);
-  form->Show();
-  kwtest::PumpMessages(100);
-  adapter.AddAllItems();
+  ShowAndAdapt(adapter);
   struct Case {
     TScrollNoting* control;
     WORD code;

@@ -1451,10 +1451,16 @@ void SetFontColorOf(TObject* object, const char* name, TColor color) {
   if (auto* font = dynamic_cast<TFont*>(GetObjectPropByName(object, name))) font->SetColor(color);
 }
 
-// The saved value of a published colour, or the value kept when the grid does not publish it.
-void SaveOrd(TControl* control, const char* name, TColor& value) {
-  if (HasProperty(control, name)) value = static_cast<TColor>(GetOrdPropByName(control, name));
-}
+// The published colours a grid keeps while skinned, each with where its own value is kept.
+struct TGridColor {
+  const char* Name;
+  TColor TacGridWnd::*Std;
+};
+constexpr TGridColor GridColors[] = {{"FixedColor", &TacGridWnd::StdFixedColor},
+                                     {"FooterColor", &TacGridWnd::StdFooterColor},
+                                     {"FooterCellColor", &TacGridWnd::StdFooterCellColor},
+                                     {"TitleColor", &TacGridWnd::StdTitleColor},
+                                     {"IndicatorIconColor", &TacGridWnd::StdIndicatorIconColor}};
 
 }  // namespace
 
@@ -1479,28 +1485,21 @@ void TacGridWnd::SaveStdParams() {
   TacEditWnd::SaveStdParams();
   TControl* control = SkinData->OwnerControl();
   if (!control) return;
-  SaveOrd(control, "FixedColor", StdFixedColor);
+  for (const TGridColor& c : GridColors)
+    if (HasProperty(control, c.Name)) this->*c.Std = static_cast<TColor>(GetOrdPropByName(control, c.Name));
   StdTitleFontColor = FontColorOf(control, IsAdvGrid() ? "FixedFont" : "TitleFont");
-  SaveOrd(control, "FooterColor", StdFooterColor);
-  SaveOrd(control, "FooterCellColor", StdFooterCellColor);
-  SaveOrd(control, "TitleColor", StdTitleColor);
-  SaveOrd(control, "IndicatorIconColor", StdIndicatorIconColor);
 }
 
 void TacGridWnd::RestoreStdParams() {
   TacEditWnd::RestoreStdParams();
   TControl* control = SkinData ? SkinData->OwnerControl() : nullptr;
   if (!control || control->IsDestroying()) return;
-  SetOrdPropByName(control, "FixedColor", StdFixedColor);
+  for (const TGridColor& c : GridColors) SetOrdPropByName(control, c.Name, this->*c.Std);
   SetFontColorOf(control, "TitleFont", StdTitleFontColor);
   if (IsAdvGrid()) {
     SetFontColorOf(control, "FixedFont", StdTitleFontColor);
     SetColumnColors(StdTitleFontColor, StdFontColor, StdColor);
   }
-  SetOrdPropByName(control, "FooterColor", StdFooterColor);
-  SetOrdPropByName(control, "FooterCellColor", StdFooterCellColor);
-  SetOrdPropByName(control, "TitleColor", StdTitleColor);
-  SetOrdPropByName(control, "IndicatorIconColor", StdIndicatorIconColor);
 }
 
 void TacGridWnd::SetSkinParams() {
@@ -1509,17 +1508,16 @@ void TacGridWnd::SetSkinParams() {
   TsSkinManager* manager = ManagerOf(this);
   const TsGeneralData* section = SkinData->Section();
   if (!control || !manager || !section) return;
-  const TColor global = manager->GetGlobalColor(), globalFont = manager->GetGlobalFontColor();
-  SetOrdPropByName(control, "FixedColor", global);
+  // The fixed cells, titles and footers take the skin's global colour; the indicator the text's.
+  for (const TGridColor& c : GridColors)
+    SetOrdPropByName(control, c.Name, c.Std == &TacGridWnd::StdIndicatorIconColor ? section->FontColor
+                                                                                   : manager->GetGlobalColor());
+  const TColor globalFont = manager->GetGlobalFontColor();
   SetFontColorOf(control, "TitleFont", globalFont);
   if (IsAdvGrid()) {
     SetFontColorOf(control, "FixedFont", globalFont);
     SetColumnColors(globalFont, section->HotFontColor, section->Color);
   }
-  SetOrdPropByName(control, "FooterColor", global);
-  SetOrdPropByName(control, "FooterCellColor", global);
-  SetOrdPropByName(control, "TitleColor", global);
-  SetOrdPropByName(control, "IndicatorIconColor", section->FontColor);
 }
 
 void TacGridWnd::WndProc(TMessage& Message) {
