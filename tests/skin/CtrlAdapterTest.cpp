@@ -17,6 +17,7 @@
 #include "gui/Panel.h"
 #include "gui/TreeView.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/acCtrlAdapter.h"
@@ -46,11 +47,14 @@ class TSkinnedEdit : public TEdit {
   }
 };
 
-// A control with a vertical bar that notes the bar's position when it is told to scroll.
+// A control with a vertical bar that notes the bar's position when it is told to scroll, and
+// what it is asked to print and paint into a given DC.
 class TScrollNoting : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
   int SeenPos = -1;
+  int Prints = 0;
+  HDC PaintedInto = nullptr;
 
  protected:
   void CreateParams(TCreateParams& params) override {
@@ -63,6 +67,8 @@ class TScrollNoting : public TCustomControl {
   }
   void WndProc(TMessage& m) override {
     if (m.Msg == WM_VSCROLL) SeenPos = GetScrollPos(Handle(), SB_VERT);
+    if (m.Msg == WM_PRINT) ++Prints;
+    if (m.Msg == WM_PAINT && m.WParam) PaintedInto = reinterpret_cast<HDC>(m.WParam);
     TCustomControl::WndProc(m);
   }
 };
@@ -305,6 +311,22 @@ TEST_F(CtrlAdapterTest, AVirtualTreeAndADataGridScrollToTheTrackedPositionOfThei
     SendMessageA(c.control->Handle(), WM_VSCROLL, MAKEWPARAM(c.code, 37), 0);
     EXPECT_EQ(c.control->SeenPos, c.seen);
   }
+}
+
+TEST_F(CtrlAdapterTest, AVirtualTreeAndAGridDrawTheirOwnClientInsideTheSkinnedFrame) {
+  auto* tree = Add<TVirtualStringTree>(150, 10, 80, 80);
+  auto* grid = Add<TDBGridEh>(330, 10, 80, 80);
+  TacCtrlAdapter adapter(provider);
+  ShowAndAdapt(adapter);
+  // The tree's frame is painted around the picture the tree prints of itself.
+  tree->Prints = 0;
+  SendMessageA(tree->Handle(), WM_NCPAINT, 0, 0);
+  EXPECT_EQ(tree->Prints, 1);
+  // The grid paints its client into the DC it is printed into, inside the frame.
+  auto picture = NewBitmap24(grid->Width(), grid->Height());
+  HDC dc = picture->Canvas()->Handle();
+  SendMessageA(grid->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
+  EXPECT_EQ(grid->PaintedInto, dc);
 }
 
 TEST_F(CtrlAdapterTest, AListHeaderLooksPressedOnlyWhenItsColumnsCanBeClicked) {

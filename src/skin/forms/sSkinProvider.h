@@ -148,7 +148,7 @@ class TsSkinProvider : public TComponent {
   // One menu-line item painted again in the picture and the window.
   void RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state);
   void RefreshMenuOwnerDraw();
-  // The first frame paint of the form's life builds the menu bar again for the skin.
+  // The menu bar built again for the skin once, until a child's activation asks for it again.
   void RefreshMenuOwnerDrawOnce();
   void UpdateMenus(bool active);
   // The menu-line item under a screen point (-1 none) and its rectangle in window coordinates.
