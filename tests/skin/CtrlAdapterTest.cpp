@@ -145,7 +145,7 @@ class CtrlAdapterTest : public test::SkinnedFormTest {
   // The form shown and every control on it offered to the adapter.
   void ShowAndAdapt(TacCtrlAdapter& adapter) {
     form->Show();
-    kwtest::PumpMessages(100);
+    ASSERT_TRUE(IsWindowVisible(form->Handle()));
     adapter.AddAllItems();
   }
 
@@ -332,7 +332,6 @@ TEST_F(CtrlAdapterTest, AVirtualTreeAndAGridDrawTheirOwnClientInsideTheSkinnedFr
 TEST_F(CtrlAdapterTest, AListHeaderLooksPressedOnlyWhenItsColumnsCanBeClicked) {
   list->Columns()->Items(0)->SetWidth(120);
   form->Show();
-  kwtest::PumpMessages(100);
   for (const bool columnClick : {false, true}) {
     SCOPED_TRACE(columnClick ? "column click" : "no column click");
     list->SetColumnClick(columnClick);

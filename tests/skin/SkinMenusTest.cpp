@@ -73,6 +73,14 @@ class SkinMenusTest : public test::SkinnedFormTest {
   }
   static constexpr int ItemWidth = 160, ItemHeight = 24;
 
+  // Items painted without a popup window post their word to the application window; the items
+  // go with the test, so their words go too.
+  static void DropPostedItems() {
+    MSG msg;
+    while (PeekMessageA(&msg, Application->Handle(), WM_ACPOPUPWINDOW, WM_ACPOPUPWINDOW2, PM_REMOVE)) {
+    }
+  }
+
   int MaskIndex(const std::string& section, const std::string& key) {
     return manager->GetMaskIndex(manager->GetSkinIndex(section), section, key);
   }
@@ -217,7 +225,7 @@ TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIs
   EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(bmp.get(), 104, 6), blended, 1))
       << std::hex << kwtest::PixelAt(bmp.get(), 104, 6) << " " << blended;
   menus.OnDrawItem = nullptr;
-  kwtest::PumpMessages(20);  // the drawn items' word to the application window
+  DropPostedItems();
 }
 
 TEST_F(SkinMenusTest, AMenuBarItemShowsItsShortcutBesideItsCaption) {
@@ -245,8 +253,7 @@ TEST_F(SkinMenusTest, AMenuBarItemShowsItsShortcutBesideItsCaption) {
 
 TEST_F(SkinMenusTest, APopupsPictureGoesWithTheSkinItWasDrawnWith) {
   Create<TsSkinProvider>(form.get());
-  form->Show();
-  kwtest::PumpMessages(50);
+  form->HandleNeeded();
   TsSkinableMenus* menus = manager->SkinableMenus();
   auto* popup = new TPopupMenu(form.get());
   TMenuItem* item = AddItem(popup->Items(), "Item");
@@ -257,7 +264,7 @@ TEST_F(SkinMenusTest, APopupsPictureGoesWithTheSkinItWasDrawnWith) {
     SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(code), reinterpret_cast<LPARAM>(manager.get()));
     EXPECT_EQ(menus->PopupPicture(), nullptr);
   }
-  kwtest::PumpMessages(20);
+  DropPostedItems();
 }
 
 TEST_F(SkinMenusTest, TheMenuBarsItemsAreDrawnOverTheMenuLine) {

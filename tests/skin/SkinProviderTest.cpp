@@ -1424,13 +1424,11 @@ TEST_F(SkinProviderMDITest, AChildBehindAMaximizedSiblingPrintsNothing) {
   second->SetCaption("Minimized");
   Create<TsSkinProvider>(second);
   second->SetFormStyle(fsMDIChild);
-  kwtest::PumpMessages(50);
   SendMessageA(second->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(kwtest::RunUntil([&] { return IsIconic(second->Handle()) != 0; }, 2000));
   SendMessageA(form->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
   Maximize();
-  provider->RepaintFrameNow();
-  kwtest::PumpMessages(100);
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-maximized-and-minimized-child");
 
   auto target = NewBitmap24(second->Width(), second->Height());
@@ -1465,7 +1463,7 @@ TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsT
   };
   manager->SetActive(false);
   manager->SetActive(true);
-  kwtest::PumpMessages(50);
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Application->MessageBoxHook = nullptr;
   ExtraForms.clear();
   EXPECT_TRUE(provider->FormActive());
