@@ -391,12 +391,16 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
 // the nearest size it allows.
 void AskForSize(TfrmMainFormSk& form, SIZE size) {
   SetWindowPos(form.Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  kwtest::PumpMessages(150);
 }
 
 SIZE WindowSize(TfrmMainFormSk& form) {
   const RECT r = form.BoundsRect();
   return {r.right - r.left, r.bottom - r.top};
+}
+
+// Waits until a window has painted all it was asked to.
+bool Painted(kw::TWinControl* control) {
+  return RunUntil([&] { return !GetUpdateRect(control->Handle(), nullptr, FALSE); });
 }
 
 TEST_F(MainWindow, EveryStepHoldsItsLayoutAtTheSmallestSizeTheWindowTakes) {
@@ -420,10 +424,12 @@ TEST_F(MainWindow, EveryStepHoldsItsLayoutAtTheSmallestSizeTheWindowTakes) {
   for (const Step& step : steps) {
     ((*form).*step.click)(form.get());
     form->SetWindowState(kw::wsNormal);
+    ASSERT_TRUE(RunUntil([&] { return !IsZoomed(form->Handle()); })) << step.name;
     AskForSize(*form, {1, 1});
     ASSERT_EQ(form->pcMainView->ActivePageIndex(), step.page) << step.name;
-    EXPECT_EQ(WindowSize(*form).cx, smallest.cx) << step.name;
-    EXPECT_EQ(WindowSize(*form).cy, smallest.cy) << step.name;
+    EXPECT_TRUE(RunUntil([&] {
+      return WindowSize(*form).cx == smallest.cx && WindowSize(*form).cy == smallest.cy;
+    })) << step.name;
     EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << step.name << ", smallest";
     if (step.page == 1) {
       EXPECT_GE(SendMessageA(form->lvFiles->Handle(), LVM_GETCOUNTPERPAGE, 0, 0), 5) << "the file list keeps rows";
@@ -434,8 +440,8 @@ TEST_F(MainWindow, EveryStepHoldsItsLayoutAtTheSmallestSizeTheWindowTakes) {
 
 TEST_F(MainWindow, TheFileInProgressStaysInsideItsBoxHoweverLongItsPath) {
   form->btnRecoverClick(nullptr);
-  kwtest::PumpMessages(150);
   kw::TsGroupBox* box = form->sGroupBox2;
+  ASSERT_TRUE(Painted(box));
   const RECT line = form->lblRecoversFile->BoundsRect();
   // What the box shows right of the line's space, its border included.
   auto strip = [&] {
@@ -451,7 +457,7 @@ TEST_F(MainWindow, TheFileInProgressStaysInsideItsBoxHoweverLongItsPath) {
 
   form->lblRecoversFile->SetCaption(
       "E:\\Documents\\A folder with a rather long name\\And another one below it\\Quarterly report 2026.doc");
-  kwtest::PumpMessages(150);
+  ASSERT_TRUE(Painted(box));
   const std::vector<COLORREF> named = strip();
   int written = 0;
   for (size_t i = 0; i < named.size(); ++i) written += named[i] != unnamed[i];
@@ -464,7 +470,7 @@ TEST_F(MainWindow, TheDiskListsCheckBoxesSitOnTheMiddleOfTheirRows) {
   const int ticked = DriveRow(disks, 'e');
   ASSERT_GT(ticked, 0) << "E: comes after another drive";
   disks->Items()->Item(ticked)->SetChecked(true);  // both pictures: unticked and ticked
-  kwtest::PumpMessages(100);
+  ASSERT_TRUE(Painted(disks));
   HDC dc = GetDC(disks->Handle());
   for (int row : {0, ticked}) {
     RECT bounds{LVIR_BOUNDS, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
