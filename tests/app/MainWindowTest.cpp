@@ -491,6 +491,13 @@ TEST_F(MainWindow, TheDiskListsCheckBoxesSitOnTheMiddleOfTheirRows) {
   }
   ReleaseDC(disks->Handle(), dc);
   SavePainted(*form, "main-window-disk-ticks");
+
+  // A click on the box's middle still changes its row's tick.
+  RECT row{LVIR_BOUNDS, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
+  SendMessageA(disks->Handle(), LVM_GETITEMRECT, ticked, reinterpret_cast<LPARAM>(&row));
+  SendMessageA(disks->Handle(), LVM_GETITEMRECT, ticked, reinterpret_cast<LPARAM>(&icon));
+  kwtest::ClickOn(disks, {(row.left + icon.left) / 2, (row.top + row.bottom) / 2});
+  EXPECT_TRUE(RunUntil([&] { return !Ticked(disks, ticked); }));
 }
 
 }  // namespace
