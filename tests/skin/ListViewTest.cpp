@@ -229,7 +229,10 @@ TEST_F(SkinnedListView, HeaderCaptionsBreakBetweenWordsFromTheTop) {
   const auto [wrapped, wrappedItem] = inkBox(2);
   ASSERT_LT(wrapped.left, wrapped.right);
   EXPECT_EQ(wrapped.top, name.top) << "the first line stands where a one-word caption does";
-  EXPECT_LE(wrapped.right, WidthOf(wrappedItem) - 8) << "the second word goes to the next line";
+  // Only the first word stands on the line; the second goes below it, not cut off at the side.
+  auto measure = NewBitmap24(1, 1);
+  measure->Canvas()->SetFont(*list->Font());
+  EXPECT_LE(wrapped.right, 4 + measure->Canvas()->TextWidth("Expected") + 2);
   kwtest::SaveScreenshot(form->Handle(), "skinned-list-view-header-captions");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/HintWindow.h"
+#include "gui/ImgList.h"
 #include "gui/Label.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sPageControl.h"
@@ -352,6 +353,40 @@ TEST_F(SkinnedPageControl, APageChangeFadesOverThePageControl) {
     EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, p),
                              PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + p.x, sheet->Top() + p.y)));
   }
+}
+
+// On a focused control the active side tab's focus frame surrounds its caption, also when an
+// image stands beside the caption and moves it along the tab.
+TEST_F(SkinnedPageControl, ASideTabsFocusFrameSurroundsItsCaptionBesideAnImage) {
+  form->SetBounds(40, 40, 760, 300);
+  auto images = CreateOwned<TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto picture = NewBitmap24(16, 16);
+  picture->Canvas()->Brush()->SetColor(clRed);
+  picture->Canvas()->FillRect({0, 0, 16, 16});
+  images->Add(picture.get(), nullptr);
+  TsPageControl* left = AddPages(10, 10, 360, 240, 3, tpLeft);
+  TsPageControl* right = AddPages(380, 10, 360, 240, 3, tpRight);
+  ShowForm();
+  for (TsPageControl* pages : {left, right}) {
+    for (const bool withImage : {false, true}) {
+      pages->SetImages(withImage ? images.get() : nullptr);
+      pages->Pages(0)->SetImageIndex(withImage ? 0 : -1);
+      pages->SetFocus();
+      ASSERT_TRUE(kwtest::RunUntil([&] { return pages->Focused(); }, 3000));
+      pages->Invalidate();
+      const RECT tab = pages->SkinTabRect(0, true);
+      const std::string where = std::string(pages == left ? "left" : "right") + (withImage ? " with an image" : "");
+      const TColor ink = manager->Sections[pages == left ? manager->CachedIndexes.TabLeft
+                                                         : manager->CachedIndexes.TabRight].HotFontColor;
+      const RECT caption = InkBox(pages, tab, ink), frame = InkBox(pages, tab, clBlack);
+      ASSERT_FALSE(IsRectEmpty(&caption)) << where;
+      ASSERT_FALSE(IsRectEmpty(&frame)) << where;
+      EXPECT_NEAR(frame.top + frame.bottom, caption.top + caption.bottom, 4) << where;
+    }
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls-side-focus");
 }
 
 // A tab shows its page's hint beside the cursor; elsewhere the control's own hint shows as ever.
