@@ -16,6 +16,7 @@
 #include "skin/core/sMessages.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/acSBUtils.h"
+#include "support/SentMessageCount.h"
 
 namespace {
 
@@ -301,27 +302,6 @@ class TexturedPanel : public TPanel {
   }
 };
 
-class NcPaintCount {
- public:
-  explicit NcPaintCount(HWND wnd) {
-    watched_ = wnd;
-    count_ = 0;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Count, nullptr, GetCurrentThreadId());
-  }
-  ~NcPaintCount() { UnhookWindowsHookEx(hook_); }
-  int Count() const { return count_; }
-
- private:
-  static LRESULT CALLBACK Count(int code, WPARAM wparam, LPARAM lparam) {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
-    if (code == HC_ACTION && call->hwnd == watched_ && call->message == WM_NCPAINT) ++count_;
-    return CallNextHookEx(nullptr, code, wparam, lparam);
-  }
-  static inline HWND watched_ = nullptr;
-  static inline int count_ = 0;
-  HHOOK hook_;
-};
-
 TEST_F(SkinnedListView, ABorderOverATexturedBackgroundIsPaintedAgainAfterAMoveOrResize) {
   auto* panel = Create<TexturedPanel>(form.get());
   panel->SetParent(form.get());
@@ -332,7 +312,7 @@ TEST_F(SkinnedListView, ABorderOverATexturedBackgroundIsPaintedAgainAfterAMoveOr
     panel->textured = textured;
     const LPARAM lparam = msg == WM_MOVE ? MAKELPARAM(list->Left(), list->Top())
                                          : MAKELPARAM(list->ClientWidth(), list->ClientHeight());
-    NcPaintCount count(list->Handle());
+    kwtest::TSentMessageCount count(list->Handle(), WM_NCPAINT);
     list->Perform(msg, 0, lparam);
     return count.Count();
   };
