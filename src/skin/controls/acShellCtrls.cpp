@@ -14,7 +14,7 @@ std::unique_ptr<TacShellFolder> DesktopOwner;
 bool OleReady = false;
 
 // From start-up to exit the shell's allocator and desktop are asked for once and kept, under a
-// lock: the shell's folder dialogs call back on threads of their own.
+// lock, since any thread may ask for them.
 CRITICAL_SECTION ShellLock;
 bool ShellLockReady = false;
 IMalloc* KeptMalloc = nullptr;
