@@ -3,6 +3,8 @@
 // counter lives, sent on the calling thread; a filter may keep only some of them.
 #include <windows.h>
 
+#include "support/ThreadHook.h"
+
 namespace kwtest {
 
 class TSentMessageCount {
@@ -13,11 +15,7 @@ class TSentMessageCount {
     message_ = message;
     filter_ = filter;
     count_ = 0;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, &Seen, nullptr, GetCurrentThreadId());
   }
-  ~TSentMessageCount() { UnhookWindowsHookEx(hook_); }
-  TSentMessageCount(const TSentMessageCount&) = delete;
-  TSentMessageCount& operator=(const TSentMessageCount&) = delete;
   int Count() const { return count_; }
 
  private:
@@ -31,7 +29,7 @@ class TSentMessageCount {
   static inline UINT message_ = 0;
   static inline Filter filter_ = nullptr;
   static inline int count_ = 0;
-  HHOOK hook_ = nullptr;
+  TThreadHook hook_{WH_CALLWNDPROC, &Seen};
 };
 
 }  // namespace kwtest
