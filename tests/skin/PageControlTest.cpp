@@ -16,6 +16,7 @@
 #include "skin/controls/sUpDown.h"
 #include "skin/core/sFade.h"
 #include "skin/core/sSkinManager.h"
+#include "support/ThreadHook.h"
 
 namespace {
 
@@ -297,11 +298,7 @@ TEST_F(SkinnedPageControl, OwnerDrawnTabsShowWhatOnDrawTabDraws) {
 // it while the page changes, and is gone afterwards; without the page-change effect none comes.
 class ShownWindows {
  public:
-  ShownWindows() {
-    shown_.clear();
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId());
-  }
-  ~ShownWindows() { UnhookWindowsHookEx(hook_); }
+  ShownWindows() { shown_.clear(); }
   // The screen rectangles of the windows with this caption when they were shown.
   static std::vector<RECT> Of(const char* caption) {
     std::vector<RECT> found;
@@ -323,7 +320,7 @@ class ShownWindows {
     return CallNextHookEx(nullptr, code, wparam, lparam);
   }
   static inline std::vector<std::pair<std::string, RECT>> shown_;
-  HHOOK hook_;
+  kwtest::TThreadHook hook_{WH_CALLWNDPROC, &Seen};
 };
 
 TEST_F(SkinnedPageControl, APageChangeFadesOverThePageControl) {
