@@ -33,6 +33,7 @@
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
+#include "sys/File.h"
 
 namespace {
 
@@ -567,6 +568,57 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
   EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
+}
+
+// With "Overwrite", a stop during a copy leaves the file that was there as it was, and nothing
+// beside it; the end counts no file recovered.
+TEST_F(RecoveryWindow, AStopDuringAnOverwriteKeepsTheFileThatWasThere) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("overwrite-stopped");
+  PromptOverExistingTargets(dest);
+  form->rbOverwrite->SetChecked(true);
+  // "Stop" is clicked while the first file (70000 bytes, two blocks) is half copied.
+  const auto shown = kw::UndeleteMaster->OnFileProgress.Get();
+  std::atomic<bool> clicked{false};
+  kw::UndeleteMaster->OnFileProgress = [&, shown](int32_t percent) {
+    if (!clicked.exchange(true)) SendMessageA(form->btnStopRecovery->Handle(), BM_CLICK, 0, 0);
+    shown(percent);
+  };
+  Recover(dest.string());
+  kw::UndeleteMaster->OnFileProgress = shown;
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(boxes, std::vector<Box>{kStoppedAtFirst});
+  for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
+  EXPECT_EQ(Tree(dest).size(), three.size()) << "nothing is left beside them";
+}
+
+// A destination that fills up: each file that does not fit is deleted rather than left empty
+// with its old times, and the end names it with the system's reason.
+TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheReason) {
+  kw::Application->MessageBoxHook = nullptr;
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("full");
+  fs::create_directories(dest);
+  Tick({"I:\\" + three[0], "I:\\" + three[1], "I:\\" + three[2]});
+  form->cbxCreateFolders->SetChecked(false);
+  form->edDestFolder->SetText(dest.string());
+  {
+    struct TFullDisk {
+      TFullDisk() { kw::sys::SetWriteQuota(0); }  // room for empty files only
+      ~TFullDisk() { kw::sys::SetWriteQuota(kw::sys::kNoWriteQuota); }
+    } full;
+    TBoxAnswerer person({{"Infromation", IDOK}});
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+    const std::string& text = person.seen[0].text;
+    EXPECT_TRUE(text.starts_with("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[")) << text;
+    for (const std::string& name : {three[0], three[1]})
+      EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": There is not enough space on the disk"),
+                std::string::npos)
+          << name << " in " << text;
+    EXPECT_EQ(text.find("cut"), std::string::npos) << text;
+  }
+  EXPECT_EQ(Tree(dest), std::set<std::string>{three[2]}) << "the empty file, whole";
 }
 
 // A destination is checked as the folder it names, however it is spelt: relative to the current

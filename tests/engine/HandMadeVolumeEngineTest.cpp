@@ -221,7 +221,7 @@ TEST_F(HandMadeVolumeEngine, AnExistingFileIsReplacedOnlyByAWholeCopy) {
   USE_IMAGE(image, image.ClusterOffset(60));
   Scan();
 
-  const std::string old(3000, 'x');
+  const std::string old = "the file that was there";
   struct Case {
     const char* what;
     const char* name;
