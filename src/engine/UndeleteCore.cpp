@@ -745,7 +745,9 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::
 
 TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome) {
   Target.Close();
-  if (sys::RemoveFile(Written)) return Outcome;
+  // A finished copy carries the entry's attributes already, read-only perhaps.
+  if (sys::RemoveFile(Written) || (sys::SetFileAttrs(Written, NormalAttribute) && sys::RemoveFile(Written)))
+    return Outcome;
   SetEngineError(ERR_FILEIO_ERROR);
   Log(mtError, "File %s is incomplete: it could not be deleted: %s", Written, LastErrorText());
   return foIncomplete;

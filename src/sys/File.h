@@ -56,6 +56,9 @@ class OsFile {
   bool SetAttributes(std::uint32_t attributes);
 
  private:
+  // Creates the file for reading and writing: truncating one that exists, or failing there.
+  bool MakeFile(const std::string& path, FileShare share, bool truncateExisting);
+
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;
   bool device_ = false;

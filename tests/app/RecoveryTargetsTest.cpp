@@ -256,7 +256,7 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
     Outcome outcome;
     std::string text;
     int percent;
-    std::string lastPart;  // the part of the text about files cut short, when given
+    std::string lastPart = {};  // a line that must come under the part about files cut short
   };
   const std::string stopped = "Recovery was stopped by the user.\r\n\r\n";
   auto cut = [](int files) {

@@ -34,6 +34,7 @@
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
 #include "sys/File.h"
+#include "sys/LastError.h"
 
 namespace {
 
@@ -613,7 +614,8 @@ TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheR
     const std::string& text = person.seen[0].text;
     EXPECT_TRUE(text.starts_with("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[")) << text;
     for (const std::string& name : {three[0], three[1]})
-      EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": There is not enough space on the disk"),
+      EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": " +
+                          kw::sys::SysErrorMessage(kw::sys::kErrorDiskFull)),
                 std::string::npos)
           << name << " in " << text;
     EXPECT_EQ(text.find("cut"), std::string::npos) << text;

@@ -17,6 +17,7 @@
 #include "support/MappedImage.h"
 #include "support/NtfsImageBuilder.h"
 #include "sys/File.h"
+#include "sys/LastError.h"
 
 namespace kw {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(HandMadeVolumeEngine, ATargetWhoseWriteFailsIsDeletedAndTheLogSaysWhy) {
   Scan();
   const std::vector<PFileInfo> entries = {Find("$NE.BIN"), Find("$WO.BIN"), Find("$HREE.BIN"), Find("$ERO.BIN")};
   for (const PFileInfo entry : entries) ASSERT_TRUE(entry);
-  const std::string diskFull = "There is not enough space on the disk";
+  const std::string diskFull = sys::SysErrorMessage(sys::kErrorDiskFull);
 
   // 1000 bytes of room: ONE fits, TWO is cut off after 400 bytes, THREE finds none left, and
   // ZERO needs none.
@@ -239,7 +240,7 @@ TEST_F(HandMadeVolumeEngine, AnExistingFileIsReplacedOnlyByAWholeCopy) {
        [] { UndeleteMaster->OnFileProgress = [](int32_t) { UndeleteMaster->StopRecovery(); }; }, foStopped, false,
        "was kept as it was"},
       {"a full disk", "$HOLE.BIN", [] { sys::SetWriteQuota(1000); }, foNotWritten, false,
-       "There is not enough space on the disk; the existing file was kept"},
+       sys::SysErrorMessage(sys::kErrorDiskFull) + "; the existing file was kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -108,18 +108,14 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare) {
   return Succeed();
 }
 
-bool OsFile::Create(const std::string& path, FileShare) {
-  Close();
-  const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FailForPath(path);
-  handle_ = fd;
-  device_ = false;
-  return Succeed();
-}
+bool OsFile::Create(const std::string& path, FileShare share) { return MakeFile(path, share, true); }
 
-bool OsFile::CreateNew(const std::string& path, FileShare) {
+bool OsFile::CreateNew(const std::string& path, FileShare share) { return MakeFile(path, share, false); }
+
+bool OsFile::MakeFile(const std::string& path, FileShare, bool truncateExisting) {
   Close();
-  const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | (truncateExisting ? O_TRUNC : O_EXCL) | O_CLOEXEC,
+                        0666);
   if (fd < 0 && errno == EEXIST) {
     SetLastError(kErrorFileExists);  // as Windows reports a file that is there already
     return false;

@@ -44,20 +44,14 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare share) {
   return Succeed();
 }
 
-bool OsFile::Create(const std::string& path, FileShare share) {
-  Close();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareBits(share), nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  handle_ = reinterpret_cast<std::intptr_t>(file);
-  device_ = false;
-  return Succeed();
-}
+bool OsFile::Create(const std::string& path, FileShare share) { return MakeFile(path, share, true); }
 
-bool OsFile::CreateNew(const std::string& path, FileShare share) {
+bool OsFile::CreateNew(const std::string& path, FileShare share) { return MakeFile(path, share, false); }
+
+bool OsFile::MakeFile(const std::string& path, FileShare share, bool truncateExisting) {
   Close();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareBits(share), nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareBits(share), nullptr,
+                            truncateExisting ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<std::intptr_t>(file);
   device_ = false;
