@@ -589,7 +589,7 @@ TEST_F(RecoveryWindow, AStopDuringAnOverwriteKeepsTheFileThatWasThere) {
   kw::UndeleteMaster->OnFileProgress = shown;
   EXPECT_TRUE(clicked);
   EXPECT_EQ(boxes, std::vector<Box>{kStoppedAtFirst});
-  for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
+  for (const std::string& name : three) EXPECT_TRUE(Bytes(dest / name) == "old") << name;
   EXPECT_EQ(Tree(dest).size(), three.size()) << "nothing is left beside them";
 }
 
