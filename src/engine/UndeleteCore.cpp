@@ -697,12 +697,7 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::
     return DropPartial(target, written, foStopped);
   };
   if (StopRecovery_) return stopped();
-  std::unique_ptr<TRecoveryStream> source;
-  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted) {
-    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
-  } else if (const TStreamClass streamClass = GetStreamClass(Item.Entry)) {
-    source = streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
-  }
+  std::unique_ptr<TRecoveryStream> source = OpenSource(Item);
   if (!source) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't read the data of %s", Item.FullPath);
@@ -741,6 +736,14 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::
     Log(mtWarning, "File %s was overwritten", Name);
   }
   return copied < expected ? foCut : foWritten;
+}
+
+std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem& Item) {
+  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted)
+    return TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
+  if (const TStreamClass streamClass = GetStreamClass(Item.Entry))
+    return streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
+  return nullptr;
 }
 
 TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome) {

@@ -219,6 +219,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Writes the file to Name: a new file there, or, to overwrite, a copy beside the existing file
   // that replaces it once whole.
   TFileOutcome WriteTarget(const TRecoveryItem& Item, const std::string& Name, bool Overwrite);
+  // The entry's data as the copy reads them (an encrypted file's raw); nil when there is none.
+  std::unique_ptr<TRecoveryStream> OpenSource(const TRecoveryItem& Item);
   // How a copy ended: the bytes it wrote, and whether a user stop or a failed write ended it.
   struct TCopyResult {
     int64_t Bytes = 0;
