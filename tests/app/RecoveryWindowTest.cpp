@@ -603,24 +603,52 @@ TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheR
   Tick({"I:\\" + three[0], "I:\\" + three[1], "I:\\" + three[2]});
   form->cbxCreateFolders->SetChecked(false);
   form->edDestFolder->SetText(dest.string());
+  struct TDiskRoom {
+    explicit TDiskRoom(uint64_t bytes) { kw::sys::SetWriteQuota(bytes); }
+    ~TDiskRoom() { kw::sys::SetWriteQuota(kw::sys::kNoWriteQuota); }
+  };
+  const std::string diskFull = kw::sys::SysErrorMessage(kw::sys::kErrorDiskFull);
   {
-    struct TFullDisk {
-      TFullDisk() { kw::sys::SetWriteQuota(0); }  // room for empty files only
-      ~TFullDisk() { kw::sys::SetWriteQuota(kw::sys::kNoWriteQuota); }
-    } full;
+    TDiskRoom room(0);  // for empty files only
     TBoxAnswerer person({{"Infromation", IDOK}});
     Click(form->btnStartRecovery);
     ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
     const std::string& text = person.seen[0].text;
     EXPECT_TRUE(text.starts_with("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[")) << text;
     for (const std::string& name : {three[0], three[1]})
-      EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": " +
-                          kw::sys::SysErrorMessage(kw::sys::kErrorDiskFull)),
-                std::string::npos)
+      EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": " + diskFull), std::string::npos)
           << name << " in " << text;
     EXPECT_EQ(text.find("cut"), std::string::npos) << text;
   }
   EXPECT_EQ(Tree(dest), std::set<std::string>{three[2]}) << "the empty file, whole";
+
+  // A file that cannot be deleted either (another program holds it open) stays, and the end
+  // names it as incomplete.
+  fs::remove(dest / three[2]);
+  Tick({"I:\\" + three[0]});
+  const std::string target = (dest / three[0]).string();
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  const auto shown = kw::UndeleteMaster->OnFileProgress.Get();
+  kw::UndeleteMaster->OnFileProgress = [&, shown](int32_t percent) {
+    if (holder == INVALID_HANDLE_VALUE)
+      holder = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    shown(percent);
+  };
+  {
+    TDiskRoom room(kw::TUndeleteMaster::CopyBlockSize);  // the first block of 70000 bytes fits
+    TBoxAnswerer person({{"Recovery failed", IDOK}});
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+    const std::string& text = person.seen[0].text;
+    EXPECT_NE(text.find("\r\n\r\n1 file(s) could not be written:\r\n["), std::string::npos) << text;
+    EXPECT_NE(text.find("] Couldn't write to " + target + ": " + diskFull), std::string::npos) << text;
+    EXPECT_NE(text.find("] File " + target + " is incomplete: it could not be deleted: "), std::string::npos) << text;
+  }
+  kw::UndeleteMaster->OnFileProgress = shown;
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  CloseHandle(holder);
+  EXPECT_EQ(fs::file_size(target), uint64_t(kw::TUndeleteMaster::CopyBlockSize));
 }
 
 // A destination is checked as the folder it names, however it is spelt: relative to the current
