@@ -255,11 +255,8 @@ TEST_F(HandMadeVolumeEngine, AnExistingFileIsReplacedOnlyByAWholeCopy) {
     UndeleteMaster->OnFileProgress = nullptr;
     EXPECT_EQ(outcomes, std::vector<TFileOutcome>{c.outcome});
     const std::vector<uint8_t> bytes = FileBytes(target);
-    if (c.replaced) {
-      EXPECT_TRUE(bytes == Pattern(1500, 7));
-    } else {
-      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
-    }
+    const std::vector<uint8_t> expected = c.replaced ? Pattern(1500, 7) : std::vector<uint8_t>(old.begin(), old.end());
+    EXPECT_TRUE(bytes == expected) << (fs::exists(target) ? std::to_string(bytes.size()) + " bytes there" : "gone");
     EXPECT_EQ(Written(), std::set<std::string>{c.name}) << "nothing is left beside it";
     const std::vector<std::string> all = LogJournal->Lines();
     EXPECT_TRUE(std::any_of(all.begin() + lines, all.end(),
