@@ -18,15 +18,6 @@
 namespace kw {
 namespace {
 
-struct ToolVolume {
-  const char* name;
-  int fatBits;
-  int sizeKiB;
-  const char* mkfsOptions;
-};
-
-std::ostream& operator<<(std::ostream& out, const ToolVolume& v) { return out << v.name; }
-
 // Where each deleted file of the cases is found, the file holding the bytes it must read
 // back, and its expected condition. Lower-case names that fit 8.3 ("deep.txt") get no long
 // name from mtools, so they show as their stored upper-case short names.
@@ -90,6 +81,15 @@ void CheckCasesVolume(TFatScanner& scanner, test::TestScanHost& host, const std:
 
 #ifndef _WIN32
 // The volumes are made by the volume tools at test time, natively.
+struct ToolVolume {
+  const char* name;
+  int fatBits;
+  int sizeKiB;
+  const char* mkfsOptions;
+};
+
+std::ostream& operator<<(std::ostream& out, const ToolVolume& v) { return out << v.name; }
+
 class FatVolumeTest : public ::testing::TestWithParam<ToolVolume> {
  protected:
   void SetUp() override {
