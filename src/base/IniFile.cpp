@@ -18,7 +18,10 @@ void TMemIniFile::SetStrings(const TStrings& lines) {
   Parse(lines);
 }
 
-void TMemIniFile::Clear() { sections_.clear(); }
+void TMemIniFile::Clear() {
+  sections_.clear();
+  sectionIndex_.clear();
+}
 
 void TMemIniFile::Parse(const TStrings& lines) {
   Section* current = nullptr;
@@ -26,31 +29,32 @@ void TMemIniFile::Parse(const TStrings& lines) {
     const std::string line = Trim(lines.Get(i));
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+      sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}, {}});
       current = &sections_.back();
+      sectionIndex_.try_emplace(AnsiUpperCase(current->name), sections_.size() - 1);
       continue;
     }
     if (!current) continue;
     const size_t equals = line.find('=');
-    if (equals == std::string::npos)
+    if (equals == std::string::npos) {
       current->entries.push_back(Entry{line, {}, false});
-    else
-      current->entries.push_back(Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+      continue;
+    }
+    current->entries.push_back(Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+    current->keys.try_emplace(AnsiUpperCase(current->entries.back().key), current->entries.size() - 1);
   }
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  for (const Section& section : sections_)
-    if (AnsiSameText(section.name, name)) return &section;
-  return nullptr;
+  const auto found = sectionIndex_.find(AnsiUpperCase(name));
+  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {
-  const Section* found = FindSection(section);
-  if (!found) return nullptr;
-  for (const Entry& entry : found->entries)
-    if (entry.hasValue && AnsiSameText(entry.key, key)) return &entry;
-  return nullptr;
+  const Section* inSection = FindSection(section);
+  if (!inSection) return nullptr;
+  const auto found = inSection->keys.find(AnsiUpperCase(key));
+  return found == inSection->keys.end() ? nullptr : &inSection->entries[found->second];
 }
 
 bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }

@@ -4,10 +4,13 @@
 // lines before the first section are ignored; a line without "=" stays in its section (it is
 // listed by ReadSectionValues) but names no key; when a section name appears twice, reading
 // finds the first one, while ReadSections lists both; the first of two equal keys wins.
+// Sections and keys are indexed once by their upper-cased names, so a lookup costs the same
+// however long the file is.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kw {
@@ -47,9 +50,12 @@ class TMemIniFile {
     std::string value;
     bool hasValue = true;
   };
+  // Upper-cased name -> position of the first of that name.
+  using NameIndex = std::unordered_map<std::string, size_t>;
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    NameIndex keys;  // entries with a value
   };
   void Parse(const TStrings& lines);
   const Section* FindSection(std::string_view name) const;
@@ -57,6 +63,7 @@ class TMemIniFile {
 
   std::string fileName_;
   std::vector<Section> sections_;
+  NameIndex sectionIndex_;
 };
 
 }  // namespace kw
