@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/StringList.h"
 #include "gui/Bitmap.h"
@@ -139,8 +142,9 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   std::string GetSkinNames(TStrings& list);
 
   // Loads the skin named SkinName: from its folder, else from the stored skin of that name. A
-  // skin that fails to load leaves the tables empty, falls back to the first stored skin (or
-  // switches the manager off) and is logged.
+  // skin that fails to load for any reason (a malformed value, one of the bounds of what a skin
+  // may cost, memory) leaves the tables empty, falls back to a stored skin (or switches the
+  // manager off) and is logged; nothing of the failure reaches the caller.
   void LoadSkin();
   std::string GetFullSkinDirectory() const;
   void FreeMasks();
@@ -156,12 +160,21 @@ class TsSkinManager : public TComponent, public TsSkinTables {
 
   // The folder the program runs from, for tests (empty: the executable's folder).
   static void SetAppFolderForTesting(const std::string& folder);
+  // Reads a skin file of at most maxBytes (nullopt: missing, unreadable or larger). Tests put
+  // another in place of the real one; an empty reader puts the real one back.
+  using TFileReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path,
+                                                                            std::int64_t maxBytes)>;
+  static void SetFileReaderForTesting(TFileReader reader);
 
  protected:
   void Loaded() override;
 
  private:
+  void OpenSkinFolder(const std::string& folder);
   void LoadTables();
+  // One attempt at a load (from the folder, or the stored skin when it is empty); false and
+  // empty tables when it failed.
+  bool TryLoad(const std::string& folder);
   void EmptyTables();
   void ReloadForColours();
   const TsStoredSkin* CurrentStoredSkin() const;
