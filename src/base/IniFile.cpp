@@ -3,8 +3,25 @@
 #include "base/FileUtils.h"
 #include "base/StringList.h"
 #include "base/TextUtils.h"
+#include "sys/Text.h"
 
 namespace kw {
+
+size_t TMemIniFile::FoldedHash::operator()(std::string_view name) const {
+  // FNV-1a of the size_t's width.
+  constexpr bool wide = sizeof(size_t) == 8;
+  constexpr size_t prime = wide ? static_cast<size_t>(1099511628211ull) : 16777619u;
+  size_t hash = wide ? static_cast<size_t>(14695981039346656037ull) : 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(sys::UpperAnsi(c))) * prime;
+  return hash;
+}
+
+bool TMemIniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (sys::UpperAnsi(a[i]) != sys::UpperAnsi(b[i])) return false;
+  return true;
+}
 
 TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName) {
   if (!FileExists(fileName)) return;
@@ -31,7 +48,7 @@ void TMemIniFile::Parse(const TStrings& lines) {
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}, {}});
       current = &sections_.back();
-      sectionIndex_.try_emplace(AnsiUpperCase(current->name), sections_.size() - 1);
+      sectionIndex_.try_emplace(current->name, sections_.size() - 1);
       continue;
     }
     if (!current) continue;
@@ -41,19 +58,19 @@ void TMemIniFile::Parse(const TStrings& lines) {
       continue;
     }
     current->entries.push_back(Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
-    current->keys.try_emplace(AnsiUpperCase(current->entries.back().key), current->entries.size() - 1);
+    current->keys.try_emplace(current->entries.back().key, current->entries.size() - 1);
   }
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  const auto found = sectionIndex_.find(AnsiUpperCase(name));
+  const auto found = sectionIndex_.find(name);
   return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {
   const Section* inSection = FindSection(section);
   if (!inSection) return nullptr;
-  const auto found = inSection->keys.find(AnsiUpperCase(key));
+  const auto found = inSection->keys.find(key);
   return found == inSection->keys.end() ? nullptr : &inSection->entries[found->second];
 }
 
