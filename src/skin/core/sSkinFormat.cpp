@@ -204,27 +204,38 @@ std::string ParentOf(const TMemIniFile& ini, const std::string& section) {
   return parent;
 }
 
-template <class T, class Read>
-T ReadInherited(const TMemIniFile& ini, std::string section, const T& absent, const T& fallback, Read read) {
-  for (int depth = 0; depth <= MaxParentDepth && !section.empty(); ++depth) {
-    T value = read(section);
-    if (value != absent) return value;
-    section = ParentOf(ini, section);
-  }
+// The section and its parents, nearest first: as many as the depth bound allows, so a chain
+// that loops ends.
+std::vector<std::string> ParentChain(const TMemIniFile& ini, const std::string& section) {
+  std::vector<std::string> chain;
+  for (std::string s = section; !s.empty() && chain.size() <= static_cast<size_t>(MaxParentDepth); s = ParentOf(ini, s))
+    chain.push_back(s);
+  return chain;
+}
+
+int ReadInheritedInteger(const TMemIniFile& ini, const std::vector<std::string>& chain, const char* key,
+                         int fallback) {
+  for (const std::string& s : chain)
+    if (const int value = ini.ReadInteger(s, key, AbsentInteger); value != AbsentInteger) return value;
+  return fallback;
+}
+
+std::string ReadInheritedString(const TMemIniFile& ini, const std::vector<std::string>& chain, const char* key,
+                                const std::string& fallback) {
+  for (const std::string& s : chain)
+    if (std::string value = ini.ReadString(s, key, AbsentString); value != AbsentString) return value;
   return fallback;
 }
 
 }  // namespace
 
 int ReadInheritedInteger(const TMemIniFile& ini, const std::string& section, const std::string& key, int fallback) {
-  return ReadInherited<int>(ini, section, AbsentInteger, fallback,
-                            [&](const std::string& s) { return ini.ReadInteger(s, key, AbsentInteger); });
+  return ReadInheritedInteger(ini, ParentChain(ini, section), key.c_str(), fallback);
 }
 
 std::string ReadInheritedString(const TMemIniFile& ini, const std::string& section, const std::string& key,
                                 const std::string& fallback) {
-  return ReadInherited<std::string>(ini, section, AbsentString, fallback,
-                                    [&](const std::string& s) { return ini.ReadString(s, key, AbsentString); });
+  return ReadInheritedString(ini, ParentChain(ini, section), key.c_str(), fallback);
 }
 
 namespace {
@@ -286,12 +297,10 @@ TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section) {
   TsGeneralData data;
   data.Name = section;
   data.ParentClass = ini.ReadString(section, ParentClass, "");
-  auto integer = [&](const char* key, std::int32_t fallback) {
-    return ReadInheritedInteger(ini, section, key, fallback);
-  };
-  auto text = [&](const char* key, const std::string& fallback) {
-    return ReadInheritedString(ini, section, key, fallback);
-  };
+  // The parents are found once for all the keys.
+  const std::vector<std::string> chain = ParentChain(ini, section);
+  auto integer = [&](const char* key, std::int32_t fallback) { return ReadInheritedInteger(ini, chain, key, fallback); };
+  auto text = [&](const char* key, const std::string& fallback) { return ReadInheritedString(ini, chain, key, fallback); };
   for (const IntField& f : kIntFields) data.*f.field = integer(f.key, f.fallback);
   for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, f.fallback);
   for (const BoolField& f : kBoolFields) data.*f.field = UpperCase(text(f.key, "FALSE")) == "TRUE";
