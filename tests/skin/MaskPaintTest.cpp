@@ -221,17 +221,26 @@ TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   auto parent = FilledBitmap(60, 60, 0);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) SetPixelOf(parent.get(), x, y, Rgb(x, y, 200));
-  auto bmp = FilledBitmap(30, 30, Old);
-  TRect r{2, 3, 27, 28};
-  PaintMaskedTexture(bmp.get(), r, {parent.get(), 10, 20, true}, 10, mask);
-  EXPECT_EQ(r.left, -1);
-  for (int y = 3; y < 28; ++y)
-    for (int x = 2; x < 27; ++x) {
-      const bool inCells = x < 22 && y < 23, keyed = (x - 2) % 10 == 4 && (y - 3) % 10 == 4;
-      ASSERT_EQ(PixelOf(bmp.get(), x, y),
-                inCells && !keyed ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
-          << x << "," << y;
-    }
+  // A cell is placed while it starts before the area's end less a cell: 25 pixels take two, and
+  // 20 only one (the second would end at the edge).
+  struct Case {
+    TRect Area;
+    int CellsRight, CellsBottom;
+  };
+  for (const Case c : {Case{{2, 3, 27, 28}, 22, 23}, Case{{2, 3, 22, 23}, 12, 13}}) {
+    auto bmp = FilledBitmap(30, 30, Old);
+    TRect r = c.Area;
+    PaintMaskedTexture(bmp.get(), r, {parent.get(), 10, 20, true}, 10, mask);
+    EXPECT_EQ(r.left, -1);
+    for (int y = c.Area.top; y < c.Area.bottom; ++y)
+      for (int x = c.Area.left; x < c.Area.right; ++x) {
+        const bool inCells = x < c.CellsRight && y < c.CellsBottom, keyed = (x - 2) % 10 == 4 && (y - 3) % 10 == 4;
+        ASSERT_EQ(PixelOf(bmp.get(), x, y),
+                  inCells && !keyed ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
+            << x << "," << y;
+      }
+    EXPECT_EQ(PixelOf(bmp.get(), 1, 1), Old);
+  }
 }
 
 TEST(Regions, KeyRunsLeaveTheRegion) {
