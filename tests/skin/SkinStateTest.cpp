@@ -217,6 +217,19 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   EXPECT_FALSE(manager->IsDefault());
   EXPECT_EQ(nested->skin.GetSkinManager(), second.get());
   EXPECT_TRUE(nested->skin.Skinned(true));
+  // Unset while another is the default: nothing happens. Set on the default: its skin is
+  // announced anew, or, while it is inactive, the removal.
+  ClearCodes();
+  manager->SetIsDefault(false);
+  EXPECT_TRUE(nested->Commands().empty());
+  EXPECT_TRUE(second->IsDefault());
+  second->SetIsDefault(true);
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
+  EXPECT_EQ(nested->Count(SKC_SKINUPDATED), 2) << "the new skin's, then the repaint's";
+  second->SetActive(false);
+  ClearCodes();
+  second->SetIsDefault(true);
+  EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
   second.reset();
   EXPECT_EQ(DefaultManager, nullptr);
 }

@@ -136,8 +136,9 @@ void TsSkinManager::Loaded() {
 bool TsSkinManager::IsDefault() const { return DefaultManager == this; }
 
 void TsSkinManager::SetIsDefault(bool value) {
-  // A manager stops being the default only when another one takes over.
-  if (!value || DefaultManager == this) return;
+  // A manager stops being the default only when another one takes over; set otherwise, it
+  // becomes (or stays) the default and announces its skin, or its lack of one, anew.
+  if (!value && DefaultManager && DefaultManager != this) return;
   DefaultManager = this;
   if (!active_) {
     SendRemoveSkin();
