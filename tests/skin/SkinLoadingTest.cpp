@@ -500,8 +500,9 @@ TEST_F(SkinLoading, CommonSectionsJoinEverySkin) {
   const int mine = manager->GetSkinIndex("MyButton");
   ASSERT_GE(mine, 0) << "reloaded with the common sections";
   EXPECT_EQ(manager->Sections[mine].ParentClass, "BUTTON");
-  const int mask = manager->FindMaskIndex("MYBUTTON", "BORDERSMASK");
-  ASSERT_GE(mask, 0) << "the word form over the skin's master bitmap";
+  const int mask = manager->GetMaskIndex(mine, "MyButton", "BORDERSMASK");
+  ASSERT_GE(mask, 0) << "the word form over the skin's master bitmap, under the section's own name";
+  EXPECT_EQ(manager->Masks[mask].ClassName, manager->Sections[mine].Name);
   EXPECT_EQ(manager->Masks[mask].ImageCount, 1);
   EXPECT_EQ(manager->FindMaskIndex("GLOBALINFO", "COLOR"), -1);
 }

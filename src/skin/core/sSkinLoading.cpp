@@ -141,7 +141,8 @@ void CommonMasks(TsSkinLoadTarget& target, const TsSkinSource& source) {
         v->ImageCount = 3;
         v->MaskType = 1;
       }
-      if (v) AddImage(target, source, *v, UpperCase(section), key);
+      // Under the section's name as written, the name its section gets, so lookups find it.
+      if (v) AddImage(target, source, *v, section, key);
     }
   }
 }
