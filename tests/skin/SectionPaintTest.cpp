@@ -78,12 +78,18 @@ TEST_F(SectionPaint, AGradientWeightMixesTheGradientWithTheColour) {
   const int index = Section(gd);
   auto bmp = FilledBitmap(16, 24, Old);
   PaintSectionBg(index, gd.Name, EmptyCacheSource, 0, {0, 0, 16, 24}, {0, 0}, bmp.get(), skin.Manager());
-  auto expected = FilledBitmap(16, 24, Old);
-  PaintGradient(expected.get(), {0, 0, 16, 24}, gd.GradientArray);
-  BlendColorRect(expected.get(), {0, 0, 15, 23}, 40, Sand);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(PixelOf(bmp.get(), x, y), PixelOf(expected.get(), x, y)) << x << "," << y;
-  EXPECT_NE(PixelOf(bmp.get(), 3, 1), PixelOf(bmp.get(), 3, 22));
+  // 40 % of a white-to-black gradient from the top row to the bottom one, 60 % of the colour,
+  // in every column (a pixel or two of rounding between the gradient's steps).
+  for (int y = 0; y < 24; ++y) {
+    const double gradient = 255.0 * (23 - y) / 23;
+    for (int x = 0; x < 16; ++x) {
+      const TColor got = PixelOf(bmp.get(), x, y);
+      for (int shift : {0, 8, 16}) {
+        const double expected = gradient * 0.4 + (Sand >> shift & 0xFF) * 0.6;
+        ASSERT_NEAR(got >> shift & 0xFF, expected, 3) << x << "," << y << " channel " << shift / 8;
+      }
+    }
+  }
 }
 
 TEST_F(SectionPaint, FullTransparencyShowsTheParentOrItsColour) {
