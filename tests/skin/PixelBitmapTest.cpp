@@ -15,7 +15,6 @@
 #include "gui/Icon.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {
@@ -167,49 +166,6 @@ TEST(SkinSystem, OwnerFormAndTextFlags) {
   EXPECT_EQ(DrawTextFlagsFor(button, taCenter), UINT(DT_CENTER | DT_VCENTER | DT_EXPANDTABS));
   button->SetBiDiMode(bdRightToLeft);
   EXPECT_EQ(DrawTextFlagsFor(button, taLeftJustify), UINT(DT_RIGHT | DT_VCENTER | DT_EXPANDTABS | DT_RTLREADING));
-}
-
-TEST(SkinSystem, PublishedPropertiesByName) {
-  auto form = CreateOwned<TForm>(nullptr);
-  auto* button = Create<TButton>(form.get());
-  auto manager = CreateOwned<TsSkinManager>(nullptr);
-  manager->SetActive(false);
-
-  struct Case {
-    TObject* object;
-    const char* name;
-    bool has;
-    std::int32_t ord;  // -1: not an ordinal property
-  };
-  button->SetColor(0x123456);
-  manager->SetHueOffset(30);
-  const Case cases[] = {
-      {button, "Color", true, 0x123456},   {button, "color", true, 0x123456}, {button, "Enabled", true, 1},
-      {button, "Font", true, -1},          {button, "HueOffset", false, -1},  {button, "Nothing", false, -1},
-      {manager.get(), "HueOffset", true, 30}, {manager.get(), "Active", true, 0},
-      {manager.get(), "IsDefault", true, manager->IsDefault() ? 1 : 0},
-      {manager.get(), "AnimEffects", true, -1}, {manager.get(), "Color", false, -1}, {nullptr, "Color", false, -1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HasProperty(c.object, c.name), c.has) << c.name;
-    EXPECT_EQ(GetOrdPropByName(c.object, c.name), c.ord) << c.name;
-  }
-
-  EXPECT_EQ(GetObjectPropByName(button, "Font"), button->Font());
-  EXPECT_EQ(GetObjectPropByName(manager.get(), "InternalSkins"), manager->InternalSkins());
-  EXPECT_EQ(GetObjectPropByName(manager.get(), "MenuSupport"), manager->MenuSupport());
-  EXPECT_EQ(GetObjectPropByName(button, "Color"), nullptr) << "an ordinal, not an object";
-  EXPECT_EQ(GetObjectPropByName(button, "Nothing"), nullptr);
-
-  SetOrdPropByName(button, "Enabled", 0);
-  EXPECT_FALSE(button->Enabled());
-  SetOrdPropByName(button, "Visible", 0);
-  EXPECT_FALSE(button->Visible());
-  SetOrdPropByName(manager.get(), "Saturation", -40);
-  EXPECT_EQ(manager->Saturation(), -40);
-  SetOrdPropByName(button, "Saturation", 5);  // no such property: nothing happens
-  SetOrdPropByName(button, "Font", 5);
-  EXPECT_EQ(button->Color(), 0x123456);
 }
 
 }  // namespace

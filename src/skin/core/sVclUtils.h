@@ -83,7 +83,6 @@ namespace kw {
 
 class TComponent;
 class TControl;
-class TObject;
 class TCustomForm;
 class TIcon;
 
@@ -100,20 +99,6 @@ void ShowSkinnedError(const std::string& message);
 // The shell's icon of an existing file (flags as SHGetFileInfoA takes them); nullptr when the
 // file is missing or has no icon.
 std::unique_ptr<TIcon> GetFileIcon(const std::string& fileName, UINT flags);
-
-// Published properties by name, over a small registry of the ones the skin publishes: a
-// control's Color, ParentColor, Enabled, Visible and Font, and a skin manager's Active,
-// IsDefault, HueOffset, Saturation, SkinnedPopups, AnimEffects, MenuSupport and InternalSkins
-// (names compared ignoring case, for the class and the classes derived from it). Ordinal
-// properties (numbers, Booleans, colours) read and write as integers; object properties answer
-// their object.
-bool HasProperty(TObject* object, const std::string& name);
-// nullptr when the object has no object property of that name.
-TObject* GetObjectPropByName(TObject* object, const std::string& name);
-// -1 when the object has no ordinal property of that name.
-std::int32_t GetOrdPropByName(TObject* object, const std::string& name);
-// Does nothing when the object has no ordinal property of that name.
-void SetOrdPropByName(TObject* object, const std::string& name, std::int32_t value);
 
 }  // namespace kw
 #endif
