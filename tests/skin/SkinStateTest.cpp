@@ -234,6 +234,25 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   EXPECT_EQ(DefaultManager, nullptr);
 }
 
+TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
+  manager->SetSkinName("Mine");
+  manager->SetHueOffset(30);
+  const std::pair<const char*, std::int32_t> ordinals[] = {
+      {"Active", 1}, {"IsDefault", 1}, {"HueOffset", 30}, {"Saturation", 0}, {"SkinnedPopups", 1}, {"SkinName", -1},
+  };
+  for (auto [name, value] : ordinals) EXPECT_EQ(GetOrdPropByName(manager.get(), name), value) << name;
+  EXPECT_EQ(GetObjectPropByName(manager.get(), "InternalSkins"), manager->InternalSkins());
+  EXPECT_EQ(GetObjectPropByName(manager.get(), "AnimEffects"), manager->AnimEffects());
+  EXPECT_TRUE(HasProperty(manager.get(), "MenuSupport"));
+  EXPECT_FALSE(HasProperty(manager.get(), "OptionsEh"));
+  // Set by name as by its setter: switching the manager off removes the skin.
+  SetOrdPropByName(manager.get(), "Saturation", -100);
+  EXPECT_EQ(manager->Saturation(), -100);
+  ClearCodes();
+  SetOrdPropByName(manager.get(), "Active", 0);
+  EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
+}
+
 TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {
   manager->SetSkinName("Mine");
   EXPECT_FALSE(QuerySkinCmd(outer, SKC_QUERYSKINNED));

@@ -95,6 +95,7 @@ void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
 
 TsSkinManager::TsSkinManager(TComponent* owner)
     : TComponent(owner), skinable_menus_(std::make_unique<TsSkinableMenus>(this)) {
+  Publish();
   if (!DefaultManager) {
     DefaultManager = this;
     if (IsNTFamily) {
@@ -104,6 +105,21 @@ TsSkinManager::TsSkinManager(TComponent* owner)
       }
     }
   }
+}
+
+void TsSkinManager::Publish() {
+  auto flag = [](bool value) { return static_cast<std::int32_t>(value); };
+  published_.AddOrd("Active", [this, flag] { return flag(active_); }, [this](std::int32_t v) { SetActive(v != 0); });
+  published_.AddOrd("IsDefault", [this, flag] { return flag(IsDefault()); },
+                    [this](std::int32_t v) { SetIsDefault(v != 0); });
+  published_.AddOrd("HueOffset", [this] { return hue_offset_; }, [this](std::int32_t v) { SetHueOffset(v); });
+  published_.AddOrd("Saturation", [this] { return saturation_; }, [this](std::int32_t v) { SetSaturation(v); });
+  published_.AddOrd("SkinnedPopups", [this, flag] { return flag(skinned_popups_); },
+                    [this](std::int32_t v) { SetSkinnedPopups(v != 0); });
+  published_.AddObject("AnimEffects", &anim_effects_);
+  published_.AddObject("CommonSections", &common_sections_);
+  published_.AddObject("InternalSkins", &internal_skins_);
+  published_.AddObject("MenuSupport", &menu_support_);
 }
 
 void TsSkinManager::AfterConstruction() {

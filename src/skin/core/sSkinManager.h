@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PublishedProps.h"
 #include "base/StringList.h"
 #include "gui/Bitmap.h"
 #include "gui/Component.h"
@@ -88,7 +89,10 @@ class TacAnimEffects : public TPersistent {
   TacPageChange page_change_;
 };
 
-class TsSkinManager : public TComponent, public TsSkinTables {
+// Its published settings are reachable by name too (base/PublishedProps): the ordinal Active,
+// IsDefault, HueOffset, Saturation and SkinnedPopups, the objects AnimEffects, CommonSections,
+// InternalSkins and MenuSupport.
+class TsSkinManager : public TComponent, public TsSkinTables, public IPublished {
  public:
   explicit TsSkinManager(TComponent* owner);
   ~TsSkinManager() override;
@@ -124,6 +128,8 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   TNotifyEvent OnBeforeChange;
   // Asked once per popup menu for its extra line.
   TacGetExtraLineData OnGetMenuExtraLineData;
+
+  const TPublishedProps& PublishedProps() const override { return published_; }
 
   // The skinned menus of this manager; nullptr only while it is made or freed.
   TsSkinableMenus* SkinableMenus() { return skinable_menus_.get(); }
@@ -177,6 +183,7 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   bool TryLoad(const std::string& folder);
   void EmptyTables();
   void ReloadForColours();
+  void Publish();
   const TsStoredSkin* CurrentStoredSkin() const;
 
   std::unique_ptr<TsSkinableMenus> skinable_menus_;
@@ -195,6 +202,7 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   bool skinned_popups_ = true;
   std::string last_load_error_;
   TWindowHook hook_;
+  TPublishedProps published_;
 };
 
 // The manager skin states follow when they have none of their own; nullptr when none exists.
