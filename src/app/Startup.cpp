@@ -9,6 +9,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "skin/controls/acResourceGlyphs.h"
 #include "skin/controls/acShellCtrls.h"
 #include "skin/core/sConst.h"
 #include "app/IconList.h"
@@ -66,6 +67,7 @@ constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
     {InitSkinConst, [] {}},
     {InitShellCtrls, DoneShellCtrls},
+    {InitResourceGlyphs, DoneResourceGlyphs},
     {InitIconList, DoneIconList},
 };
 
