@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/Format.h"
 #include "engine/FatUndelete.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
@@ -512,6 +513,64 @@ TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
   if (!Use(image, image.ClusterOffset(900))) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HALF\\$OUND.TXT"}));
+}
+
+TEST_F(FatScannerTest, AVolumeCutShortIsAnErrorAndSoIsEveryFolderClusterNotRead) {
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  std::vector<std::string> logged;
+  test::CollectErrorLines(journal, logged);
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
+  root.Entry({.Name83 = "GONE       ", .Attributes = 0x10, .FirstCluster = 950});
+  root.Entry({.Name83 = "OLD        ", .Attributes = 0x10, .FirstCluster = 960, .Deleted = true});
+  image.SetFat(10, image.EndOfChain());
+  image.SetFat(950, image.EndOfChain());
+  FatImageWriter::Dir docs = image.Folder({10});
+  DeletedFile(image, docs, "FOUND   TXT", 100, 10);
+
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(scanner_->ReadErrors().Count, 0) << "the whole volume reads";
+  EXPECT_EQ(logged, std::vector<std::string>{});
+
+  const uint64_t kept = image.ClusterOffset(900);
+  if (!Use(image, kept)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\DOCS\\$OUND.TXT"})) << "what could be read is still found";
+  const std::vector<std::string> expected{
+      "Disk [-M-]: the volume is cut short: its boot sector gives " + std::to_string(image.VolumeBytes()) +
+          " bytes, the disk holds " + std::to_string(kept),
+      Format("Disk [-M-]: the folder M:\\GONE\\ could not be read at offset $%.16x", image.ClusterOffset(950)),
+      Format("Disk [-M-]: the folder M:\\$LD\\ could not be read at offset $%.16x", image.ClusterOffset(960)),
+  };
+  const TVolumeReadErrors errors = scanner_->ReadErrors();
+  EXPECT_EQ(errors.DriveLetter, kLetter);
+  EXPECT_EQ(errors.Count, 3);
+  EXPECT_EQ(errors.Lines, expected);
+  EXPECT_EQ(errors.FilesFound, 1);
+  EXPECT_EQ(logged, expected) << "each is an error line of the log";
+}
+
+TEST_F(FatScannerTest, ReadErrorsBeyondTheLoggedOnesAreCountedInOneLine) {
+  TLogJournal journal;
+  test::JournalScope scope(journal);
+  std::vector<std::string> logged;
+  test::CollectErrorLines(journal, logged);
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  constexpr int kGone = TScanner::MaxLoggedReadErrors + 5;
+  for (int i = 0; i < kGone; ++i)
+    root.Entry({.Name83 = "GONE" + std::to_string(10 + i) + "     ", .Attributes = 0x10,
+                .FirstCluster = uint32_t(950 + i), .Deleted = true});
+  if (!Use(image, image.ClusterOffset(900))) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  const TVolumeReadErrors errors = scanner_->ReadErrors();
+  EXPECT_EQ(errors.Count, kGone + 1) << "the volume's end and every folder";
+  ASSERT_EQ(errors.Lines.size(), size_t(TScanner::MaxLoggedReadErrors + 1));
+  EXPECT_EQ(errors.Lines.back(), "Disk [-M-]: 6 more part(s) of the volume could not be read");
+  EXPECT_EQ(logged, errors.Lines);
 }
 
 TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {

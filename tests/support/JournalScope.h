@@ -2,6 +2,9 @@
 // it was when the scope ends, also when a failed assertion ends the test early.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/UndeleteCore.h"
 
 namespace kw::test {
@@ -16,5 +19,13 @@ class JournalScope {
  private:
   TLogJournal* previous_;
 };
+
+// Collects the journal's error lines into lines from now on, each without the time the journal
+// puts before it.
+inline void CollectErrorLines(TLogJournal& journal, std::vector<std::string>& lines) {
+  journal.AddListener([&lines](TMessageType level, const std::string& line) {
+    if (level == mtError) lines.push_back(line.substr(line.find("] ") + 2));
+  });
+}
 
 }  // namespace kw::test
