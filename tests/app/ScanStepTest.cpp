@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,14 @@
 #include "app/IconList.h"
 #include "app/Pictures.h"
 #include "app/skMainForm.h"
+#include "base/Format.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
+#include "support/FatImageWriter.h"
+#include "support/MappedImage.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -352,6 +357,55 @@ TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
   EXPECT_FALSE(boxes[0].abortEnabled);
   EXPECT_FALSE(form->btnAbortScan->Enabled());
   EXPECT_TRUE(form->btnRecover->Enabled());
+}
+
+// The step with M: holding a FAT12 volume cut short: DOCS and its deleted file lie before the
+// cut, the folder GONE after it.
+class ScanStepWithACutVolume : public ScanStep {
+ protected:
+  void SetUp() override {
+    kw::test::FatImageWriter::Dir root = image.Root();
+    root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
+    root.Entry({.Name83 = "GONE       ", .Attributes = 0x10, .FirstCluster = 950});
+    image.SetFat(10, image.EndOfChain());
+    image.SetFat(950, image.EndOfChain());
+    image.Folder({10}).Entry({.Name83 = "FOUND   TXT", .FirstCluster = 100, .Size = 10, .Deleted = true});
+    const std::string path = (kw::test::ScratchDir("scan-step-cut-volume") / "volume.img").string();
+    image.Save(path);
+    std::filesystem::resize_file(path, image.ClusterOffset(900));
+    // Before the window makes its engine, which takes the drive for FAT by its boot sector.
+    cut = std::make_unique<kw::test::MappedImage>(kw::test::kFatImageLetter, path);
+    if (!cut->Mapped()) GTEST_SKIP() << "no drive to put a volume image on here";
+    ScanStep::SetUp();
+  }
+  void TearDown() override {
+    ScanStep::TearDown();
+    cut.reset();
+  }
+
+  kw::test::FatImageWriter image{{.FatBits = 12, .ClusterCount = 1000}};
+  std::unique_ptr<kw::test::MappedImage> cut;
+};
+
+TEST_F(ScanStepWithACutVolume, TheBoxNamesTheDriveNotReadWholeWithTheEnginesErrorsAndTheFilesStillFound) {
+  TickRow("e:");
+  // The system took the slot's file system when it was empty; the engine reads the volume itself.
+  kw::TListItem* row = form->lvDisks->Items()->Add();
+  row->SetCaption("m: (CUT)");
+  row->SubItems()->Add("FAT");
+  row->SetChecked(true);
+  ScanTicked();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Scan completed, " + std::to_string(kDemoFiles + 1) + " file(s) found\r\n\r\n"
+            "Drive M: could not be read whole; 1 file(s) were still found on it:\r\n"
+            "Disk [-M-]: the volume is cut short: its boot sector gives " + std::to_string(image.VolumeBytes()) +
+            " bytes, the disk holds " + std::to_string(image.ClusterOffset(900)) + "\r\n" +
+            kw::Format("Disk [-M-]: the folder M:\\GONE\\ could not be read at offset $%.16x", image.ClusterOffset(950)));
+  EXPECT_EQ(boxes[0].caption, "Information");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONWARNING)) << "a drive not read whole is no clean scan";
+  ShowListMode();
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), kDemoFiles + 1) << "what could be read is listed";
 }
 
 TEST_F(ScanStep, AFolderRowScansThatFolderOnly) {
