@@ -7,9 +7,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/FoundFilesView.h"
@@ -342,6 +344,31 @@ TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {
   EXPECT_EQ(form->lblScanPercent->Caption(), "100%");
   kwtest::PumpMessages(100);
   EXPECT_EQ(boxes.size(), 1u) << "nothing of the scan arrives after its completion";
+}
+
+TEST_F(ScanStep, AScanEndsWhileTheWindowIsResizedWithoutPause) {
+  // Another thread resizes the window again and again, so painting is always waiting; the scan
+  // must end all the same, not once the resizing stops.
+  TickRow("e:");
+  std::atomic<bool> ended{false}, resizing{true};
+  HWND window = form->Handle();
+  std::thread resizer([&] {
+    const DWORD start = GetTickCount();
+    for (int i = 0; !ended && GetTickCount() - start < 10000; ++i)
+      SetWindowPos(window, nullptr, 0, 0, 700 + i % 60, 560 + i % 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    resizing = false;
+    PostMessageA(window, WM_NULL, 0, 0);  // the loop below may wait for a message
+  });
+  Click(form->btnStartScan);
+  // The program's own loop, which gives queued calls no turns of its own.
+  while (boxes.empty() && resizing) kw::Application->HandleMessage();
+  const bool endedWhileResizing = !boxes.empty();
+  ended = true;
+  kwtest::RunUntil([&] { return !resizing; });  // its last resize waits for this thread
+  resizer.join();
+  EXPECT_TRUE(endedWhileResizing) << "the scan waited for the resizing to stop";
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); }));
+  EXPECT_EQ(boxes[0].text, "Scan completed, 5 file(s) found");
 }
 
 TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
