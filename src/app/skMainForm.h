@@ -136,6 +136,7 @@ class TfrmMainFormSk : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void sTabSheet1Show(TObject* Sender);
   void sTabSheet2Resize(TObject* Sender);
+  void pcMainViewChanging(TObject* Sender, bool& AllowChange);
   void pcMainViewChange(TObject* Sender);
   void btnGotoStep1Click(TObject* Sender);
   void btnGotoStep1_1Click(TObject* Sender);
