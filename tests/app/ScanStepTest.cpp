@@ -89,6 +89,13 @@ class ScanStep : public ::testing::Test {
       if (kwtest::ListCell(disks, row, 0).starts_with(captionStart)) ListView_SetCheckState(disks->Handle(), row, TRUE);
     kwtest::PumpMessages(20);
   }
+  // A ticked row of a FAT drive the system did not list when the window was made.
+  void AddTickedFatRow(const std::string& caption) {
+    kw::TListItem* row = form->lvDisks->Items()->Add();
+    row->SetCaption(caption);
+    row->SubItems()->Add("FAT");
+    row->SetChecked(true);
+  }
   void Click(kw::TWinControl* button) { SendMessageA(button->Handle(), BM_CLICK, 0, 0); }
   // Starts a scan of the ticked rows and waits for its completion box.
   void ScanTicked() {
@@ -372,11 +379,7 @@ TEST_F(ScanStep, AScanEndsWhileTheWindowIsResizedWithoutPause) {
 }
 
 TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
-  // A FAT drive listed when the window was made that is gone by now.
-  kw::TListItem* row = form->lvDisks->Items()->Add();
-  row->SetCaption("q: (GONE)");
-  row->SubItems()->Add("FAT");
-  row->SetChecked(true);
+  AddTickedFatRow("q: (GONE)");  // a drive gone by now
   ScanTicked();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Scan completed, 0 file(s) found\r\n\r\nDisk [-q-] not found or can't be scanned");
@@ -417,10 +420,7 @@ class ScanStepWithACutVolume : public ScanStep {
 TEST_F(ScanStepWithACutVolume, TheBoxNamesTheDriveNotReadWholeWithTheEnginesErrorsAndTheFilesStillFound) {
   TickRow("e:");
   // The system took the slot's file system when it was empty; the engine reads the volume itself.
-  kw::TListItem* row = form->lvDisks->Items()->Add();
-  row->SetCaption("m: (CUT)");
-  row->SubItems()->Add("FAT");
-  row->SetChecked(true);
+  AddTickedFatRow("m: (CUT)");
   ScanTicked();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,

@@ -516,10 +516,7 @@ TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
 }
 
 TEST_F(FatScannerTest, AVolumeCutShortIsAnErrorAndSoIsEveryFolderClusterNotRead) {
-  TLogJournal journal;
-  test::JournalScope scope(journal);
-  std::vector<std::string> logged;
-  test::CollectErrorLines(journal, logged);
+  test::ErrorLineLog log;
   FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
   FatImageWriter::Dir root = image.Root();
   root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
@@ -533,7 +530,7 @@ TEST_F(FatScannerTest, AVolumeCutShortIsAnErrorAndSoIsEveryFolderClusterNotRead)
   USE_IMAGE(image);
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_EQ(scanner_->ReadErrors().Count, 0) << "the whole volume reads";
-  EXPECT_EQ(logged, std::vector<std::string>{});
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
 
   const uint64_t kept = image.ClusterOffset(900);
   if (!Use(image, kept)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
@@ -550,14 +547,11 @@ TEST_F(FatScannerTest, AVolumeCutShortIsAnErrorAndSoIsEveryFolderClusterNotRead)
   EXPECT_EQ(errors.Count, 3);
   EXPECT_EQ(errors.Lines, expected);
   EXPECT_EQ(errors.FilesFound, 1);
-  EXPECT_EQ(logged, expected) << "each is an error line of the log";
+  EXPECT_EQ(log.lines, expected) << "each is an error line of the log";
 }
 
 TEST_F(FatScannerTest, ReadErrorsBeyondTheLoggedOnesAreCountedInOneLine) {
-  TLogJournal journal;
-  test::JournalScope scope(journal);
-  std::vector<std::string> logged;
-  test::CollectErrorLines(journal, logged);
+  test::ErrorLineLog log;
   FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
   FatImageWriter::Dir root = image.Root();
   constexpr int kGone = TScanner::MaxLoggedReadErrors + 5;
@@ -570,7 +564,7 @@ TEST_F(FatScannerTest, ReadErrorsBeyondTheLoggedOnesAreCountedInOneLine) {
   EXPECT_EQ(errors.Count, kGone + 1) << "the volume's end and every folder";
   ASSERT_EQ(errors.Lines.size(), size_t(TScanner::MaxLoggedReadErrors + 1));
   EXPECT_EQ(errors.Lines.back(), "Disk [-M-]: 6 more part(s) of the volume could not be read");
-  EXPECT_EQ(logged, errors.Lines);
+  EXPECT_EQ(log.lines, errors.Lines);
 }
 
 TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {

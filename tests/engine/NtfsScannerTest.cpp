@@ -195,10 +195,7 @@ TEST(NtfsScanner, StepsOneRecordPastABadOneAndStopsAtTheSizeOfMft) {
 }
 
 TEST(NtfsScanner, AVolumeCutShortIsAnErrorAndSoAreTheFileRecordsNotRead) {
-  TLogJournal journal;
-  test::JournalScope scope(journal);
-  std::vector<std::string> logged;
-  test::CollectErrorLines(journal, logged);
+  test::ErrorLineLog log;
   NtfsImageBuilder volume(4096, 512, 1024, 64);
   volume.SetRecord(40, DeletedFile(5, u"kept.txt").ResidentData(Bytes("x")).Build());
   volume.SetRecord(60, DeletedFile(5, u"lost.txt").ResidentData(Bytes("y")).Build());
@@ -220,7 +217,7 @@ TEST(NtfsScanner, AVolumeCutShortIsAnErrorAndSoAreTheFileRecordsNotRead) {
   EXPECT_EQ(errors.Count, 2);
   EXPECT_EQ(errors.Lines, expected);
   EXPECT_EQ(errors.FilesFound, 1);
-  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(log.lines, expected);
 }
 
 TEST(NtfsScanner, AStopEndsTheScanAndKeepsWhatWasFound) {

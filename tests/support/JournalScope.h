@@ -20,12 +20,17 @@ class JournalScope {
   TLogJournal* previous_;
 };
 
-// Collects the journal's error lines into lines from now on, each without the time the journal
-// puts before it.
-inline void CollectErrorLines(TLogJournal& journal, std::vector<std::string>& lines) {
-  journal.AddListener([&lines](TMessageType level, const std::string& line) {
-    if (level == mtError) lines.push_back(line.substr(line.find("] ") + 2));
-  });
-}
+// A journal of the test's own as the engine's for the log's lifetime, its error lines
+// collected, each without the time the journal puts before it.
+struct ErrorLineLog {
+  ErrorLineLog() {
+    journal.AddListener([this](TMessageType level, const std::string& line) {
+      if (level == mtError) lines.push_back(line.substr(line.find("] ") + 2));
+    });
+  }
+  TLogJournal journal;
+  JournalScope scope{journal};
+  std::vector<std::string> lines;
+};
 
 }  // namespace kw::test
