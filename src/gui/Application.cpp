@@ -296,6 +296,16 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
 }
 
+bool TApplication::HelpContext(int context, const std::string& helpFile) {
+  bool callHelp = true;
+  bool shown = false;
+  if (OnHelp) shown = OnHelp(HELP_CONTEXT, context, callHelp);
+  if (!callHelp) return shown;
+  const std::string& file = helpFile.empty() ? help_file_ : helpFile;
+  if (file.empty()) return shown;
+  return ::WinHelpA(handle_, file.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(context)) != 0;
+}
+
 void TApplication::FormDestroyed(TCustomForm* form) {
   if (main_form_ == form) main_form_ = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ using TExceptionEvent = TDelegate<void(TObject* Sender, const Exception& E)>;
 using TWindowHook = TDelegate<bool(TMessage& Message)>;
 // Stands in for the system's message box (tests answer through it).
 using TMessageBoxHook = TDelegate<int(const std::string& Text, const std::string& Caption, UINT Flags)>;
+// Asked before help is shown: Command is the WinHelp command; CallHelp false keeps the help
+// file closed. The answer tells whether the handler gave the help.
+using THelpEvent = TDelegate<bool(WORD Command, std::intptr_t Data, bool& CallHelp)>;
 
 class TApplication : public TComponent {
  public:
@@ -67,6 +71,11 @@ class TApplication : public TComponent {
   void SetShowHint(bool value) { show_hint_ = value; }
   TBiDiMode BiDiMode() const { return bidi_mode_; }
   void SetBiDiMode(TBiDiMode mode) { bidi_mode_ = mode; }
+  const std::string& HelpFile() const { return help_file_; }
+  void SetHelpFile(const std::string& file) { help_file_ = file; }
+  // Shows the help topic of a context: OnHelp first, then the help file (the given one, else the
+  // application's). False when no help was shown.
+  bool HelpContext(int context, const std::string& helpFile = {});
 
   void HookMainWindow(const TWindowHook& hook);
   void UnhookMainWindow(const TWindowHook& hook);
@@ -80,6 +89,7 @@ class TApplication : public TComponent {
 
   TExceptionEvent OnException;
   TMessageBoxHook MessageBoxHook;
+  THelpEvent OnHelp;
   TNotifyEvent OnIdle;
 
   // A form is going away: the application forgets it.
@@ -111,6 +121,7 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool show_hint_ = true;
   TBiDiMode bidi_mode_ = bdLeftToRight;
+  std::string help_file_;
   TIcon icon_;
   std::vector<TWindowHook> hooks_;
 };

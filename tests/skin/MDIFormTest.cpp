@@ -8,12 +8,15 @@
 
 #include "gui/Form.h"
 #include "gui/Menus.h"
+#include "gui/MessageHook.h"
 #include "skin/core/sCommonData.h"
+#include "skin/core/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sSkinManager.h"
 #include "skin/forms/acSBUtils.h"
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/SkinPixels.h"
 #include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -23,6 +26,8 @@ namespace {
 using namespace kw;
 
 constexpr COLORREF FramePicture = RGB(90, 140, 200);
+constexpr UINT PendingMessage = WM_APP + 7;
+
 
 class MDIFormTest : public test::SkinnedFormTest {
  protected:
@@ -85,8 +90,28 @@ TEST_F(MDIFormTest, TheClientShowsTheFormsPictureUnlessAChildIsMaximized) {
   item->SetCaption("&Window");
   bar->Items()->Add(item);
   bar->SetForm(form.get());
+  // Messages waiting for the form pass while its frame is held back; then the frame is painted
+  // anew from the skin.
+  TBitmap* cache = provider->SkinData()->CacheBmp();
+  FillDCRect(cache->Canvas()->Handle(), {0, 0, cache->Width(), cache->Height()}, FramePicture);
+  provider->SkinData()->BGChanged = false;
+  int pendingSeen = 0;
+  bool heldAtPending = false;
+  TMessageHook watch;
+  watch.Hook(form.get(), TWndMethod([&](TMessage& m) {
+    if (m.Msg == PendingMessage) {
+      ++pendingSeen;
+      heldAtPending = provider->SkinData()->Updating;
+    }
+    watch.CallPrevious(m);
+  }));
+  PostMessageA(form->Handle(), PendingMessage, 0, 0);
   mdi.UpdateMaximizedChild();
+  watch.Remove();
+  EXPECT_EQ(pendingSeen, 1);
+  EXPECT_TRUE(heldAtPending);
   EXPECT_FALSE(provider->SkinData()->Updating) << "the frame's paint lock ends after the pending messages";
+  EXPECT_NE(kwtest::PixelAt(cache, cache->Width() / 2, 2), static_cast<TColor>(FramePicture)) << "the frame was painted from the skin";
   kwtest::PumpMessages(80);
   kwtest::SaveScreenshot(form->Handle(), "skin-mdi-maximized-child");
 

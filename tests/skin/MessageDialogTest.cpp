@@ -1,6 +1,6 @@
 // The skinned message dialog: its layout in dialog units of its font for short, long and
-// button-less messages, its caption and icon by type, the default and cancel buttons, and modal
-// runs answered by a timer for each button set.
+// button-less messages, its caption and icon by type, the default and cancel buttons, modal
+// runs answered by a timer for each button set, its help button and its reading order.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -234,6 +234,36 @@ TEST_F(MessageDialog, TheSkinnedErrorBoxIsTheErrorDialogWithAnOKButton) {
   EXPECT_EQ(g_seen, "OK");
   EXPECT_EQ(g_text, "The picture could not be drawn.");
   EXPECT_TRUE(g_icon) << "with the error icon";
+}
+
+TEST_F(MessageDialog, TheHelpButtonAsksTheApplicationForTheDialogsHelpTopic) {
+  TOwned<TsMessageForm> form = BuildMessageForm("", "Which drive?", TMsgDlgType::mtConfirmation, {mbOK, mbHelp});
+  form->SetHelpContext(42);
+  form->SetHelpFile("kestrowin.hlp");
+  std::vector<std::pair<WORD, std::intptr_t>> asked;
+  Application->OnHelp = [&](WORD command, std::intptr_t data, bool& callHelp) {
+    asked.emplace_back(command, data);
+    callHelp = false;
+    return true;
+  };
+  TsBitBtn* help = ButtonOf(form.get(), "Help");
+  ASSERT_NE(help, nullptr);
+  help->Click();
+  Application->OnHelp = nullptr;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, HELP_CONTEXT);
+  EXPECT_EQ(asked[0].second, 42);
+  EXPECT_EQ(form->ModalResult(), mrNone) << "the dialog stays open";
+}
+
+TEST_F(MessageDialog, TheDialogReadsInTheApplicationsOrder) {
+  Application->SetBiDiMode(bdRightToLeft);
+  TOwned<TsMessageForm> form = BuildMessageForm("", "Recovery completed!", TMsgDlgType::mtInformation, {mbOK});
+  Application->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(form->BiDiMode(), bdRightToLeft);
+  auto* label = dynamic_cast<TsLabel*>(form->FindComponent("Message"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->BiDiMode(), bdRightToLeft);
 }
 
 }  // namespace

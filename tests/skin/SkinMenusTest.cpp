@@ -1,19 +1,26 @@
 // Skinned menus on a shown form with the program's skin: a popup with normal, checked, disabled,
 // caption and divider items is measured and drawn from the skin while a timer looks at it and
-// dismisses it; the menu bar's items take the top-line handlers; items with their own handlers
-// keep them; unhooking takes only the menus' own handlers off. The manager's own menus follow
-// its skin and its popups setting, and its hook on the application window hands them the popup
-// windows it is told of.
+// dismisses it; one item's picture is the skin's item face with its check glyph, blended into the
+// popup when disabled; the menu bar's items take the top-line handlers and show their shortcuts;
+// items with their own handlers keep them; unhooking takes only the menus' own handlers off. The
+// manager's own menus follow its skin and its popups setting, its hook on the application window
+// hands them the popup windows it is told of, and a popup's picture goes with the skin.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "gui/Form.h"
 #include "gui/Menus.h"
 #include "skin/core/sSkinManager.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sMaskPaint.h"
+#include "skin/core/sMessages.h"
 #include "skin/forms/sSkinMenus.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/SkinPixels.h"
 #include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -56,6 +63,26 @@ class SkinMenusTest : public test::SkinnedFormTest {
     SkinnedFormTest::SetUp();
     form->SetBounds(60, 60, 360, 240);
     form->SetCaption("Skinned menus");
+  }
+
+  // One item painted as its menu paints it, on a picture of its own (no popup window).
+  std::unique_ptr<TBitmap> PaintItem(TsSkinableMenus& menus, TMenuItem* item, TOwnerDrawState state = {}) {
+    auto bmp = NewBitmap24(ItemWidth, ItemHeight);
+    menus.DrawItem(item, bmp->Canvas(), RECT{0, 0, ItemWidth, ItemHeight}, state);
+    return bmp;
+  }
+  static constexpr int ItemWidth = 160, ItemHeight = 24;
+
+  // Items painted without a popup window post their word to the application window; the items
+  // go with the test, so their words go too.
+  static void DropPostedItems() {
+    MSG msg;
+    while (PeekMessageA(&msg, Application->Handle(), WM_ACPOPUPWINDOW, WM_ACPOPUPWINDOW2, PM_REMOVE)) {
+    }
+  }
+
+  int MaskIndex(const std::string& section, const std::string& key) {
+    return manager->GetMaskIndex(manager->GetSkinIndex(section), section, key);
   }
 
   TMenuItem* AddItem(TMenuItem* parent, const std::string& caption) {
@@ -123,6 +150,121 @@ TEST_F(SkinMenusTest, APopupIsMeasuredAndDrawnFromTheSkinAndItsWindowTakesThePic
   menus.HookPopupMenu(popup, false);
   EXPECT_FALSE(open->OnMeasureItem);
   EXPECT_TRUE(own->OnMeasureItem) << "unhooking leaves other handlers alone";
+}
+
+TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIsBlendedIntoThePopup) {
+  TsSkinableMenus menus(manager.get());
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* plain = AddItem(popup->Items(), "Plain");
+  TMenuItem* radio = AddItem(popup->Items(), "Radio");
+  radio->SetRadioItem(true);
+  AddItem(popup->Items(), "A caption long enough to make the popup wider than the items painted here");
+  menus.HookPopupMenu(popup, true);
+
+  // The face, right of the caption: the popup's picture through the skin's see-through normal
+  // item, the centre of the item image's hot cell when selected.
+  const int face = MaskIndex("MENUITEM", "BORDERSMASK");
+  ASSERT_TRUE(manager->IsValidMaskIndex(face));
+  const TacMaskShape faceShape = MaskShape(manager->Masks[face]);
+  const POINT onFace{ItemWidth - 12, ItemHeight / 2};
+  const auto normal = PaintItem(menus, plain);
+  ASSERT_NE(menus.PopupPicture(), nullptr);
+  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(normal.get(), onFace.x, onFace.y),
+                           kwtest::PixelAt(menus.PopupPicture(), onFace.x + menus.BorderWidth, onFace.y + menus.BorderWidth)));
+  TOwnerDrawState selected;
+  selected.Include(odSelected);
+  const TColor hotFace =
+      kwtest::CellPixel(manager.get(), face, 1, faceShape.CellWidth() / 2, faceShape.CellHeight() / 2);
+  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(PaintItem(menus, plain, selected).get(), onFace.x, onFace.y), hotFace));
+  EXPECT_NE(kwtest::PixelAt(normal.get(), onFace.x, onFace.y), hotFace);
+
+  // A checked item shows the check image of its kind, or the checked box where the skin lacks it.
+  const struct {
+    TMenuItem* item;
+    const char* hidden;  // an image taken out of the skin for the case, or nullptr
+    const char* shown;
+  } cases[] = {{plain, nullptr, "CHECK"},
+               {radio, nullptr, "RADIOCHECKED"},
+               {plain, "CHECK", "BOXCHECKED"},
+               {radio, "RADIOCHECKED", "BOXCHECKED"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item->Caption()) + (c.hidden ? std::string(" without ") + c.hidden : ""));
+    const int hidden = c.hidden ? MaskIndex("GLOBALINFO", c.hidden) : -1;
+    if (c.hidden) manager->Masks[hidden].PropertyName = "TAKEN OUT";
+    c.item->SetChecked(false);
+    const auto expected = PaintItem(menus, c.item);
+    const int glyph = MaskIndex("GLOBALINFO", c.shown);
+    ASSERT_TRUE(manager->IsValidMaskIndex(glyph));
+    const TacMaskShape shape = MaskShape(manager->Masks[glyph]);
+    const POINT at{menus.Margin, (ItemHeight - shape.CellHeight()) / 2};
+    DrawSkinGlyph(expected.get(), {at.x, at.y}, 0, 1, manager->Masks[glyph]);
+    c.item->SetChecked(true);
+    const auto bmp = PaintItem(menus, c.item);
+    c.item->SetChecked(false);
+    if (c.hidden) manager->Masks[hidden].PropertyName = c.hidden;
+    int differing = 0;
+    for (int y = at.y; y < at.y + shape.CellHeight(); ++y)
+      for (int x = at.x; x < at.x + shape.CellWidth(); ++x)
+        differing += kwtest::PixelAt(bmp.get(), x, y) != kwtest::PixelAt(expected.get(), x, y);
+    EXPECT_EQ(differing, 0);
+  }
+
+  // A disabled item is four parts its own picture to six parts the popup's picture under it.
+  const TColor red = RGB(255, 0, 0);
+  TMenuItem* disabled = AddItem(popup->Items(), "Disabled");
+  disabled->SetEnabled(false);
+  menus.OnDrawItem = [&](TObject*, TCanvas* canvas, const RECT&, TOwnerDrawState, TsMenuItemType) {
+    FillDCRect(canvas->Handle(), {100, 4, 110, 10}, red);
+  };
+  EXPECT_EQ(kwtest::PixelAt(PaintItem(menus, plain).get(), 104, 6), red);
+  const auto bmp = PaintItem(menus, disabled);
+  ASSERT_NE(menus.PopupPicture(), nullptr);
+  const TColor under = kwtest::PixelAt(menus.PopupPicture(), 104 + menus.BorderWidth, 6 + menus.BorderWidth);
+  const TColor blended = RGB(std::lround(0.4 * 255 + 0.6 * GetRValue(under)), std::lround(0.6 * GetGValue(under)),
+                             std::lround(0.6 * GetBValue(under)));
+  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(bmp.get(), 104, 6), blended, 1))
+      << std::hex << kwtest::PixelAt(bmp.get(), 104, 6) << " " << blended;
+  menus.OnDrawItem = nullptr;
+  DropPostedItems();
+}
+
+TEST_F(SkinMenusTest, AMenuBarItemShowsItsShortcutBesideItsCaption) {
+  Create<TsSkinProvider>(form.get());
+  form->HandleNeeded();
+  TsSkinableMenus menus(manager.get());
+  auto* bar = new TMainMenu(form.get());
+  TMenuItem* file = AddItem(bar->Items(), "&File");
+  bar->SetForm(form.get());
+  TsSkinProvider* provider = GetFormProvider(form.get());
+  ASSERT_NE(provider, nullptr);
+  const int top = provider->MenuLineTop();
+  auto paint = [&] {
+    auto bmp = NewBitmap24(120, top + 19);
+    menus.DrawTopLineItem(file, bmp->Canvas(), RECT{0, top, 120, top + 19}, {});
+    return bmp;
+  };
+  const auto without = paint();
+  file->SetShortCut(scCtrl | 'F');
+  const auto with = paint();
+  int differing = 0;
+  for (int x = 0; x < 120; ++x) differing += kwtest::PixelAt(with.get(), x, top + 9) != kwtest::PixelAt(without.get(), x, top + 9);
+  EXPECT_GT(differing, 10) << "the shortcut's text shows";
+}
+
+TEST_F(SkinMenusTest, APopupsPictureGoesWithTheSkinItWasDrawnWith) {
+  Create<TsSkinProvider>(form.get());
+  form->HandleNeeded();
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* item = AddItem(popup->Items(), "Item");
+  for (const int code : {SKC_SKINREMOVED, SKC_SKINLOADED}) {
+    SCOPED_TRACE(code);
+    PaintItem(*menus, item);
+    ASSERT_NE(menus->PopupPicture(), nullptr);
+    SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(code), reinterpret_cast<LPARAM>(manager.get()));
+    EXPECT_EQ(menus->PopupPicture(), nullptr);
+  }
+  DropPostedItems();
 }
 
 TEST_F(SkinMenusTest, TheMenuBarsItemsAreDrawnOverTheMenuLine) {

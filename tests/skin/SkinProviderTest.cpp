@@ -1,6 +1,7 @@
 // The skin provider on a shown form with the program's skin: the frame painted from the skin's
 // cells, the region without the key-coloured corners, the hit test, caption buttons that turn
-// hot and pressed and act, the own move/size frame, snapping, and the skin command answers.
+// hot and pressed and act, the own move/size frame, snapping, the work-area limits, the skin
+// command answers, and MDI parents and children.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 #include "gui/Label.h"
 #include "gui/Menus.h"
 #include "gui/Panel.h"
+#include "gui/Screen.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sMessages.h"
@@ -116,6 +118,13 @@ class SkinProviderTest : public ::testing::Test {
     SetCursorPos(s.x, s.y);
     PostMessageA(form->Handle(), msg, hitCode, MAKELPARAM(s.x, s.y));
     kwtest::PumpMessages(100);
+  }
+
+  template <class T>
+  T* Add() {
+    T* control = Create<T>(form.get());
+    control->SetParent(form.get());
+    return control;
   }
 
   const TsMaskData& Mask(const std::string& section, const std::string& key) {
@@ -844,6 +853,66 @@ TEST_F(SkinProviderTest, AWindowMovedNearTheWorkAreasEdgeSnapsToIt) {
   EXPECT_EQ(form->Top(), work.top + 12) << "12 pixels is beyond the buffer";
 }
 
+TEST_F(SkinProviderTest, TheLargestSizeAndPlaceAreTheWorkAreaWithTheBorderOutsideUnlessTheFormSetsThem) {
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  form->HandleNeeded();
+  const struct {
+    const char* what;
+    TFormBorderStyle style;
+    int maxWidth, maxHeight;  // the form's own constraints, 0 none
+  } cases[] = {{"sizeable", bsSizeable, 0, 0}, {"borderless", bsNone, 0, 0}, {"constrained", bsSizeable, 500, 400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->SetBorderStyle(c.style);
+    form->Constraints().MaxWidth = c.maxWidth;
+    form->Constraints().MaxHeight = c.maxHeight;
+    const int border = c.style == bsNone ? 0 : GetSystemMetrics(SM_CXFRAME);
+    ASSERT_EQ(provider->SysBorderWidth(), border);
+    MINMAXINFO info{};
+    SendMessageA(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxPosition.x, work.left - border);
+    EXPECT_EQ(info.ptMaxPosition.y, work.top - border) << "the horizontal border on both axes";
+    EXPECT_EQ(info.ptMaxTrackSize.x, c.maxWidth ? c.maxWidth : work.right - work.left + 2 * border);
+    EXPECT_EQ(info.ptMaxTrackSize.y, c.maxHeight ? c.maxHeight : work.bottom - work.top + 2 * border);
+  }
+}
+
+// A form that notes what its own window procedure was given, under the provider's.
+class TWatchedForm : public TForm {
+ public:
+  using TForm::TForm;
+  // Whether a point of the caption was part of the window while the system drew a deactivation.
+  bool captionInRegion = true;
+  int deactivations = 0;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_NCACTIVATE && m.WParam == 0 && HandleAllocated()) {
+      ++deactivations;
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      captionInRegion = GetWindowRgn(Handle(), region) == ERROR ||
+                        PtInRegion(region, Width() / 2, GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
+      DeleteObject(region);
+    }
+    TForm::WndProc(m);
+  }
+};
+
+TEST_F(SkinProviderTest, ABorderlessFormFilledByOneControlIsPaintedAgainWhenItsActivationChanges) {
+  form->SetBorderStyle(bsNone);
+  Add<TPanel>()->SetAlign(alClient);
+  ShowForm();
+  for (UINT msg : {WM_ACTIVATE, WM_NCACTIVATE}) {
+    SCOPED_TRACE(msg == WM_ACTIVATE ? "WM_ACTIVATE" : "WM_NCACTIVATE");
+    for (const WPARAM active : {WPARAM{0}, WPARAM{1}}) {
+      ValidateRect(form->Handle(), nullptr);
+      SendMessageA(form->Handle(), msg, active, 0);
+      EXPECT_TRUE(GetUpdateRect(form->Handle(), nullptr, FALSE)) << active;
+    }
+  }
+}
+
 TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   ShowForm();
   HWND wnd = form->Handle();
@@ -1047,6 +1116,13 @@ TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHo
   EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == edit; }, 2000));
   kwtest::SendMouse(0, Screen({provider->FormWidth() / 2, provider->FormHeight() / 2}));
   EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == nullptr; }, 2000)) << "left for the client";
+}
+
+TEST_F(SkinProviderMenuLineTest, ASystemColourChangeBuildsTheMenuBarAgainForTheSkin) {
+  ShowForm();
+  bar->SetOwnerDraw(false);
+  SendMessageA(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_TRUE(bar->OwnerDraw());
 }
 
 // What a timer saw of the popup the click on the menu line opened.
@@ -1268,6 +1344,130 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
   EXPECT_EQ(ActiveChildProvider, nullptr);
   EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the parent's frame was painted again";
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-child-closed");
+}
+
+TEST_F(SkinProviderMDITest, AChildsSystemMenuDropsBelowItsCaptionAndWhereTheMouseIsOnceMinimized) {
+  kwtest::MenuProbe menu;
+  RECT r{};
+  GetWindowRect(child->Handle(), &r);
+  const TRect icon = childProvider->IconRect();
+  const POINT at{r.left + (icon.left + icon.right) / 2, r.top + (icon.top + icon.bottom) / 2};
+  kwtest::ProbeNextMenu(menu, 0, "skin-provider-mdi-child-system-menu", form->Handle());
+  PostMessageA(child->Handle(), WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(at.x, at.y));
+  ASSERT_TRUE(kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000));
+  const POINT origin = childProvider->FormLeftTop();
+  EXPECT_EQ(menu.rect.left, origin.x);
+  EXPECT_EQ(menu.rect.top, origin.y + childProvider->CaptionHeight() + 4);
+
+  SendMessageA(child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return IsIconic(child->Handle()) != 0; }, 2000));
+  GetWindowRect(child->Handle(), &r);
+  const POINT mouse{r.left + 20, r.top + 5};
+  SetCursorPos(mouse.x, mouse.y);
+  kwtest::MenuProbe minimized;
+  kwtest::ProbeNextMenu(minimized, 0, "skin-provider-mdi-minimized-child-system-menu", form->Handle());
+  PostMessageA(child->Handle(), WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(mouse.x, mouse.y));
+  ASSERT_TRUE(kwtest::RunUntil([&] { return minimized.seen && !FindWindowA("#32768", nullptr); }, 5000));
+  EXPECT_EQ(minimized.rect.left, mouse.x);
+  EXPECT_EQ(minimized.rect.top, mouse.y);
+  for (UINT type : minimized.types) EXPECT_TRUE(type & (MFT_OWNERDRAW | MFT_SEPARATOR)) << "a skinned item";
+}
+
+TEST_F(SkinProviderMDITest, AChildsOwnMoveFrameStandsWhereTheChildIsOnTheScreen) {
+  childProvider->SetResizeMode(rmBorder);
+  RECT r{};
+  GetWindowRect(child->Handle(), &r);
+  const POINT caption{r.left + child->Width() / 2, r.top + childProvider->SysBorderHeight() + 4};
+  SendMessageA(child->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+  ASSERT_TRUE(DragActive);
+  const TRect frame = childProvider->DragFrameRect();
+  SendMessageA(child->Handle(), WM_LBUTTONUP, 0, 0);
+  EXPECT_FALSE(DragActive);
+  EXPECT_EQ(frame.left, r.left);
+  EXPECT_EQ(frame.top, r.top);
+  EXPECT_EQ(frame.right, r.right);
+  EXPECT_EQ(frame.bottom, r.bottom);
+}
+
+TEST_F(SkinProviderMDITest, TheParentsActivationRepaintsItsMaximizedChild) {
+  Maximize();
+  for (const WPARAM state : {WPARAM{WA_INACTIVE}, WPARAM{WA_ACTIVE}}) {
+    UpdateWindow(child->Handle());
+    ValidateRect(child->Handle(), nullptr);
+    SendMessageA(form->Handle(), WM_ACTIVATE, state, 0);
+    EXPECT_TRUE(GetUpdateRect(child->Handle(), nullptr, FALSE)) << state;
+  }
+}
+
+TEST_F(SkinProviderMDITest, AChildsDeactivationKeepsTheSystemsCaptionOutOfItsWindow) {
+  auto* watched = Create<TWatchedForm>(form.get());
+  watched->SetBounds(40, 40, 200, 120);
+  watched->SetCaption("Watched");
+  TsSkinProvider* watchedProvider = Create<TsSkinProvider>(watched);
+  watched->SetFormStyle(fsMDIChild);
+  // Once its frame is painted at its size, the child's region stands until the frame changes.
+  ASSERT_TRUE(kwtest::RunUntil(
+      [&] {
+        return watchedProvider->FirstPaintDone() && watchedProvider->FrameCache()->Width() == watched->Width() &&
+               watchedProvider->FrameCache()->Height() == watched->Height();
+      },
+      2000));
+  watched->deactivations = 0;
+  SendMessageA(watched->Handle(), WM_NCACTIVATE, FALSE, 0);
+  ASSERT_EQ(watched->deactivations, 1);
+  EXPECT_FALSE(watched->captionInRegion);
+}
+
+TEST_F(SkinProviderMDITest, AChildBehindAMaximizedSiblingPrintsNothing) {
+  auto* second = Create<TForm>(form.get());
+  second->SetBounds(30, 30, 200, 120);
+  second->SetCaption("Minimized");
+  Create<TsSkinProvider>(second);
+  second->SetFormStyle(fsMDIChild);
+  SendMessageA(second->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return IsIconic(second->Handle()) != 0; }, 2000));
+  SendMessageA(form->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  Maximize();
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-maximized-and-minimized-child");
+
+  auto target = NewBitmap24(second->Width(), second->Height());
+  const TColor mark = RGB(0, 255, 0);
+  FillDCRect(target->Canvas()->Handle(), {0, 0, target->Width(), target->Height()}, mark);
+  SendMessageA(second->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(target->Canvas()->Handle()),
+               PRF_NONCLIENT | PRF_CLIENT);
+  for (POINT p : {POINT{2, 2}, POINT{target->Width() / 2, target->Height() / 2}})
+    EXPECT_EQ(CachePixel(target.get(), p.x, p.y), mark) << p.x << "," << p.y;
+
+}
+
+TEST_F(SkinProviderMDITest, LoadingTheProviderAgainHooksTheClientWindowAgain) {
+  ASSERT_NE(provider->MDIForm(), nullptr);
+  provider->MDIForm()->UnhookClient();
+  ASSERT_EQ(GetScrollWnd(form->ClientHandle()), nullptr);
+  provider->Loaded();
+  EXPECT_NE(provider->MDIForm()->ScrollWnd, nullptr);
+  EXPECT_EQ(GetScrollWnd(form->ClientHandle()), provider->MDIForm()->ScrollWnd.get());
+}
+
+TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsTheActiveFormWithoutAnError) {
+  SendMessageA(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  SendMessageA(child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  ASSERT_EQ(kw::Screen->ActiveForm(), child);
+  ASSERT_FALSE(provider->FormActive());
+  ExtraForms.push_back(form.get());  // the manager's word reaches the form
+  std::vector<std::string> errors;
+  Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+    errors.push_back(text);
+    return IDOK;
+  };
+  manager->SetActive(false);
+  manager->SetActive(true);
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Application->MessageBoxHook = nullptr;
+  ExtraForms.clear();
+  EXPECT_TRUE(provider->FormActive());
+  EXPECT_TRUE(errors.empty()) << errors.front() << ": the client window painted from an empty picture";
 }
 
 }  // namespace

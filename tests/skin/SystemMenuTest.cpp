@@ -26,12 +26,17 @@ using namespace kw;
 using test::SourcePath;
 namespace fs = std::filesystem;
 
+// What the timer saw of the open popup: its window, and whether the skinned menus drew it.
 HWND SeenPopup = nullptr;
+bool SeenSkinned = false;
+kw::TsSkinableMenus* SeenMenus = nullptr;
 
 void CALLBACK LookAndDismiss(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
   SeenPopup = FindWindowA("#32768", nullptr);
-  if (SeenPopup) kwtest::SaveScreenshot(SeenPopup, "skin-system-menu");
+  if (!SeenPopup || !IsWindowVisible(SeenPopup)) return;  // not up yet
+  KillTimer(nullptr, id);
+  kwtest::SaveScreenshot(SeenPopup, "skin-system-menu");
+  SeenSkinned = SeenMenus->PopupWindow() == SeenPopup && SeenMenus->PopupPicture();
   EndMenu();
 }
 
@@ -157,9 +162,12 @@ TEST_F(SystemMenuTest, TheSystemMenuIsASkinnedPopupWithoutAnExtraLine) {
   form->Show();
   kwtest::PumpMessages(100);
   SeenPopup = nullptr;
-  SetTimer(nullptr, 0, 400, LookAndDismiss);
+  SeenSkinned = false;
+  SeenMenus = &menus;
+  SetTimer(nullptr, 0, 50, LookAndDismiss);
   menu.Popup(form->Left() + 20, form->Top() + 30);
   EXPECT_NE(SeenPopup, nullptr);
+  EXPECT_TRUE(SeenSkinned) << "the skinned menus drew the popup and took its window";
 }
 
 TEST(TitleButtons, ANewButtonIsNamedByItsClassAndKeepsACopyOfItsGlyph) {

@@ -1,5 +1,7 @@
 #include "skin/forms/acCtrlAdapter.h"
 
+#include "base/PublishedProps.h"
+#include "gui/CustomControl.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"
 #include "gui/ListView.h"
@@ -24,6 +26,15 @@ class TBusyGuard {
 
 bool AnswersSkinned(TControl* control) {
   return control && control->Parent() && QuerySkinCmd(control, SKC_QUERYSKINNED);
+}
+
+// Editor and tree classes known by their own class name (a descendant's name does not match).
+bool IsSynEdit(const std::string& name) { return name == "TSynEdit" || name == "TSynMemo" || name == "TDBSynEdit"; }
+bool IsVirtualTree(const std::string& name) { return name == "TVirtualStringTree" || name == "TVirtualDrawTree"; }
+
+// A grid is known by its published "OptionsEh".
+bool IsGridEh(TControl* control) {
+  return dynamic_cast<TCustomControl*>(control) && HasProperty(control, "OptionsEh");
 }
 
 }  // namespace
@@ -59,8 +70,12 @@ void TacAdapterItem::DoHook(TWinControl* control) {
     ScrollWnd = NewScrollWnd<TacListViewWnd>(wnd, SkinData.get(), used, true);
   else if (dynamic_cast<TCustomTreeView*>(control))
     ScrollWnd = NewScrollWnd<TacTreeViewWnd>(wnd, SkinData.get(), used, true);
-  else if (dynamic_cast<TCustomEdit*>(control))
+  else if (dynamic_cast<TCustomEdit*>(control) || IsSynEdit(control->ClassName()))
     ScrollWnd = NewScrollWnd<TacEditWnd>(wnd, SkinData.get(), used, true);
+  else if (IsVirtualTree(control->ClassName()))
+    ScrollWnd = NewScrollWnd<TacVirtualTreeViewWnd>(wnd, SkinData.get(), used, true);
+  else if (IsGridEh(control))
+    ScrollWnd = NewScrollWnd<TacGridEhWnd>(wnd, SkinData.get(), used, true);
 }
 
 // ----- TacCtrlAdapter -----
@@ -72,8 +87,11 @@ TacCtrlAdapter::~TacCtrlAdapter() {
 
 bool TacCtrlAdapter::IsControlSupported(TControl* control) const {
   if (!control || !control->Parent()) return false;
-  return dynamic_cast<TCustomListView*>(control) || dynamic_cast<TCustomTreeView*>(control) ||
-         dynamic_cast<TCustomEdit*>(control);
+  if (dynamic_cast<TCustomListView*>(control) || dynamic_cast<TCustomTreeView*>(control) ||
+      dynamic_cast<TCustomEdit*>(control))
+    return true;
+  const std::string name = control->ClassName();
+  return IsSynEdit(name) || IsVirtualTree(name) || IsGridEh(control);
 }
 
 TacAdapterItem* TacCtrlAdapter::GetItem(int index) const {

@@ -1,5 +1,6 @@
 // The control adapter a skinned form's provider keeps: it gives the form's standard controls
-// that have no skin state of their own (list views, tree views, edits) a skin state and a
+// that have no skin state of their own (list views, tree views, edits, and the editors, virtual
+// trees and grids known by class name or published properties) a skin state and a
 // subclassing scroll window of their kind, so that their borders, colours and scroll bars follow
 // the skin. Controls that are skinned already (they answer SKC_QUERYSKINNED) are left alone.
 #pragma once

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Collection.h"
+#include "base/PublishedProps.h"
 #include "gui/Control.h"
 #include "gui/Form.h"
 #include "gui/ImgList.h"
@@ -1109,8 +1111,16 @@ void TacEditWnd::PrintWindow(TMessage& Message, bool client) {
   CopyBorder(dc);
   PaintScrollBars(this, Handle, dc, -1, 0);
   if (!client) return;
+  const int saved = EnterClientPart(dc);
+  if (!saved) return;
+  SendMessageA(Handle, WM_ERASEBKGND, Message.WParam, 0);
+  SendMessageA(Handle, WM_PRINTCLIENT, Message.WParam, Message.LParam);
+  RestoreDC(dc, saved);
+}
+
+int TacEditWnd::EnterClientPart(HDC dc) {
   TBitmap* cache = SkinData->CacheBmp();
-  if (!cache) return;
+  if (!cache) return 0;
   const int saved = SaveDC(dc);
   POINT origin{};
   GetWindowOrgEx(dc, &origin);
@@ -1118,9 +1128,7 @@ void TacEditWnd::PrintWindow(TMessage& Message, bool client) {
   const int w = cache->Width() - 2 * Edge() - (VertBar->Visible ? GetScrollMetric(VertBar.get(), true, false) : 0);
   const int h = cache->Height() - 2 * Edge() - (HorzBar->Visible ? GetScrollMetric(HorzBar.get(), true, false) : 0);
   IntersectClipRect(dc, 0, 0, w, h);
-  SendMessageA(Handle, WM_ERASEBKGND, Message.WParam, 0);
-  SendMessageA(Handle, WM_PRINTCLIENT, Message.WParam, Message.LParam);
-  RestoreDC(dc, saved);
+  return saved;
 }
 
 void TacEditWnd::WndProc(TMessage& Message) {
@@ -1160,6 +1168,13 @@ void TacEditWnd::WndProc(TMessage& Message) {
       // The border and bars are this object's; the old procedure would draw the system's.
       PrintWindow(Message, true);
       return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // This tree scrolls to the bar's position, not to the one the message carries.
+      if (Message.WParamLo() == SB_THUMBTRACK && SkinData->OwnerControl() &&
+          SkinData->OwnerControl()->ClassName() == "TVirtualStringTree")
+        SetBarPos(msg == WM_HSCROLL ? HorzBar.get() : VertBar.get(), 0);
+      break;
   }
   TacBaseWnd::WndProc(Message);
   if (alive.expired() || Destroyed) return;
@@ -1175,6 +1190,14 @@ void TacEditWnd::WndProc(TMessage& Message) {
       if (!SendingScroll) RefreshScrolls(this, true);
       break;
   }
+}
+
+void TacEditWnd::SetBarPos(TacScrollBar* Bar, int Ahead) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_POS;
+  info.nPos = Bar->ScrollInfo.nTrackPos + Ahead;
+  SetScrollInfo(Handle, Bar->Kind, &info, FALSE);
 }
 
 // ----- TacListViewWnd -----
@@ -1254,12 +1277,10 @@ void TacListViewWnd::WndProc(TMessage& Message) {
     }
   } else if (msg == WM_PRINT && ReportView() && HeaderHandle) {
     HDC dc = reinterpret_cast<HDC>(Message.WParam);
-    const int saved = SaveDC(dc);
-    POINT origin{};
-    GetWindowOrgEx(dc, &origin);
-    SetWindowOrgEx(dc, origin.x - Edge(), origin.y - Edge(), nullptr);
-    PaintHeader(dc);
-    RestoreDC(dc, saved);
+    if (const int saved = EnterClientPart(dc)) {
+      PaintHeader(dc);
+      RestoreDC(dc, saved);
+    }
   }
 }
 
@@ -1287,12 +1308,13 @@ void TacListViewWnd::HeaderWndProc(TMessage& Message) {
       SendMessageA(Handle, WM_NCPAINT, 0, 0);
       break;
     case WM_LBUTTONUP:
+      if (!ColumnClick()) break;
       HotColumn = -1;
       HeaderPressed = false;
       break;
     case WM_LBUTTONDOWN: {
       header_hook_.CallPrevious(Message);
-      if (alive.expired() || !HeaderHandle) return;
+      if (alive.expired() || !HeaderHandle || !ColumnClick()) return;
       HeaderPressed = true;
       HDHITTESTINFO hit{};
       hit.pt = LParamPoint(Message.LParam);
@@ -1303,6 +1325,11 @@ void TacListViewWnd::HeaderWndProc(TMessage& Message) {
     }
   }
   header_hook_.CallPrevious(Message);
+}
+
+// Headers of a list whose columns cannot be clicked never look pressed.
+bool TacListViewWnd::ColumnClick() const {
+  return Handle && !(GetWindowLongA(Handle, GWL_STYLE) & LVS_NOSORTHEADER);
 }
 
 void TacListViewWnd::PaintHeader(HDC DC) {
@@ -1411,6 +1438,156 @@ void TacTreeViewWnd::WndProc(TMessage& Message) {
   if (own) ReleaseDC(Handle, dc);
 }
 
+// ----- TacGridWnd -----
+
+namespace {
+
+TColor FontColorOf(TControl* control, const char* name) {
+  auto* font = dynamic_cast<TFont*>(GetObjectPropByName(control, name));
+  return font ? font->Color() : clWindowText;
+}
+
+void SetFontColorOf(TObject* object, const char* name, TColor color) {
+  if (auto* font = dynamic_cast<TFont*>(GetObjectPropByName(object, name))) font->SetColor(color);
+}
+
+// The published colours a grid keeps while skinned, each with where its own value is kept.
+struct TGridColor {
+  const char* Name;
+  TColor TacGridWnd::*Std;
+};
+constexpr TGridColor GridColors[] = {{"FixedColor", &TacGridWnd::StdFixedColor},
+                                     {"FooterColor", &TacGridWnd::StdFooterColor},
+                                     {"FooterCellColor", &TacGridWnd::StdFooterCellColor},
+                                     {"TitleColor", &TacGridWnd::StdTitleColor},
+                                     {"IndicatorIconColor", &TacGridWnd::StdIndicatorIconColor}};
+
+}  // namespace
+
+TacGridWnd::~TacGridWnd() { UnhookScrollWnd(this, false); }
+
+bool TacGridWnd::IsAdvGrid() const {
+  TControl* control = SkinData ? SkinData->OwnerControl() : nullptr;
+  return control && control->ClassName() == "TDBAdvGrid";
+}
+
+void TacGridWnd::SetColumnColors(TColor headerFont, TColor font, TColor color) {
+  auto* columns = dynamic_cast<TCollection*>(GetObjectPropByName(SkinData->OwnerControl(), "Columns"));
+  for (int i = 0; columns && i < columns->Count(); ++i) {
+    TCollectionItem* column = columns->Items(i);
+    SetFontColorOf(column, "HeaderFont", headerFont);
+    SetFontColorOf(column, "Font", font);
+    SetOrdPropByName(column, "Color", static_cast<std::int32_t>(color));
+  }
+}
+
+void TacGridWnd::SaveStdParams() {
+  TacEditWnd::SaveStdParams();
+  TControl* control = SkinData->OwnerControl();
+  if (!control) return;
+  for (const TGridColor& c : GridColors)
+    if (HasProperty(control, c.Name)) this->*c.Std = static_cast<TColor>(GetOrdPropByName(control, c.Name));
+  StdTitleFontColor = FontColorOf(control, IsAdvGrid() ? "FixedFont" : "TitleFont");
+}
+
+void TacGridWnd::RestoreStdParams() {
+  TacEditWnd::RestoreStdParams();
+  TControl* control = SkinData ? SkinData->OwnerControl() : nullptr;
+  if (!control || control->IsDestroying()) return;
+  for (const TGridColor& c : GridColors) SetOrdPropByName(control, c.Name, this->*c.Std);
+  SetFontColorOf(control, "TitleFont", StdTitleFontColor);
+  if (IsAdvGrid()) {
+    SetFontColorOf(control, "FixedFont", StdTitleFontColor);
+    SetColumnColors(StdTitleFontColor, StdFontColor, StdColor);
+  }
+}
+
+void TacGridWnd::SetSkinParams() {
+  TacEditWnd::SetSkinParams();
+  TControl* control = SkinData->OwnerControl();
+  TsSkinManager* manager = ManagerOf(this);
+  const TsGeneralData* section = SkinData->Section();
+  if (!control || !manager || !section) return;
+  // The fixed cells, titles and footers take the skin's global colour; the indicator the text's.
+  for (const TGridColor& c : GridColors)
+    SetOrdPropByName(control, c.Name, c.Std == &TacGridWnd::StdIndicatorIconColor ? section->FontColor
+                                                                                   : manager->GetGlobalColor());
+  const TColor globalFont = manager->GetGlobalFontColor();
+  SetFontColorOf(control, "TitleFont", globalFont);
+  if (IsAdvGrid()) {
+    SetFontColorOf(control, "FixedFont", globalFont);
+    SetColumnColors(globalFont, section->HotFontColor, section->Color);
+  }
+}
+
+void TacGridWnd::WndProc(TMessage& Message) {
+  if (!SkinData || !SkinData->Skinned()) {
+    TacEditWnd::WndProc(Message);
+    return;
+  }
+  const std::weak_ptr<int> alive = LifeToken();
+  const UINT msg = Message.Msg;
+  switch (msg) {
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_NCPAINT: SkinData->Updating = false; break;
+    case WM_VSCROLL:
+      // A data grid scrolls its records to the bar's position; a release lands one further on.
+      if (HasProperty(SkinData->OwnerControl(), "DataSource")) {
+        if (Message.WParamLo() == SB_THUMBPOSITION) SetBarPos(VertBar.get(), 1);
+        if (Message.WParamLo() == SB_THUMBTRACK) SetBarPos(VertBar.get(), 0);
+      }
+      break;
+    case WM_PRINT: {
+      TacEditWnd::WndProc(Message);
+      if (alive.expired() || Destroyed) return;
+      HDC dc = reinterpret_cast<HDC>(Message.WParam);
+      if (const int saved = EnterClientPart(dc)) {
+        SendMessageA(Handle, WM_PAINT, Message.WParam, 0);
+        RestoreDC(dc, saved);
+      }
+      return;
+    }
+  }
+  TacEditWnd::WndProc(Message);
+  if (alive.expired() || Destroyed) return;
+  if (msg == WM_PAINT) RefreshScrolls(this, true);
+  if (msg == WM_WINDOWPOSCHANGED) SendMessageA(Handle, WM_NCPAINT, 0, 0);
+}
+
+TacGridEhWnd::~TacGridEhWnd() { UnhookScrollWnd(this, false); }
+
+// ----- TacVirtualTreeViewWnd -----
+
+TacVirtualTreeViewWnd::~TacVirtualTreeViewWnd() { UnhookScrollWnd(this, false); }
+
+void TacVirtualTreeViewWnd::WndProc(TMessage& Message) {
+  if (!SkinData || !SkinData->Skinned() || (Message.Msg != WM_NCPAINT && Message.Msg != WM_PRINT)) {
+    TacEditWnd::WndProc(Message);
+    return;
+  }
+  const std::weak_ptr<int> alive = LifeToken();
+  if (Message.Msg == WM_PRINT) {
+    CallOldProc(Message);
+    if (alive.expired() || Destroyed) return;
+    HDC dc = reinterpret_cast<HDC>(Message.WParam);
+    RebuildIfChanged();
+    if (alive.expired() || Destroyed) return;
+    CopyBorder(dc);
+    PaintScrollBars(this, Handle, dc, -1, 0);
+    return;
+  }
+  SkinData->Updating = SkinData->GetUpdating();
+  if (SkinData->Updating) return;
+  RebuildIfChanged();
+  if (alive.expired() || Destroyed) return;
+  if (HDC dc = GetWindowDC(Handle)) {
+    CopyBorder(dc);
+    SendMessageA(Handle, WM_PRINT, reinterpret_cast<WPARAM>(dc), 0);
+    if (!alive.expired() && !Destroyed) Message.Result = PaintScrollBars(this, Handle, dc, -1, 0);
+    ReleaseDC(Handle, dc);
+  }
+}
+
 // ----- TacMDIWnd -----
 
 TacMDIWnd::~TacMDIWnd() {
@@ -1434,6 +1611,8 @@ POINT TacMDIWnd::OffsetInForm() const {
 
 void TacMDIWnd::WndProc(TMessage& Message) {
   TBitmap* formCache = FormSkinData && FormSkinData->Skinned() ? FormSkinData->CacheBmp() : nullptr;
+  // A skin loaded again hooks the client before the form has painted its new picture.
+  if (formCache && (formCache->Width() == 0 || formCache->Height() == 0)) formCache = nullptr;
   const std::weak_ptr<int> alive = LifeToken();
   const UINT msg = Message.Msg;
   if (formCache && SkinData && SkinData->Skinned()) {

@@ -219,6 +219,11 @@ class TacEditWnd : public TacBaseWnd {
   friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
   // WM_PRINT: border and bars, then the client drawn inside them.
   void PrintWindow(TMessage& Message, bool client);
+  // Moves the DC's origin inside the border and clips it to the client part; gives the saved
+  // DC state to restore (0 without a cache).
+  int EnterClientPart(HDC dc);
+  // The bar's position set to its tracked one (plus Ahead) without a redraw.
+  void SetBarPos(TacScrollBar* Bar, int Ahead);
 };
 
 class TacListViewWnd : public TacEditWnd {
@@ -245,6 +250,7 @@ class TacListViewWnd : public TacEditWnd {
   void PaintHeader(HDC DC);
   void PaintHeaderItem(HDC DC, const RECT& R, int Index);
   bool ReportView() const;
+  bool ColumnClick() const;
 
   TMessageHook header_hook_;
 };
@@ -255,6 +261,58 @@ class TacTreeViewWnd : public TacEditWnd {
   // The tree keeps the skin's colours until it is made again.
   void RestoreStdParams() override {}
   void SetSkinParams() override;
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  using TacEditWnd::TacEditWnd;
+  template <class T>
+  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
+};
+
+// A grid known by the properties it publishes: its fixed, title and footer colours follow the
+// skin, each only when the grid publishes it.
+class TacGridWnd : public TacEditWnd {
+ public:
+  TColor StdFixedColor = clBtnFace;
+  TColor StdFooterColor = clWindow;
+  TColor StdFooterCellColor = clWindow;
+  TColor StdTitleFontColor = clWindowText;
+  TColor StdTitleColor = clBtnFace;
+  TColor StdIndicatorIconColor = clWindowText;
+  ~TacGridWnd() override;
+
+  void SaveStdParams() override;
+  void RestoreStdParams() override;
+  void SetSkinParams() override;
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  using TacEditWnd::TacEditWnd;
+  template <class T>
+  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
+
+ private:
+  // The grid class whose fixed cells and columns have fonts of their own.
+  bool IsAdvGrid() const;
+  // The colours of the title fonts, the columns' header fonts, fonts and colours.
+  void SetColumnColors(TColor headerFont, TColor font, TColor color);
+};
+
+// The grids recognised through a published "OptionsEh".
+class TacGridEhWnd : public TacGridWnd {
+ public:
+  ~TacGridEhWnd() override;
+
+ protected:
+  using TacGridWnd::TacGridWnd;
+  template <class T>
+  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
+};
+
+// A virtual tree paints its client itself: its frame is drawn around what it prints.
+class TacVirtualTreeViewWnd : public TacEditWnd {
+ public:
+  ~TacVirtualTreeViewWnd() override;
   void WndProc(TMessage& Message) override;
 
  protected:

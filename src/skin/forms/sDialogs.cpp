@@ -100,12 +100,14 @@ void TsMessageForm::WndProc(TMessage& message) {
   TForm::WndProc(message);
 }
 
-// There is no help system behind the program: the help button only keeps its place.
-void TsMessageForm::HelpButtonClick(TObject*) {}
+void TsMessageForm::HelpButtonClick(TObject*) {
+  if (Application) Application->HelpContext(help_context_, help_file_);
+}
 
 TOwned<TsMessageForm> BuildMessageForm(const std::string& title, const std::string& msg, TMsgDlgType dlgType,
                                        TMsgDlgButtons buttons) {
   TOwned<TsMessageForm> form = CreateOwned<TsMessageForm>(Application);
+  form->SetBiDiMode(Application->BiDiMode());
   form->SetBorderStyle(bsDialog);
   TMeasure measure(form.get());
   HDC dc = measure.DC();

@@ -555,7 +555,9 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
   const UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   TRect text{Margin, Margin, w - Margin, h - Margin};
-  WriteSectionText(bmp->Canvas(), item->Caption(), enabled, text, align | DT_CENTER | DT_VCENTER | DT_EXPANDTABS | DT_SINGLELINE,
+  // The shortcut follows the caption, as the item was measured.
+  WriteSectionText(bmp->Canvas(), item->Caption() + ShortCutToText(item->ShortCut()), enabled, text,
+                   align | DT_CENTER | DT_VCENTER | DT_EXPANDTABS | DT_SINGLELINE,
                    manager_->IsValidSkinIndex(lineSection) ? lineSection : menuItem, hot, manager_);
   if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, State, smTopLine);
   if (!enabled) BlendBitmapFast(bmp.get(), line.get(), 102, {0, 0}, {0, 0, w - 1, h - 1});

@@ -113,6 +113,7 @@ void TsSkinProvider::Loaded() {
   PrepareForm();
   if (system_menu_) system_menu_->UpdateItems();
   UpdateTitleButtonImages();
+  if (mdi_form_) RefreshMDISupport();
 }
 
 void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
@@ -260,10 +261,18 @@ void TsSkinProvider::RepaintMDIParent() {
   if (MDIParentProvider != parent || !parent->form_->HandleAllocated()) return;
   parent->skin_data_->BGChanged = true;
   parent->menu_lines_ = -1;
-  if (parent->mdi_form_) parent->mdi_form_->ConnectToClient();
+  if (parent->mdi_form_) parent->RefreshMDISupport();
+  if (MDIParentProvider != parent || !parent->form_->HandleAllocated()) return;
   parent->skin_data_->EndUpdate();
   RedrawWindow(parent->form_->Handle(), nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_INTERNALPAINT | RDW_UPDATENOW | RDW_FRAME);
+}
+
+// The client window hooked again when it lost its hook, and the frame of a maximized child's
+// parent repainted once the pending paints have passed.
+void TsSkinProvider::RefreshMDISupport() {
+  mdi_form_->ConnectToClient();
+  mdi_form_->UpdateMaximizedChild();
 }
 
 void TsSkinProvider::RepaintFrame() {
@@ -972,7 +981,7 @@ void TsSkinProvider::PaintForm(HDC dc, bool sendUpdated) {
     }
     RECT client = ClientRectOf(form_);
     const POINT origin{ClientOffsetX(), ClientOffsetY()};
-    CopyCacheToDC(form_, skin_data_.get(), origin, client, dc);
+    CopyCacheToDC(form_, skin_data_.get(), origin, client, dc, full_repaint_);
     PaintGraphicControls(dc, form_, {0, 0});
     if (!sendUpdated) full_repaint_ = false;
     BroadcastParentUpdated(form_);
@@ -1051,14 +1060,8 @@ void TsSkinProvider::WMNCPaint() {
   if (in_animation_ || !Showing() || BeingCreated() || form_->IsDestroying() || IsLoading() ||
       skin_data_->Updating)
     return;
-  // Behind a maximized sibling nothing of this child shows.
-  if (TsSkinProvider* parent = ParentProvider();
-      parent && parent->ChildIsMaximized() && parent->form_->ActiveMDIChild() != form_)
-    return;
-  if (!menus_initialized_) {
-    menus_initialized_ = true;
-    RefreshMenuOwnerDraw();
-  }
+  if (BehindMaximizedSibling()) return;
+  RefreshMenuOwnerDrawOnce();
   if (region_changed_ && !region_busy_ && (Bordered() || ThickBorderless())) {
     FillRegionAreas();
     region_changed_ = false;
@@ -1224,6 +1227,28 @@ void TsSkinProvider::WMNCMouseMove(TMessage& message) {
     SetHotHT(hit_code_, true);
 }
 
+// Behind a maximized sibling nothing of this child shows.
+bool TsSkinProvider::BehindMaximizedSibling() const {
+  TsSkinProvider* parent = ParentProvider();
+  return parent && parent->ChildIsMaximized() && parent->form_->ActiveMDIChild() != form_;
+}
+
+void TsSkinProvider::RefreshMenuOwnerDrawOnce() {
+  if (menus_initialized_) return;
+  menus_initialized_ = true;
+  RefreshMenuOwnerDraw();
+}
+
+// A borderless form filled by one control: the control stands over the form's new picture.
+void TsSkinProvider::RepaintUnderClientControl() {
+  if (form_->BorderStyle() != bsNone || !form_->HandleAllocated()) return;
+  for (int i = 0; i < form_->ControlCount(); ++i)
+    if (form_->Controls(i)->Align() == alClient) {
+      InvalidateRect(form_->Handle(), nullptr, FALSE);
+      return;
+    }
+}
+
 void TsSkinProvider::RefreshMenuOwnerDraw() {
   TMainMenu* menu = form_ ? MainMenuOf(form_) : nullptr;
   if (!menu || menu->Items()->Count() == 0) return;
@@ -1322,7 +1347,9 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
   TMessage m = MakeSkinCmd(SKC_SKINREMOVED, reinterpret_cast<LPARAM>(manager));
   BroadcastSkinCmd(form_, m);
   if (use_global_color_ && !skin_data_->CustomColor()) form_->SetColor(clBtnFace);
-  if (!Manager() || !form_->HandleAllocated()) return;
+  if (!Manager()) return;
+  FreeMenuPicture();
+  if (!form_->HandleAllocated()) return;
   UpdateMenus(false);
   HWND wnd = form_->Handle();
   if (!form_->BorderIcons().Empty()) SetWindowLongA(wnd, GWL_STYLE, GetWindowLongA(wnd, GWL_STYLE) | WS_SYSMENU);
@@ -1332,7 +1359,13 @@ void TsSkinProvider::SkinRemoved(TsSkinManager* manager) {
   RedrawWindow(wnd, nullptr, nullptr, RedrawFull);
 }
 
+// The open popup's picture was drawn with the skin that goes.
+void TsSkinProvider::FreeMenuPicture() {
+  if (TsSkinManager* manager = Manager(); manager && manager->SkinableMenus()) manager->SkinableMenus()->FreePopupPicture();
+}
+
 void TsSkinProvider::SkinLoaded(TsSkinManager* manager) {
+  FreeMenuPicture();
   title_bmp_.reset();  // the old skin's title strip
   skin_data_->UpdateIndexes();
   InitButtons();
@@ -1347,6 +1380,9 @@ void TsSkinProvider::UnskinnedWndProc(TMessage& message) {
   if (message.Msg == SM_ALPHACMD && SkinCmdCode(message) == SKC_SKINLOADED && form_ && !form_->IsDestroying() &&
       reinterpret_cast<TsSkinManager*>(message.LParam) == Manager()) {
     SkinLoaded(Manager());
+    // The parent of the child the user works in looks active.
+    if (form_->FormStyle() == fsMDIForm && form_->ActiveMDIChild() && form_->ActiveMDIChild() == Screen->ActiveForm())
+      form_active_ = true;
     UpdateMenus(true);
     if (form_->FormStyle() == fsMDIForm) InitMDIForm(true);
     ApplyGlobalColor();
@@ -1479,7 +1515,11 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
         }
         SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
         UpdateMenus(true);
+        // The maximized child's client stands over the parent's new picture.
+        if (form_->FormStyle() == fsMDIForm && ChildIsMaximized())
+          InvalidateRect(form_->ActiveMDIChild()->Handle(), nullptr, FALSE);
         UpdateSystemMenu();
+        RepaintUnderClientControl();
       }
       return;
     case WM_SETTEXT:
@@ -1511,6 +1551,10 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       message.Result = 0;
       return;
     case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_SYSCOLORCHANGE:
+      OldWndProc(message);
+      RefreshMenuOwnerDraw();
+      return;
     case WM_GETMINMAXINFO: WMGetMinMaxInfo(message); return;
     case WM_WINDOWPOSCHANGING:
       if (region_busy_) return;
@@ -1591,7 +1635,10 @@ void TsSkinProvider::SkinnedMessage(TMessage& message) {
       return;
     case WM_PRINT: {
       HDC dc = reinterpret_cast<HDC>(message.WParam);
-      if (!Showing() || IsLoading() || BeingCreated() || form_->IsDestroying() || skin_data_->Updating) return;
+      if (!Showing() || IsLoading() || BeingCreated() || form_->IsDestroying() || skin_data_->Updating ||
+          BehindMaximizedSibling())
+        return;
+      RefreshMenuOwnerDrawOnce();
       if (ThickBorderless())
         PaintBorderStrips(dc);
       else
@@ -1676,7 +1723,8 @@ void TsSkinProvider::WMWindowPosChanged(TMessage& message) {
 
 void TsSkinProvider::WMNCActivate(TMessage& message) {
   const bool active = message.WParam != 0;
-  if (active && Bordered() && !IsLoading() && !in_menu_loop_ && Showing()) CutHeaderFromRegion();
+  // An MDI child's caption is drawn by the system on deactivation too.
+  if ((active || IsMDIChild()) && Bordered() && !IsLoading() && !in_menu_loop_ && Showing()) CutHeaderFromRegion();
   const bool changed = active != form_active_;
   OldWndProc(message);
   if (changed) skin_data_->BGChanged = true;
@@ -1707,6 +1755,8 @@ void TsSkinProvider::WMNCActivate(TMessage& message) {
     }
   }
   UpdateMenus(skin_data_->Skinned());
+  RefreshMenuOwnerDrawOnce();
+  RepaintUnderClientControl();
 }
 
 void TsSkinProvider::WMSysCommand(TMessage& message) {
@@ -1788,14 +1838,21 @@ void TsSkinProvider::WMMDIChildSysCommand(TMessage& message) {
       EndFormUpdate(true);
       RedrawWindow(wnd, nullptr, nullptr, 0x503);
       if (parent)
-        for (int i = 0; i < parent->form_->MDIChildCount(); ++i)
-          if (TCustomForm* other = parent->form_->MDIChildren(i); other != form_)
-            RedrawWindow(other->Handle(), nullptr, nullptr, 0x503);
+        for (int i = 0; i < parent->form_->MDIChildCount(); ++i) {
+          TCustomForm* other = parent->form_->MDIChildren(i);
+          if (other == form_) continue;
+          if (other->WindowState() == wsMaximized) other->SetWindowState(wsNormal);
+          RedrawWindow(other->Handle(), nullptr, nullptr, 0x503);
+        }
       if (busy) RepaintMDIParent();
+      UpdateSystemMenu();
       return;
     case SC_MINIMIZE:
       ActiveChildProvider = nullptr;
       OldWndProc(message);
+      if (busy) RepaintMDIParent();
+      UpdateSystemMenu();
+      title_bmp_.reset();  // an icon's title is of another width
       skin_data_->BGChanged = true;
       RepaintMDIParent();
       return;
@@ -2014,7 +2071,10 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
       {
         const POINT origin = FormLeftTop();
         const TRect icon = IconRect();
-        DropSysMenu(origin.x + SysBorderWidth(), origin.y + (icon.bottom - icon.top) + BottomFrameHeight());
+        if (ParentProvider())
+          DropSysMenu(origin.x, origin.y + CaptionHeight() + 4);
+        else
+          DropSysMenu(origin.x + SysBorderWidth(), origin.y + (icon.bottom - icon.top) + BottomFrameHeight());
       }
       return;
     default: break;
@@ -2113,6 +2173,17 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
     if (pressed && button->OnMouseUp) button->OnMouseUp(button, TMouseButton::mbLeft, TShiftState{}, at.x, at.y);
     return;
   }
+  if (IsIconic()) {
+    // A minimized MDI child's caption answers a click with its system menu, where the mouse is.
+    if (MDIParentProvider && Manager()->SkinnedPopups()) {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      DropSysMenu(cursor.x, cursor.y);
+    } else {
+      OldWndProc(message);
+    }
+    return;
+  }
   if (resize_mode_ == rmBorder && !IsMaximized() && DragActive && Drag.armed) {
     EndDragFrame();
     return;
@@ -2204,13 +2275,21 @@ void TsSkinProvider::StartDragFrame(int x, int y) {
   DrawDragFrame();
 }
 
+TRect TsSkinProvider::DragFrameRect() const {
+  TRect r{Drag.left, Drag.top, Drag.right, Drag.bottom};
+  // An MDI child's place is given in its parent's client window.
+  if (form_ && IsMDIChild() && form_->HandleAllocated()) {
+    POINT origin{0, 0};
+    ClientToScreen(GetParent(form_->Handle()), &origin);
+    OffsetRect(&r, origin.x, origin.y);
+  }
+  return r;
+}
+
 void TsSkinProvider::DrawDragFrame() {
   if (!Drag.dc) return;
-  const POINT points[5] = {{Drag.left, Drag.top},
-                           {Drag.left, Drag.bottom},
-                           {Drag.right, Drag.bottom},
-                           {Drag.right, Drag.top},
-                           {Drag.left, Drag.top}};
+  const TRect r = DragFrameRect();
+  const POINT points[5] = {{r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}};
   Polyline(Drag.dc, points, 5);
 }
 

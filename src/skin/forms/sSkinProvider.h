@@ -131,6 +131,8 @@ class TsSkinProvider : public TComponent {
   void InitMDIForm(bool create);
   TsMDIForm* MDIForm() const { return mdi_form_.get(); }
   void RepaintMDIParent();
+  // The MDI support brought up to date: its client hook, and a maximized child's frame.
+  void RefreshMDISupport();
   // The form is the MDI parent and its active child is maximized.
   bool ChildIsMaximized() const;
   bool IsMDIChild() const;
@@ -146,6 +148,8 @@ class TsSkinProvider : public TComponent {
   // One menu-line item painted again in the picture and the window.
   void RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state);
   void RefreshMenuOwnerDraw();
+  // The menu bar built again for the skin once, until a child's activation asks for it again.
+  void RefreshMenuOwnerDrawOnce();
   void UpdateMenus(bool active);
   // The menu-line item under a screen point (-1 none) and its rectangle in window coordinates.
   TMenuItem* MenuItemAt(POINT screen, TRect& rect) const;
@@ -220,6 +224,8 @@ class TsSkinProvider : public TComponent {
   // The title button of a hit code, or nullptr.
   TsTitleButton* TitleButtonOf(int hitCode);
   int TitleButtonWidth(const TsTitleButton& button) const;
+  // Where the own move/size frame stands on the screen.
+  TRect DragFrameRect() const;
 
  private:
   void NewWndProc(TMessage& message);
@@ -248,6 +254,9 @@ class TsSkinProvider : public TComponent {
   void WMMouseMove(TMessage& message);
   void WMShowingChanged(TMessage& message);
   void CutHeaderFromRegion();
+  bool BehindMaximizedSibling() const;
+  void RepaintUnderClientControl();
+  void FreeMenuPicture();
   bool CursorOverHotButton() const;
   bool FormKeepsRegion();
   void SnapPosition(WINDOWPOS& pos) const;
