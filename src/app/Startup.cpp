@@ -6,6 +6,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "skin/controls/acResourceGlyphs.h"
 #include "skin/controls/acShellCtrls.h"
 #include "skin/core/sConst.h"
 #include "app/IconList.h"
@@ -63,6 +64,7 @@ constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
     {InitSkinConst, [] {}},
     {InitShellCtrls, DoneShellCtrls},
+    {InitResourceGlyphs, DoneResourceGlyphs},
     {InitIconList, DoneIconList},
 };
 

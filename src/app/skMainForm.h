@@ -115,6 +115,7 @@ class TfrmMainFormSk : public TForm {
   TImageList* ilFileIcons;
   TImageList* Folders;
   TImageList* imgTreeStates;
+  TImageList* ilDiskStates;
   TSaveDialog* SaveDialog;
   TActionManager* ActionManager1;
   TStandardColorMap* StandardColorMap1;
@@ -200,10 +201,15 @@ class TfrmMainFormSk : public TForm {
   void CreateStep3();
   void CreateActions();
   void CreateImageLists();
+  // What needs the laid-out window: anchors, the filter row, the file line and the smallest size.
   void AnchorControls();
   // Narrows the name filter in a strip too narrow for its designed row.
   void FitFilterRow();
-  static constexpr int kFilterBoxWidth = 240;
+  static constexpr int kFilterBoxWidth = 240, kFilterBoxMinWidth = 60;
+  static constexpr int kFilterRowGap = 6;  // between the filter box, "Set Filter" and the return button
+  static constexpr int kStripMargin = 8;   // right of the return button
+  // The smallest window at which every step's layout holds.
+  void LimitSmallestSize();
 
   // Makes the engine and wires its events to the window.
   void InitEngine();

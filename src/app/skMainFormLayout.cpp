@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "app/Pictures.h"
 #include "app/ProgramSkin.h"
-#include "gui/JpegImage.h"
 #include "app/skMainForm.h"
+#include "gui/JpegImage.h"
+#include "skin/core/sGraphUtils.h"
 
 namespace kw {
 
@@ -170,6 +172,7 @@ void TfrmMainFormSk::CreateStep1() {
   lvDisks->SetColor(clWhite);
   lvDisks->SetSmallImages(ilDiskIcons);
   lvDisks->SetLargeImages(ilDiskIcons);
+  lvDisks->SetStateImages(ilDiskStates);
   AddColumn(lvDisks, "Disk or Folder", 170);
   AddColumn(lvDisks, "File System", 100);
   AddColumn(lvDisks, "Free Space", 70);
@@ -367,19 +370,39 @@ void TfrmMainFormSk::AnchorControls() {
   // An anchor keeps the distance a control has to its parent's edges when it is set; the strip
   // has its laid-out size only now.
   sPanel2->HandleNeeded();
-  btnGotoStep1->SetLeft(sPanel2->ClientWidth() - 8 - btnGotoStep1->Width());
+  btnGotoStep1->SetLeft(sPanel2->ClientWidth() - kStripMargin - btnGotoStep1->Width());
   btnGotoStep1->SetAnchors({akTop, akRight});
   FitFilterRow();
+  // The file in progress keeps to the group box, with the margin "File:" has on the left: a
+  // longer path loses its middle to "...", never the file's own name.
+  lblRecoversFile->SetAutoSize(false);
+  lblRecoversFile->SetEllipsisPosition(epPathEllipsis);
+  lblRecoversFile->SetWidth(sGroupBox2->ClientWidth() - sLabel5->Left() - lblRecoversFile->Left());
+  LimitSmallestSize();
 }
 
 void TfrmMainFormSk::FitFilterRow() {
   // The strip is designed for a maximised window; in a narrower one the filter box gives up
   // width so that "Set Filter" and the right-anchored return button still sit beside it.
-  constexpr int kGap = 6, kMinWidth = 60;
-  const int room = btnGotoStep1->Left() - 2 * kGap - btnSetFilter->Width() - edNameFilter->Left();
-  const int width = std::clamp(room, kMinWidth, kFilterBoxWidth);
+  const int room = btnGotoStep1->Left() - 2 * kFilterRowGap - btnSetFilter->Width() - edNameFilter->Left();
+  const int width = std::clamp(room, kFilterBoxMinWidth, kFilterBoxWidth);
   edNameFilter->SetWidth(width);
-  btnSetFilter->SetLeft(edNameFilter->Left() + width + kGap);
+  btnSetFilter->SetLeft(edNameFilter->Left() + width + kFilterRowGap);
+}
+
+void TfrmMainFormSk::LimitSmallestSize() {
+  // Steps 1 and 3 show their centred panels whole, with a margin; step 2 keeps its filter row
+  // beside the return button and a list of a few rows under its strip.
+  constexpr int kPanelMargin = 8, kSmallestListHeight = 120;
+  const int panelsWidth = std::max(sPanel1->Width(), sPanel5->Width()) + 2 * kPanelMargin;
+  const int panelsHeight = std::max(sPanel1->Height(), sPanel5->Height()) + 2 * kPanelMargin;
+  const int filterRowWidth = edNameFilter->Left() + kFilterBoxMinWidth + 2 * kFilterRowGap + btnSetFilter->Width() +
+                             btnGotoStep1->Width() + kStripMargin;
+  const int scanStepHeight =
+      sPanel2->Height() + ActionMainMenuBar1->Height() + kSmallestListHeight + sPanel6->Height();
+  // What the window puts around a page (frame, banner, tabs) stays as the window is sized.
+  Constraints().MinWidth = std::max(panelsWidth, filterRowWidth) + Width() - sTabSheet1->Width();
+  Constraints().MinHeight = std::max(panelsHeight, scanStepHeight) + Height() - sTabSheet1->Height();
 }
 
 void TfrmMainFormSk::CreateActions() {
@@ -444,6 +467,18 @@ void TfrmMainFormSk::CreateImageLists() {
   imgTreeStates = Create<TImageList>(this);
   imgTreeStates->SetName("imgTreeStates");
   LoadStrip(imgTreeStates, pictures::kTreeStates);
+  // The disk list's check boxes: the tick pictures centred in cells as tall as a disk icon, as
+  // the list puts a row's check box at the row's top.
+  ilDiskStates = Create<TImageList>(this);
+  ilDiskStates->SetName("ilDiskStates");
+  ilDiskStates->SetSize(imgTreeStates->Width(), ilDiskIcons->Height());
+  for (int picture : {pictures::kTickUnticked, pictures::kTickTicked}) {
+    std::unique_ptr<TBitmap> cell = NewBitmap24(ilDiskStates->Width(), ilDiskStates->Height());
+    cell->Canvas()->Brush()->SetColor(clFuchsia);
+    cell->Canvas()->FillRect({0, 0, cell->Width(), cell->Height()});
+    imgTreeStates->Draw(cell->Canvas(), 0, (cell->Height() - imgTreeStates->Height()) / 2, picture);
+    ilDiskStates->AddMasked(cell.get(), clFuchsia);
+  }
 }
 
 }  // namespace kw

@@ -30,6 +30,12 @@ void TCustomLabel::SetWordWrap(bool value) {
   Invalidate();
 }
 
+void TCustomLabel::SetEllipsisPosition(TEllipsisPosition position) {
+  if (ellipsis_position_ == position) return;
+  ellipsis_position_ = position;
+  Invalidate();
+}
+
 void TCustomLabel::SetTransparent(bool value) {
   if (Transparent() == value) return;
   if (value)
@@ -65,6 +71,12 @@ void TCustomLabel::Notification(TComponent* component, TOperation operation) {
 UINT TCustomLabel::TextFlags() const {
   UINT flags = DT_EXPANDTABS | AlignmentFlags(alignment_);
   if (word_wrap_) flags |= DT_WORDBREAK;
+  switch (ellipsis_position_) {
+    case epPathEllipsis: flags |= DT_PATH_ELLIPSIS; break;
+    case epEndEllipsis: flags |= DT_END_ELLIPSIS; break;
+    case epWordEllipsis: flags |= DT_WORD_ELLIPSIS; break;
+    case epNone: break;
+  }
   return flags;
 }
 
@@ -124,7 +136,8 @@ void TCustomLabel::AdjustSize() {
     TSelectedObject font(dc, Font()->Handle());
     std::string text = GetLabelText();
     if (text.empty() || (show_accel_char_ && text == "&")) text += " ";
-    UINT flags = DT_CALCRECT | TextFlags();
+    // The whole text's size: an ellipsis cuts only a text wider than the label is.
+    UINT flags = DT_CALCRECT | (TextFlags() & ~(DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS));
     if (!show_accel_char_) flags |= DT_NOPREFIX;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
   }

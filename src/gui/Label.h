@@ -1,12 +1,18 @@
 #pragma once
 // Labels: text drawn by the parent (no window of their own), sized to the text when AutoSize is
-// on, with an "&" accelerator that moves the focus to FocusControl.
+// on, with an "&" accelerator that moves the focus to FocusControl. A label of fixed size may cut
+// a text too long for it with an ellipsis.
 #include <string>
 
 #include "gui/ControlTypes.h"
 #include "gui/GraphicControl.h"
 
 namespace kw {
+
+// Where a text wider than its label is cut and "..." put: nowhere (the text runs on, clipped),
+// in the middle keeping the part after the last "\", at the end, or at the end of a whole word.
+enum class TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+using enum TEllipsisPosition;
 
 class TCustomLabel : public TGraphicControl {
  public:
@@ -21,6 +27,8 @@ class TCustomLabel : public TGraphicControl {
   // Transparent labels show their parent behind the text; opaque ones fill with Color.
   bool Transparent() const { return !ControlStyle().Contains(csOpaque); }
   void SetTransparent(bool value);
+  TEllipsisPosition EllipsisPosition() const { return ellipsis_position_; }
+  void SetEllipsisPosition(TEllipsisPosition position);
   bool ShowAccelChar() const { return show_accel_char_; }
   void SetShowAccelChar(bool value);
   TWinControl* FocusControl() const { return focus_control_; }
@@ -46,6 +54,7 @@ class TCustomLabel : public TGraphicControl {
   TAlignment alignment_ = taLeftJustify;
   TTextLayout layout_ = tlTop;
   bool word_wrap_ = false;
+  TEllipsisPosition ellipsis_position_ = epNone;
   bool show_accel_char_ = true;
   TWinControl* focus_control_ = nullptr;
 };

@@ -286,6 +286,8 @@ void TPageControl::PageChanged(TTabSheet* page) {
   }
   RebuildTabs();
   if (!active_page_ && page->TabVisible()) ChangeActivePage(page);
+  // The tabs changed under the shown page: a descendant repaints what depends on them.
+  UpdateActivePage();
 }
 
 void TPageControl::RebuildTabs() {

@@ -30,12 +30,14 @@ void TSplitter::Paint() {
   canvas->Brush()->SetColor(Color());
   canvas->Brush()->SetStyle(bsSolid);
   canvas->FillRect(rect);
-  if (!beveled_) return;
-  if (Horizontal())
-    InflateRect(&rect, -1, 2);
-  else
-    InflateRect(&rect, 2, -1);
-  Frame3D(canvas->Handle(), rect, clBtnHighlight, clBtnShadow, 1);
+  if (beveled_) {
+    if (Horizontal())
+      InflateRect(&rect, -1, 2);
+    else
+      InflateRect(&rect, 2, -1);
+    Frame3D(canvas->Handle(), rect, clBtnHighlight, clBtnShadow, 1);
+  }
+  Fire(OnPaint, this);
 }
 
 TControl* TSplitter::FindResizedControl() {

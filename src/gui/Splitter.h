@@ -28,6 +28,8 @@ class TSplitter : public TGraphicControl {
 
   TCanResizeEvent OnCanResize;
   TNotifyEvent OnMoved;
+  // Called after the bar is painted, to draw over it.
+  TNotifyEvent OnPaint;
 
  protected:
   void Paint() override;

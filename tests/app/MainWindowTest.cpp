@@ -416,4 +416,117 @@ TEST_F(MainWindow, EveryStepIsLaidOutRightOnTheWayThereAndBack) {
   }
 }
 
+// The window asked for a size, as the system's sizing by the frame asks for it: the window takes
+// the nearest size it allows.
+void AskForSize(TfrmMainFormSk& form, SIZE size) {
+  SetWindowPos(form.Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE WindowSize(TfrmMainFormSk& form) {
+  const RECT r = form.BoundsRect();
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Waits until a window has painted all it was asked to.
+bool Painted(kw::TWinControl* control) {
+  return RunUntil([&] { return !GetUpdateRect(control->Handle(), nullptr, FALSE); });
+}
+
+TEST_F(MainWindow, EveryStepHoldsItsLayoutAtTheSmallestSizeTheWindowTakes) {
+  const SIZE designed = WindowSize(*form);
+  AskForSize(*form, {1, 1});
+  const SIZE smallest = WindowSize(*form);
+  MINMAXINFO limits{};
+  SendMessageA(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(smallest.cx, limits.ptMinTrackSize.x);
+  EXPECT_EQ(smallest.cy, limits.ptMinTrackSize.y);
+  EXPECT_LT(smallest.cx, designed.cx) << "the window can be made narrower than designed";
+
+  struct Step {
+    void (TfrmMainFormSk::*click)(kw::TObject*);
+    int page;
+    const char* name;
+  };
+  const Step steps[] = {{&TfrmMainFormSk::btnGotoStep1Click, 0, "step1"},
+                        {&TfrmMainFormSk::btnGotoStep2Click, 1, "step2"},
+                        {&TfrmMainFormSk::btnRecoverClick, 2, "step3"}};
+  for (const Step& step : steps) {
+    ((*form).*step.click)(form.get());
+    form->SetWindowState(kw::wsNormal);
+    ASSERT_TRUE(RunUntil([&] { return !IsZoomed(form->Handle()); })) << step.name;
+    AskForSize(*form, {1, 1});
+    ASSERT_EQ(form->pcMainView->ActivePageIndex(), step.page) << step.name;
+    EXPECT_TRUE(RunUntil([&] {
+      return WindowSize(*form).cx == smallest.cx && WindowSize(*form).cy == smallest.cy;
+    })) << step.name;
+    EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{}) << step.name << ", smallest";
+    if (step.page == 1) {
+      EXPECT_GE(SendMessageA(form->lvFiles->Handle(), LVM_GETCOUNTPERPAGE, 0, 0), 5) << "the file list keeps rows";
+    }
+    SavePainted(*form, "main-window-" + std::string(step.name) + "-smallest");
+  }
+}
+
+TEST_F(MainWindow, TheFileInProgressStaysInsideItsBoxHoweverLongItsPath) {
+  form->btnRecoverClick(nullptr);
+  kw::TsGroupBox* box = form->sGroupBox2;
+  ASSERT_TRUE(Painted(box));
+  const RECT line = form->lblRecoversFile->BoundsRect();
+  // What the box shows right of the line's space, its border included.
+  auto strip = [&] {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(box->Handle());
+    for (int y = line.top; y < line.bottom; ++y)
+      for (int x = line.right; x < box->Width(); ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(box->Handle(), dc);
+    return pixels;
+  };
+  const std::vector<COLORREF> unnamed = strip();
+  ASSERT_FALSE(unnamed.empty()) << "the line ends before the box does";
+
+  form->lblRecoversFile->SetCaption(
+      "E:\\Documents\\A folder with a rather long name\\And another one below it\\Quarterly report 2026.doc");
+  ASSERT_TRUE(Painted(box));
+  const std::vector<COLORREF> named = strip();
+  int written = 0;
+  for (size_t i = 0; i < named.size(); ++i) written += named[i] != unnamed[i];
+  EXPECT_EQ(written, 0) << "pixels of the name right of its space, over the box's border";
+  SavePainted(*form, "main-window-long-file-name");
+}
+
+TEST_F(MainWindow, TheDiskListsCheckBoxesSitOnTheMiddleOfTheirRows) {
+  kw::TsListView* disks = form->lvDisks;
+  const int ticked = DriveRow(disks, 'e');
+  ASSERT_GT(ticked, 0) << "E: comes after another drive";
+  disks->Items()->Item(ticked)->SetChecked(true);  // both pictures: unticked and ticked
+  ASSERT_TRUE(Painted(disks));
+  HDC dc = GetDC(disks->Handle());
+  for (int row : {0, ticked}) {
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
+    SendMessageA(disks->Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    SendMessageA(disks->Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&icon));
+    // The check box: what is not the row's white left of the icon.
+    int top = bounds.bottom, bottom = bounds.top;
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+      for (int x = bounds.left; x < icon.left; ++x)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          top = std::min<int>(top, y);
+          bottom = std::max<int>(bottom, y + 1);
+        }
+    ASSERT_LT(top, bottom) << "row " << row << " shows its check box";
+    EXPECT_LE(std::abs((top + bottom) - (icon.top + icon.bottom)), 2)
+        << "row " << row << ": box " << top << "-" << bottom << ", icon " << icon.top << "-" << icon.bottom;
+    EXPECT_LE(std::abs((top + bottom) - (bounds.top + bounds.bottom)), 2) << "row " << row;
+  }
+  ReleaseDC(disks->Handle(), dc);
+  SavePainted(*form, "main-window-disk-ticks");
+
+  // A click on the box's middle still changes its row's tick.
+  RECT row{LVIR_BOUNDS, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
+  SendMessageA(disks->Handle(), LVM_GETITEMRECT, ticked, reinterpret_cast<LPARAM>(&row));
+  SendMessageA(disks->Handle(), LVM_GETITEMRECT, ticked, reinterpret_cast<LPARAM>(&icon));
+  kwtest::ClickOn(disks, {(row.left + icon.left) / 2, (row.top + row.bottom) / 2});
+  EXPECT_TRUE(RunUntil([&] { return !Ticked(disks, ticked); }));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Pictures.h"
+#include "skin/controls/acResourceGlyphs.h"
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST(Pictures, TickImagesAreUntickedAtZeroAndTickedAtTwo) {
   EXPECT_EQ(TickPixels(states, pictures::kTickPartly), 0);
   EXPECT_GT(TickPixels(states, pictures::kTickTicked), 10);
   EXPECT_EQ(states.at(8, 8), 0xFFFFFFu) << "an unticked box is white inside";
+}
+
+// The glyph units load their marks from the program's resources at start-up, each of its size
+// with a transparent corner, and free them at exit.
+TEST(Pictures, TheGlyphUnitsLoadTheirMarksAtStartUpAndFreeThemAtExit) {
+  kw::InitResourceGlyphs();
+  auto expectGlyphs = [](const auto& glyphs, const auto& names, int size) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      ASSERT_NE(glyphs[i], nullptr) << names[i];
+      EXPECT_EQ(glyphs[i]->Width(), size) << names[i];
+      EXPECT_EQ(glyphs[i]->Height(), size) << names[i];
+      EXPECT_EQ(LoadBitmapPixels(names[i]).at(0, 0), kKey) << names[i];
+    }
+  };
+  expectGlyphs(kw::FontTypeGlyphs, kw::kFontTypeGlyphNames, 16);
+  expectGlyphs(kw::SortGlyphs, kw::kSortGlyphNames, 9);
+  kw::DoneResourceGlyphs();
+  for (const auto& glyph : kw::FontTypeGlyphs) EXPECT_EQ(glyph, nullptr);
+  for (const auto& glyph : kw::SortGlyphs) EXPECT_EQ(glyph, nullptr);
 }
 
 TEST(Pictures, IconsAndBannerAreThere) {

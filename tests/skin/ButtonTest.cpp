@@ -300,6 +300,9 @@ TEST_F(SkinnedButton, ADisabledButtonTakesNoFocus) {
   SendMessageA(button->Handle(), WM_SETFOCUS, 0, 0);
   EXPECT_FALSE(button->SkinData()->Focused);
   EXPECT_EQ(button->CurrentState(), 0);
+  // The system's button never hears of it either: it would mark itself focused and draw its
+  // own focus frame over the skin.
+  EXPECT_FALSE(SendMessageA(button->Handle(), BM_GETSTATE, 0, 0) & BST_FOCUS);
 }
 
 }  // namespace

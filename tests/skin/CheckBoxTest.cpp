@@ -216,4 +216,31 @@ TEST_F(SkinnedCheck, TheStateIsHandedBackWhenTheSkinGoes) {
   EXPECT_EQ(GlyphMiddle(box), CellMiddle("BOXUNCHECKED", box->SkinData()->ControlIsActive() ? 1 : 0));
 }
 
+// The focus frame stands around the caption's line, 1 pixel above it and 2 below, on both kinds;
+// the check box's caption (written 1 pixel higher) does not lift its frame.
+TEST_F(SkinnedCheck, TheFocusFrameSurroundsTheCaptionsLine) {
+  auto expectFrame = [&](auto* control, int raised) {
+    control->SetFocus();
+    ASSERT_TRUE(kwtest::RunUntil([&] { return control->Focused(); }, 3000));
+    control->Repaint();
+    TBitmap* cache = control->SkinData()->CacheBmp();
+    cache->Canvas()->SetFont(*control->Font());
+    const SIZE text = cache->Canvas()->TextExtent(control->Caption());
+    const int m = control->Margin();
+    const RECT check = control->CheckRect();
+    const int x0 = check.right - check.left + control->TextIndent() + 3 + m + (raised ? 1 : 0);
+    // The caption's line as it is written: centred in its rectangle, its bottom raised while written.
+    const int top = m, bottom = control->Height() - m - raised;
+    const int dy = (text.cy - (bottom - top)) / 2;
+    const int frameTop = top - dy - 1, frameBottom = bottom + dy + raised;
+    const int left = x0 - 2, right = x0 + text.cx + 2;
+    for (int x = left; x < right; x += 3) {
+      EXPECT_EQ(PixelAt(cache, x, frameTop), clBlack) << control->Caption() << " top at " << x;
+      EXPECT_EQ(PixelAt(cache, x, frameBottom), clBlack) << control->Caption() << " bottom at " << x;
+    }
+  };
+  expectFrame(box, 2);
+  expectFrame(first, 0);
+}
+
 }  // namespace

@@ -158,4 +158,24 @@ TEST_F(SkinnedSplitter, OtherResizeStylesKeepTheNormalLookDuringADrag) {
   ASSERT_TRUE(kwtest::RunUntil([&] { return !splitter->Moving(); }, 3000));
 }
 
+// A handler of OnPaint draws over the bar, skinned or not: what it draws is what shows.
+TEST_F(SkinnedSplitter, OnPaintDrawsOverTheBarSkinnedOrNot) {
+  constexpr TColor mark = 0x0000FF;
+  splitter->OnPaint = TNotifyEvent([&](TObject*) {
+    splitter->Canvas()->Brush()->SetColor(mark);
+    splitter->Canvas()->FillRect({1, 40, 5, 60});
+  });
+  for (const bool skinned : {true, false}) {
+    manager->SetActive(skinned);
+    ASSERT_EQ(splitter->SkinData()->Skinned(true), skinned);
+    splitter->Invalidate();
+    EXPECT_TRUE(kwtest::RunUntil([&] {
+      HDC dc = GetDC(form->Handle());
+      const COLORREF shown = GetPixel(dc, splitter->Left() + 3, 50);
+      ReleaseDC(form->Handle(), dc);
+      return shown == mark;
+    }, 3000)) << (skinned ? "skinned" : "unskinned");
+  }
+}
+
 }  // namespace

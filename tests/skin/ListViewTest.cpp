@@ -9,9 +9,14 @@
 
 #include <vector>
 
+#include "gui/Panel.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sListView.h"
+#include "skin/core/sGlyphPaint.h"
+#include "skin/core/sMessages.h"
+#include "skin/core/sVclUtils.h"
 #include "skin/forms/acSBUtils.h"
+#include "support/SentMessageCount.h"
 
 namespace {
 
@@ -199,6 +204,122 @@ TEST_F(SkinnedListView, SkinRemovalGivesTheWindowColoursBackUnlessCustom) {
   manager->SetActive(true);
   kwtest::PumpMessages(50);
   EXPECT_EQ(list->Color(), clYellow) << "a custom colour survives the skin's return";
+}
+
+// Header captions break between words, from the top of their item down, as the list's own header
+// lays them out: a long one never runs past its item's text room.
+TEST_F(SkinnedListView, HeaderCaptionsBreakBetweenWordsFromTheTop) {
+  list->Columns()->Items(2)->SetCaption("Expected Condition");
+  list->Columns()->Items(2)->SetWidth(90);
+  kwtest::PumpMessages(30);
+  const TColor ink = manager->Sections.at(manager->GetSkinIndex("COLHEADER")).FontColor;
+  auto inkBox = [&](int column) {
+    RECT item{};
+    SendMessageA(list->HeaderHandle(), HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&item));
+    RECT box{item.right, item.bottom, item.left, item.top};
+    for (int y = item.top; y < item.bottom; ++y)
+      for (int x = item.left; x < item.right; ++x)
+        if (kwtest::Near(HeaderPixel(x, y), ink, 24))
+          box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                 std::max<LONG>(box.bottom, y + 1)};
+    OffsetRect(&box, -item.left, 0);
+    return std::pair{box, item};
+  };
+  const auto [name, nameItem] = inkBox(0);
+  ASSERT_LT(name.left, name.right);
+  const auto [wrapped, wrappedItem] = inkBox(2);
+  ASSERT_LT(wrapped.left, wrapped.right);
+  EXPECT_EQ(wrapped.top, name.top) << "the first line stands where a one-word caption does";
+  // Only the first word stands on the line; the second goes below it, not cut off at the side.
+  auto measure = NewBitmap24(1, 1);
+  measure->Canvas()->SetFont(*list->Font());
+  EXPECT_LE(wrapped.right, 4 + measure->Canvas()->TextWidth("Expected") + 2);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-list-view-header-captions");
+}
+
+// Printed (as a fade takes its picture), the list shows its skinned header through the header's
+// own window procedure, inside the border, and never over the scroll bars, even with columns
+// wider than the list.
+TEST_F(SkinnedListView, APrintedListShowsItsHeaderInsideTheScrollBars) {
+  for (int i = 0; i < 3; ++i) list->Columns()->Items(i)->SetWidth(300);
+  kwtest::PumpMessages(50);
+  TacScrollWnd* wnd = list->ScrollWnd();
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_TRUE(wnd->VertBar->Visible);
+  ASSERT_TRUE(wnd->HorzBar->Visible);
+  auto picture = NewBitmap24(list->Width(), list->Height());
+  SendMessageA(list->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(picture->Canvas()->Handle()),
+               PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  const int b = wnd->LeftEdge, bar = GetScrollMetric(wnd->VertBar.get(), true, false);
+  RECT header{};
+  GetClientRect(list->HeaderHandle(), &header);
+  // The header's first column (face and caption) as the screen shows it.
+  for (int y = 1; y < header.bottom - 1; ++y)
+    for (int x = 2; x < 60; x += 3)
+      EXPECT_TRUE(kwtest::Near(PixelAt(picture.get(), b + x, b + y), HeaderPixel(x, y))) << x << "," << y;
+  // Beside it the vertical bar, not the header's face.
+  const int barX = list->Width() - b - bar / 2;
+  for (int y = 1; y < header.bottom - 1; y += 4)
+    EXPECT_NE(PixelAt(picture.get(), barX, b + y), HeaderPixel(barX - b, y)) << y;
+}
+
+// A list printed while its parent is being painted again still erases its background into the
+// picture: only the erase of the screen waits for the parent.
+TEST_F(SkinnedListView, APrintWhileUpdatingErasesIntoThePicture) {
+  // Never shown yet, so no skinned frame prints it: the list prints itself.
+  auto* panel = Create<TPanel>(form.get());
+  panel->SetVisible(false);
+  panel->SetParent(form.get());
+  auto* hidden = Create<TsListView>(form.get());
+  hidden->SetParent(panel);
+  hidden->SetBounds(0, 0, 200, 120);
+  hidden->HandleNeeded();
+  ASSERT_EQ(hidden->ScrollWnd(), nullptr);
+  ASSERT_TRUE(hidden->SkinData()->Skinned(true));
+  hidden->SkinData()->Updating = true;
+  auto picture = NewBitmap24(hidden->Width(), hidden->Height());
+  constexpr TColor mark = 0x00FF00;
+  FillDCRect(picture->Canvas()->Handle(), {0, 0, hidden->Width(), hidden->Height()}, mark);
+  SendMessageA(hidden->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(picture->Canvas()->Handle()), PRF_ERASEBKGND);
+  hidden->SkinData()->Updating = false;
+  EXPECT_EQ(PixelAt(picture.get(), 100, 60), ColorToRGB(hidden->Color()));
+}
+
+// The list's border is painted once more after a move or a resize over a textured background,
+// whose picture under the border has changed; over a plain one once is enough.
+class TexturedPanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  bool textured = false;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == SM_ALPHACMD && SkinCmdCode(m) == SKC_QUERYTEXTURED) {
+      m.LParam = m.Result = textured ? 1 : 0;
+      return;
+    }
+    TPanel::WndProc(m);
+  }
+};
+
+TEST_F(SkinnedListView, ABorderOverATexturedBackgroundIsPaintedAgainAfterAMoveOrResize) {
+  auto* panel = Create<TexturedPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 600, 380);
+  list->SetParent(panel);
+  kwtest::PumpMessages(50);
+  auto paintsFor = [&](UINT msg, bool textured) {
+    panel->textured = textured;
+    const LPARAM lparam = msg == WM_MOVE ? MAKELPARAM(list->Left(), list->Top())
+                                         : MAKELPARAM(list->ClientWidth(), list->ClientHeight());
+    kwtest::TSentMessageCount count(list->Handle(), WM_NCPAINT);
+    list->Perform(msg, 0, lparam);
+    return count.Count();
+  };
+  for (const UINT msg : {WM_MOVE, WM_SIZE}) {
+    EXPECT_EQ(paintsFor(msg, false), 1) << "message " << msg;
+    EXPECT_EQ(paintsFor(msg, true), 2) << "message " << msg;
+  }
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/HintWindow.h"
+#include "gui/ImgList.h"
 #include "gui/Label.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sPageControl.h"
 #include "skin/controls/sPanel.h"
 #include "skin/controls/sUpDown.h"
+#include "skin/core/sFade.h"
+#include "skin/core/sSkinManager.h"
+#include "support/ThreadHook.h"
 
 namespace {
 
@@ -115,8 +122,9 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     EXPECT_FALSE(IsRectEmpty(&n));
     EXPECT_EQ(pages->UpDown(), nullptr) << "side and short strips have no arrows";
   }
-  // Every caption stands whole in its tab, centred, in the tab section's font colour; side
-  // captions turned a quarter (taller than wide).
+  // Every caption stands whole in its tab, centred in the part of the tab in view (a right-hand
+  // one 2 pixels left and 1 up) and clear of the page's frame, which would cut it, in the tab
+  // section's font colour; side captions turned a quarter (taller than wide).
   const std::pair<TsPageControl*, int> sections[] = {{top, manager->CachedIndexes.TabTop},
                                                      {bottom, manager->CachedIndexes.TabBottom},
                                                      {left, manager->CachedIndexes.TabLeft},
@@ -129,11 +137,11 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     ASSERT_FALSE(IsRectEmpty(&ink)) << where;
     const bool side = pages == left || pages == right;
     EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << where;
-    // Centred in the part of the tab in view, and clear of the page's frame, which would cut it.
     RECT shown{}, inside = strip, both{};
     IntersectRect(&shown, &cell, &strip);
-    EXPECT_NEAR(ink.left + ink.right, shown.left + shown.right, 4) << where;
-    EXPECT_NEAR(ink.top + ink.bottom, shown.top + shown.bottom, 4) << where;
+    if (pages == right) OffsetRect(&shown, -2, -1);
+    EXPECT_NEAR(ink.left + ink.right, shown.left + shown.right, 3) << where;
+    EXPECT_NEAR(ink.top + ink.bottom, shown.top + shown.bottom, 3) << where;
     InflateRect(&inside, -1, -1);
     EXPECT_TRUE(IntersectRect(&both, &ink, &inside) && EqualRect(&both, &ink)) << where;
   }
@@ -229,12 +237,153 @@ TEST_F(SkinnedPageControl, HidingATabRepaintsTheWholeControl) {
   const RECT gone = pages->SkinTabRect(2, false);
   const POINT middle{(gone.left + gone.right) / 2, (gone.top + gone.bottom) / 2};
   ASSERT_NE(ScreenPixel(pages, middle), ColorToRGB(form->Color()));
+  // A mark on the page's frame, which only a paint of the whole control covers again.
+  const RECT body = pages->PageRect();
+  const POINT frame{body.left + 1, (body.top + body.bottom) / 2};
+  constexpr TColor mark = 0x00FF00;
+  const TColor framePixel = ScreenPixel(pages, frame);
+  ASSERT_NE(framePixel, mark);
+  HDC dc = GetDC(pages->Handle());
+  SetPixel(dc, frame.x, frame.y, mark);
+  ReleaseDC(pages->Handle(), dc);
   pages->Pages(2)->SetTabVisible(false);
+  // At once, not at some later paint of the window.
+  dc = GetDC(pages->Handle());
+  EXPECT_EQ(GetPixel(dc, frame.x, frame.y), framePixel);
+  ReleaseDC(pages->Handle(), dc);
   kwtest::PumpMessages(50);
   const RECT now = pages->PageTabRect(2);
   EXPECT_TRUE(IsRectEmpty(&now));
   // The strip was painted again: where the tab stood the parent shows.
   EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, middle), ColorToRGB(form->Color())));
+}
+
+// An owner-drawn tab gets no caption of the skin's: its OnDrawTab draws over the tab's picture,
+// and what it draws shows, on the active tab and on a hot one.
+TEST_F(SkinnedPageControl, OwnerDrawnTabsShowWhatOnDrawTabDraws) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpTop);
+  pages->SetHotTrack(true);
+  pages->SetOwnerDraw(true);
+  constexpr TColor mark = 0x00FF00;
+  std::vector<std::pair<int, bool>> drawn;
+  pages->OnDrawTab = TDrawTabEvent([&](TCustomTabControl* control, int index, const RECT& r, bool active) {
+    drawn.emplace_back(index, active);
+    auto* windowed = static_cast<TWinControl*>(control);
+    HDC dc = GetDC(windowed->Handle());
+    RECT inner = r;
+    InflateRect(&inner, -6, -6);
+    HBRUSH brush = CreateSolidBrush(mark);
+    FillRect(dc, &inner, brush);
+    DeleteObject(brush);
+    ReleaseDC(windowed->Handle(), dc);
+  });
+  ShowForm();
+  auto middle = [&](int page, bool active) {
+    const RECT r = pages->SkinTabRect(page, active);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  EXPECT_EQ(ScreenPixel(pages, middle(0, true)), mark);
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::pair{0, true}), drawn.end());
+  const POINT hot = middle(1, false);
+  pages->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hot.x, hot.y));
+  ASSERT_EQ(pages->HotTab(), 1);
+  EXPECT_EQ(ScreenPixel(pages, hot), mark);
+  // The skin writes no caption of its own on an owner-drawn tab.
+  const RECT cell = pages->SkinTabRect(2, false);
+  const RECT caption = InkBox(pages, cell, manager->Sections[manager->CachedIndexes.TabTop].FontColor);
+  EXPECT_TRUE(IsRectEmpty(&caption));
+}
+
+// A page change fades over the page control: a window with the old picture stands exactly over
+// it while the page changes, and is gone afterwards; without the page-change effect none comes.
+class ShownWindows {
+ public:
+  ShownWindows() { shown_.clear(); }
+  // The screen rectangles of the windows with this caption when they were shown.
+  static std::vector<RECT> Of(const char* caption) {
+    std::vector<RECT> found;
+    for (const auto& [text, r] : shown_)
+      if (text == caption) found.push_back(r);
+    return found;
+  }
+
+ private:
+  static LRESULT CALLBACK Seen(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && call->message == WM_SHOWWINDOW && call->wParam) {
+      char text[64] = {};
+      GetWindowTextA(call->hwnd, text, sizeof text);
+      RECT r{};
+      GetWindowRect(call->hwnd, &r);
+      shown_.emplace_back(text, r);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline std::vector<std::pair<std::string, RECT>> shown_;
+  kwtest::TThreadHook hook_{WH_CALLWNDPROC, &Seen};
+};
+
+TEST_F(SkinnedPageControl, APageChangeFadesOverThePageControl) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpTop);
+  ShowForm();
+  TacPageChange* effect = manager->AnimEffects()->PageChange();
+  effect->SetTime(40);
+  RECT placed{};
+  GetWindowRect(pages->Handle(), &placed);
+  for (const bool active : {true, false}) {
+    effect->SetActive(active);
+    const int next = pages->ActivePageIndex() == 1 ? 2 : 1;
+    ShownWindows shown;
+    const RECT tab = pages->SkinTabRect(next, false);
+    kwtest::ClickOn(pages, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    ASSERT_TRUE(kwtest::RunUntil([&] { return pages->ActivePageIndex() == next; }, 3000)) << active;
+    const std::vector<RECT> fades = ShownWindows::Of("acOutputWindow");
+    ASSERT_EQ(fades.size(), active ? 1u : 0u) << active;
+    if (active) {
+      EXPECT_TRUE(EqualRect(&fades[0], &placed));
+    }
+    EXPECT_FALSE(OutputWindowExists());
+    EXPECT_TRUE(IsWindowVisible(pages->Handle())) << "it draws again";
+    // The new page shows the page control's picture.
+    TTabSheet* sheet = pages->ActivePage();
+    const POINT p{sheet->Width() - 10, sheet->Height() - 10};
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, p),
+                             PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + p.x, sheet->Top() + p.y)));
+  }
+}
+
+// On a focused control the active side tab's focus frame surrounds its caption, also when an
+// image stands beside the caption and moves it along the tab.
+TEST_F(SkinnedPageControl, ASideTabsFocusFrameSurroundsItsCaptionBesideAnImage) {
+  form->SetBounds(40, 40, 760, 300);
+  auto images = CreateOwned<TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto picture = NewBitmap24(16, 16);
+  picture->Canvas()->Brush()->SetColor(clRed);
+  picture->Canvas()->FillRect({0, 0, 16, 16});
+  images->Add(picture.get(), nullptr);
+  TsPageControl* left = AddPages(10, 10, 360, 240, 3, tpLeft);
+  TsPageControl* right = AddPages(380, 10, 360, 240, 3, tpRight);
+  ShowForm();
+  for (TsPageControl* pages : {left, right}) {
+    for (const bool withImage : {false, true}) {
+      pages->SetImages(withImage ? images.get() : nullptr);
+      pages->Pages(0)->SetImageIndex(withImage ? 0 : -1);
+      pages->SetFocus();
+      ASSERT_TRUE(kwtest::RunUntil([&] { return pages->Focused(); }, 3000));
+      pages->Invalidate();
+      const RECT tab = pages->SkinTabRect(0, true);
+      const std::string where = std::string(pages == left ? "left" : "right") + (withImage ? " with an image" : "");
+      const TColor ink = manager->Sections[pages == left ? manager->CachedIndexes.TabLeft
+                                                         : manager->CachedIndexes.TabRight].HotFontColor;
+      const RECT caption = InkBox(pages, tab, ink), frame = InkBox(pages, tab, clBlack);
+      ASSERT_FALSE(IsRectEmpty(&caption)) << where;
+      ASSERT_FALSE(IsRectEmpty(&frame)) << where;
+      EXPECT_NEAR(frame.top + frame.bottom, caption.top + caption.bottom, 4) << where;
+    }
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls-side-focus");
 }
 
 // A tab shows its page's hint beside the cursor; elsewhere the control's own hint shows as ever.

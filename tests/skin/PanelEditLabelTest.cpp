@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/SkinControlsSupport.h"
+#include "skin/controls/sButton.h"
 #include "skin/controls/sEdit.h"
 #include "skin/controls/sLabel.h"
 #include "skin/controls/sPanel.h"
@@ -130,10 +131,18 @@ TEST_F(SkinnedContainers, TheEditsBorderComesFromItsCache) {
     EXPECT_EQ(GetPixel(dc, p.x, p.y), PixelAt(cache, p.x, p.y)) << p.x << "," << p.y;
   ReleaseDC(edit->Handle(), dc);
 
-  // Without a border there is nothing of the skin's to paint around the text.
+  // Without a border there is nothing of the skin's to paint around the text: the window's
+  // edges keep what they show.
   edit->SetBorderStyle(bsNone);
   EXPECT_EQ(edit->BorderWidthOfFrame(), 0);
+  UpdateWindow(edit->Handle());
+  constexpr TColor mark = 0x00FF00;
+  const POINT edges[] = {{0, 0}, {0, 10}, {80, edit->Height() - 1}, {edit->Width() - 1, 10}};
+  dc = GetWindowDC(edit->Handle());
+  for (POINT p : edges) SetPixel(dc, p.x, p.y, mark);
   edit->Perform(WM_NCPAINT, 1, 0);
+  for (POINT p : edges) EXPECT_EQ(GetPixel(dc, p.x, p.y), mark) << p.x << "," << p.y;
+  ReleaseDC(edit->Handle(), dc);
 }
 
 TEST_F(SkinnedContainers, APasswordEditsPictureShowsItsPasswordCharacters) {
@@ -212,6 +221,31 @@ TEST_F(SkinnedContainers, TheBoundLabelsFontAndSkinColourReachItsLabel) {
   bound->SetUseSkinColor(false);
   EXPECT_FALSE(label->UseSkinColor());
   EXPECT_FALSE(bound->UseSkinColor());
+}
+
+// A skin's removal goes through the panels to every control on them, however deep: the button
+// on a panel on a panel gives its skin shape back, and takes it again with the skin.
+TEST_F(SkinnedContainers, ASkinsRemovalReachesThePanelsChildrenAndTheirs) {
+  auto* inner = kw::Create<TsPanel>(form.get());
+  inner->SetParent(panel);
+  inner->SetBounds(190, 20, 100, 100);
+  inner->SetBevelOuter(bvNone);
+  auto* button = kw::Create<TsButton>(form.get());
+  button->SetParent(inner);
+  button->SetBounds(10, 10, 80, 26);
+  button->SetCaption("Stop");
+  ShowForm();
+  auto shaped = [&] {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(button->Handle(), region);
+    DeleteObject(region);
+    return kind != ERROR;
+  };
+  ASSERT_TRUE(kwtest::RunUntil(shaped, 3000)) << "the skin shapes the button";
+  manager->SetActive(false);
+  EXPECT_FALSE(shaped());
+  manager->SetActive(true);
+  EXPECT_TRUE(kwtest::RunUntil(shaped, 3000));
 }
 
 }  // namespace

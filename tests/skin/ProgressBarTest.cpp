@@ -97,4 +97,39 @@ TEST_F(SkinnedProgressBar, EmptyRangeKeepsThePictureAndVerticalUsesItsSection) {
   EXPECT_EQ(bar->FillSection(), "BUTTON");
 }
 
+// A vertical bar fills from the bottom up, smooth or in chunks, from its vertical section, and
+// shows it on the screen.
+TEST_F(SkinnedProgressBar, AVerticalBarFillsUpwardFromTheBottom) {
+  auto vertical = [&](int left, bool smooth, int position) {
+    TsProgressBar* bar = Add<TsProgressBar>(left, 20, 22, 200);
+    bar->SetOrientation(pbVertical);
+    bar->SetSmooth(smooth);
+    bar->SetPosition(position);
+    return bar;
+  };
+  TsProgressBar* empty = vertical(20, true, 0);
+  TsProgressBar* half = vertical(60, true, 50);
+  TsProgressBar* chunkedHalf = vertical(100, false, 50);
+  TsProgressBar* full = vertical(140, true, 100);
+  ShowForm();
+  kwtest::SaveScreenshot(form->Handle(), "skinned-progress-bars-vertical");
+  const int b = 1;
+  EXPECT_EQ(half->FillSection(), "PROGRESSV");
+  EXPECT_EQ(half->ProgressRect().bottom, 200 - b);
+  EXPECT_EQ(half->ProgressRect().top, 200 - b - 99);  // half of 198
+  EXPECT_EQ(full->ProgressRect().top, b);
+  auto shown = [](TsProgressBar* bar, int y) {
+    UpdateWindow(bar->Handle());
+    HDC dc = GetDC(bar->Handle());
+    const COLORREF c = GetPixel(dc, bar->Width() / 2, y);
+    ReleaseDC(bar->Handle(), dc);
+    return c;
+  };
+  for (TsProgressBar* bar : {half, chunkedHalf}) {
+    EXPECT_NE(shown(bar, 193), shown(empty, 193)) << "filled at the bottom, smooth " << bar->Smooth();
+    EXPECT_EQ(shown(bar, 20), shown(empty, 20)) << "empty at the top, smooth " << bar->Smooth();
+  }
+  EXPECT_NE(shown(full, b + 3), shown(empty, b + 3)) << "full to the top";
+}
+
 }  // namespace

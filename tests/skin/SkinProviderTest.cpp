@@ -30,6 +30,7 @@
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
+#include "support/SentMessageCount.h"
 #include "skin/forms/sSystemMenu.h"
 #include "support/MenuProbe.h"
 #include "support/Screenshot.h"
@@ -342,28 +343,15 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
 
 // Counts the region changes of one window while it lives: the system tells a window of a new
 // region as a frame change that neither moves nor sizes it.
-class RegionChanges {
+class RegionChanges : public kwtest::TSentMessageCount {
  public:
-  explicit RegionChanges(HWND wnd) {
-    watched_ = wnd;
-    count_ = 0;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Count, nullptr, GetCurrentThreadId());
-  }
-  ~RegionChanges() { UnhookWindowsHookEx(hook_); }
-  int Count() const { return count_; }
+  explicit RegionChanges(HWND wnd) : TSentMessageCount(wnd, WM_WINDOWPOSCHANGED, &RegionChange) {}
 
  private:
-  static LRESULT CALLBACK Count(int code, WPARAM wparam, LPARAM lparam) {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  static bool RegionChange(const CWPSTRUCT& call) {
     constexpr UINT kRegionFlags = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE;
-    if (code == HC_ACTION && call->hwnd == watched_ && call->message == WM_WINDOWPOSCHANGED &&
-        (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & kRegionFlags) == kRegionFlags)
-      ++count_;
-    return CallNextHookEx(nullptr, code, wparam, lparam);
+    return (reinterpret_cast<const WINDOWPOS*>(call.lParam)->flags & kRegionFlags) == kRegionFlags;
   }
-  static inline HWND watched_ = nullptr;
-  static inline int count_ = 0;
-  HHOOK hook_;
 };
 
 TEST_F(SkinProviderTest, TheRegionIsMadeOncePerSizeAndKeptWhileTheSizeStays) {

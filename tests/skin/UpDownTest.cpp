@@ -121,6 +121,9 @@ TEST_F(SkinnedTreeView, TakesTheSectionsColoursAndGivesThemBackWithTheSkin) {
   manager->SetActive(true);
   kwtest::PumpMessages(50);
   EXPECT_NE(tree->ScrollWnd(), nullptr);
+  // The named section outlives the skin's removal and return; a new tree starts with "EDIT".
+  EXPECT_EQ(named->SkinData()->SkinSection(), "PANEL");
+  EXPECT_EQ(Create<TsTreeView>(form.get())->SkinData()->SkinSection(), "EDIT");
 }
 
 }  // namespace

@@ -3,17 +3,13 @@
 // a quiet window takes none.
 #include <windows.h>
 
+#include "support/ThreadHook.h"
+
 namespace kwtest {
 
 class TTimerMessageCount {
  public:
-  TTimerMessageCount() {
-    count_ = 0;
-    hook_ = SetWindowsHookExA(WH_GETMESSAGE, &Seen, nullptr, GetCurrentThreadId());
-  }
-  ~TTimerMessageCount() { UnhookWindowsHookEx(hook_); }
-  TTimerMessageCount(const TTimerMessageCount&) = delete;
-  TTimerMessageCount& operator=(const TTimerMessageCount&) = delete;
+  TTimerMessageCount() { count_ = 0; }
   int Count() const { return count_; }
 
  private:
@@ -22,7 +18,7 @@ class TTimerMessageCount {
     return CallNextHookEx(nullptr, code, wparam, lparam);
   }
   static inline int count_ = 0;
-  HHOOK hook_ = nullptr;
+  TThreadHook hook_{WH_GETMESSAGE, &Seen};
 };
 
 }  // namespace kwtest

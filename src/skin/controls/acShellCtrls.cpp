@@ -13,10 +13,34 @@ namespace {
 std::unique_ptr<TacShellFolder> DesktopOwner;
 bool OleReady = false;
 
-IMalloc* ShellAllocator() {
-  IMalloc* malloc = nullptr;
-  return SUCCEEDED(SHGetMalloc(&malloc)) ? malloc : nullptr;
+// From start-up to exit the shell's allocator and desktop are asked for once and kept, under a
+// lock, since any thread may ask for them.
+CRITICAL_SECTION ShellLock;
+bool ShellLockReady = false;
+IMalloc* KeptMalloc = nullptr;
+IShellFolder* KeptDesktop = nullptr;
+
+// A reference of the caller's own to a shell object, kept from the first call while the unit is
+// up; before start-up (and after exit) each call asks the shell.
+template <class I, class Get>
+I* SharedReference(I*& kept, Get get) {
+  I* object = nullptr;
+  if (!ShellLockReady) return SUCCEEDED(get(&object)) ? object : nullptr;
+  EnterCriticalSection(&ShellLock);
+  if (!kept && FAILED(get(&kept))) kept = nullptr;
+  object = kept;
+  if (object) object->AddRef();
+  LeaveCriticalSection(&ShellLock);
+  return object;
 }
+
+template <class I>
+void ReleaseKept(I*& kept) {
+  if (kept) kept->Release();
+  kept = nullptr;
+}
+
+IMalloc* ShellAllocator() { return SharedReference(KeptMalloc, [](IMalloc** out) { return SHGetMalloc(out); }); }
 
 }  // namespace
 
@@ -67,8 +91,8 @@ LPITEMIDLIST ConcatPidls(LPCITEMIDLIST first, LPCITEMIDLIST second) {
 }
 
 IShellFolder* GetDesktopShellFolder() {
-  IShellFolder* folder = nullptr;
-  if (FAILED(SHGetDesktopFolder(&folder)) || !folder) throw Exception("The shell has no desktop folder");
+  IShellFolder* folder = SharedReference(KeptDesktop, [](IShellFolder** out) { return SHGetDesktopFolder(out); });
+  if (!folder) throw Exception("The shell has no desktop folder");
   return folder;
 }
 
@@ -108,14 +132,20 @@ void InitShellCtrls() {
     }
     FreePidl(desktop);
   }
+  InitializeCriticalSection(&ShellLock);
+  ShellLockReady = true;
   OleReady = SUCCEEDED(OleInitialize(nullptr));
 }
 
 void DoneShellCtrls() {
   DesktopFolder = nullptr;
   DesktopOwner.reset();
+  if (ShellLockReady) DeleteCriticalSection(&ShellLock);
+  ShellLockReady = false;
   if (OleReady) OleUninitialize();
   OleReady = false;
+  ReleaseKept(KeptMalloc);
+  ReleaseKept(KeptDesktop);
 }
 
 }  // namespace kw

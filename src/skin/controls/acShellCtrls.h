@@ -55,7 +55,8 @@ class TacShellFolder {
 // The shell's desktop, from start-up to exit; nullptr when the shell has none.
 extern TacShellFolder* DesktopFolder;
 
-// Start-up: the desktop folder, then OLE for the GUI thread. Exit: both undone.
+// Start-up: the desktop folder, the lock over the shell's allocator and desktop (each asked for
+// once, then kept), then OLE for the GUI thread. Exit: all undone, the kept references released.
 void InitShellCtrls();
 void DoneShellCtrls();
 

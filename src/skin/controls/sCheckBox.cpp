@@ -192,10 +192,14 @@ void TsCheckPattern<Base>::DrawCaption() {
   const int w = this->Width(), h = this->Height();
   TRect r = this->Alignment() == taLeftJustify ? TRect{margin_, margin_, w - x0 - 2, h - margin_}
                                                 : TRect{x0, margin_, w - margin_ - 2, h - margin_};
-  if (kCheckBox) r.bottom -= 2;
+  // The check box's caption stands 1 pixel higher than the radio button's; its focus frame
+  // does not.
+  const int raised = kCheckBox ? 2 : 0;
+  r.bottom -= raised;
   TCanvas* canvas = skin_data_->CacheBmp()->Canvas();
   WriteSkinDataText(canvas, caption, true, r, this->WordWrap() ? DT_WORDBREAK | DT_CENTER : DT_VCENTER,
                     skin_data_.get(), Hot());
+  r.bottom += raised;
   if (this->Focused() && show_focus_) {
     r.bottom -= 2;
     r.top += 1;

@@ -1,6 +1,7 @@
 #include "skin/controls/sListView.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <commctrl.h>
@@ -17,6 +18,23 @@
 #include "skin/forms/acSBUtils.h"
 
 namespace kw {
+
+namespace {
+
+// Holds the DC the list prints into for as long as the printing lasts.
+class TPrintDCScope {
+ public:
+  TPrintDCScope(HDC& slot, HDC dc) : slot_(slot), saved_(std::exchange(slot, dc)) {}
+  ~TPrintDCScope() { slot_ = saved_; }
+  TPrintDCScope(const TPrintDCScope&) = delete;
+  TPrintDCScope& operator=(const TPrintDCScope&) = delete;
+
+ private:
+  HDC& slot_;
+  HDC saved_;
+};
+
+}  // namespace
 
 TsCustomListView::TsCustomListView(TComponent* owner) : TCustomListView(owner) {
   skin_data_ = std::make_unique<TsCommonData>(this, true);
@@ -127,6 +145,11 @@ void TsCustomListView::HeaderWndProc(TMessage& m) {
     case WM_PRINT:
       PaintHeader(reinterpret_cast<HDC>(m.WParam));
       return header_hook_.CallPrevious(m);
+    case WM_PRINTCLIENT:
+      // The header's own printing of its face: the skinned face, as on the screen.
+      PaintHeader(reinterpret_cast<HDC>(m.WParam));
+      m.Result = 0;
+      return;
   }
   const UINT msg = m.Msg;
   const LPARAM lparam = m.LParam;
@@ -163,6 +186,22 @@ void TsCustomListView::PaintHeader(HDC dc) {
   if (right < client.right) PaintHeaderItem(dc, {right, 0, client.right, client.bottom}, -1);
 }
 
+// The header printed into the list's picture, through its own window procedure, where it stands
+// on the list's face. The DC comes at the list's client origin, clipped to the part inside the
+// border and the scroll bars (the skinned scroll layer prints the frame and sets both).
+void TsCustomListView::PrintHeader(HDC dc, LPARAM flags) {
+  if (ViewStyle() != vsReport || !header_ || !dc) return;
+  RECT placed{};
+  GetWindowRect(header_, &placed);
+  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&placed), 2);
+  const int saved = SaveDC(dc);
+  POINT origin{};
+  GetWindowOrgEx(dc, &origin);
+  SetWindowOrgEx(dc, origin.x - placed.left, origin.y - placed.top, nullptr);
+  SendMessageA(header_, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
+  RestoreDC(dc, saved);
+}
+
 void TsCustomListView::PaintHeaderItem(HDC dc, const RECT& rect, int index) {
   TsSkinManager* manager = skin_data_->GetSkinManager();
   const int w = WidthOf(rect), h = HeightOf(rect);
@@ -196,8 +235,7 @@ void TsCustomListView::PaintHeaderItem(HDC dc, const RECT& rect, int index) {
                                                              : DT_LEFT;
       canvas->Brush()->SetStyle(bsClear);
       WriteSectionText(canvas, column->Caption(), Enabled(), text,
-                       DrawTextBiDiModeFlags(align | DT_WORDBREAK | DT_EXPANDTABS | DT_VCENTER | DT_SINGLELINE),
-                       section, state != 0, manager);
+                       DrawTextBiDiModeFlags(align | DT_WORDBREAK | DT_EXPANDTABS), section, state != 0, manager);
       if (image) images->Draw(canvas, 4 + p, (h - images->Height()) / 2, column->ImageIndex(), Enabled());
     }
   }
@@ -429,6 +467,9 @@ void TsCustomListView::WndProc(TMessage& m) {
       break;
   }
   CommonWndProc(m, sd);
+  // While the list prints itself, its erase goes into the picture being printed, even while the
+  // screen waits for the parent.
+  TPrintDCScope printing(print_dc_, m.Msg == WM_PRINT ? reinterpret_cast<HDC>(m.WParam) : print_dc_);
   if (m.Msg == WM_PAINT) {
     painting_ = true;
     background_erased_ = false;
@@ -440,18 +481,7 @@ void TsCustomListView::WndProc(TMessage& m) {
     TCustomListView::WndProc(m);
   }
   switch (m.Msg) {
-    case WM_PRINT:
-      if (ViewStyle() == vsReport && header_ && scroll_wnd_) {
-        HDC dc = reinterpret_cast<HDC>(m.WParam);
-        const int saved = SaveDC(dc);
-        const int b = scroll_wnd_->LeftEdge;
-        POINT origin{};
-        GetWindowOrgEx(dc, &origin);
-        SetWindowOrgEx(dc, origin.x - b, origin.y - b, nullptr);
-        PaintHeader(dc);
-        RestoreDC(dc, saved);
-      }
-      break;
+    case WM_PRINTCLIENT: PrintHeader(reinterpret_cast<HDC>(m.WParam), m.LParam); break;
     case WM_MOUSEWHEEL:
     case CM_MOUSEWHEEL: RepaintTextured(false); break;
     case CN_KEYDOWN:
@@ -466,6 +496,8 @@ void TsCustomListView::WndProc(TMessage& m) {
       if (IsDestroying()) break;
       SendMessageA(Handle(), WM_NCPAINT, 0, 0);
       RepaintTextured(true);
+      // The border over a textured background is drawn again once the list has moved under it.
+      if ((m.Msg == WM_MOVE || m.Msg == WM_SIZE) && Textured()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
       break;
     case CM_SHOWINGCHANGED: UpdateScrollWndKeepingColors(); break;
     case WM_STYLECHANGED:

@@ -43,6 +43,7 @@ class TsCustomListView : public TCustomListView {
   void HookHeader(HWND header);
   void HeaderWndProc(TMessage& message);
   void PaintHeaderItem(HDC dc, const RECT& rect, int index);
+  void PrintHeader(HDC dc, LPARAM flags);
   void RepaintHeader();
   // The header item under a screen point (display order with FullDrag); -2 for none.
   int ColumnAt(POINT screen);

@@ -249,12 +249,8 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   TsSkinManager* manager = skin_data_->GetSkinManager();
   TTabSheet* sheet = Pages(page);
   TCanvas* canvas = bmp->Canvas();
-  if (OwnerDraw()) {
-    if (OnDrawTab) OnDrawTab(this, sheet->TabIndex(), tab, state != 0);
-    return;
-  }
   // A tab behind the page's frame centres its caption in the part that stays in view: centred
-  // in the whole tab it would be cut by the frame.
+  // in the whole tab, as tall as the tab strip is here, it would be cut by the frame.
   RECT shown = tab;
   if (!(state == 2 && sheet == ActivePage())) {
     const RECT strip = TabsRect();
@@ -286,6 +282,7 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   }
   // Captions of side tabs read upward (left) or downward (right).
   const bool left = TabPosition() == tpLeft;
+  if (!left) OffsetRect(&shown, -2, -1);
   TFontHandle angled = MakeAngledFont(*Font(), left ? -2700 : -900);
   HDC dc = canvas->Handle();
   TSelectedObject font(dc, angled.Get());
@@ -316,6 +313,8 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   if (hot && Focused()) {
     RECT focus = shown;
     InflateRect(&focus, (th - w) / 2, (tw - h) / 2 + 2);
+    // With an image the caption stands off the middle by half the image and its gap.
+    if (image) OffsetRect(&focus, 0, (left ? -1 : 1) * ((ih + 4) / 2));
     DrawDottedRect(canvas, focus);
   }
 }
@@ -329,19 +328,11 @@ void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
   const RECT tab = SkinTabRect(page, active);
   const int w = WidthOf(tab), h = HeightOf(tab);
   if (w <= 0 || h <= 0) return;
-  TBitmap* cache = skin_data_->CacheBmp();
+  // Under a tab lies the control's picture, whose strip holds what lies under the control.
   std::unique_ptr<TBitmap> bmp = NewBitmap24(w, h);
   HDC b = bmp->Canvas()->Handle();
-  std::unique_ptr<TBitmap> under;
-  if (!active) {
-    // What lies under the control, so a tab painted again looks as it did in the strip.
-    if (const TsCacheSource parent = GetParentCache(skin_data_.get()); parent.Ready)
-      BitBlt(b, 0, 0, w, h, parent.Bmp->Canvas()->Handle(), parent.X + Left() + tab.left, parent.Y + Top() + tab.top,
-             SRCCOPY);
-    else if (Parent())
-      FillDCRect(b, {0, 0, w, h}, ColorToRGB(Parent()->Color()));
-  } else {
-    BitBlt(b, 0, 0, w, h, cache->Canvas()->Handle(), tab.left, tab.top, SRCCOPY);
+  BitBlt(b, 0, 0, w, h, skin_data_->CacheBmp()->Canvas()->Handle(), tab.left, tab.top, SRCCOPY);
+  if (active) {
     // The active tab covers the page's frame: under it lies what lies under the control.
     RECT inner = plain;
     OffsetRect(&inner, -tab.left, -tab.top);
@@ -354,7 +345,7 @@ void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
       FillDCRect(b, inner, ColorToRGB(Parent()->Color()));
     }
   }
-  under = NewBitmap24(w, h);
+  std::unique_ptr<TBitmap> under = NewBitmap24(w, h);
   BitBlt(under->Canvas()->Handle(), 0, 0, w, h, b, 0, 0, SRCCOPY);
   const TsCacheSource source = MakeCacheSource(under.get(), 0, 0);
   const TPoint offset{0, 0};
@@ -363,15 +354,18 @@ void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
   TabSection(page, name, section, mask);
   if (manager->CachedIndexes.TabTop > 0 && manager->IsValidMaskIndex(mask))
     PaintSectionWithMask(section, mask, -1, -1, name, source, true, state, {0, 0, w, h}, offset, bmp.get(), manager);
-  DrawCaption(page, state, bmp.get(), tab);
+  if (!OwnerDraw()) DrawCaption(page, state, bmp.get(), tab);
   const int saved = SaveDC(dc);
-  if (TabPosition() == tpTop || TabPosition() == tpLeft) {
-    // The tab leaves the page's frame alone.
+  if (!active && (TabPosition() == tpTop || TabPosition() == tpLeft)) {
+    // A tab leaves the page's frame alone. The active one covers it: the page's picture is
+    // copied around it, so a part of it left out would show nothing at all.
     const RECT body = PageRect();
-    if (!active) ExcludeClipRect(dc, body.left, body.top, body.right, body.bottom);
+    ExcludeClipRect(dc, body.left, body.top, body.right, body.bottom);
   }
   BitBlt(dc, tab.left, tab.top, w, h, b, 0, 0, SRCCOPY);
   RestoreDC(dc, saved);
+  // An owner-drawn tab is drawn over its picture.
+  if (OwnerDraw() && OnDrawTab) OnDrawTab(this, Pages(page)->TabIndex(), tab, state != 0);
 }
 
 void TsPageControl::PaintTabs() {

@@ -67,6 +67,7 @@ void TsSplitter::Paint() {
   BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
   // A bar keeps no picture between paints.
   cache->SetSize(0, 0);
+  Fire(OnPaint, this);
 }
 
 void TsSplitter::WndProc(TMessage& m) {

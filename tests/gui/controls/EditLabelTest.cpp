@@ -1,4 +1,5 @@
 // Edit boxes and labels: keys as the user types them, OnChange, and the label's accelerator.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -94,6 +95,53 @@ TEST_F(EditAndLabel, LabelSizesToItsTextAndItsAcceleratorFocusesItsControl) {
   keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(4, keys, sizeof keys[0]);
   EXPECT_TRUE(kwtest::RunUntil([&] { return edit->Focused(); }));
+}
+
+// A label's picture as its parent shows it, one row of pixels after another.
+std::vector<COLORREF> Picture(kw::TLabel* label) {
+  const RECT r = label->BoundsRect();
+  std::vector<COLORREF> pixels;
+  HDC dc = GetDC(label->Parent()->Handle());
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(label->Parent()->Handle(), dc);
+  return pixels;
+}
+
+// Whether `part` (width w) shows in `whole` (width W, same height) at some column.
+bool Shows(const std::vector<COLORREF>& whole, int W, const std::vector<COLORREF>& part, int w) {
+  const int h = static_cast<int>(part.size()) / w;
+  for (int at = 0; at + w <= W; ++at) {
+    bool same = true;
+    for (int y = 0; y < h && same; ++y)
+      same = std::equal(part.begin() + y * w, part.begin() + (y + 1) * w, whole.begin() + y * W + at);
+    if (same) return true;
+  }
+  return false;
+}
+
+TEST_F(EditAndLabel, APathTooLongForItsLabelLosesItsMiddleNotItsFileName) {
+  auto place = [&](int top, const std::string& caption) {
+    auto* made = kw::Create<kw::TLabel>(form.get());
+    made->SetParent(form.get());
+    made->SetBounds(10, top, 0, 0);
+    made->SetCaption(caption);
+    return made;
+  };
+  kw::TLabel* path = place(90, "C:\\Documents and Settings\\Somebody\\A rather long folder name\\report.doc");
+  kw::TLabel* name = place(120, "report.doc");
+  path->SetEllipsisPosition(kw::epPathEllipsis);
+  EXPECT_GT(path->Width(), 300) << "sized to the whole path: the ellipsis cuts only what does not fit";
+
+  path->SetAutoSize(false);
+  path->SetWidth(160);
+  ASSERT_EQ(path->Height(), name->Height());
+  auto painted = [&] { return kwtest::RunUntil([&] { return !GetUpdateRect(form->Handle(), nullptr, FALSE); }); };
+  ASSERT_TRUE(painted());
+  EXPECT_TRUE(Shows(Picture(path), path->Width(), Picture(name), name->Width())) << "the file's name is shown whole";
+  path->SetEllipsisPosition(kw::epNone);
+  ASSERT_TRUE(painted());
+  EXPECT_FALSE(Shows(Picture(path), path->Width(), Picture(name), name->Width())) << "cut off at the label's end";
 }
 
 TEST(LabelLoading, ALabelMadeWhileItsFormLoadsSizesItselfOnceLoaded) {
