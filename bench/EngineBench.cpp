@@ -218,6 +218,11 @@ TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std:
       if (Stage == kw::rqTargetExists) Name = kw::FirstFreeName(Name, kw::TargetNameTaken);
       if (Stage == kw::rqCreateFailed) ++failed;
     };
+    std::atomic<int32_t> notWritten{0}, cut{0};
+    kw::UndeleteMaster->OnFileDone = [&](kw::TFileOutcome Outcome) {
+      if (Outcome == kw::foCut) ++cut;
+      else if (Outcome != kw::foWritten) ++notWritten;
+    };
     std::atomic<bool> recovered{false};
     kw::UndeleteMaster->OnRecoveryDone = [&] { Finish(recovered); };
     const auto recoverStart = Clock::now();
@@ -227,7 +232,9 @@ TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std:
     run.RecoverSeconds = Seconds(recoverStart);
     const bool problem = problems.Report();
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
-    if (problem || failed) run.Exit = 1;
+    if (notWritten) std::cerr << "engine-bench: " << notWritten << " file(s) could not be written\n";
+    if (cut) std::cerr << "engine-bench: " << cut << " file(s) recovered in part: the volume no longer holds the rest\n";
+    if (problem || failed || notWritten) run.Exit = 1;
   }
   notePeak();
   run.FileKb = kw::bench::OwnFilePagesKb();

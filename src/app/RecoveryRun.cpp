@@ -52,11 +52,11 @@ TRecoveryRun::TRecoveryRun(std::string DestFolder, bool KeepFolders, TExistsPoli
 void TRecoveryRun::AddSource(std::vector<std::string> Names) {
   std::string path;
   for (const std::string& name : Names) path += (path.empty() ? "" : "\\") + name;
-  if (Sources_.emplace(std::move(path), std::move(Names)).second) ++Total_;
+  ++Total_;
+  Sources_.emplace(std::move(path), std::move(Names));
 }
 
 void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
-  const std::string asked = Name;
   switch (Stage) {
     case rqTargetName:
       AnswerTargetName(Name);
@@ -70,16 +70,7 @@ void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
         FailedFiles_.insert(CurrentFile_);
       }
       if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't create file %s", Name);
-      return;
-  }
-  std::lock_guard guard(Lock_);
-  if (Name.empty()) {
-    Named_.erase(CurrentFile_);
-  } else {
-    Named_.insert(CurrentFile_);
-    LastNamed_ = CurrentFile_;
-    LastTarget_ = Name;
-    LastOverwrites_ = Stage == rqTargetExists && Name == asked;
+      break;
   }
 }
 
@@ -167,18 +158,17 @@ void TRecoveryRun::Logged(TMessageType Level, const std::string& Line) {
   if (Level != mtError) return;
   std::lock_guard guard(Lock_);
   FailedFiles_.insert(CurrentFile_);
-  ErrorLines_.push_back(Line);
+  ErrorLines_.emplace_back(CurrentFile_, Line);
 }
 
 void TRecoveryRun::Stop() {
   std::lock_guard guard(Lock_);
-  if (!Stopped_) StopFile_ = CurrentFile_;
   Stopped_ = true;
 }
 
-void TRecoveryRun::FileProgressed() {
+void TRecoveryRun::FileDone(TFileOutcome Outcome) {
   std::lock_guard guard(Lock_);
-  ProgressedFile_ = CurrentFile_;
+  Outcomes_[CurrentFile_] = Outcome;
 }
 
 bool TRecoveryRun::Stopped() const {
@@ -193,26 +183,26 @@ int32_t TRecoveryRun::FailedCount() const {
 
 TRecoveryRun::TEnd TRecoveryRun::End() const {
   std::lock_guard guard(Lock_);
+  // Files the volume no longer holds whole are told apart from files that could not be written.
+  std::unordered_set<int32_t> cut;
   int32_t recovered = 0;
-  for (int32_t file : Named_) recovered += FailedFiles_.count(file) == 0;
-  int32_t cut = CutByStop_;
-  // The file in progress when the run was stopped landed only when its target is there and,
-  // for an overwrite, data were copied into it: a stop deletes a partial new file and leaves a
-  // file it did not write to yet as it was.
-  if (Stopped_ && Named_.count(StopFile_) && !FailedFiles_.count(StopFile_) && LastNamed_ == StopFile_ &&
-      (!TargetNameTaken(LastTarget_) || (LastOverwrites_ && ProgressedFile_ != StopFile_))) {
-    --recovered;
-    ++cut;
+  bool stoppedInFile = false;
+  for (const auto& [file, outcome] : Outcomes_) {
+    if (outcome == foCut) cut.insert(file);
+    recovered += outcome == foWritten && !FailedFiles_.contains(file);
+    stoppedInFile = stoppedInFile || outcome == foStopped;
   }
-  const int32_t failed = static_cast<int32_t>(FailedFiles_.size());
+  const auto failed = static_cast<int32_t>(
+      std::count_if(FailedFiles_.begin(), FailedFiles_.end(), [&](int32_t file) { return !cut.contains(file); }));
+  const bool troubled = failed > 0 || !cut.empty();
   TEnd end{TOutcome::Completed, recovered, Total_, 100, "Recovery completed!", "Infromation",
-           failed > 0 ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK)};
-  if (Stopped_ && (cut > 0 || CurrentFile_ < Total_)) {
+           troubled ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK)};
+  if (Stopped_ && (CutByStop_ > 0 || stoppedInFile || CurrentFile_ < Total_)) {
     end.Outcome = TOutcome::Stopped;
     end.Caption = "Recovery stopped";
     end.Text = "Recovery was stopped by the user.";
-    end.Flags = failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION;
-  } else if (failed > 0 && recovered == 0) {
+    end.Flags = troubled ? MB_ICONWARNING : MB_ICONINFORMATION;
+  } else if (failed > 0 && recovered == 0 && cut.empty()) {
     end.Outcome = TOutcome::Failed;
     end.Caption = "Recovery failed";
     end.Text = "Recovery ended: no file could be written.";
@@ -223,11 +213,27 @@ TRecoveryRun::TEnd TRecoveryRun::End() const {
     end.Text += Format("\r\n\r\n%d of %d files recovered.", recovered, total);
     end.OverallPercent = total > 0 ? recovered * 100 / total : 0;
   }
-  if (failed == 0) return end;
-  end.Text += Format("\r\n\r\n%d file(s) could not be written:", failed);
-  const size_t listed = std::min(ErrorLines_.size(), MaxListedErrors);
-  for (size_t i = 0; i < listed; ++i) end.Text += "\r\n" + ErrorLines_[i];
-  if (ErrorLines_.size() > listed) end.Text += "\r\n...";
+  // Each part lists the first error lines of its files.
+  auto listLines = [&](bool ofCutFiles) {
+    size_t listed = 0;
+    for (const auto& [file, line] : ErrorLines_) {
+      if (cut.contains(file) != ofCutFiles) continue;
+      if (++listed > MaxListedErrors) {
+        end.Text += "\r\n...";
+        return;
+      }
+      end.Text += "\r\n" + line;
+    }
+  };
+  if (failed > 0) {
+    end.Text += Format("\r\n\r\n%d file(s) could not be written:", failed);
+    listLines(false);
+  }
+  if (!cut.empty()) {
+    end.Text += Format("\r\n\r\n%d file(s) could be read only in part: the volume no longer holds all their data:",
+                       static_cast<int32_t>(cut.size()));
+    listLines(true);
+  }
   return end;
 }
 

@@ -34,6 +34,7 @@ class TRecoveryRun {
 
   // An entry to recover, by its names on the volume (GetEntryPathNames): a name holding "\"
   // stays one component. The engine asks about the entry by those names joined with "\".
+  // Each call is one file of the run, also where two entries have the same names.
   void AddSource(std::vector<std::string> Names);
 
   // Answers the engine's question, on the engine's thread (the hooks ask the user). Names come
@@ -45,14 +46,14 @@ class TRecoveryRun {
   // The user stopped the recovery: the questions still coming are answered with skip.
   void Stop();
   bool Stopped() const;
-  // The engine copied a block of the file in progress (from the engine's thread).
-  void FileProgressed();
+  // The engine is done with the file in progress (from the engine's thread).
+  void FileDone(TFileOutcome Outcome);
 
   // How a run ended, for the box that announces it (read once the engine has ended the run).
   enum class TOutcome { Completed, Stopped, Failed };
   struct TEnd {
     TOutcome Outcome;
-    int32_t Recovered;       // files written
+    int32_t Recovered;       // files written whole
     int32_t Total;           // files handed to the run
     int32_t OverallPercent;  // what the overall bar shows: the share actually done
     std::string Text, Caption;
@@ -61,9 +62,10 @@ class TRecoveryRun {
   TEnd End() const;
 
   int32_t FailedCount() const;
-  // The text of End(): "Recovery completed!" for a run that went through, with how many files
-  // could not be written and their error lines; for a run the user stopped, or one that wrote
-  // nothing because every file failed, what happened and "N of M files recovered".
+  // The text of End(): "Recovery completed!" for a run that went through; for a run the user
+  // stopped, or one that wrote nothing because every file failed, what happened and "N of M
+  // files recovered". Then how many files could not be written, and apart from them how many
+  // the volume no longer holds whole, each with their error lines.
   std::string DoneText() const { return End().Text; }
 
   // Shows the file in progress.
@@ -73,7 +75,7 @@ class TRecoveryRun {
   // The save dialog over FileName; true, with the chosen name, when the user confirms.
   std::function<bool(std::string& FileName)> OnChooseName;
 
-  // The most error lines the done text lists.
+  // The most error lines the done text lists in each part.
   static constexpr size_t MaxListedErrors = 12;
 
  private:
@@ -90,22 +92,15 @@ class TRecoveryRun {
   int32_t Total_ = 0;
   // Folders (lower case, ending in "\") looked at in this run, and those it made itself.
   std::unordered_set<std::string> SeenFolders_, MadeFolders_;
-  // The files given a target (by their number in the run), and the last target given.
-  std::unordered_set<int32_t> Named_;
-  // The last file given a target: which, where, and whether it is to overwrite what is there.
-  int32_t LastNamed_ = 0;
-  std::string LastTarget_;
-  bool LastOverwrites_ = false;
   int32_t CutByStop_ = 0;
-  int32_t StopFile_ = 0;        // the file in progress when the run was stopped
-  int32_t ProgressedFile_ = 0;  // the last file the engine copied data of
 
   // Guards what the log listener changes: it runs on the engine's thread.
   mutable std::mutex Lock_;
   bool Stopped_ = false;
-  int32_t CurrentFile_ = 0;
-  std::unordered_set<int32_t> FailedFiles_;
-  std::vector<std::string> ErrorLines_;
+  int32_t CurrentFile_ = 0;  // files are numbered from 1 as the engine asks about them
+  std::unordered_set<int32_t> FailedFiles_;  // files with an error line or a failed creation
+  std::unordered_map<int32_t, TFileOutcome> Outcomes_;
+  std::vector<std::pair<int32_t, std::string>> ErrorLines_;  // by file
 };
 
 }  // namespace kw

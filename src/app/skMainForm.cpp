@@ -146,6 +146,7 @@ void TfrmMainFormSk::InitEngine() {
     EngineRecoveryQuery(stage, name);
   };
   UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
+  UndeleteMaster->OnFileDone = [this](TFileOutcome outcome) { EngineFileDone(outcome); };
   UndeleteMaster->OnFileProgress = [this](int32_t percent) { EngineFileProgress(percent); };
   UndeleteMaster->OnOverallProgress = [this](int32_t percent) { EngineOverallProgress(percent); };
   UndeleteMaster->RefreshDisks();

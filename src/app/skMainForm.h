@@ -234,6 +234,7 @@ class TfrmMainFormSk : public TForm {
   void EngineScanComplete(int32_t FilesFound);
   void EngineFilterApplied();
   void EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName);
+  void EngineFileDone(TFileOutcome Outcome);
   void EngineFileProgress(int32_t Percent);
   void EngineOverallProgress(int32_t Percent);
   void EngineRecoveryDone();

@@ -154,11 +154,12 @@ void TfrmMainFormSk::AskUser(const std::function<void()>& Ask) {
   });
 }
 
+void TfrmMainFormSk::EngineFileDone(TFileOutcome Outcome) {
+  std::lock_guard guard(EngineRunLock);
+  if (EngineRun) EngineRun->FileDone(Outcome);
+}
+
 void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
-  {
-    std::lock_guard guard(EngineRunLock);
-    if (EngineRun) EngineRun->FileProgressed();
-  }
   // Blocks of one file repeat a percentage many times; one post per change is enough.
   if (LastFilePercent.exchange(Percent) == Percent) return;
   ScanChannel.Post(RecoverySession, [this, Percent] {

@@ -12,9 +12,11 @@
 #include "engine/FilesMasterList.h"
 #include "engine/NtfsRecoveryStream.h"
 #include "engine/NtfsUndelete.h"
+#include "engine/RecoveryTargets.h"
 #include "engine/UndeleteErr.h"
 #include "sys/Drives.h"
 #include "sys/File.h"
+#include "sys/LastError.h"
 #include "sys/Text.h"
 
 namespace kw {
@@ -162,6 +164,7 @@ void TUndeleteMaster::ClearEvents() {
   OnOverallProgress = nullptr;
   OnFileProgress = nullptr;
   OnRecoveryDone = nullptr;
+  OnFileDone = nullptr;
   OnFilterApplied = nullptr;
   OnScanStart = nullptr;
 }
@@ -663,60 +666,105 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   if (Item.Encrypted) name += ".efs";
   bool overwrite = false;
   if (!AskTarget(Item, name, overwrite)) return;
+  OnFileDone(WriteTarget(Item, name, overwrite));
+}
 
+namespace {
+
+// Creates the file an overwrite is written into, beside the file it is to replace (so that the
+// move stays on one volume): Name + ".part", numbered where that is taken. Empty when none could
+// be created.
+std::string CreateBeside(const std::string& Name, sys::OsFile& File) {
+  constexpr int kMostTries = 100;
+  for (int n = 0; n < kMostTries; ++n) {
+    const std::string path = n == 0 ? Name + ".part" : NumberedName(Name + ".part", n);
+    if (File.CreateNew(path, sys::FileShare::ReadWrite)) return path;
+    if (sys::LastError() != sys::kErrorFileExists) return {};
+  }
+  return {};
+}
+
+std::string LastErrorText() { return sys::SysErrorMessage(sys::LastError()); }
+
+}  // namespace
+
+TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::string& Name, bool Overwrite) {
+  // A new target is created where it goes; it did not exist when the name was settled, and
+  // should one have appeared since, it is not truncated. An existing file is replaced only by
+  // a whole copy, so a stop, a short read or a full disk leave it as it was.
   sys::OsFile target;
-  const bool opened = overwrite ? target.Open(name, sys::FileAccess::Write, sys::FileShare::ReadWrite)
-                                : target.Create(name, sys::FileShare::ReadWrite);
-  if (!opened) {
+  const std::string written = Overwrite ? CreateBeside(Name, target)
+                                        : (target.CreateNew(Name, sys::FileShare::ReadWrite) ? Name : std::string());
+  if (written.empty()) {
     SetEngineError(ERR_FILEIO_ERROR);
-    OnRecoveryQuery(rqCreateFailed, name);
-    return;
+    std::string failed = Name;
+    OnRecoveryQuery(rqCreateFailed, failed);
+    return foNotWritten;
   }
-  if (overwrite) Log(mtWarning, "File %s was overwritten", name);
-
-  // A stop, or no data to copy, leaves no file behind (an overwritten file that was not
-  // written to yet stays as it was).
-  auto discard = [&](int64_t Written) {
-    target.Close();
-    if (!overwrite || Written > 0) sys::RemoveFile(name);
+  auto stopped = [&] {
+    Log(mtWarning, Overwrite ? "Recovery of %s stopped: %s was kept as it was"
+                             : "Recovery of %s stopped: the partial file %s was deleted",
+        Item.FullPath, Name);
+    return DropPartial(target, written, foStopped);
   };
-  if (StopRecovery_) {
-    discard(0);
-    return;
-  }
-  std::unique_ptr<TRecoveryStream> source;
-  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted) {
-    source = TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
-  } else if (const TStreamClass streamClass = GetStreamClass(Item.Entry)) {
-    source = streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
-  }
+  if (StopRecovery_) return stopped();
+  std::unique_ptr<TRecoveryStream> source = OpenSource(Item);
   if (!source) {
-    Log(mtError, "Couldn't read the data of %s", Item.FullPath);
-    discard(0);
-    return;
-  }
-  // An overwritten file keeps none of its old bytes, also where the copy comes out short.
-  if (overwrite && (target.Seek(0, sys::SeekOrigin::Begin) < 0 || !target.SetEndOfFile())) {
     SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "Couldn't empty %s before writing to it", name);
-    target.Close();
-    return;
+    Log(mtError, "Couldn't read the data of %s", Item.FullPath);
+    return DropPartial(target, written, foNotWritten);
   }
   const int64_t expected = Item.Encrypted ? source->Size() : Item.Size;
-  const int64_t copied = CopyData(*source, target, expected, name);
+  TCopyResult copy = CopyData(*source, target, expected);
   source.reset();
-  if (copied < 0) {
-    discard(1);
-    Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, name);
-    return;
+  const int64_t copied = copy.Bytes;
+  if (!copy.Stopped && !copy.WriteFailed && Item.Ntfs) copy = CopyNamedStreams(Item, written);
+  if (copy.Stopped) return stopped();
+  if (copy.WriteFailed) {
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, Overwrite ? "Couldn't write to %s: %s; the existing file was kept" : "Couldn't write to %s: %s", Name,
+        sys::SysErrorMessage(copy.WriteError));
+    return DropPartial(target, written, foNotWritten);
   }
-  LogIfCut(name, copied, expected);
-  if (Item.Ntfs) CopyNamedStreams(Item, name);
+  if (Overwrite && copied < expected) {
+    // The old file is the user's; the volume's part of this one can be recovered again.
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "File %s was kept as it was: only %d of %d bytes could be read to overwrite it", Name, copied,
+        expected);
+    return DropPartial(target, written, foCut);
+  }
+  LogIfCut(Name, copied, expected);
   // The file ends with the bytes its chain or runs gave: a size field larger than what the
   // volume holds would otherwise fill the user's disk with zeros. An encrypted file's raw data
-  // keep their whole length, its last cipher block running past the entry's size. The target
-  // holds just those bytes already: it was made new, or emptied before the copy.
-  FinishFile(Item, target, name, copied, true);
+  // keep their whole length, its last cipher block running past the entry's size.
+  FinishFile(Item, target, written);
+  if (Overwrite) {
+    if (!sys::MoveFileReplacing(written, Name)) {
+      SetEngineError(ERR_FILEIO_ERROR);
+      Log(mtError, "Couldn't replace %s: %s; the existing file was kept", Name, LastErrorText());
+      return DropPartial(target, written, foNotWritten);
+    }
+    Log(mtWarning, "File %s was overwritten", Name);
+  }
+  return copied < expected ? foCut : foWritten;
+}
+
+std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem& Item) {
+  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted)
+    return TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
+  if (const TStreamClass streamClass = GetStreamClass(Item.Entry))
+    return streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
+  return nullptr;
+}
+
+TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome) {
+  Target.Close();
+  // A finished copy carries the entry's attributes already, read-only perhaps.
+  if (sys::RemoveFile(Written) || (sys::SetFileAttrs(Written, NormalAttribute) && sys::RemoveFile(Written)))
+    return Outcome;
+  SetEngineError(ERR_FILEIO_ERROR);
+  Log(mtError, "File %s is incomplete: it could not be deleted: %s", Written, LastErrorText());
+  return foIncomplete;
 }
 
 void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected) {
@@ -733,75 +781,72 @@ TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
   return reader.get();
 }
 
-int64_t TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal,
-                                  const std::string& Name) {
+TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal) {
+  TCopyResult result;
   std::vector<uint8_t>& buffer = CopyBuffer_;  // one per run: every file would clear a new one
   try {
     if (buffer.empty()) buffer.resize(CopyBlockSize);
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
-    return 0;
+    return result;
   }
   Source.Seek(0, soBeginning);
-  int64_t done = 0;
   while (!StopRecovery_) {
     const int32_t got = Source.Read(buffer.data(), CopyBlockSize);
     if (got <= 0) break;
     uint32_t written = 0;
-    if (!Target.Write(buffer.data(), static_cast<uint32_t>(got), written) || written != static_cast<uint32_t>(got)) {
-      SetEngineError(ERR_FILEIO_ERROR);
-      Log(mtError, "Couldn't write to %s", Name);
-      return done + written;
+    const bool ok = Target.Write(buffer.data(), static_cast<uint32_t>(got), written);
+    result.Bytes += written;
+    if (!ok || written != static_cast<uint32_t>(got)) {
+      result.WriteFailed = true;
+      // A write that reports success with fewer bytes leaves no code; the disk had no more room.
+      result.WriteError = ok ? sys::kErrorDiskFull : sys::LastError();
+      return result;
     }
-    done += got;
-    DoFileProgress(done, ProgressTotal);
+    DoFileProgress(result.Bytes, ProgressTotal);
   }
-  return StopRecovery_ ? -1 : done;
+  result.Stopped = StopRecovery_;
+  return result;
 }
 
-void TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::string& Name) {
+TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written) {
   auto* scanner = dynamic_cast<TNtfsScanner*>(Item.Scanner);
-  if (!scanner || !scanner->Parser()) return;
+  if (!scanner || !scanner->Parser()) return {};
   TNtfsDataStreamInfoArr streams;
   {
     TEngineGuard guard(EngineLock());
     const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(Item.Entry, DATA_NTFS_FILE);
-    if (!info) return;
+    if (!info) return {};
     streams = scanner->Parser()->GetStreams(*info);
   }
   for (const TNtfsDataStreamInfo& stream : streams) {
     if (stream.Name.empty()) continue;  // the file's own data
-    if (StopRecovery_) return;
+    if (StopRecovery_) return {.Stopped = true};
     if (!IsSafeStreamName(stream.Name)) {
       Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, Item.FullPath);
       continue;
     }
-    const std::string target = Name + ":" + stream.Name;
+    const std::string target = Written + ":" + stream.Name;
     sys::OsFile file;
     if (!file.Create(target, sys::FileShare::ReadWrite)) {
       SetEngineError(ERR_FILEIO_ERROR);
       Log(mtError, "Couldn't create file %s", target);
-      return;
+      return {};
     }
     std::unique_ptr<TNtfsRecoveryStream> source =
         TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry, ReaderFor(Item.Scanner));
-    const int64_t copied = CopyData(*source, file, stream.Size, target);
+    const TCopyResult copy = CopyData(*source, file, stream.Size);
     file.Close();
-    if (copied < 0) {
-      sys::RemoveFile(target);
-      Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, target);
-      return;
+    if (copy.Stopped || copy.WriteFailed) {
+      sys::RemoveFile(target);  // where streams are streams, it would go with its file anyway
+      return copy;
     }
-    LogIfCut(target, copied, stream.Size);
+    LogIfCut(target, copy.Bytes, stream.Size);
   }
+  return {};
 }
 
-void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name,
-                                 int64_t FinalSize, bool SizedAlready) {
-  if (!SizedAlready && (Target.Seek(FinalSize, sys::SeekOrigin::Begin) < 0 || !Target.SetEndOfFile())) {
-    SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "Couldn't set the size of %s", Name);
-  }
+void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name) {
   if (!Target.SetTimes(&Item.CreationTime, nullptr, &Item.LastWriteTime)) {
     SetEngineError(ERR_FILEIO_ERROR);
     Log(mtError, "Couldn't set the times of %s", Name);

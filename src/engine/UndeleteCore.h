@@ -76,6 +76,16 @@ enum TRecoveryQuery : uint8_t {
   rqCreateFailed = 2,  // the target could not be created; the file is skipped
 };
 
+// How the recovery of a file that was given a target ended.
+enum TFileOutcome : uint8_t {
+  foWritten = 0,     // the target holds the file whole
+  foCut = 1,         // the volume no longer holds all of the file: a new target holds what it has;
+                     // an existing file being overwritten stays as it was
+  foNotWritten = 2,  // the target could not be made or written; nothing of the copy is left
+  foIncomplete = 3,  // a write failed and the partial target could not be deleted
+  foStopped = 4,     // the user stopped the run during the file; nothing of the copy is left
+};
+
 // An event the window sets: assigning and raising are safe from any thread, and raising an
 // unset event does nothing. The handler runs without any engine lock held.
 template <class Signature>
@@ -109,6 +119,7 @@ using TPercentEvent = TEvent<void(int32_t Percent)>;
 using TRecoveryQueryEvent = TEvent<void(TRecoveryQuery Stage, std::string& FileName)>;
 using TEngineEvent = TEvent<void()>;
 using TScannerEvent = TEvent<void(TScanner& Scanner)>;
+using TFileDoneEvent = TEvent<void(TFileOutcome Outcome)>;
 
 // Whether a recovery may create a file at Path: no ".." component, and no ":" but the one
 // after a leading drive letter.
@@ -141,7 +152,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Queues entries (files, and folders with everything below them) for recovery on the
   // master's thread. 0; 12 for an empty list; 9 while a scan runs.
   int32_t RecoverFiles(std::span<const PFileInfo> Files);
-  // Ends the running recovery after the current block; its partial file is deleted.
+  // Ends the running recovery after the current block; its partial file is deleted, and a file
+  // it was to overwrite stays as it was.
   void StopRecovery();
 
   // These two are refused while a scan runs; the scan-complete event may change at any time.
@@ -181,6 +193,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   TPercentEvent OnOverallProgress;
   TPercentEvent OnFileProgress;
   TEngineEvent OnRecoveryDone;
+  // Raised on the recovery thread once a file given a target is done with, after its log lines.
+  TFileDoneEvent OnFileDone;
   TEngineEvent OnFilterApplied;
   TScannerEvent OnScanStart;  // the window leaves it unset
 
@@ -205,15 +219,28 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   void RecoverEntry(TWorkItem Item);
   void RecoverFile(const TRecoveryItem& Item);
   bool AskTarget(const TRecoveryItem& Item, std::string& Name, bool& Overwrite);
-  // Copies Source into the open target; the bytes copied, or -1 after a user stop.
-  int64_t CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal, const std::string& Name);
-  void CopyNamedStreams(const TRecoveryItem& Item, const std::string& Name);
+  // Writes the file to Name: a new file there, or, to overwrite, a copy beside the existing file
+  // that replaces it once whole.
+  TFileOutcome WriteTarget(const TRecoveryItem& Item, const std::string& Name, bool Overwrite);
+  // The entry's data as the copy reads them (an encrypted file's raw); nil when there is none.
+  std::unique_ptr<TRecoveryStream> OpenSource(const TRecoveryItem& Item);
+  // How a copy ended: the bytes it wrote, and whether a user stop or a failed write ended it.
+  struct TCopyResult {
+    int64_t Bytes = 0;
+    bool Stopped = false;
+    bool WriteFailed = false;
+    uint32_t WriteError = 0;  // the system's code for the failed write
+  };
+  TCopyResult CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal);
+  // Copies the named streams beside the written file's data; the first stop or failed write ends it.
+  TCopyResult CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written);
   // Logs a copy that gave fewer bytes than the entry claims, and by how many.
   void LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected);
-  // Sizes the target to FinalSize (unless it holds exactly that already), then gives it the
-  // entry's times and attributes.
-  void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name, int64_t FinalSize,
-                  bool SizedAlready);
+  // Gives the written file the entry's times and attributes, and closes it.
+  void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name);
+  // Deletes what a copy left unfinished; where that fails the file stays and is reported
+  // incomplete.
+  TFileOutcome DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome);
   // The run's reader of the scanner's volume, opened on first use: one per volume and run.
   TDiskBuffer* ReaderFor(TScanner* Scanner);
 

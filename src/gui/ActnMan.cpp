@@ -251,7 +251,7 @@ void TActionMainMenuBar::Dispatch(TMessage& message) {
 
 // Alt and a menu's accelerator open that menu.
 void TActionMainMenuBar::CMDialogChar(TMessage& message) {
-  const bool alt = (message.LParam & (1 << 29)) != 0 || GetKeyState(VK_MENU) < 0;
+  const bool alt = AltHeld(message.LParam) || GetKeyState(VK_MENU) < 0;
   if (alt && Enabled() && IsVisibleOnScreen()) {
     for (int i = 0; i < MenuCount(); ++i) {
       if (!IsAccel(static_cast<unsigned>(message.WParam), MenuCaption(i))) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Small types the standard controls share: how text is placed horizontally (labels, panels,
-// columns, check boxes) and vertically (labels), bevels, and the accelerator test of "&"
-// captions.
+// columns, check boxes) and vertically (labels), bevels, the accelerator test of "&"
+// captions, and Alt in a key message.
 #include <windows.h>
 
 #include <cctype>
@@ -31,6 +31,9 @@ inline constexpr UINT AlignmentFlags(TAlignment alignment) {
     default: return DT_LEFT;
   }
 }
+
+// Whether the key data of a key or character message says Alt was held (WM_SYSCHAR and the like).
+inline constexpr bool AltHeld(LPARAM key_data) { return (key_data & (KF_ALTDOWN << 16)) != 0; }
 
 // Whether `key` is the accelerator of `caption`: the character after a single "&".
 inline bool IsAccel(unsigned key, const std::string& caption) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Application.h"
+#include "gui/ControlTypes.h"
 #include "gui/ExceptionGuard.h"
 #include "gui/Screen.h"
 
@@ -331,7 +332,7 @@ void TCustomForm::WMActivate(TMessage& m) {
 
 void TCustomForm::CMDialogKey(TMessage& m) {
   const auto key = static_cast<WORD>(m.WParam);
-  const bool altDown = (m.LParam & 0x20000000) != 0;
+  const bool altDown = AltHeld(m.LParam);
   if (!altDown) {
     switch (key) {
       case VK_TAB:

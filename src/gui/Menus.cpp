@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "gui/Canvas.h"
+#include "gui/ControlTypes.h"
 #include "gui/Form.h"
 #include "gui/GdiHandle.h"
 #include "gui/ImgList.h"
@@ -440,8 +442,40 @@ void TMenu::RebuildNow() {
   if (handle_) items_->RebuildHandle();
 }
 
+namespace {
+
+// The letter typed in an open menu whose items are owner-drawn: the system sees no text in them
+// and asks the owner. As the system does for its own items, the one enabled item that underlines
+// the letter is chosen; several are stepped through from the lit one; none leaves the menu be.
+LRESULT MenuCharResult(HMENU menu, unsigned key) {
+  std::vector<int> matches;
+  int lit = -1;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_DATA | MIIM_STATE;
+    if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+    if (info.fState & MFS_HILITE) lit = i;
+    TMenuItem* item = TMenuItem::FromCommand(info.wID);
+    if (!item || info.dwItemData != reinterpret_cast<ULONG_PTR>(item)) continue;  // not one of ours
+    if (item->Enabled() && IsAccel(key, item->Caption())) matches.push_back(i);
+  }
+  if (matches.empty()) return MAKELRESULT(0, MNC_IGNORE);
+  if (matches.size() == 1) return MAKELRESULT(matches.front(), MNC_EXECUTE);
+  const auto next = std::find_if(matches.begin(), matches.end(), [lit](int i) { return i > lit; });
+  return MAKELRESULT(next == matches.end() ? matches.front() : *next, MNC_SELECT);
+}
+
+}  // namespace
+
 bool TMenu::DispatchMenuMessage(TMessage& message) {
   switch (message.Msg) {
+    case WM_MENUCHAR: {
+      HMENU menu = reinterpret_cast<HMENU>(message.LParam);
+      if (!menu) return false;
+      message.Result = MenuCharResult(menu, LOWORD(message.WParam));
+      return true;
+    }
     case WM_COMMAND: {
       if (HIWORD(message.WParam) != 0 || message.LParam != 0) return false;  // not from a menu
       TMenuItem* item = TMenuItem::FromCommand(LOWORD(message.WParam));

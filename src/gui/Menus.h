@@ -168,8 +168,8 @@ class TMenu : public TComponent {
   void BeginUpdate() { ++update_count_; }
   void EndUpdate();
 
-  // Handles WM_COMMAND from a menu and the ODT_MENU cases of WM_MEASUREITEM and WM_DRAWITEM for
-  // any item of any menu; true when the message was a menu's.
+  // Handles WM_COMMAND from a menu, the ODT_MENU cases of WM_MEASUREITEM and WM_DRAWITEM, and
+  // WM_MENUCHAR, for any item of any menu; true when the message was a menu's.
   static bool DispatchMenuMessage(TMessage& message);
 
  protected:

@@ -74,6 +74,9 @@ void TWinControl::BeforeDestruction() {
 TWinControl::~TWinControl() {
   Destroying();
   while (!controls_.empty()) Free(controls_.back());
+  // Leave the parent while still a window control: past this destructor the parent could no
+  // longer tell it from a graphic one, and its tab order and focus would keep a freed control.
+  if (Parent()) Parent()->RemoveControl(this);
   DestroyHandle();
 }
 

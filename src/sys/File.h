@@ -31,6 +31,9 @@ class OsFile {
   bool Open(const std::string& path, FileAccess access, FileShare share);
   // Creates a file for reading and writing; an existing file is truncated.
   bool Create(const std::string& path, FileShare share = FileShare::None);
+  // Creates a file for reading and writing that does not exist yet; where path exists it fails
+  // with kErrorFileExists and the file there stays as it is.
+  bool CreateNew(const std::string& path, FileShare share = FileShare::None);
   bool IsOpen() const { return handle_ != kClosed; }
   void Close();
 
@@ -53,6 +56,9 @@ class OsFile {
   bool SetAttributes(std::uint32_t attributes);
 
  private:
+  // Creates the file for reading and writing: truncating one that exists, or failing there.
+  bool MakeFile(const std::string& path, FileShare share, bool truncateExisting);
+
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;
   bool device_ = false;
@@ -66,6 +72,9 @@ std::uint32_t FileAttrs(const std::string& path);
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes);
 
 bool RemoveFile(const std::string& path);
+// Moves a file to newPath in one step, replacing a file there (MoveFileEx with replace): newPath
+// is the old file or the moved one, never neither. Both lie on one volume.
+bool MoveFileReplacing(const std::string& path, const std::string& newPath);
 bool MakeDir(const std::string& path);
 bool RemoveDir(const std::string& path);
 
@@ -110,5 +119,12 @@ std::uint64_t DeviceOpenCount();
 // offset or length is no multiple of sectorSize, or that runs past the device's end, fails
 // whole (kErrorInvalidParameter). 0 lifts the rules. Windows devices keep their own.
 void SetDeviceSectorRule(std::uint32_t sectorSize);
+
+// For tests of full disks: from now on, writes to files (not to devices) fail with
+// kErrorDiskFull once `bytes` bytes were written in all; kNoWriteQuota lifts the limit.
+inline constexpr std::uint64_t kNoWriteQuota = UINT64_MAX;
+void SetWriteQuota(std::uint64_t bytes);
+// The part of a write of count bytes that the quota lets through, taken off the quota.
+std::uint32_t TakeWriteQuota(std::uint32_t count);
 
 }  // namespace kw::sys

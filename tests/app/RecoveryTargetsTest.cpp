@@ -200,12 +200,16 @@ TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
 
   Ask(run, kw::rqTargetName, "e:\\one.txt");
   kw::LogJournal->Log(kw::mtWarning, "File one.txt was overwritten");
+  run.FileDone(kw::foWritten);
   Ask(run, kw::rqTargetName, "e:\\two.txt");
   kw::LogJournal->Log(kw::mtError, "Couldn't write to two.txt");
   kw::LogJournal->Log(kw::mtError, "File two.txt is incomplete");
+  run.FileDone(kw::foIncomplete);
   Ask(run, kw::rqTargetName, "e:\\three.txt");
   Ask(run, kw::rqCreateFailed, Dest() + "three.txt");
+  run.FileDone(kw::foNotWritten);
   Ask(run, kw::rqTargetName, "e:\\four.txt");
+  run.FileDone(kw::foWritten);
 
   EXPECT_EQ(run.FailedCount(), 2);
   const std::string text = run.DoneText();
@@ -217,11 +221,27 @@ TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
 
   // A long list stops after the first lines.
   Ask(run, kw::rqTargetName, "e:\\five.txt");
+  run.FileDone(kw::foNotWritten);
   for (int i = 0; i < 20; ++i) kw::LogJournal->LogFmt(kw::mtError, "Couldn't write to five.txt (%d)", i);
   const std::string longer = run.DoneText();
   EXPECT_EQ(run.FailedCount(), 3);
   EXPECT_TRUE(longer.ends_with("(8)\r\n...")) << longer;
   kw::FreeEngine();
+}
+
+// Every file handed to the run counts in "N of M", also two that have the same names on their
+// volume (deleted short names that differed only in their lost first letter).
+TEST_F(RecoveryRunTest, EveryFileHandedOverCountsThoughTwoShareTheirNames) {
+  TRecoveryRun run(Dest(), true, TExistsPolicy::Rename);
+  run.AddSource({"e:", "FRAG", "$2.BIN"});
+  run.AddSource({"e:", "FRAG", "$2.BIN"});
+  run.AddSource({"e:", "$3.BIN"});
+  WriteFile(Ask(run, kw::rqTargetName, "e:\\FRAG\\$2.BIN"));
+  run.FileDone(kw::foWritten);
+  run.Stop();
+  const TRecoveryRun::TEnd end = run.End();
+  EXPECT_EQ(end.Total, 3);
+  EXPECT_TRUE(end.Text.ends_with("\r\n\r\n1 of 3 files recovered.")) << end.Text;
 }
 
 // How a run of three files ends, as the engine would drive it: each file is asked about, then
@@ -236,8 +256,13 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
     Outcome outcome;
     std::string text;
     int percent;
+    std::string lastPart = {};  // a line that must come under the part about files cut short
   };
   const std::string stopped = "Recovery was stopped by the user.\r\n\r\n";
+  auto cut = [](int files) {
+    return std::to_string(files) +
+           " file(s) could be read only in part: the volume no longer holds all their data:\r\n[";
+  };
   const Case cases[] = {
       {"every file written", TExistsPolicy::Rename,
        [](TRecoveryRun&, auto& file) { file("a"), file("b"), file("c"); }, Outcome::Completed, "Recovery completed!", 100},
@@ -245,7 +270,7 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
        [](TRecoveryRun& run, auto& file) { file("a"), run.Stop(); }, Outcome::Stopped,
        stopped + "1 of 3 files recovered.", 33},
       {"stopped during a copy (the partial file deleted)", TExistsPolicy::Rename,
-       [](TRecoveryRun& run, auto& file) { file("a"), file("b-partial"), run.Stop(); }, Outcome::Stopped,
+       [](TRecoveryRun& run, auto& file) { file("a"), file("b-stopped"), run.Stop(); }, Outcome::Stopped,
        stopped + "1 of 3 files recovered.", 33},
       {"stopped after the last file", TExistsPolicy::Rename,
        [](TRecoveryRun& run, auto& file) { file("a"), file("b"), file("c"), run.Stop(); }, Outcome::Completed,
@@ -253,8 +278,8 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
       {"Cancel at the question", TExistsPolicy::Prompt,
        [](TRecoveryRun&, auto& file) { file("a"), file("b-exists"), file("c"); }, Outcome::Stopped,
        stopped + "1 of 3 files recovered.", 33},
-      {"stopped before an overwrite wrote anything", TExistsPolicy::Overwrite,
-       [](TRecoveryRun& run, auto& file) { file("a"), file("b-exists-untouched"), run.Stop(); }, Outcome::Stopped,
+      {"stopped during an overwrite (the old file kept)", TExistsPolicy::Overwrite,
+       [](TRecoveryRun& run, auto& file) { file("a"), file("b-exists-stopped"), run.Stop(); }, Outcome::Stopped,
        stopped + "1 of 3 files recovered.", 33},
       {"every file failed", TExistsPolicy::Rename,
        [](TRecoveryRun&, auto& file) { file("a-fails"), file("b-fails"), file("c-fails"); }, Outcome::Failed,
@@ -263,6 +288,15 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
       {"some files failed", TExistsPolicy::Rename,
        [](TRecoveryRun&, auto& file) { file("a-fails"), file("b"), file("c-fails"); }, Outcome::Completed,
        "Recovery completed!\r\n\r\n2 file(s) could not be written:", 100},
+      {"a file the volume holds in part", TExistsPolicy::Rename,
+       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b"), file("c"); }, Outcome::Completed,
+       "Recovery completed!\r\n\r\n" + cut(1), 100},
+      {"cut and full apart", TExistsPolicy::Rename,
+       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b-full"), file("c"); }, Outcome::Completed,
+       "Recovery completed!\r\n\r\n1 file(s) could not be written:\r\n[", 100, "was cut by"},
+      {"nothing whole, but a file in part", TExistsPolicy::Rename,
+       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b-full"), file("c-fails"); }, Outcome::Completed,
+       "Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[", 100, "was cut by"},
   };
   for (const Case& c : cases) {
     const std::string dest = kw::IncludeTrailingBackslash(dir.Path(c.what));
@@ -272,8 +306,9 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
     run.OnMessageBox = [](const std::string&, const std::string&, unsigned) { return IDCANCEL; };
     const int32_t listener = kw::LogJournal->ListenerCount();
     kw::LogJournal->AddListener([&](kw::TMessageType level, const std::string& line) { run.Logged(level, line); });
-    // The engine's part for one file: "b-exists" meets the existing b.txt; "-partial" and
-    // "-untouched" leave no new data; "-fails" cannot be created.
+    // The engine's part for one file: "b-exists" meets the existing b.txt; "-stopped" is
+    // stopped during its copy, which leaves nothing of it; "-fails" cannot be created; "-full"
+    // meets a full disk; "-cut" is written with what the volume still holds of it.
     auto file = [&](const char* how) {
       const std::string spec = how;
       if (spec.find("exists") != std::string::npos) WriteFile(dest + spec.substr(0, 1) + ".txt");
@@ -283,17 +318,31 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
       if (name.empty()) return;
       if (spec.ends_with("-fails")) {
         Ask(run, kw::rqCreateFailed, name);
-      } else if (spec.ends_with("-partial")) {
-        run.FileProgressed();  // some blocks, then the stop deletes the file
-      } else if (!spec.ends_with("-untouched")) {
+        run.FileDone(kw::foNotWritten);
+      } else if (spec.ends_with("-stopped")) {
+        run.FileDone(kw::foStopped);
+      } else if (spec.ends_with("-full")) {
+        kw::LogJournal->LogFmt(kw::mtError, "Couldn't write to %s: There is not enough space on the disk", name);
+        run.FileDone(kw::foNotWritten);
+      } else if (spec.ends_with("-cut")) {
         WriteFile(name);
-        run.FileProgressed();
+        kw::LogJournal->LogFmt(kw::mtError, "File %s was cut by 10 bytes: 1 of 11 bytes could be read", name);
+        run.FileDone(kw::foCut);
+      } else {
+        WriteFile(name);
+        run.FileDone(kw::foWritten);
       }
     };
     c.drive(run, file);
     const TRecoveryRun::TEnd end = run.End();
     EXPECT_EQ(end.Outcome, c.outcome) << c.what;
     EXPECT_TRUE(end.Text.starts_with(c.text)) << c.what << ": " << end.Text;
+    if (!c.lastPart.empty()) {
+      // The cut file's line comes under its own part, after the files that could not be written.
+      const size_t part = end.Text.find("\r\n\r\n" + cut(1));
+      ASSERT_NE(part, std::string::npos) << c.what << ": " << end.Text;
+      EXPECT_GT(end.Text.find(c.lastPart), part) << c.what << ": " << end.Text;
+    }
     EXPECT_EQ(end.OverallPercent, c.percent) << c.what;
     EXPECT_EQ(end.Total, 3) << c.what;
     const std::pair<std::string, unsigned> look =

@@ -33,6 +33,8 @@
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
+#include "sys/File.h"
+#include "sys/LastError.h"
 
 namespace {
 
@@ -567,6 +569,86 @@ TEST_F(RecoveryWindow, StopEndsTheRunAndItsEndIsStillAnnounced) {
   for (const std::string& name : three) EXPECT_EQ(Bytes(dest / name), "old") << name;
   EXPECT_TRUE(Idle());
   EXPECT_EQ(form->pbEntireProgress->Position(), 0) << "nothing was done";
+}
+
+// With "Overwrite", a stop during a copy leaves the file that was there as it was, and nothing
+// beside it; the end counts no file recovered.
+TEST_F(RecoveryWindow, AStopDuringAnOverwriteKeepsTheFileThatWasThere) {
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("overwrite-stopped");
+  PromptOverExistingTargets(dest);
+  form->rbOverwrite->SetChecked(true);
+  // "Stop" is clicked while the first file (70000 bytes, two blocks) is half copied.
+  const auto shown = kw::UndeleteMaster->OnFileProgress.Get();
+  std::atomic<bool> clicked{false};
+  kw::UndeleteMaster->OnFileProgress = [&, shown](int32_t percent) {
+    if (!clicked.exchange(true)) SendMessageA(form->btnStopRecovery->Handle(), BM_CLICK, 0, 0);
+    shown(percent);
+  };
+  Recover(dest.string());
+  kw::UndeleteMaster->OnFileProgress = shown;
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(boxes, std::vector<Box>{kStoppedAtFirst});
+  for (const std::string& name : three) EXPECT_TRUE(Bytes(dest / name) == "old") << name;
+  EXPECT_EQ(Tree(dest).size(), three.size()) << "nothing is left beside them";
+}
+
+// A destination that fills up: each file that does not fit is deleted rather than left empty
+// with its old times, and the end names it with the system's reason.
+TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheReason) {
+  kw::Application->MessageBoxHook = nullptr;
+  Scan({"I:\\"});
+  const fs::path dest = dir.Path("full");
+  fs::create_directories(dest);
+  Tick({"I:\\" + three[0], "I:\\" + three[1], "I:\\" + three[2]});
+  form->cbxCreateFolders->SetChecked(false);
+  form->edDestFolder->SetText(dest.string());
+  struct TDiskRoom {
+    explicit TDiskRoom(uint64_t bytes) { kw::sys::SetWriteQuota(bytes); }
+    ~TDiskRoom() { kw::sys::SetWriteQuota(kw::sys::kNoWriteQuota); }
+  };
+  const std::string diskFull = kw::sys::SysErrorMessage(kw::sys::kErrorDiskFull);
+  {
+    TDiskRoom room(0);  // for empty files only
+    TBoxAnswerer person({{"Infromation", IDOK}});
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+    const std::string& text = person.seen[0].text;
+    EXPECT_TRUE(text.starts_with("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[")) << text;
+    for (const std::string& name : {three[0], three[1]})
+      EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": " + diskFull), std::string::npos)
+          << name << " in " << text;
+    EXPECT_EQ(text.find("cut"), std::string::npos) << text;
+  }
+  EXPECT_EQ(Tree(dest), std::set<std::string>{three[2]}) << "the empty file, whole";
+
+  // A file that cannot be deleted either (another program holds it open) stays, and the end
+  // names it as incomplete.
+  fs::remove(dest / three[2]);
+  Tick({"I:\\" + three[0]});
+  const std::string target = (dest / three[0]).string();
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  const auto shown = kw::UndeleteMaster->OnFileProgress.Get();
+  kw::UndeleteMaster->OnFileProgress = [&, shown](int32_t percent) {
+    if (holder == INVALID_HANDLE_VALUE)
+      holder = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    shown(percent);
+  };
+  {
+    TDiskRoom room(kw::TUndeleteMaster::CopyBlockSize);  // the first block of 70000 bytes fits
+    TBoxAnswerer person({{"Recovery failed", IDOK}});
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+    const std::string& text = person.seen[0].text;
+    EXPECT_NE(text.find("\r\n\r\n1 file(s) could not be written:\r\n["), std::string::npos) << text;
+    EXPECT_NE(text.find("] Couldn't write to " + target + ": " + diskFull), std::string::npos) << text;
+    EXPECT_NE(text.find("] File " + target + " is incomplete: it could not be deleted: "), std::string::npos) << text;
+  }
+  kw::UndeleteMaster->OnFileProgress = shown;
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  CloseHandle(holder);
+  EXPECT_EQ(fs::file_size(target), uint64_t(kw::TUndeleteMaster::CopyBlockSize));
 }
 
 // A destination is checked as the folder it names, however it is spelt: relative to the current

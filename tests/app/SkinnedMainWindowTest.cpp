@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/skMainForm.h"
+#include "gui/Application.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sSkinManager.h"
+#include "skin/controls/sButton.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"
+#include "support/CaptionButtonClick.h"
 #include "support/MenuProbe.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -53,14 +56,7 @@ class SkinnedMainWindow : public ::testing::Test {
   }
 
   void Click(int hitCode) {
-    const RECT r = provider->ButtonOf(hitCode)->Rect;
-    RECT window;
-    GetWindowRect(form->Handle(), &window);
-    const POINT s{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
-    SetCursorPos(s.x, s.y);
-    PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, hitCode, MAKELPARAM(s.x, s.y));
-    kwtest::PumpMessages(80);
-    PostMessageA(form->Handle(), WM_NCLBUTTONUP, hitCode, MAKELPARAM(s.x, s.y));
+    kwtest::ClickCaptionButton(provider, form->Handle(), hitCode);
     kwtest::PumpMessages(300);
   }
 
@@ -129,6 +125,42 @@ TEST_F(SkinnedMainWindow, MaximizedRestoredAndMinimizedByItsCaptionButtons) {
   kwtest::PumpMessages(300);
   kwtest::SaveScreenshot(form->Handle(), "main-window-skinned-after-minimize");
   ExpectFrameShown("after minimize");
+}
+
+// The program's window minimised is its own strip; the strip's restore button brings it back
+// whole, and Tab then walks step 1 as before.
+TEST_F(SkinnedMainWindow, TheMinimisedStripsOwnButtonRestoresAndTabStillWalksStep1) {
+  kw::Application->SetMainForm(form.get());
+  Click(HTMINBUTTON);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return IsIconic(form->Handle()) != 0; }, 5000));
+  kwtest::SaveScreenshot(form->Handle(), "main-window-minimised");
+  Click(HTMINBUTTON);
+  const bool restored = kwtest::RunUntil([&] { return !IsIconic(form->Handle()); }, 5000);
+  kw::Application->SetMainForm(nullptr);
+  ASSERT_TRUE(restored) << "the strip's restore button restores";
+  kwtest::PumpMessages(200);
+  kwtest::SaveScreenshot(form->Handle(), "main-window-restored-from-strip");
+  ExpectFrameShown("restored from the strip");
+
+  form->btnAddFolder->SetFocus();
+  kwtest::PressKey(VK_TAB);
+  EXPECT_TRUE(kwtest::RunUntil([&] { return form->ActiveControl() == form->btnStartScan; }, 5000));
+  kwtest::PressKey(VK_TAB);
+  EXPECT_TRUE(kwtest::RunUntil([&] { return form->ActiveControl() != form->btnStartScan; }, 5000));
+}
+
+TEST_F(SkinnedMainWindow, AltSpaceDropsTheSkinnedSystemMenuAtTheTopLeftCorner) {
+  form->btnAddFolder->SetFocus();
+  kwtest::ProbeNextMenu(menu, 0, "main-window-system-menu-alt-space", form->Handle());
+  kwtest::PressWithAlt(VK_SPACE);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return menu.seen && !FindWindowA("#32768", nullptr); }, 5000));
+  kwtest::PumpMessages(200);
+  RECT window;
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_LT(menu.rect.left - window.left, provider->SysBorderWidth() + 2);
+  EXPECT_LT(menu.rect.top - window.top, provider->HeaderHeight());
+  EXPECT_EQ(menu.ids.front(), provider->SystemMenu()->ItemRestore->Command());
+  EXPECT_FALSE(form->btnAddFolder->Pressed) << "Alt+Space is not a press of the focused button";
 }
 
 TEST_F(SkinnedMainWindow, ARightClickOnTheCaptionDropsItsSkinnedSystemMenu) {

@@ -2,9 +2,12 @@
 // each: sizes the volume cannot hold, unreadable data, targets that already exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "engine/FilesMasterList.h"
@@ -13,6 +16,8 @@
 #include "support/FatImageWriter.h"
 #include "support/MappedImage.h"
 #include "support/NtfsImageBuilder.h"
+#include "sys/File.h"
+#include "sys/LastError.h"
 
 namespace kw {
 namespace {
@@ -86,10 +91,16 @@ class HandMadeVolumeEngine : public ::testing::Test {
     PumpUntil([this] { return scanDone_.load(); });
   }
 
-  void Recover(PFileInfo entry) {
+  void Recover(PFileInfo entry) { Recover(std::vector<PFileInfo>{entry}); }
+  // Recovers the entries and returns how each file ended, in order.
+  std::vector<TFileOutcome> Recover(const std::vector<PFileInfo>& entries) {
+    std::vector<TFileOutcome> outcomes;
+    UndeleteMaster->OnFileDone = [&](TFileOutcome outcome) { outcomes.push_back(outcome); };
     const int before = recoveries_;
-    ASSERT_EQ(UndeleteMaster->RecoverFiles(std::vector<PFileInfo>{entry}), ERR_NO_ERROR);
+    EXPECT_EQ(UndeleteMaster->RecoverFiles(entries), ERR_NO_ERROR);
     PumpUntil([&] { return recoveries_ > before; });
+    UndeleteMaster->OnFileDone = nullptr;
+    return outcomes;
   }
 
   static PFileInfo Find(const std::string& name) {
@@ -97,6 +108,14 @@ class HandMadeVolumeEngine : public ::testing::Test {
     for (int32_t i = 0; i < MasterList->Count(); ++i)
       if (MasterList->GetEntry(i)->Name == name) return MasterList->GetEntry(i);
     return nullptr;
+  }
+
+  // The files in the scratch folder but the volume image.
+  std::set<std::string> Written() const {
+    std::set<std::string> names;
+    for (const auto& file : fs::directory_iterator(dir_))
+      if (file.path().filename() != "volume.img") names.insert(file.path().filename().string());
+    return names;
   }
 
   static bool Logged(const std::string& text) {
@@ -116,7 +135,7 @@ class HandMadeVolumeEngine : public ::testing::Test {
   if (!Use(__VA_ARGS__)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here"
 
 // A recovered file holds the bytes its chain gave and nothing more: never the claimed size
-// when the volume ends first, never an old file's tail when it overwrote one.
+// when the volume ends first.
 TEST_F(HandMadeVolumeEngine, RecoveredFileEndsWithTheBytesRead) {
   FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
   FatImageWriter::Dir root = image.Root();
@@ -131,7 +150,6 @@ TEST_F(HandMadeVolumeEngine, RecoveredFileEndsWithTheBytesRead) {
 
   struct Case {
     const char* name;
-    bool existing;
     std::vector<uint8_t> expected;
     int64_t listedSize;
     int64_t cutBy;
@@ -140,18 +158,15 @@ TEST_F(HandMadeVolumeEngine, RecoveredFileEndsWithTheBytesRead) {
   const std::vector<uint8_t> tail = Pattern(1024, 3);
   huge.insert(huge.end(), tail.begin(), tail.end());  // its chain runs on to the volume's end
   const Case cases[] = {
-      {"$AIL.BIN", false, tail, 2560, 1536},
-      {"$AIL.BIN", true, tail, 2560, 1536},
-      {"$UGE.BIN", false, huge, 0xFFFFF000, 0xFFFFF000 - 2048},
+      {"$AIL.BIN", tail, 2560, 1536},
+      {"$UGE.BIN", huge, 0xFFFFF000, 0xFFFFF000 - 2048},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.existing ? " over an existing file" : ""));
+    SCOPED_TRACE(c.name);
     const fs::path target = dir_ / c.name;
-    fs::remove(target);
-    if (c.existing) std::ofstream(target, std::ios::binary) << std::string(8000, 'x');
     const PFileInfo entry = Find(c.name);
     ASSERT_TRUE(entry);
-    Recover(entry);
+    EXPECT_EQ(Recover(std::vector<PFileInfo>{entry}), std::vector<TFileOutcome>{foCut});
     EXPECT_EQ(fs::file_size(target), c.expected.size());
     EXPECT_TRUE(FileBytes(target) == c.expected);
     EXPECT_EQ(entry->Size, c.listedSize) << "the listed size stays the directory's";
@@ -159,21 +174,96 @@ TEST_F(HandMadeVolumeEngine, RecoveredFileEndsWithTheBytesRead) {
   }
 }
 
-// A target whose data cannot be read at all ends empty: an overwritten one keeps none of its
-// old bytes.
-TEST_F(HandMadeVolumeEngine, OverwrittenTargetStartsEmpty) {
+// Files written until the destination is full: each that does not fit whole is deleted, and
+// the log says the write failed and why, never that the volume's data ran out.
+TEST_F(HandMadeVolumeEngine, ATargetWhoseWriteFailsIsDeletedAndTheLogSaysWhy) {
   FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
-  image.Root().Entry({.Name83 = "LOST    BIN", .FirstCluster = 90, .Size = 700, .Deleted = true});
-  USE_IMAGE(image, image.ClusterOffset(60));  // the image ends before the file's cluster
+  FatImageWriter::Dir root = image.Root();
+  const std::pair<const char*, uint32_t> files[] = {
+      {"ONE     BIN", 600}, {"TWO     BIN", 1500}, {"THREE   BIN", 300}, {"ZERO    BIN", 0}};
+  uint32_t cluster = 10;
+  for (const auto& [name, size] : files) {
+    root.Entry({.Name83 = name, .FirstCluster = size ? cluster : 0, .Size = size, .Deleted = true});
+    image.WriteData(cluster, Pattern(size, uint8_t(cluster)));
+    cluster += 4;
+  }
+  USE_IMAGE(image);
   Scan();
-  const PFileInfo entry = Find("$OST.BIN");
-  ASSERT_TRUE(entry);
-  const fs::path target = dir_ / "$OST.BIN";
-  std::ofstream(target, std::ios::binary) << std::string(3000, 'x');
-  Recover(entry);
-  ASSERT_TRUE(fs::exists(target));
-  EXPECT_EQ(fs::file_size(target), 0u);
-  EXPECT_TRUE(Logged("was cut by 700 bytes"));
+  const std::vector<PFileInfo> entries = {Find("$NE.BIN"), Find("$WO.BIN"), Find("$HREE.BIN"), Find("$ERO.BIN")};
+  for (const PFileInfo entry : entries) ASSERT_TRUE(entry);
+  const std::string diskFull = sys::SysErrorMessage(sys::kErrorDiskFull);
+
+  // 1000 bytes of room: ONE fits, TWO is cut off after 400 bytes, THREE finds none left, and
+  // ZERO needs none.
+  sys::SetWriteQuota(1000);
+  const std::vector<TFileOutcome> outcomes = Recover(entries);
+  sys::SetWriteQuota(sys::kNoWriteQuota);
+  EXPECT_EQ(outcomes, (std::vector<TFileOutcome>{foWritten, foNotWritten, foNotWritten, foWritten}));
+  EXPECT_EQ(Written(), (std::set<std::string>{"$NE.BIN", "$ERO.BIN"}));
+  EXPECT_EQ(fs::file_size(dir_ / "$NE.BIN"), 600u);
+  for (const char* name : {"$WO.BIN", "$HREE.BIN"})
+    EXPECT_TRUE(Logged("Couldn't write to " + (dir_ / name).string() + ": " + diskFull)) << name;
+  EXPECT_FALSE(Logged("was cut by"));
+}
+
+// With "overwrite" the recovered file is written beside the existing one, which it replaces
+// only once the copy is whole: a stop, data the volume no longer holds or a full disk leave
+// the existing file as it was, and nothing beside it.
+TEST_F(HandMadeVolumeEngine, AnExistingFileIsReplacedOnlyByAWholeCopy) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "WHOLE   BIN", .FirstCluster = 10, .Size = 1500, .Deleted = true});
+  image.WriteData(10, Pattern(1500, 7));
+  // Clusters 58 and 59 are the last the image holds: 1024 of the 2560 claimed bytes, and
+  // nothing of LOST.
+  root.Entry({.Name83 = "TAIL    BIN", .FirstCluster = 58, .Size = 2560, .Deleted = true});
+  image.WriteData(58, Pattern(1024, 3));
+  root.Entry({.Name83 = "LOST    BIN", .FirstCluster = 90, .Size = 700, .Deleted = true});
+  USE_IMAGE(image, image.ClusterOffset(60));
+  Scan();
+
+  const std::string old = "the file that was there";
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void()> arrange;
+    TFileOutcome outcome;
+    bool replaced;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"a whole copy", "$HOLE.BIN", [] {}, foWritten, true, "was overwritten"},
+      {"a copy cut by the volume's end", "$AIL.BIN", [] {}, foCut, false,
+       "was kept as it was: only 1024 of 2560 bytes could be read"},
+      {"nothing readable", "$OST.BIN", [] {}, foCut, false, "was kept as it was: only 0 of 700 bytes could be read"},
+      {"a stop during the copy", "$HOLE.BIN",
+       [] { UndeleteMaster->OnFileProgress = [](int32_t) { UndeleteMaster->StopRecovery(); }; }, foStopped, false,
+       "was kept as it was"},
+      {"a full disk", "$HOLE.BIN", [] { sys::SetWriteQuota(1000); }, foNotWritten, false,
+       sys::SysErrorMessage(sys::kErrorDiskFull) + "; the existing file was kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = dir_ / c.name;
+    std::ofstream(target, std::ios::binary) << old;
+    const PFileInfo entry = Find(c.name);
+    ASSERT_TRUE(entry);
+    const int32_t lines = LogJournal->LineCount();
+    c.arrange();
+    const std::vector<TFileOutcome> outcomes = Recover(std::vector<PFileInfo>{entry});
+    sys::SetWriteQuota(sys::kNoWriteQuota);
+    UndeleteMaster->OnFileProgress = nullptr;
+    EXPECT_EQ(outcomes, std::vector<TFileOutcome>{c.outcome});
+    const std::vector<uint8_t> bytes = FileBytes(target);
+    const std::vector<uint8_t> expected = c.replaced ? Pattern(1500, 7) : std::vector<uint8_t>(old.begin(), old.end());
+    EXPECT_TRUE(bytes == expected) << (fs::exists(target) ? std::to_string(bytes.size()) + " bytes there" : "gone");
+    EXPECT_EQ(Written(), std::set<std::string>{c.name}) << "nothing is left beside it";
+    const std::vector<std::string> all = LogJournal->Lines();
+    EXPECT_TRUE(std::any_of(all.begin() + lines, all.end(),
+                            [&](const std::string& line) { return line.find(c.logged) != std::string::npos; }))
+        << c.logged;
+    fs::remove(target);
+  }
 }
 
 // A scan would free entries the recovery thread is working on, and the disk list holds the

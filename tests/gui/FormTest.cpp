@@ -131,6 +131,40 @@ TEST_F(FormTest, FocusMovesWithEnterExitAndTheFocusChangedBroadcast) {
   EXPECT_TRUE(kwtest::PumpUntil([&] { return first->Focused(); }));
 }
 
+// A window control that goes while on its parent (a page control's tab arrows come and go with
+// its width) leaves the tab order and the focus with it; Tab then walks the controls still there.
+TEST_F(FormTest, AWindowControlFreedOnItsParentLeavesTheTabOrderAndTheFocus) {
+  auto* panel = kw::Create<PaintedBox>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 300, 60);
+  std::vector<StandardControl*> edits;
+  for (int i = 0; i < 3; ++i) {
+    auto* edit = kw::Create<StandardControl>(form.get(), "EDIT", WS_BORDER);
+    edit->SetParent(panel);
+    edit->SetTabStop(true);
+    edit->SetBounds(10 + 90 * i, 10, 80, 22);
+    edits.push_back(edit);
+  }
+  form->Show();
+  edits[1]->SetFocus();
+  ASSERT_EQ(form->ActiveControl(), edits[1]);
+
+  const auto* gone = edits[1];
+  kw::Free(edits[1]);
+  EXPECT_NE(form->ActiveControl(), gone);
+  ASSERT_EQ(edits[2]->TabOrder(), 1) << "the freed control left its parent's tab order";
+
+  edits[0]->SetFocus();
+  std::vector<kw::TWinControl*> reached;
+  for (int i = 0; i < 2; ++i) {
+    PostMessageA(form->ActiveControl()->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    kw::TWinControl* before = form->ActiveControl();
+    ASSERT_TRUE(kwtest::PumpUntil([&] { return form->ActiveControl() != before; }));
+    reached.push_back(form->ActiveControl());
+  }
+  EXPECT_EQ(reached, (std::vector<kw::TWinControl*>{edits[2], edits[0]}));
+}
+
 TEST_F(FormTest, ExceptionsInHandlersReachOnException) {
   struct Raised {
     kw::TObject* sender = nullptr;

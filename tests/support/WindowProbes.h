@@ -79,6 +79,16 @@ inline void PressKey(WORD vk) {
   SendInput(2, keys, sizeof keys[0]);
 }
 
+// A key pressed and released while Alt is held: Alt+Space, Alt+F4, a menu's letter.
+inline void PressWithAlt(WORD vk) {
+  INPUT keys[4]{};
+  for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
+  keys[1].ki.wVk = keys[2].ki.wVk = vk;
+  keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, keys, sizeof keys[0]);
+}
+
 // The text the list window shows in a cell (for an owner-data list: what its OnData served).
 inline std::string ListCell(kw::TCustomListView* list, int row, int column) {
   char text[256] = {};

@@ -57,6 +57,42 @@ TEST(OsFile, OpenFailuresSetTheLastError) {
   EXPECT_FALSE(SysErrorMessage(kErrorFileNotFound).empty());
 }
 
+// The calls a recovery that must not lose a file relies on: a new file never truncates one
+// that is there, a move replaces the file at its new name, and a full disk fails a write
+// with the bytes that still fitted.
+TEST(OsFile, CreateNewKeepsAnExistingFileAMoveReplacesOneAFullDiskFailsAWrite) {
+  test::TempDir dir;
+  const std::string old = dir.Path("old.txt"), part = dir.Path("old.txt.part");
+  std::uint32_t done = 0;
+  {
+    OsFile file;
+    ASSERT_TRUE(file.Create(old));
+    ASSERT_TRUE(file.Write("old", 3, done));
+  }
+  OsFile file;
+  EXPECT_FALSE(file.CreateNew(old));
+  EXPECT_EQ(LastError(), kErrorFileExists);
+  ASSERT_TRUE(file.Open(old, FileAccess::Read, FileShare::Read));
+  EXPECT_EQ(file.Size(), 3);
+
+  ASSERT_TRUE(file.CreateNew(part));
+  SetWriteQuota(5);
+  EXPECT_TRUE(file.Write("new", 3, done));
+  EXPECT_FALSE(file.Write("file", 4, done));
+  EXPECT_EQ(LastError(), kErrorDiskFull);
+  EXPECT_EQ(done, 2u);
+  SetWriteQuota(kNoWriteQuota);
+  EXPECT_TRUE(file.Write("!", 1, done));
+  file.Close();
+
+  ASSERT_TRUE(MoveFileReplacing(part, old));
+  EXPECT_EQ(FileAttrs(part), kNoFileAttributes);
+  ASSERT_TRUE(file.Open(old, FileAccess::Read, FileShare::Read));
+  char bytes[8] = {};
+  ASSERT_TRUE(file.Read(bytes, sizeof bytes, done));
+  EXPECT_EQ(std::string(bytes, done), "newfi!");
+}
+
 TEST(OsFile, TimesAndAttributesOfAWrittenFile) {
   test::TempDir dir;
   const std::string name = dir.Path("target.txt");

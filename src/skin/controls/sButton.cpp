@@ -5,6 +5,7 @@
 
 #include "gui/ActnList.h"
 #include "gui/Application.h"
+#include "gui/ControlTypes.h"
 #include "skin/core/sGlyphPaint.h"
 #include "skin/core/sMaskPaint.h"
 #include "skin/core/sMessages.h"
@@ -502,7 +503,8 @@ void TsButtonPattern<Base>::WndProc(TMessage& m) {
       case CN_DRAWITEM:
       case CN_CTLCOLORBTN: return;
       case CM_DIALOGCHAR:
-        if (this->Enabled() && this->Focused() && m.WParam == VK_SPACE) {
+        // Alt+Space is the window menu's key, not a press.
+        if (this->Enabled() && this->Focused() && m.WParam == VK_SPACE && !AltHeld(m.LParam)) {
           FreeFadeTimer(FadeTimer);
           Pressed = true;
           RegionChanged = true;

@@ -446,6 +446,13 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
   if (manager_->IsValidSkinIndex(menuItem))
     PaintSection(menuItem, "MENUITEM", source, true, enabled && selected ? 1 : 0, {0, 0, w, h}, {0, 0}, bmp.get(),
                  manager_);
+  // A disabled item fades into its own face: the popup picture under the face (its icon column)
+  // would show through as a grey patch beside the caption.
+  std::unique_ptr<TBitmap> face;
+  if (!enabled) {
+    face = NewBitmap24(w, h);
+    BitBlt(face->Canvas()->Handle(), 0, 0, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  }
 
   if (item->Checked()) {
     const int global = manager_->CachedIndexes.GlobalInfo;
@@ -485,8 +492,7 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
                      manager_);
   }
   if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, State, smNormal);
-  if (!enabled) BlendBitmapRect(bmp.get(), 0, 0, pic, {source.X, source.Y, source.X + w - 1, source.Y + h - 1}, 0.4,
-                                clFuchsia);
+  if (face) BlendBitmapRect(bmp.get(), 0, 0, face.get(), {0, 0, w - 1, h - 1}, 0.4, clFuchsia);
   BitBlt(dc, ARect.left + extra, ARect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
   if (!wnd && extra > 0)
     BitBlt(dc, ARect.left, ARect.top, extra, h, pic->Canvas()->Handle(), ARect.left + at.x, ARect.top + at.y,

@@ -1773,6 +1773,12 @@ void TsSkinProvider::WMSysCommand(TMessage& message) {
     }
     return;
   }
+  // The form has no system menu of the system's own: Alt+Space drops the skinned one where the
+  // system's would be.
+  if (command == SC_KEYMENU && message.LParam == VK_SPACE && Manager()->SkinnedPopups() && system_menu_) {
+    DropSysMenuUnderIcon();
+    return;
+  }
   OldWndProc(message);
   if (form_->FormStyle() == fsMDIForm) {
     if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) {
@@ -2068,14 +2074,7 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
         return;
       }
       SetHotHT(0, true);
-      {
-        const POINT origin = FormLeftTop();
-        const TRect icon = IconRect();
-        if (ParentProvider())
-          DropSysMenu(origin.x, origin.y + CaptionHeight() + 4);
-        else
-          DropSysMenu(origin.x + SysBorderWidth(), origin.y + (icon.bottom - icon.top) + BottomFrameHeight());
-      }
+      DropSysMenuUnderIcon();
       return;
     default: break;
   }
@@ -2140,8 +2139,9 @@ void TsSkinProvider::WMButtonUp(TMessage& message) {
     case HTMINBUTTON:
       if (ButtonPressed && PtInRect(&button_min_.Rect, p)) {
         SetHotHT(0, true);
-        const bool mainForm = Application && Application->MainForm() == form_;
-        SendMessageA(form_->Handle(), WM_SYSCOMMAND, !mainForm && IsIconic() ? SC_RESTORE : SC_MINIMIZE, 0);
+        // On the minimised strip this button restores, the main form's strip too: the main
+        // form is the window that is minimised here, not a hidden application window.
+        SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsIconic() ? SC_RESTORE : SC_MINIMIZE, 0);
         return;
       }
       OldWndProc(message);
@@ -2243,6 +2243,15 @@ void TsSkinProvider::DropSysMenu(int x, int y) {
     manager->SkinableMenus()->HookPopupMenu(system_menu_, manager->SkinData()->Active);
   system_menu_->SetPopupComponent(form_);
   system_menu_->Popup(x, y);
+}
+
+void TsSkinProvider::DropSysMenuUnderIcon() {
+  const POINT origin = FormLeftTop();
+  const TRect icon = IconRect();
+  if (ParentProvider())
+    DropSysMenu(origin.x, origin.y + CaptionHeight() + 4);
+  else
+    DropSysMenu(origin.x + SysBorderWidth(), origin.y + (icon.bottom - icon.top) + BottomFrameHeight());
 }
 
 void TsSkinProvider::WMMouseMove(TMessage& message) {

@@ -284,6 +284,9 @@ class TsSkinProvider : public TComponent {
   void EndDragFrame();
   // Shows the system menu at a screen point, as a skinned popup when the skin draws popups.
   void DropSysMenu(int x, int y);
+  // At the window's top-left corner, below the title icon (an MDI child's: below its caption):
+  // a click on the icon and Alt+Space.
+  void DropSysMenuUnderIcon();
 
   void PaintMenuLine();
   void PaintMDIArea();

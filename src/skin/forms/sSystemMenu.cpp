@@ -20,15 +20,16 @@ TCustomForm* FormOf(TsSkinProvider* provider) {
 
 TsSystemMenu::TsSystemMenu(TsSkinProvider* provider) : TPopupMenu(provider), Provider(provider) {
   Form = FormOf(provider);
-  ItemRestore = MakeItem("ItemRestore", "Restore", &TsSystemMenu::RestoreClick);
-  ItemMove = MakeItem("ItemMove", "Move", &TsSystemMenu::MoveClick);
-  ItemSize = MakeItem("ItemSize", "Size", &TsSystemMenu::SizeClick);
-  ItemMinimize = MakeItem("ItemMinimize", "Minimize", &TsSystemMenu::MinimizeClick);
-  ItemMaximize = MakeItem("ItemMaximize", "Maximize", &TsSystemMenu::MaximizeClick);
+  // The letters the system's own window menu underlines, for the keyboard.
+  ItemRestore = MakeItem("ItemRestore", "&Restore", &TsSystemMenu::RestoreClick);
+  ItemMove = MakeItem("ItemMove", "&Move", &TsSystemMenu::MoveClick);
+  ItemSize = MakeItem("ItemSize", "&Size", &TsSystemMenu::SizeClick);
+  ItemMinimize = MakeItem("ItemMinimize", "Mi&nimize", &TsSystemMenu::MinimizeClick);
+  ItemMaximize = MakeItem("ItemMaximize", "Ma&ximize", &TsSystemMenu::MaximizeClick);
   auto* separator = new TMenuItem(this);
   separator->SetCaption("-");
   Items()->Add(separator);
-  ItemClose = MakeItem("ItemClose", "Close", &TsSystemMenu::CloseClick);
+  ItemClose = MakeItem("ItemClose", "&Close", &TsSystemMenu::CloseClick);
   ItemClose->SetShortCut(scAlt | VK_F4);
 }
 

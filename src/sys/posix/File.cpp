@@ -108,9 +108,18 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare) {
   return Succeed();
 }
 
-bool OsFile::Create(const std::string& path, FileShare) {
+bool OsFile::Create(const std::string& path, FileShare share) { return MakeFile(path, share, true); }
+
+bool OsFile::CreateNew(const std::string& path, FileShare share) { return MakeFile(path, share, false); }
+
+bool OsFile::MakeFile(const std::string& path, FileShare, bool truncateExisting) {
   Close();
-  const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | (truncateExisting ? O_TRUNC : O_EXCL) | O_CLOEXEC,
+                        0666);
+  if (fd < 0 && errno == EEXIST) {
+    SetLastError(kErrorFileExists);  // as Windows reports a file that is there already
+    return false;
+  }
   if (fd < 0) return FailForPath(path);
   handle_ = fd;
   device_ = false;
@@ -181,12 +190,17 @@ bool OsFile::Write(const void* buffer, std::uint32_t count, std::uint32_t& done)
     SetLastError(kErrorInvalidHandle);
     return false;
   }
+  const std::uint32_t allowed = device_ ? count : TakeWriteQuota(count);
   const auto* bytes = static_cast<const char*>(buffer);
-  while (done < count) {
-    const ssize_t n = ::write(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(count - done, INT_MAX));
+  while (done < allowed) {
+    const ssize_t n = ::write(static_cast<int>(handle_), bytes + done, std::min<std::uint32_t>(allowed - done, INT_MAX));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return FailWithErrno();
     done += static_cast<std::uint32_t>(n);
+  }
+  if (allowed < count) {
+    SetLastError(kErrorDiskFull);
+    return false;
   }
   return Succeed();
 }
@@ -298,6 +312,11 @@ bool RemoveFile(const std::string& path) {
     return false;
   }
   if (::unlink(native.c_str()) != 0) return FailForPath(path);
+  return Succeed();
+}
+
+bool MoveFileReplacing(const std::string& path, const std::string& newPath) {
+  if (::rename(NativePath(path).c_str(), NativePath(newPath).c_str()) != 0) return FailForPath(path);
   return Succeed();
 }
 

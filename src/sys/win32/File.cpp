@@ -44,10 +44,14 @@ bool OsFile::Open(const std::string& path, FileAccess access, FileShare share) {
   return Succeed();
 }
 
-bool OsFile::Create(const std::string& path, FileShare share) {
+bool OsFile::Create(const std::string& path, FileShare share) { return MakeFile(path, share, true); }
+
+bool OsFile::CreateNew(const std::string& path, FileShare share) { return MakeFile(path, share, false); }
+
+bool OsFile::MakeFile(const std::string& path, FileShare share, bool truncateExisting) {
   Close();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareBits(share), nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareBits(share), nullptr,
+                            truncateExisting ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<std::intptr_t>(file);
   device_ = false;
@@ -81,9 +85,14 @@ bool OsFile::ReadAt(std::int64_t offset, void* buffer, std::uint32_t count, std:
 }
 
 bool OsFile::Write(const void* buffer, std::uint32_t count, std::uint32_t& done) {
+  const std::uint32_t allowed = device_ ? count : TakeWriteQuota(count);
   DWORD wrote = 0;
-  const BOOL ok = WriteFile(H(handle_), buffer, count, &wrote, nullptr);
+  const BOOL ok = WriteFile(H(handle_), buffer, allowed, &wrote, nullptr);
   done = wrote;
+  if (ok && allowed < count) {
+    ::SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
   return ok ? Succeed() : false;
 }
 
@@ -131,6 +140,9 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) ? Succeed() : false; }
+bool MoveFileReplacing(const std::string& path, const std::string& newPath) {
+  return MoveFileExA(path.c_str(), newPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Succeed() : false;
+}
 bool MakeDir(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) ? Succeed() : false; }
 bool RemoveDir(const std::string& path) { return RemoveDirectoryA(path.c_str()) ? Succeed() : false; }
 

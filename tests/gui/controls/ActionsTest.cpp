@@ -102,12 +102,7 @@ TEST_F(ActionBar, AClickedMenuRunsTheChosenActionAndMovesTheRadioCheck) {
 TEST_F(ActionBar, AltAndAnAcceleratorOpenAMenuFromTheKeyboard) {
   g_keys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
   SetTimer(nullptr, 0, 100, PressKeysInMenu);
-  INPUT keys[4]{};
-  for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
-  keys[1].ki.wVk = keys[2].ki.wVk = 'A';
-  keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, keys, sizeof keys[0]);
+  kwtest::PressWithAlt('A');
   ASSERT_TRUE(kwtest::RunUntil([&] { return !executed.empty(); }));
   kwtest::Settle();
   EXPECT_EQ(executed, (std::vector<std::string>{"Invert Selection"}));
@@ -149,6 +144,17 @@ TEST_F(ActionBar, OwnerDrawnPopupsAreMeasuredAndDrawnThroughTheirItems) {
   EXPECT_EQ(measured, 3) << "each item measured once";
   EXPECT_GE(drawn, 3);
   EXPECT_EQ(bar->PopupMenu()->Items()->Count(), 0) << "the items of one opening go with it";
+}
+
+// Owner-drawn popups show no text to the system: the letters typed in them still choose.
+TEST_F(ActionBar, AnOwnerDrawnPopupTakesTheUnderlinedLettersOfItsItems) {
+  bar->SetOwnerDraw(true);
+  g_keys = {'I', VK_ESCAPE};  // Escape only if the letter left the menu up
+  SetTimer(nullptr, 0, 100, PressKeysInMenu);
+  kwtest::PressWithAlt('A');
+  kwtest::RunUntil([&] { return !executed.empty(); }, 5000);
+  kwtest::Settle();
+  EXPECT_EQ(executed, (std::vector<std::string>{"Invert Selection"}));
 }
 
 TEST_F(ActionBar, ADisabledActionDoesNotRun) {

@@ -88,6 +88,75 @@ TEST_F(Menus, AKeyboardChoiceClicksOneItemAfterTheMenuClosed) {
   EXPECT_EQ(clicked, (std::vector<std::string>{"S&elect None"}));
 }
 
+// The system finds no text in owner-drawn items and asks the menu's owner for a typed letter.
+TEST_F(Menus, AnOwnerDrawnItemIsChosenByItsUnderlinedLetter) {
+  popup->SetOwnerDraw(true);
+  PopupAndPress({'E', VK_ESCAPE});  // Escape only if the letter left the menu up
+  kwtest::Settle();
+  EXPECT_EQ(clicked, (std::vector<std::string>{"S&elect None"}));
+  EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr) << "the menu is gone";
+}
+
+// The owner's answer to a letter, as the system's own menus take letters: the one enabled item
+// that underlines it is chosen; several are stepped through from the lit one; none is ignored.
+TEST_F(Menus, TheOwnerAnswersALetterWithTheItemThatUnderlinesIt) {
+  popup->Items()->Clear();
+  struct Spec {
+    const char* caption;
+    bool visible, enabled;
+  };
+  // The menu shows, by position: 0 "&Open", 1 "-", 2 "&Save", 3 "&Send", 4 "&Delete" (disabled),
+  // 5 "E&xit", 6 "Cut && &Paste", 7 "&More" (a submenu).
+  const Spec specs[] = {{"&Open", true, true},   {"&Hidden", false, true}, {"-", true, true},
+                        {"&Save", true, true},   {"&Send", true, true},    {"&Delete", true, false},
+                        {"E&xit", true, true},   {"Cut && &Paste", true, true}, {"&More", true, true}};
+  for (const Spec& spec : specs) {
+    kw::TMenuItem* item = kw::Create<kw::TMenuItem>(form.get());
+    item->SetCaption(spec.caption);
+    item->SetVisible(spec.visible);
+    item->SetEnabled(spec.enabled);
+    popup->Items()->Add(item);
+  }
+  popup->Items()->Items(8)->Add(kw::Create<kw::TMenuItem>(form.get()));
+  popup->SetOwnerDraw(true);
+  HMENU native = popup->Handle();
+  auto light = [&](int position) {
+    for (int i = 0; i < GetMenuItemCount(native); ++i) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_STATE;
+      GetMenuItemInfoA(native, i, TRUE, &info);
+      info.fState = i == position ? info.fState | MFS_HILITE : info.fState & ~MFS_HILITE;
+      SetMenuItemInfoA(native, i, TRUE, &info);
+    }
+  };
+  auto answer = [&](char letter, HMENU menu) {
+    return SendMessageA(kw::PopupListWindow(), WM_MENUCHAR, MAKEWPARAM(letter, MF_POPUP), reinterpret_cast<LPARAM>(menu));
+  };
+  struct Case {
+    char letter;
+    int lit;  // the position lit before the letter, -1 for none
+    LRESULT expected;
+  };
+  const Case cases[] = {
+      {'o', -1, MAKELRESULT(0, MNC_EXECUTE)}, {'O', 3, MAKELRESULT(0, MNC_EXECUTE)},
+      {'x', -1, MAKELRESULT(5, MNC_EXECUTE)}, {'p', -1, MAKELRESULT(6, MNC_EXECUTE)},
+      {'s', -1, MAKELRESULT(2, MNC_SELECT)},  {'s', 2, MAKELRESULT(3, MNC_SELECT)},
+      {'s', 3, MAKELRESULT(2, MNC_SELECT)},   {'h', -1, MAKELRESULT(0, MNC_IGNORE)},
+      {'d', -1, MAKELRESULT(0, MNC_IGNORE)},  {'c', -1, MAKELRESULT(0, MNC_IGNORE)},
+      {'q', -1, MAKELRESULT(0, MNC_IGNORE)},  {'m', -1, MAKELRESULT(7, MNC_EXECUTE)},
+  };
+  for (const Case& c : cases) {
+    light(c.lit);
+    EXPECT_EQ(answer(c.letter, native), c.expected) << "'" << c.letter << "' with " << c.lit << " lit";
+  }
+  // A menu that is none of the program's items keeps the system's own answer.
+  HMENU foreign = CreatePopupMenu();
+  AppendMenuA(foreign, MF_STRING, popup->Items()->Items(0)->Command(), "&Open");
+  EXPECT_EQ(answer('o', foreign), MAKELRESULT(0, MNC_IGNORE));
+  DestroyMenu(foreign);
+}
+
 TEST_F(Menus, RadioItemsOfAGroupExcludeEachOther) {
   kw::TMenuItem* items[3];
   for (auto*& item : items) {
