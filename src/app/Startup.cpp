@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <exception>
+#include <new>
+
 #include "base/FileUtils.h"
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
@@ -18,7 +21,7 @@ namespace {
 
 constexpr const char* kAdministratorMessage =
     "The program require Administrator's rights. Please run it as Administrator.";
-constexpr const char* kAdministratorCaption = "Kestrowin 2.5";
+constexpr const char* kProgramName = "Kestrowin 2.5";
 
 HANDLE RawAccessHandle = INVALID_HANDLE_VALUE;
 
@@ -103,7 +106,7 @@ bool CheckRawAccess() {
     if (!arguments.empty()) parameters += " " + arguments;
     system.RunElevated(program, parameters, ExtractFilePath(program));
   } else {
-    system.ShowMessage(kAdministratorMessage, kAdministratorCaption, MB_ICONWARNING);
+    system.ShowMessage(kAdministratorMessage, kProgramName, MB_ICONWARNING);
   }
   return false;
 }
@@ -139,6 +142,22 @@ int RunProgram() {
   }
   StopUnits();
   return 0;
+}
+
+int RunShowingFailures(const std::function<int()>& run) {
+  std::string reason;
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    reason = "There is not enough memory.";
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+    reason = "An unknown error occurred.";
+  }
+  CurrentSystem().ShowMessage(std::string(kProgramName) + " has to close because of an error:\n\n" + reason,
+                              kProgramName, MB_ICONERROR);
+  return 1;
 }
 
 }  // namespace kw

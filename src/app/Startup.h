@@ -64,4 +64,8 @@ void StopUnits();
 // then the ordered shut-down. The process's exit code.
 int RunProgram();
 
+// Runs `run` and answers its exit code. An exception that reaches this far would end the
+// program without a word: it is shown in an error box, and the exit code is 1.
+int RunShowingFailures(const std::function<int()>& run);
+
 }  // namespace kw

@@ -3,8 +3,25 @@
 #include "base/FileUtils.h"
 #include "base/StringList.h"
 #include "base/TextUtils.h"
+#include "sys/Text.h"
 
 namespace kw {
+
+size_t TMemIniFile::FoldedHash::operator()(std::string_view name) const {
+  // FNV-1a of the size_t's width.
+  constexpr bool wide = sizeof(size_t) == 8;
+  constexpr size_t prime = wide ? static_cast<size_t>(1099511628211ull) : 16777619u;
+  size_t hash = wide ? static_cast<size_t>(14695981039346656037ull) : 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(sys::UpperAnsi(c))) * prime;
+  return hash;
+}
+
+bool TMemIniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (sys::UpperAnsi(a[i]) != sys::UpperAnsi(b[i])) return false;
+  return true;
+}
 
 TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName) {
   if (!FileExists(fileName)) return;
@@ -18,7 +35,10 @@ void TMemIniFile::SetStrings(const TStrings& lines) {
   Parse(lines);
 }
 
-void TMemIniFile::Clear() { sections_.clear(); }
+void TMemIniFile::Clear() {
+  sections_.clear();
+  sectionIndex_.clear();
+}
 
 void TMemIniFile::Parse(const TStrings& lines) {
   Section* current = nullptr;
@@ -26,31 +46,32 @@ void TMemIniFile::Parse(const TStrings& lines) {
     const std::string line = Trim(lines.Get(i));
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+      sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}, {}});
       current = &sections_.back();
+      sectionIndex_.try_emplace(current->name, sections_.size() - 1);
       continue;
     }
     if (!current) continue;
     const size_t equals = line.find('=');
-    if (equals == std::string::npos)
+    if (equals == std::string::npos) {
       current->entries.push_back(Entry{line, {}, false});
-    else
-      current->entries.push_back(Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+      continue;
+    }
+    current->entries.push_back(Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+    current->keys.try_emplace(current->entries.back().key, current->entries.size() - 1);
   }
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  for (const Section& section : sections_)
-    if (AnsiSameText(section.name, name)) return &section;
-  return nullptr;
+  const auto found = sectionIndex_.find(name);
+  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {
-  const Section* found = FindSection(section);
-  if (!found) return nullptr;
-  for (const Entry& entry : found->entries)
-    if (entry.hasValue && AnsiSameText(entry.key, key)) return &entry;
-  return nullptr;
+  const Section* inSection = FindSection(section);
+  if (!inSection) return nullptr;
+  const auto found = inSection->keys.find(key);
+  return found == inSection->keys.end() ? nullptr : &inSection->entries[found->second];
 }
 
 bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }

@@ -4,10 +4,13 @@
 // lines before the first section are ignored; a line without "=" stays in its section (it is
 // listed by ReadSectionValues) but names no key; when a section name appears twice, reading
 // finds the first one, while ReadSections lists both; the first of two equal keys wins.
+// Sections and keys are indexed once by their names (letters compared as upper case), so a
+// lookup costs the same however long the file is.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kw {
@@ -47,9 +50,21 @@ class TMemIniFile {
     std::string value;
     bool hasValue = true;
   };
+  // Names hashed and compared by their upper-case letters, looked up without a copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  // Name -> position of the first of that name.
+  using NameIndex = std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual>;
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    NameIndex keys;  // entries with a value
   };
   void Parse(const TStrings& lines);
   const Section* FindSection(std::string_view name) const;
@@ -57,6 +72,7 @@ class TMemIniFile {
 
   std::string fileName_;
   std::vector<Section> sections_;
+  NameIndex sectionIndex_;
 };
 
 }  // namespace kw

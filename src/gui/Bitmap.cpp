@@ -8,7 +8,6 @@ namespace kw {
 namespace {
 
 constexpr int kMaxSide = 32768;
-constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
 
 int FormatBits(TPixelFormat format) {
   switch (format) {
@@ -94,7 +93,7 @@ int TBitmap::BytesPerRow() const { return Stride(width_, BitsPerPixel()); }
 
 void TBitmap::Allocate(int width, int height, TPixelFormat format, const RGBQUAD* palette, int colors) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
-      static_cast<std::int64_t>(width) * height > kMaxPixels)
+      static_cast<std::int64_t>(width) * height > MaxPicturePixels)
     throw EInvalidGraphic("Bitmap size out of range");
   if (canvas_) canvas_->FreeContext();
   const int bits = FormatBits(format);
@@ -247,16 +246,17 @@ void TBitmap::LoadFromStream(TStream& stream) {
   LoadFromBytes(bytes.data(), bytes.size());
 }
 
-void TBitmap::LoadFromBytes(const std::uint8_t* data, size_t size) {
+void TBitmap::LoadFromBytes(const std::uint8_t* data, size_t size, std::int64_t maxPixels) {
   constexpr size_t kFileHeader = 14;
   if (size < kFileHeader + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
     throw EInvalidGraphic("Bitmap image is not valid");
-  LoadPackedDib(data + kFileHeader, size - kFileHeader, U32(data + 10) >= kFileHeader ? U32(data + 10) - kFileHeader : 0);
+  LoadPackedDib(data + kFileHeader, size - kFileHeader, U32(data + 10) >= kFileHeader ? U32(data + 10) - kFileHeader : 0,
+                maxPixels);
 }
 
 // A packed DIB: info header, then colour table or bit masks, then the pixels at bitsOffset
 // (0: right after the colour table).
-void TBitmap::LoadPackedDib(const std::uint8_t* dib, size_t size, size_t bitsOffset) {
+void TBitmap::LoadPackedDib(const std::uint8_t* dib, size_t size, size_t bitsOffset, std::int64_t maxPixels) {
   if (size < sizeof(BITMAPINFOHEADER)) throw EInvalidGraphic("Bitmap image is not valid");
   const std::uint32_t headerSize = U32(dib);
   if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > size) throw EInvalidGraphic("Unsupported bitmap format");
@@ -268,7 +268,7 @@ void TBitmap::LoadPackedDib(const std::uint8_t* dib, size_t size, size_t bitsOff
   const bool topDown = rawHeight < 0;
   const std::int64_t height = topDown ? -static_cast<std::int64_t>(rawHeight) : rawHeight;
   if (U16(dib + 12) != 1 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      static_cast<std::int64_t>(width) * height > kMaxPixels)
+      static_cast<std::int64_t>(width) * height > std::min(maxPixels, MaxPicturePixels))
     throw EInvalidGraphic("Bitmap size out of range");
   const bool rgb = compression == BI_RGB && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
   const bool fields = compression == BI_BITFIELDS && (bits == 16 || bits == 32);

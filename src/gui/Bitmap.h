@@ -26,6 +26,9 @@ using enum TBitmapHandleType;
 
 class TBitmap;
 
+// Pictures larger than this are taken as damaged.
+inline constexpr std::int64_t MaxPicturePixels = 64ll << 20;
+
 // The canvas of a bitmap: a memory DC with the bitmap selected, made when first drawn on.
 class TBitmapCanvas : public TCanvas {
  public:
@@ -87,7 +90,8 @@ class TBitmap : public TGraphic {
   // A BMP file (uncompressed 1, 4, 8, 16, 24 or 32 bits, bit fields, RLE4 or RLE8).
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
-  void LoadFromBytes(const std::uint8_t* data, size_t size);
+  // Refuses, before it allocates anything, a picture of more than `maxPixels`.
+  void LoadFromBytes(const std::uint8_t* data, size_t size, std::int64_t maxPixels = MaxPicturePixels);
   // A bitmap resource of a module (RT_BITMAP).
   void LoadFromResourceName(HINSTANCE instance, const std::string& name);
   void LoadFromResourceID(HINSTANCE instance, int id);
@@ -102,7 +106,8 @@ class TBitmap : public TGraphic {
   void Allocate(int width, int height, TPixelFormat format, const RGBQUAD* palette = nullptr, int colors = 0);
   void Reshape(int width, int height, TPixelFormat format);
   void LoadFromResource(HINSTANCE instance, const char* name);
-  void LoadPackedDib(const std::uint8_t* data, size_t size, size_t bitsOffset);
+  void LoadPackedDib(const std::uint8_t* data, size_t size, size_t bitsOffset,
+                     std::int64_t maxPixels = MaxPicturePixels);
 
   TBitmapHandle handle_;
   std::uint8_t* bits_ = nullptr;

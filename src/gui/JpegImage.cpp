@@ -1,5 +1,6 @@
 #include "gui/JpegImage.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,6 @@ void OnMessage(j_common_ptr info, int level) {
 
 void Silent(j_common_ptr) {}
 
-constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
-
 }  // namespace
 
 TJPEGImage::TJPEGImage() : bitmap_(std::make_unique<TBitmap>()) {}
@@ -74,7 +73,7 @@ void TJPEGImage::SaveToStream(TStream& stream) {
 
 // Everything between setjmp and the end of decoding is plain data: a failure jumps back here
 // and no destructor is skipped.
-void TJPEGImage::LoadFromBytes(const std::uint8_t* data, size_t size) {
+void TJPEGImage::LoadFromBytes(const std::uint8_t* data, size_t size, std::int64_t maxPixels) {
   if (size < 4) throw EInvalidGraphic("JPEG error: not a JPEG file");
   auto picture = std::make_unique<TBitmap>();
   jpeg_decompress_struct info{};
@@ -90,10 +89,15 @@ void TJPEGImage::LoadFromBytes(const std::uint8_t* data, size_t size) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  // Decoding buffers grow with the picture: its size is checked before they are made.
+  if (static_cast<std::int64_t>(info.image_width) * info.image_height > std::min(maxPixels, MaxPicturePixels)) {
+    std::strcpy(errors.message, "picture too large");
+    std::longjmp(errors.jump, 1);
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (info.output_components != 3 || static_cast<std::int64_t>(info.output_width) * info.output_height > kMaxPixels) {
-    std::strcpy(errors.message, "picture too large or of an unsupported colour space");
+  if (info.output_components != 3) {
+    std::strcpy(errors.message, "picture of an unsupported colour space");
     std::longjmp(errors.jump, 1);
   }
   bool allocated = false;

@@ -23,7 +23,8 @@ class TJPEGImage : public TGraphic {
   void LoadFromStream(TStream& stream) override;
   // Writes the JPEG data as it was read.
   void SaveToStream(TStream& stream) override;
-  void LoadFromBytes(const std::uint8_t* data, size_t size);
+  // Refuses a picture of more than `maxPixels` once its header is read, before it is decoded.
+  void LoadFromBytes(const std::uint8_t* data, size_t size, std::int64_t maxPixels = MaxPicturePixels);
   // The decoded picture (24 bits per pixel).
   TBitmap* Bitmap() { return bitmap_.get(); }
 

@@ -29,6 +29,12 @@ TEST(ProgramSkin, TheResourcesGiveTheTablesOfTheSkinFolder) {
   EXPECT_EQ(program->SkinName(), kw::kProgramSkinName);
   EXPECT_EQ(program->SkinInfo(), "4.8");
   kw::test::ExpectSameSkin(*fromFolder, *program);
+  // The skin's shape: 66 sections (the MDI client's and the vertical progress bar's among them),
+  // 56 images, no JPEG textures.
+  EXPECT_EQ(program->Sections.size(), 66u);
+  EXPECT_EQ(program->Masks.size(), 56u);
+  EXPECT_TRUE(program->Patterns.empty());
+  for (const char* section : {"MDIAREA", "PROGRESSV"}) EXPECT_GE(program->GetSkinIndex(section), 0) << section;
 }
 
 TEST(ProgramSkin, ANameOfNoSkinFallsBackToTheProgramsSkin) {

@@ -4,11 +4,14 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/IconList.h"
 #include "app/Startup.h"
+#include "base/Exceptions.h"
 #include "base/FileUtils.h"
 #include "engine/DebugLog.h"
 
@@ -128,6 +131,33 @@ TEST_F(StartupCheck, OpensTheProgramsOwnDriveForReading) {
   char byte = 0;
   DWORD written = 0;
   EXPECT_FALSE(WriteFile(handle, &byte, 1, &written, nullptr)) << "no write access to the volume";
+}
+
+TEST_F(StartupCheck, AFailureThatReachesTheEntryIsShownInAnErrorBox) {
+  std::vector<std::string> shown;
+  kw::StartupSystem().ShowMessage = [&shown](const std::string& text, const std::string& caption, UINT flags) {
+    shown.push_back(text + "|" + caption + "|" + std::to_string(flags));
+  };
+  const std::string box = "Kestrowin 2.5 has to close because of an error:\n\n";
+  const std::string tail = "|Kestrowin 2.5|" + std::to_string(MB_ICONERROR);
+  struct Case {
+    std::function<int()> run;
+    int exitCode;
+    std::string shown;  // "" for no box
+  };
+  const Case cases[] = {
+      {[] { return 0; }, 0, ""},
+      {[] { return 3; }, 3, ""},
+      {[]() -> int { throw std::bad_alloc(); }, 1, box + "There is not enough memory." + tail},
+      {[]() -> int { throw kw::EConvertError("'x' is not a valid integer value"); }, 1,
+       box + "'x' is not a valid integer value" + tail},
+      {[]() -> int { throw 42; }, 1, box + "An unknown error occurred." + tail},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    EXPECT_EQ(kw::RunShowingFailures(c.run), c.exitCode);
+    EXPECT_EQ(shown, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+  }
 }
 
 TEST(FirstArgument, TakesTheFirstWordWithoutQuotes) {

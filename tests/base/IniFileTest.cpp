@@ -72,6 +72,13 @@ TEST(TMemIniFile, ReadsTypedValuesWithDefaults) {
   EXPECT_TRUE(ini.ReadBool("GlobalInfo", "Name", true));  // not a number: the default
 }
 
+TEST(TMemIniFile, NamesMatchInAnyCaseOfTheCodePagesLetters) {
+  // "\xF6" and "\xD6" are o-umlaut in small and capital letters (Windows-1252).
+  const TMemIniFile ini = FromText("[Gr\xF6\xDF" "e]\nk\xF6y=1\n[B]\nX=2\nx=3\n");
+  EXPECT_EQ(ini.ReadString("GR\xD6\xDF" "E", "K\xD6Y", "?"), "1");
+  EXPECT_EQ(ini.ReadString("b", "X", "?"), "2");
+}
+
 TEST(TMemIniFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
   test::TempDir dir;
   const std::string name = dir.Path("Options.dat");

@@ -231,5 +231,32 @@ TEST(FrameHelpers, DottedRectAndFillAndFrameCopy) {
   EXPECT_EQ(PixelOf(bmp.get(), 6, 6), Rgb(1, 2, 3));
 }
 
+TEST(FrameHelpers, AFrameCopyPlacesItsRightAndBottomStripsAtAbsolutePositions) {
+  // Every source pixel tells where it came from.
+  auto src = FilledBitmap(24, 24, 0);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) SetPixelOf(src.get(), x, y, Rgb(x * 10, y * 10, 7));
+  auto dst = FilledBitmap(24, 24, Old);
+  // X 3, Y 2, W 10, H 9 from (5, 4), strips 2 wide: left (3..4, 2..10), top (5..14, 2..3), right
+  // (8..17, 4..12) from columns 8.., bottom (5..12, 7..15) from rows 7.., drawn in that order.
+  BitBltFrame(dst->Canvas()->Handle(), 3, 2, 10, 9, src->Canvas()->Handle(), 5, 4, 2);
+  struct Case {
+    int x, y;
+    TColor pixel;
+  };
+  const Case cases[] = {
+      {3, 5, Rgb(50, 70, 7)},    // left: offset by the source point
+      {6, 2, Rgb(80, 40, 7)},    // top
+      {16, 5, Rgb(160, 70, 7)},  // right: the same column in both, rows from SrcY + T
+      {14, 10, Rgb(140, 120, 7)},
+      {6, 10, Rgb(80, 100, 7)},  // bottom: columns from SrcX + T, the same row in both
+      {12, 14, Rgb(140, 140, 7)},
+      {2, 5, Old},               // outside every strip
+      {6, 5, Old},
+      {20, 20, Old},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelOf(dst.get(), c.x, c.y), c.pixel) << c.x << "," << c.y;
+}
+
 }  // namespace
 }  // namespace kw

@@ -62,16 +62,18 @@ TEST_P(PixelLayer, BlendWeighsTheDestinationByAlpha) {
   }
 }
 
-TEST_P(PixelLayer, BlendBitmapsWorksOverTheCommonSizeOfAtLeastTwoByTwo) {
+TEST_P(PixelLayer, BlendBitmapsNeedsTwoPicturesOfOneSizeOfAtLeastTwoByTwo) {
   auto dst = Picture(3, 4, 0x404040);
-  auto other = Picture(5, 2, 0xFFFFFF);
-  BlendBitmaps(dst.Rows(), other.Rows(), 0);
-  EXPECT_EQ(dst.Get(2, 1), 0xFEFEFE);
-  EXPECT_EQ(dst.Get(2, 2), 0x404040);
+  for (auto other : {Picture(5, 2, 0xFFFFFF), Picture(3, 5, 0xFFFFFF), Picture(2, 4, 0xFFFFFF)}) {
+    BlendBitmaps(dst.Rows(), other.Rows(), 0);
+    EXPECT_EQ(dst.Get(1, 1), 0x404040) << "another size: nothing is blended";
+    BlendBitmaps(other.Rows(), dst.Rows(), 0);
+    EXPECT_EQ(other.Get(1, 1), 0xFFFFFF);
+  }
+  auto same = Picture(3, 4, 0xFFFFFF);
+  BlendBitmaps(dst.Rows(), same.Rows(), 0);
+  EXPECT_EQ(dst.Get(2, 3), 0xFEFEFE);
   EXPECT_TRUE(dst.PaddingIntact());
-  BlendBitmaps(other.Rows(), dst.Rows(), 255);
-  EXPECT_EQ(other.Get(3, 1), 0xFFFFFF);
-  EXPECT_TRUE(other.PaddingIntact());
   auto one = Picture(1, 1, 0x404040), oneSrc = Picture(1, 1, 0xFFFFFF);
   BlendBitmaps(one.Rows(), oneSrc.Rows(), 0);
   EXPECT_EQ(one.Get(0, 0), 0x404040);
@@ -199,12 +201,12 @@ TEST_P(PixelLayer, BlendToColorByMask) {
   EXPECT_EQ(p.Get(0, 0), RGBColor(0, 0, 255));               // black: the colour
   EXPECT_EQ(p.Get(1, 0), RGBColor(100, 50, 127));            // ((c - k) * 128 + k * 256) >> 8
   EXPECT_EQ(p.Get(2, 0), RGBColor(199, 99, 0));              // white: almost unchanged
-  // Sizes that differ: the common part only.
-  auto wide = Picture(5, 1, 0);
-  BlendToColorByMask(p.Rows(), wide.Rows(), 0x00FF00);
-  EXPECT_EQ(p.Get(2, 0), 0x00FF00);
-  EXPECT_EQ(p.Get(2, 1), RGBColor(199, 99, 0));
   EXPECT_TRUE(p.PaddingIntact());
+  // A mask of another size mixes nothing.
+  for (auto other : {Picture(5, 1, 0), Picture(3, 3, 0), Picture(2, 2, 0)}) {
+    BlendToColorByMask(p.Rows(), other.Rows(), 0x00FF00);
+    EXPECT_EQ(p.Get(2, 0), RGBColor(199, 99, 0));
+  }
 }
 
 TEST_P(PixelLayer, BlendIntoBitmap32WorksOverTheCommonSize) {

@@ -221,17 +221,62 @@ TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   auto parent = FilledBitmap(60, 60, 0);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) SetPixelOf(parent.get(), x, y, Rgb(x, y, 200));
-  auto bmp = FilledBitmap(30, 30, Old);
-  TRect r{2, 3, 27, 28};
-  PaintMaskedTexture(bmp.get(), r, {parent.get(), 10, 20, true}, 10, mask);
-  EXPECT_EQ(r.left, -1);
-  for (int y = 3; y < 28; ++y)
-    for (int x = 2; x < 27; ++x) {
-      const bool inCells = x < 22 && y < 23, keyed = (x - 2) % 10 == 4 && (y - 3) % 10 == 4;
-      ASSERT_EQ(PixelOf(bmp.get(), x, y),
-                inCells && !keyed ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
-          << x << "," << y;
-    }
+  // A cell is placed while it starts before the area's end less a cell: 25 pixels take two, and
+  // 20 only one (the second would end at the edge).
+  struct Case {
+    TRect Area;
+    int CellsRight, CellsBottom;
+  };
+  for (const Case c : {Case{{2, 3, 27, 28}, 22, 23}, Case{{2, 3, 22, 23}, 12, 13}}) {
+    auto bmp = FilledBitmap(30, 30, Old);
+    TRect r = c.Area;
+    PaintMaskedTexture(bmp.get(), r, {parent.get(), 10, 20, true}, 10, mask);
+    EXPECT_EQ(r.left, -1);
+    for (int y = c.Area.top; y < c.Area.bottom; ++y)
+      for (int x = c.Area.left; x < c.Area.right; ++x) {
+        const bool inCells = x < c.CellsRight && y < c.CellsBottom, keyed = (x - 2) % 10 == 4 && (y - 3) % 10 == 4;
+        ASSERT_EQ(PixelOf(bmp.get(), x, y),
+                  inCells && !keyed ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Rgb(10 + x, 20 + y, 200))
+            << x << "," << y;
+      }
+    EXPECT_EQ(PixelOf(bmp.get(), 1, 1), Old);
+  }
+}
+
+TEST(DrawMaskedCell, CopiesByTheAlphaRowsBelowAndTakesTheParentForKeyPixels) {
+  // A strip of four pixels with its alpha row two rows below (half the image's height): a key,
+  // a red shown whole, a blue kept out.
+  std::shared_ptr<TBitmap> image = FilledBitmap(4, 4, 0);
+  SetPixelOf(image.get(), 0, 0, clFuchsia);
+  SetPixelOf(image.get(), 1, 0, Rgb(255, 0, 0));
+  SetPixelOf(image.get(), 2, 0, Rgb(0, 0, 255));
+  SetPixelOf(image.get(), 2, 2, 0xFFFFFF);
+  SetPixelOf(image.get(), 0, 1, Rgb(0, 255, 0));  // the row below the strip, not copied
+  auto parent = FilledBitmap(30, 30, 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) SetPixelOf(parent.get(), x, y, Rgb(x * 5, y * 5, 9));
+  struct Case {
+    TsCacheSource source;
+    bool useParent;
+    TColor key;
+  };
+  const Case cases[] = {
+      {EmptyCacheSource, true, clFuchsia},               // no parent: the alpha rule copies the key
+      {{parent.get(), 2, 3, true}, true, Rgb(35, 45, 9)},  // the parent at its offset plus the cell's place
+      {{parent.get(), 2, 3, true}, false, Old},          // told not to: the destination's own pixel
+      {{parent.get(), 28, 3, true}, true, Old},          // the parent has no pixel there
+  };
+  for (const Case& c : cases) {
+    auto dst = FilledBitmap(20, 20, Old);
+    DrawMaskedCell({5, 6, 8, 7}, {0, 0, 3, 1}, dst.get(), image.get(), c.source, c.useParent);
+    EXPECT_EQ(PixelOf(dst.get(), 5, 6), c.key) << c.source.X << " " << c.useParent;
+    EXPECT_EQ(PixelOf(dst.get(), 6, 6), Rgb(255, 0, 0));
+    const TColor kept = PixelOf(dst.get(), 7, 6);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(kept >> shift & 0xFF, Old >> shift & 0xFF, 1) << "a white alpha keeps the destination (to 255/256)";
+    EXPECT_EQ(PixelOf(dst.get(), 5, 7), Old);
+    EXPECT_EQ(PixelOf(dst.get(), 8, 6), Old);
+  }
 }
 
 TEST(Regions, KeyRunsLeaveTheRegion) {

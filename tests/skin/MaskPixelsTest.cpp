@@ -237,20 +237,44 @@ TEST(BorderHoles, KeyCornersOfTheStatesCellTakeTheParent) {
 }
 
 TEST(BorderHoles, DamagedShapesStayInsideBothBitmaps) {
+  // Every image pixel a key: whatever a corner reads of it is a hole, so whatever is filled
+  // shows.
   TPixels img(12, 4, true, clSkinKey);
-  TPixels cache(5, 5, true, White);
+  TacKeyRule fill;
+  fill.Do = TacKeyRule::Fill;
+  fill.FillColor = Black;
+  auto untouched = [](TPixels& cache) {
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x)
+        if (cache.Get(x, y) != White) return false;
+    return cache.PaddingIntact();
+  };
+  // Corners far outside the image and a window larger than the cache: the corners read nothing
+  // of the image, so nothing is filled, and nothing past the cache's rows is written.
   TacMaskShape m;
   m.R = {-20, -20, 400, 400};
   m.ImageCount = -3;
   m.MaskType = 5;
   m.WL = m.WT = m.WR = m.WB = 300;
-  TacKeyRule fill;
-  fill.Do = TacKeyRule::Fill;
+  TPixels cache(5, 5, true, White);
   FillBorderHoles(cache.Rows(), 50, 50, img.Rows(), m, -2, 15, fill);
+  EXPECT_TRUE(untouched(cache));
   std::vector<TRect> runs;
   AppendMaskBorderHoles(runs, img.Rows(), m, 3, true, 0);
+  EXPECT_TRUE(runs.empty()) << "a bottom strip above the image's top";
+  // An image with no cell has no corners to read.
   m.R = {0, 0, 0, 0};
   FillBorderHoles(cache.Rows(), 5, 5, img.Rows(), m, 3, 15, fill);
+  EXPECT_TRUE(untouched(cache));
+  // A cell reaching past the image: only its key pixels that exist are holes, placed in the cache.
+  m.R = {0, 0, 12, 8};
+  m.ImageCount = 1;
+  m.MaskType = 0;
+  m.WL = m.WT = m.WR = m.WB = 3;
+  FillBorderHoles(cache.Rows(), 5, 5, img.Rows(), m, 0, SideTopLeft, fill);
+  EXPECT_EQ(cache.Get(2, 2), Black);
+  EXPECT_EQ(cache.Get(3, 3), White);
+  EXPECT_TRUE(cache.PaddingIntact());
 }
 
 }  // namespace

@@ -60,7 +60,14 @@ TEST(PixelBitmap, NewBitmapsAndTinyOnes) {
   CopyTransparentRect(other.get(), empty.get(), 0, 0, MakeRect(0, 0, 3, 3), 0xFF00FF, EmptyCacheSource, true);
   PaintShadow(empty.get(), MakeRect(0, 0, 4, 4), 0, 0, 3, 3);
   PaintGradient(empty.get(), MakeRect(0, 0, 4, 4), {{0, 0, 100, 2}});
-  EXPECT_EQ(other->Canvas()->Pixel(1, 1), 0xFFFFFF);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(other->Canvas()->Pixel(x, y), 0xFFFFFF) << "nothing from an empty source";
+  // A picture one pixel wide is below what the pixel routines work on: left as it was.
+  auto thin = Filled(1, 3, 0x123456);
+  auto thinSource = Filled(1, 3, 0xFFFFFF);
+  EXPECT_FALSE(sum.Attach(thinSource.get(), thin.get()));
+  BlendBitmaps(thin.get(), thinSource.get(), 0);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(thin->Canvas()->Pixel(0, y), 0x123456) << y;
   // A bitmap of another format is left alone.
   auto eight = std::make_unique<TBitmap>(4, 4, pf8bit);
   EXPECT_TRUE(PixelRows(eight.get()).Empty());

@@ -78,12 +78,18 @@ TEST_F(SectionPaint, AGradientWeightMixesTheGradientWithTheColour) {
   const int index = Section(gd);
   auto bmp = FilledBitmap(16, 24, Old);
   PaintSectionBg(index, gd.Name, EmptyCacheSource, 0, {0, 0, 16, 24}, {0, 0}, bmp.get(), skin.Manager());
-  auto expected = FilledBitmap(16, 24, Old);
-  PaintGradient(expected.get(), {0, 0, 16, 24}, gd.GradientArray);
-  BlendColorRect(expected.get(), {0, 0, 15, 23}, 40, Sand);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(PixelOf(bmp.get(), x, y), PixelOf(expected.get(), x, y)) << x << "," << y;
-  EXPECT_NE(PixelOf(bmp.get(), 3, 1), PixelOf(bmp.get(), 3, 22));
+  // 40 % of a white-to-black gradient from the top row to the bottom one, 60 % of the colour,
+  // in every column (a pixel or two of rounding between the gradient's steps).
+  for (int y = 0; y < 24; ++y) {
+    const double gradient = 255.0 * (23 - y) / 23;
+    for (int x = 0; x < 16; ++x) {
+      const TColor got = PixelOf(bmp.get(), x, y);
+      for (int shift : {0, 8, 16}) {
+        const double expected = gradient * 0.4 + (Sand >> shift & 0xFF) * 0.6;
+        ASSERT_NEAR(got >> shift & 0xFF, expected, 3) << x << "," << y << " channel " << shift / 8;
+      }
+    }
+  }
 }
 
 TEST_F(SectionPaint, FullTransparencyShowsTheParentOrItsColour) {
@@ -185,6 +191,70 @@ TEST_F(SectionPaint, PaintSectionDrawsTheBorderOnlyInsideTheBitmap) {
     PaintSection(index, gd.Name, EmptyCacheSource, true, 0, r, {0, 0}, untouched.get(), skin.Manager());
   PaintSection(index + 5, gd.Name, EmptyCacheSource, true, 0, {0, 0, 20, 20}, {0, 0}, untouched.get(), skin.Manager());
   ExpectFilled(untouched.get(), {}, Old);
+}
+
+TEST_F(SectionPaint, PaintSectionWithMaskPaintsTheGivenBorderOverTheBackground) {
+  TsGeneralData gd;
+  gd.Color = Sand;
+  const int index = Section(gd);
+  const int border = skin.AddMask("ELSEWHERE", "FRAME", {0, 20, 9, 29}, 1, 0, 3, 0);
+  auto parent = FilledBitmap(40, 40, 0);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) SetPixelOf(parent.get(), x, y, Rgb(x * 5, y * 5, 9));
+  const TsCacheSource source{parent.get(), 1, 2, true};
+  auto bmp = FilledBitmap(30, 30, Old);
+  PaintSectionWithMask(index, border, -1, -1, gd.Name, source, false, 0, {2, 2, 22, 22}, {3, 4}, bmp.get(),
+                       skin.Manager());
+  EXPECT_EQ(PixelOf(bmp.get(), 3, 2), Rgb(0, 0, 90)) << "the border";
+  EXPECT_EQ(PixelOf(bmp.get(), 12, 12), Sand) << "the section's colour inside, the centre not filled";
+  // A key corner shows the parent under it: the source moved by the offset.
+  EXPECT_EQ(PixelOf(bmp.get(), 2, 2), Rgb((1 + 3 + 2) * 5, (2 + 4 + 2) * 5, 9));
+  EXPECT_EQ(PixelOf(bmp.get(), 1, 1), Old);
+  EXPECT_EQ(PixelOf(bmp.get(), 22, 22), Old);
+
+  auto plain = FilledBitmap(30, 30, Old);
+  PaintSectionWithMask(index, 999, -1, -1, gd.Name, source, false, 0, {2, 2, 22, 22}, {3, 4}, plain.get(),
+                       skin.Manager());
+  EXPECT_EQ(PixelOf(plain.get(), 2, 2), Sand) << "no such image: the background alone";
+}
+
+TEST_F(SectionPaint, AMaskedTextureOfMode10IsDrawnLastInTheNormalStateOnly) {
+  TsGeneralData gd;
+  gd.Color = gd.HotColor = Sand;
+  const int index = Section(gd);
+  // A 10 x 10 cell with its alpha half black below: the picture shows whole.
+  auto cells = [&](int stretch, int maskType) {
+    std::shared_ptr<TBitmap> image = FilledBitmap(10, 20, 0);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) SetPixelOf(image.get(), x, y, Rgb(x * 20, y * 20, 7));
+    const int mask = skin.AddOwnMask(gd.Name, "PATTERN", image, 1, maskType);
+    skin.Manager()->Masks[mask].StretchMode = static_cast<std::int16_t>(stretch);
+    return mask;
+  };
+  const int mode10 = cells(10, 1), otherMode = cells(0, 1), noAlpha = cells(10, 0);
+  auto parent = FilledBitmap(40, 40, 0);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) SetPixelOf(parent.get(), x, y, Rgb(x * 5, y * 5, 9));
+  struct Case {
+    int state, texture, hotTexture;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {0, mode10, -1, true},     {1, mode10, mode10, false},  {0, -1, mode10, true},
+      {0, otherMode, mode10, false},  // the texture has an alpha half: it alone is asked
+      {0, noAlpha, mode10, true},     // it has none: the hot texture is drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.texture << " " << c.hotTexture);
+    auto bmp = FilledBitmap(30, 30, Old);
+    PaintSectionBg(index, gd.Name, {parent.get(), 1, 2, true}, c.state, {2, 3, 27, 28}, {0, 0}, bmp.get(),
+                   skin.Manager(), c.texture, c.hotTexture);
+    EXPECT_EQ(PixelOf(bmp.get(), 3, 4), c.drawn ? Rgb(20, 20, 7) : Sand);
+    EXPECT_EQ(PixelOf(bmp.get(), 21, 22), c.drawn ? Rgb(180, 180, 7) : Sand);
+    // Right of and below the whole cells, what lies under the control.
+    EXPECT_EQ(PixelOf(bmp.get(), 24, 5), c.drawn ? Rgb((1 + 24) * 5, (2 + 5) * 5, 9) : Sand);
+    EXPECT_EQ(PixelOf(bmp.get(), 27, 5), Old);
+  }
 }
 
 // A panel on a form, with the skin state a skinned panel owns.

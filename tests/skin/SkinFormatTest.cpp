@@ -76,6 +76,40 @@ TEST(SkinImageValue, ClippingToTheBitmapDropsWhatIsLeftEmpty) {
   EXPECT_FALSE(sf::ClipToBitmap(outside, 256, 32));
 }
 
+TEST(SkinImageValue, DamagedValuesAreFittedInsideTheirCell) {
+  struct Case {
+    const char* value;
+    int left, top, right, bottom;
+    int count, mask, border;
+    int wl, wt, wr, wb;
+  };
+  // A 256 x 32 bitmap.
+  const Case cases[] = {
+      // Widths past the cell shrink evenly to fill it, the odd pixel off the right (bottom) one.
+      {"^0000,0000,0090,0030,9999,9999,9999,9999,3,0,1,0", 0, 0, 90, 30, 3, 0, 0, 15, 15, 15, 15},
+      {"^0000,0000,0031,0030,0030,0002,0005,0040,1,1,1,0", 0, 0, 31, 30, 1, 1, 0, 28, 0, 3, 15},
+      {"^0000,0000,0090,0030,0005,0006,0007,0008,3,1,1,0", 0, 0, 90, 30, 3, 1, 0, 5, 6, 7, 8},
+      // A rectangle of the whole 32-bit range: clipped, and its widths (a third of the declared
+      // cell) fitted to what is left.
+      {"#(-2147483648,-2147483648,2147483647,2147483647) (1,0)", 0, 0, 256, 32, 1, 0, 0, 128, 16, 128, 16},
+      // More states than columns and mask parts than rows: one column, one row each.
+      {"#(0,0,4,2) (2147483647,2147483647)", 0, 0, 4, 2, 4, 1, 0, 0, 0, 0, 0},
+      // One border width for all sides, at most half the smaller side of a cell.
+      {"#(0,0,60,20) (3,0,9999)", 0, 0, 60, 20, 3, 0, 10, 10, 10, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto image = *sf::ParseImageValue("BORDERSMASK", c.value);
+    ASSERT_TRUE(sf::FitToBitmap(image, 256, 32));
+    EXPECT_EQ((std::array{image.Left, image.Top, image.Right, image.Bottom}),
+              (std::array{c.left, c.top, c.right, c.bottom}));
+    EXPECT_EQ((std::array{image.ImageCount, image.MaskType, image.BorderWidth}), (std::array{c.count, c.mask, c.border}));
+    EXPECT_EQ((std::array{image.WL, image.WT, image.WR, image.WB}), (std::array{c.wl, c.wt, c.wr, c.wb}));
+  }
+  auto outside = *sf::ParseImageValue("BORDERSMASK", "#(300,0,310,10) (1,0)");
+  EXPECT_FALSE(sf::FitToBitmap(outside, 256, 32));
+}
+
 TEST(SkinImageValue, SkinInfoKeysAreNotImages) {
   EXPECT_TRUE(sf::IsSkinInfoKey("GLOBALINFO", "AUTHOR"));
   EXPECT_TRUE(sf::IsSkinInfoKey("globalinfo", "Shadow1Blur"));

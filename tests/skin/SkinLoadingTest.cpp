@@ -6,6 +6,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 
 #include "base/StringList.h"
 #include "gui/Bitmap.h"
@@ -52,6 +54,45 @@ void WriteBitmap(const std::string& path, int width, int height, kw::TColor colo
   }
   kw::TFileStream file(path, kw::fmCreate);
   bitmap.SaveToStream(file);
+}
+
+// A run-length BMP of the given size whose data ends at once: a few bytes that declare any
+// number of pixels.
+std::vector<std::uint8_t> RunLengthBitmap(std::int32_t width, std::int32_t height) {
+  std::vector<std::uint8_t> bmp(14 + 40 + 4 + 2, 0);
+  auto put32 = [&](size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(bmp.size()));
+  put32(10, 14 + 40 + 4);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  bmp[26] = 1;             // planes
+  bmp[28] = 8;             // bits per pixel
+  put32(30, BI_RLE8);
+  put32(46, 1);            // one colour
+  bmp[bmp.size() - 1] = 1;  // 0, 1: end of the bitmap
+  return bmp;
+}
+
+// A JPEG whose frame header claims another size; its data then runs out early.
+std::vector<std::uint8_t> JpegClaiming(std::vector<std::uint8_t> jpeg, int width, int height) {
+  for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// A good bitmap file padded with zeros to `size` bytes (sparse: nothing is written).
+void WritePaddedBitmap(const std::string& path, std::uintmax_t size) {
+  WriteBitmap(path, 1, 1, 0x808080);
+  std::filesystem::resize_file(path, size);
 }
 
 kw::TsSkinFileReader FolderReader(const std::string& folder) {
@@ -319,6 +360,105 @@ TEST_F(SkinLoading, ABrokenSkinFallsBackToTheStoredSkinOrSwitchesTheManagerOff) 
   EXPECT_GE(manager->GetSkinIndex("EDIT"), 0);
 }
 
+TEST_F(SkinLoading, ImagesPastWhatOneImageMayCostAreSkipped) {
+  const std::string folder = SkinFolder("Costly");
+  WriteBitmap(folder + "\\good.bmp", 30, 30, 0x123456);
+  WriteBytes(folder + "\\declared.bmp", RunLengthBitmap(8192, 8192));
+  WritePaddedBitmap(folder + "\\padded.bmp", (std::uintmax_t{40} << 20));
+  WriteBytes(folder + "\\declared.jpg",
+             JpegClaiming(ReadBytes(SourcePath("tests/skin/fixtures/texture-300.jpg")), 8000, 8000));
+  WriteText(folder + "\\Options.dat",
+            "[GLOBALINFO]\r\nMASTERBITMAP=declared.bmp\r\n"
+            "[A]\r\nBORDERSMASK=good.bmp\r\nGLYPHMASK=padded.bmp\r\nPATTERN=declared.jpg\r\n"
+            "[B]\r\nBORDERSMASK=!declared.bmp!1!0!0\r\n");
+  auto manager = Manager();
+  manager->SetSkinName("Costly");
+  ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
+  EXPECT_EQ(manager->SkinName(), "Costly");
+  EXPECT_FALSE(manager->MasterBitmap()) << "8192 x 8192 declared in a few bytes";
+  ASSERT_EQ(manager->Masks.size(), 1u) << "only the good bitmap";
+  EXPECT_EQ(manager->Masks[0].ClassName, "A");
+  EXPECT_EQ(manager->Masks[0].PropertyName, "BORDERSMASK");
+  EXPECT_TRUE(manager->Patterns.empty()) << "an 8000 x 8000 JPEG is not decoded";
+}
+
+TEST_F(SkinLoading, ASkinPastWhatASkinMayCostOrOutOfMemoryFallsBackToTheStoredSkin) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> write;
+    const char* error;  // a part of the load error
+  };
+  const Case cases[] = {
+      {"an Options.dat of 600 MB",
+       [](const std::string& folder) {
+         WriteText(folder + "\\Options.dat", "[GLOBALINFO]\r\n");
+         std::filesystem::resize_file(folder + "\\Options.dat", std::uintmax_t{600} << 20);
+       },
+       "Options.dat"},
+      {"pictures of 20 million pixels in all",
+       [](const std::string& folder) {
+         WriteBytes(folder + "\\big.bmp", RunLengthBitmap(2048, 2048));
+         std::string options;
+         for (char section : std::string("ABCDE")) options += std::string("[") + section + "]\r\nBORDERSMASK=big.bmp\r\n";
+         WriteText(folder + "\\Options.dat", options);
+       },
+       "pixels"},
+      {"files of 270 MB in all",
+       [](const std::string& folder) {
+         WritePaddedBitmap(folder + "\\padded.bmp", std::uintmax_t{30} << 20);
+         std::string options;
+         for (char section : std::string("ABCDEFGHI")) options += std::string("[") + section + "]\r\nGLYPHMASK=padded.bmp\r\n";
+         WriteText(folder + "\\Options.dat", options);
+       },
+       "bytes"},
+      {"memory running out",
+       [](const std::string& folder) {
+         WriteBitmap(folder + "\\frame.bmp", 30, 30, 0x123456);
+         WriteText(folder + "\\Options.dat", "[A]\r\nBORDERSMASK=!frame.bmp!1!0!0\r\n");
+         TsSkinManager::SetFileReaderForTesting([](const std::string& path, std::int64_t) {
+           if (path.ends_with("frame.bmp")) throw std::bad_alloc();
+           return std::optional(ReadBytes(path));
+         });
+       },
+       "out of memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = SkinFolder(std::string("Costly ") + std::to_string(&c - cases));
+    c.write(folder);
+    auto manager = Manager();
+    AddStoredSkin(*manager, "Stored");
+    manager->SetSkinName(folder.substr(folder.find_last_of('\\') + 1));
+    TsSkinManager::SetFileReaderForTesting(nullptr);
+    EXPECT_FALSE(kw::SkinLoading);
+    EXPECT_NE(manager->LastLoadError().find(c.error), std::string::npos) << manager->LastLoadError();
+    EXPECT_EQ(manager->SkinName(), "Stored");
+    EXPECT_TRUE(manager->SkinData()->Active);
+    EXPECT_EQ(manager->Sections.size(), 2u) << "the stored skin's tables";
+  }
+}
+
+TEST_F(SkinLoading, DamagedBordersAndRectanglesStayInsideTheirPictures) {
+  const std::string folder = SkinFolder("Wide");
+  WriteBitmap(folder + "\\master.bmp", 100, 60, 0x336699);
+  WriteBitmap(folder + "\\own.bmp", 40, 20, 0x112233);
+  WriteText(folder + "\\Options.dat",
+            "[GLOBALINFO]\r\nMASTERBITMAP=master.bmp\r\n"
+            "[A]\r\nBORDERSMASK=^0000,0000,0090,0030,9999,9999,9999,9999,3,0,1,0\r\n"
+            "GLYPHMASK=#(-2147483648,-2147483648,2147483647,2147483647) (1,0)\r\n"
+            "PATTERN=!own.bmp!1!1!0!70000!9!9!9\r\n");
+  auto manager = Manager();
+  manager->SetSkinName("Wide");
+  ASSERT_TRUE(manager->SkinData()->Active) << manager->LastLoadError();
+  auto sides = [&](const char* key) {
+    const kw::TsMaskData& m = manager->Masks[manager->FindMaskIndex("A", key)];
+    return std::array{m.R.left, m.R.top, m.R.right, m.R.bottom, LONG{m.WL}, LONG{m.WT}, LONG{m.WR}, LONG{m.WB}};
+  };
+  EXPECT_EQ(sides("BORDERSMASK"), (std::array<LONG, 8>{0, 0, 90, 30, 15, 15, 15, 15})) << "cells of 30 x 30";
+  EXPECT_EQ(sides("GLYPHMASK"), (std::array<LONG, 8>{0, 0, 100, 60, 50, 30, 50, 30}));
+  EXPECT_EQ(sides("PATTERN"), (std::array<LONG, 8>{0, 0, 40, 20, 40, 5, 0, 5})) << "a cell of 40 x 10";
+}
+
 TEST_F(SkinLoading, DamagedImagesAndALoopOfParentsAreSkipped) {
   const std::string folder = SkinFolder("Damaged");
   WriteBitmap(folder + "\\good.bmp", 30, 30, 0x123456);
@@ -360,8 +500,9 @@ TEST_F(SkinLoading, CommonSectionsJoinEverySkin) {
   const int mine = manager->GetSkinIndex("MyButton");
   ASSERT_GE(mine, 0) << "reloaded with the common sections";
   EXPECT_EQ(manager->Sections[mine].ParentClass, "BUTTON");
-  const int mask = manager->FindMaskIndex("MYBUTTON", "BORDERSMASK");
-  ASSERT_GE(mask, 0) << "the word form over the skin's master bitmap";
+  const int mask = manager->GetMaskIndex(mine, "MyButton", "BORDERSMASK");
+  ASSERT_GE(mask, 0) << "the word form over the skin's master bitmap, under the section's own name";
+  EXPECT_EQ(manager->Masks[mask].ClassName, manager->Sections[mine].Name);
   EXPECT_EQ(manager->Masks[mask].ImageCount, 1);
   EXPECT_EQ(manager->FindMaskIndex("GLOBALINFO", "COLOR"), -1);
 }

@@ -1193,11 +1193,12 @@ TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
   ASSERT_NE(provider->MDIForm(), nullptr);
   EXPECT_NE(provider->MDIForm()->ScrollWnd, nullptr) << "the client window is skinned";
   EXPECT_FALSE(childProvider->HasMenuLine()) << "an MDI child has no menu line of its own";
-  // A skin with an MDI area paints it where the client window stands, and the client shows it.
+  // The skin's MDI area is painted where the client window stands, and the client shows it (in
+  // a colour of its own here, that nothing else paints).
   const TColor area = 0x3050A0;
-  TStringList lines;
-  lines.SetText("[MDIAREA]\nCOLOR=" + std::to_string(area) + "\n");
-  manager->SetCommonSections(lines);
+  const int mdiArea = manager->GetSkinIndex("MDIAREA");
+  ASSERT_GE(mdiArea, 0);
+  manager->Sections[mdiArea].Color = area;
   provider->RepaintFrameNow();
   RECT client{}, window{};
   GetWindowRect(form->ClientHandle(), &client);

@@ -217,8 +217,40 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   EXPECT_FALSE(manager->IsDefault());
   EXPECT_EQ(nested->skin.GetSkinManager(), second.get());
   EXPECT_TRUE(nested->skin.Skinned(true));
+  // Unset while another is the default: nothing happens. Set on the default: its skin is
+  // announced anew, or, while it is inactive, the removal.
+  ClearCodes();
+  manager->SetIsDefault(false);
+  EXPECT_TRUE(nested->Commands().empty());
+  EXPECT_TRUE(second->IsDefault());
+  second->SetIsDefault(true);
+  EXPECT_EQ(nested->Count(SKC_SKINLOADED), 1);
+  EXPECT_EQ(nested->Count(SKC_SKINUPDATED), 2) << "the new skin's, then the repaint's";
+  second->SetActive(false);
+  ClearCodes();
+  second->SetIsDefault(true);
+  EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
   second.reset();
   EXPECT_EQ(DefaultManager, nullptr);
+}
+
+TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
+  manager->SetSkinName("Mine");
+  manager->SetHueOffset(30);
+  const std::pair<const char*, std::int32_t> ordinals[] = {
+      {"Active", 1}, {"IsDefault", 1}, {"HueOffset", 30}, {"Saturation", 0}, {"SkinnedPopups", 1}, {"SkinName", -1},
+  };
+  for (auto [name, value] : ordinals) EXPECT_EQ(GetOrdPropByName(manager.get(), name), value) << name;
+  EXPECT_EQ(GetObjectPropByName(manager.get(), "InternalSkins"), manager->InternalSkins());
+  EXPECT_EQ(GetObjectPropByName(manager.get(), "AnimEffects"), manager->AnimEffects());
+  EXPECT_TRUE(HasProperty(manager.get(), "MenuSupport"));
+  EXPECT_FALSE(HasProperty(manager.get(), "OptionsEh"));
+  // Set by name as by its setter: switching the manager off removes the skin.
+  SetOrdPropByName(manager.get(), "Saturation", -100);
+  EXPECT_EQ(manager->Saturation(), -100);
+  ClearCodes();
+  SetOrdPropByName(manager.get(), "Active", 0);
+  EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
 }
 
 TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {

@@ -138,10 +138,11 @@ void BlendBitmapRect(const TacPixelRows& dst, std::int32_t x, std::int32_t y, co
 }
 
 void BlendToColorByMask(const TacPixelRows& bmp, const TacPixelRows& mask, TColor color) {
-  if (!Is24(bmp) || !Is24(mask)) return;
+  // A mask of another size is not the picture's: nothing is mixed.
+  if (!Is24(bmp) || !Is24(mask) || bmp.Width != mask.Width || bmp.Height != mask.Height) return;
   const TPixelKey rgb(color);
   const int channel[3] = {rgb.b, rgb.g, rgb.r};
-  const std::int32_t width = std::min(bmp.Width, mask.Width), height = std::min(bmp.Height, mask.Height);
+  const std::int32_t width = bmp.Width, height = bmp.Height;
   for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* p = bmp.Row(y);
     const std::uint8_t* m = mask.Row(y);
@@ -151,6 +152,7 @@ void BlendToColorByMask(const TacPixelRows& bmp, const TacPixelRows& mask, TColo
 }
 
 void BlendBitmaps(const TacPixelRows& dst, const TacPixelRows& src, std::uint8_t alpha) {
+  if (dst.Width != src.Width || dst.Height != src.Height) return;
   TacFastSum24 sum;
   if (!sum.Attach(src, dst)) return;
   sum.Alpha = alpha;

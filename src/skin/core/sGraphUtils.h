@@ -103,9 +103,9 @@ void BlendColorRect(const TacPixelRows& bmp, TRect r, std::uint8_t percent, TCol
 void BlendBitmapRect(const TacPixelRows& dst, std::int32_t x, std::int32_t y, const TacPixelRows& src,
                      TRect srcRect, double k, TColor transColor);
 // Pulls each channel toward the colour by the mask's channel: 255 keeps the pixel, 0 gives the
-// colour. Works over the size the two have in common.
+// colour. Nothing happens when the two differ in size.
 void BlendToColorByMask(const TacPixelRows& bmp, const TacPixelRows& mask, TColor color);
-// Blends Src onto Dst (Alpha weighs Dst) over the size the two have in common.
+// Blends Src onto Dst (Alpha weighs Dst); nothing happens when the two differ in size.
 void BlendBitmaps(const TacPixelRows& dst, const TacPixelRows& src, std::uint8_t alpha);
 // Blends SrcRect of Src onto Dst at DstPoint (Alpha weighs Dst). A negative SrcRect origin
 // moves the destination point back by as much.

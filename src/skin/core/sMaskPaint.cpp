@@ -202,9 +202,11 @@ void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int
   if (Mode == 0) {
     ForEachTile(area, w, h, cell);
   } else {
-    // Whole cells only; the strips right of and below them show what lies under the control.
-    const int right = area.left + std::max(WidthOf(area), 0) / w * w;
-    const int bottom = area.top + std::max(HeightOf(area), 0) / h * h;
+    // Whole cells while one starts before the area's end less a cell (a cell ending exactly at
+    // the edge is left out too); the strips right of and below them show what lies under the
+    // control.
+    const int right = area.left + std::max(WidthOf(area) - 1, 0) / w * w;
+    const int bottom = area.top + std::max(HeightOf(area) - 1, 0) / h * h;
     ForEachTile({area.left, area.top, right, bottom}, w, h, cell);
     for (const TRect& strip : {TRect{right, area.top, area.right, area.bottom}, TRect{area.left, bottom, right, area.bottom}}) {
       if (IsEmptyRect(strip)) continue;

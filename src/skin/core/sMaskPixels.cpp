@@ -219,7 +219,8 @@ void AppendMaskBorderHoles(TAOR& runs, const TacPixelRows& image, const TacMaskS
 
 void FillBorderHoles(const TacPixelRows& cache, int width, int height, const TacPixelRows& image,
                      const TacMaskShape& mask, int state, int sides, const TacKeyRule& fill) {
-  if (!Is24(cache) || !Is24(image)) return;
+  // An image with no cell has no corners.
+  if (!Is24(cache) || !Is24(image) || IsEmptyRect(mask.R)) return;
   const int cells = mask.Cells(), maskWidth = WidthOf(mask.R);
   const int cellX = mask.R.left + maskWidth * mask.ClampState(state) / cells;
   const int cellW = 3 * (maskWidth / (3 * cells));

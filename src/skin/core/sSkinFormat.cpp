@@ -129,20 +129,37 @@ std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_vi
   return image;
 }
 
-void DefaultBorderWidths(int& wl, int& wt, int& wr, int& wb, int borderWidth, int width, int height, int imageCount,
-                         int maskType) {
-  if (wl + wt + wr + wb != 0) return;
-  if (borderWidth != 0) {
-    wl = wt = wr = wb = borderWidth;
-    return;
-  }
-  wl = wr = width / (std::max(imageCount, 1) * 3);
-  wt = wb = height / ((std::max(maskType, 0) + 1) * 3);
+namespace {
+
+// A third of `length` shared by `parts` cells, in 64 bits: damaged values may be anything.
+int ThirdOfCell(std::int64_t length, std::int64_t parts) {
+  return static_cast<int>(length / (std::max<std::int64_t>(parts, 1) * 3));
 }
 
+// The two border widths of one side inside `extent`: each at least 0; when together they are
+// wider, both shrink evenly, the odd pixel off the second.
+void FitPair(int& first, int& second, int extent) {
+  std::int64_t a = std::max(first, 0), b = std::max(second, 0);
+  const std::int64_t excess = a + b - extent;
+  if (excess > 0) {
+    a = std::clamp<std::int64_t>(a - excess / 2, 0, extent);
+    b = extent - a;
+  }
+  first = static_cast<int>(a);
+  second = static_cast<int>(b);
+}
+
+}  // namespace
+
 void DefaultBorderWidths(TsImageValue& image) {
-  DefaultBorderWidths(image.WL, image.WT, image.WR, image.WB, image.BorderWidth, image.Right - image.Left,
-                      image.Bottom - image.Top, image.ImageCount, image.MaskType);
+  const std::int64_t width = std::int64_t{image.Right} - image.Left, height = std::int64_t{image.Bottom} - image.Top;
+  if (std::int64_t{image.WL} + image.WT + image.WR + image.WB != 0) return;
+  if (image.BorderWidth != 0) {
+    image.WL = image.WT = image.WR = image.WB = image.BorderWidth;
+    return;
+  }
+  image.WL = image.WR = ThirdOfCell(width, image.ImageCount);
+  image.WT = image.WB = ThirdOfCell(height, std::int64_t{image.MaskType} + 1);
 }
 
 bool ClipToBitmap(TsImageValue& image, int width, int height) {
@@ -151,6 +168,19 @@ bool ClipToBitmap(TsImageValue& image, int width, int height) {
   image.Right = std::min(image.Right, width);
   image.Bottom = std::min(image.Bottom, height);
   return image.Right > image.Left && image.Bottom > image.Top;
+}
+
+bool FitToBitmap(TsImageValue& image, int width, int height) {
+  if (!ClipToBitmap(image, width, height)) return false;
+  const int w = image.Right - image.Left, h = image.Bottom - image.Top;
+  image.ImageCount = std::clamp(image.ImageCount, 1, w);
+  image.MaskType = std::clamp(image.MaskType, 0, h - 1);
+  DefaultBorderWidths(image);
+  const int cellW = w / image.ImageCount, cellH = h / (image.MaskType + 1);
+  FitPair(image.WL, image.WR, cellW);
+  FitPair(image.WT, image.WB, cellH);
+  image.BorderWidth = std::clamp(image.BorderWidth, 0, std::min(cellW, cellH) / 2);
+  return true;
 }
 
 bool IsSkinInfoKey(std::string_view section, std::string_view key) {
@@ -174,27 +204,38 @@ std::string ParentOf(const TMemIniFile& ini, const std::string& section) {
   return parent;
 }
 
-template <class T, class Read>
-T ReadInherited(const TMemIniFile& ini, std::string section, const T& absent, const T& fallback, Read read) {
-  for (int depth = 0; depth <= MaxParentDepth && !section.empty(); ++depth) {
-    T value = read(section);
-    if (value != absent) return value;
-    section = ParentOf(ini, section);
-  }
+// The section and its parents, nearest first: as many as the depth bound allows, so a chain
+// that loops ends.
+std::vector<std::string> ParentChain(const TMemIniFile& ini, const std::string& section) {
+  std::vector<std::string> chain;
+  for (std::string s = section; !s.empty() && chain.size() <= static_cast<size_t>(MaxParentDepth); s = ParentOf(ini, s))
+    chain.push_back(s);
+  return chain;
+}
+
+int ReadInheritedInteger(const TMemIniFile& ini, const std::vector<std::string>& chain, const char* key,
+                         int fallback) {
+  for (const std::string& s : chain)
+    if (const int value = ini.ReadInteger(s, key, AbsentInteger); value != AbsentInteger) return value;
+  return fallback;
+}
+
+std::string ReadInheritedString(const TMemIniFile& ini, const std::vector<std::string>& chain, const char* key,
+                                const std::string& fallback) {
+  for (const std::string& s : chain)
+    if (std::string value = ini.ReadString(s, key, AbsentString); value != AbsentString) return value;
   return fallback;
 }
 
 }  // namespace
 
 int ReadInheritedInteger(const TMemIniFile& ini, const std::string& section, const std::string& key, int fallback) {
-  return ReadInherited<int>(ini, section, AbsentInteger, fallback,
-                            [&](const std::string& s) { return ini.ReadInteger(s, key, AbsentInteger); });
+  return ReadInheritedInteger(ini, ParentChain(ini, section), key.c_str(), fallback);
 }
 
 std::string ReadInheritedString(const TMemIniFile& ini, const std::string& section, const std::string& key,
                                 const std::string& fallback) {
-  return ReadInherited<std::string>(ini, section, AbsentString, fallback,
-                                    [&](const std::string& s) { return ini.ReadString(s, key, AbsentString); });
+  return ReadInheritedString(ini, ParentChain(ini, section), key.c_str(), fallback);
 }
 
 namespace {
@@ -256,12 +297,10 @@ TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section) {
   TsGeneralData data;
   data.Name = section;
   data.ParentClass = ini.ReadString(section, ParentClass, "");
-  auto integer = [&](const char* key, std::int32_t fallback) {
-    return ReadInheritedInteger(ini, section, key, fallback);
-  };
-  auto text = [&](const char* key, const std::string& fallback) {
-    return ReadInheritedString(ini, section, key, fallback);
-  };
+  // The parents are found once for all the keys.
+  const std::vector<std::string> chain = ParentChain(ini, section);
+  auto integer = [&](const char* key, std::int32_t fallback) { return ReadInheritedInteger(ini, chain, key, fallback); };
+  auto text = [&](const char* key, const std::string& fallback) { return ReadInheritedString(ini, chain, key, fallback); };
   for (const IntField& f : kIntFields) data.*f.field = integer(f.key, f.fallback);
   for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, f.fallback);
   for (const BoolField& f : kBoolFields) data.*f.field = UpperCase(text(f.key, "FALSE")) == "TRUE";

@@ -13,10 +13,12 @@
 // not read. Numbers are decimal.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/Exceptions.h"
 #include "skin/core/sSkinTables.h"
 
 namespace kw {
@@ -90,8 +92,20 @@ inline constexpr int AbsentInteger = -1;
 inline constexpr char AbsentString[] = "?";
 // A parent chain longer than this is a loop: the walk ends as if the key were absent.
 inline constexpr int MaxParentDepth = 32;
-// Decoded image sizes above this many pixels a side are taken as damaged.
-inline constexpr int MaxImageSide = 8192;
+// What a skin may cost. A skin folder is read at every start, so a damaged or hostile one must
+// not take the program's memory or minutes of its start: an image past its own bound is skipped
+// as damaged, a skin past a bound of the whole is a broken skin.
+inline constexpr std::int64_t MaxOptionsBytes = 64ll << 20;     // the Options.dat file
+inline constexpr std::int64_t MaxImageFileBytes = 32ll << 20;   // one image file
+inline constexpr std::int64_t MaxSkinFileBytes = 256ll << 20;   // every file a load reads
+inline constexpr std::int64_t MaxImagePixels = 4ll << 20;       // one decoded image (2048 x 2048)
+inline constexpr std::int64_t MaxSkinPixels = 16ll << 20;       // all decoded images of a skin
+
+// A skin past one of the bounds of the whole.
+class ESkinTooLarge : public Exception {
+ public:
+  using Exception::Exception;
+};
 // A JPEG texture smaller than this many pixels becomes a bitmap texture.
 inline constexpr int SmallTexturePixels = 90000;
 
@@ -101,7 +115,7 @@ inline constexpr int ImgBorder = 0, ImgTexture = 1, ImgGlyph = 2;
 enum class TsImageForm { OwnFile, Glyph, Border, Texture, Words, PlainFile };
 
 // One image value, parsed. For the file forms the rectangle is the whole bitmap, known only
-// once it is loaded; the border widths are then completed by DefaultBorderWidths.
+// once it is loaded; the border widths are then completed by FitToBitmap.
 struct TsImageValue {
   TsImageForm Form = TsImageForm::Words;
   std::string FileName;  // the file forms: the name as written (the plain form upper-cased)
@@ -122,11 +136,14 @@ std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_vi
 // When the four border widths add up to 0: all BorderWidth when it is set, else a third of a
 // cell's width and height.
 void DefaultBorderWidths(TsImageValue& image);
-void DefaultBorderWidths(int& wl, int& wt, int& wr, int& wb, int borderWidth, int width, int height, int imageCount,
-                         int maskType);
 
 // Clips the rectangle to a bitmap of the given size; false when nothing is left.
 bool ClipToBitmap(TsImageValue& image, int width, int height);
+// Makes an image's values fit the bitmap it is read from, so damaged values never reach into
+// other pictures: the rectangle clipped to the bitmap, no more states than columns nor mask
+// parts than rows, the default border widths, and every border width inside one cell (the two
+// of a side shrink evenly to fit it). False when nothing of the rectangle is left.
+bool FitToBitmap(TsImageValue& image, int width, int height);
 
 // GLOBALINFO's own keys (VERSION, AUTHOR, DESCRIPTION, SHADOW1*, MASTERBITMAP) hold text, not images.
 bool IsSkinInfoKey(std::string_view section, std::string_view key);

@@ -1,6 +1,8 @@
 #include "skin/core/sSkinLoading.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "base/Exceptions.h"
 #include "base/IniFile.h"
@@ -18,16 +20,34 @@ namespace sf = skinfile;
 
 namespace {
 
-bool TooLarge(const TGraphic& g) { return g.Width() > sf::MaxImageSide || g.Height() > sf::MaxImageSide; }
+// Counts a decoded picture against the skin's bound of all pictures.
+void CountPixels(TsSkinLoadTarget& target, const TGraphic& picture) {
+  target.PixelsLoaded += static_cast<std::int64_t>(picture.Width()) * picture.Height();
+  if (target.PixelsLoaded > sf::MaxSkinPixels)
+    throw sf::ESkinTooLarge("its pictures hold more than " + std::to_string(sf::MaxSkinPixels) + " pixels");
+}
 
-std::shared_ptr<TJPEGImage> DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
+std::shared_ptr<TJPEGImage> DecodeJpeg(TsSkinLoadTarget& target, const std::vector<std::uint8_t>& bytes) {
   auto jpeg = std::make_shared<TJPEGImage>();
   try {
-    jpeg->LoadFromBytes(bytes.data(), bytes.size());
+    jpeg->LoadFromBytes(bytes.data(), bytes.size(), sf::MaxImagePixels);
   } catch (const Exception&) {
     return nullptr;
   }
-  return jpeg->Empty() || TooLarge(*jpeg) ? nullptr : jpeg;
+  if (jpeg->Empty()) return nullptr;
+  CountPixels(target, *jpeg);
+  return jpeg;
+}
+
+std::shared_ptr<TBitmap> DecodeBitmap(TsSkinLoadTarget& target, const std::vector<std::uint8_t>& bytes) {
+  auto bitmap = DecodeSkinBitmap(bytes);
+  if (bitmap) CountPixels(target, *bitmap);
+  return bitmap;
+}
+
+// A record holds 16-bit values: larger ones stay at the largest.
+std::int16_t Narrow(int value) {
+  return static_cast<std::int16_t>(std::clamp<int>(value, INT16_MIN, INT16_MAX));
 }
 
 TsMaskData MaskFrom(const sf::TsImageValue& v, const std::string& section, const std::string& key,
@@ -36,16 +56,16 @@ TsMaskData MaskFrom(const sf::TsImageValue& v, const std::string& section, const
   mask.ClassName = section;
   mask.PropertyName = key;
   mask.R = TRect{v.Left, v.Top, v.Right, v.Bottom};
-  mask.ImageCount = static_cast<std::int16_t>(v.ImageCount);
-  mask.MaskType = static_cast<std::int16_t>(v.MaskType);
-  mask.BorderWidth = static_cast<std::int16_t>(v.BorderWidth);
-  mask.StretchMode = static_cast<std::int16_t>(v.StretchMode);
+  mask.ImageCount = Narrow(v.ImageCount);
+  mask.MaskType = Narrow(v.MaskType);
+  mask.BorderWidth = Narrow(v.BorderWidth);
+  mask.StretchMode = Narrow(v.StretchMode);
   mask.ImgType = static_cast<TacImgType>(v.ImgType);
   mask.Manager = manager;
-  mask.WL = static_cast<std::int16_t>(v.WL);
-  mask.WT = static_cast<std::int16_t>(v.WT);
-  mask.WR = static_cast<std::int16_t>(v.WR);
-  mask.WB = static_cast<std::int16_t>(v.WB);
+  mask.WL = Narrow(v.WL);
+  mask.WT = Narrow(v.WT);
+  mask.WR = Narrow(v.WR);
+  mask.WB = Narrow(v.WB);
   return mask;
 }
 
@@ -55,15 +75,13 @@ void AddImage(TsSkinLoadTarget& target, const TsSkinSource& source, sf::TsImageV
   std::shared_ptr<TBitmap> own;
   if (v.Form == sf::TsImageForm::OwnFile || v.Form == sf::TsImageForm::PlainFile) {
     auto bytes = source.Read ? source.Read(v.FileName) : std::nullopt;
-    if (!bytes || !(own = DecodeSkinBitmap(*bytes))) return;
+    if (!bytes || !(own = DecodeBitmap(target, *bytes))) return;
     v.Left = v.Top = 0;
     v.Right = own->Width();
     v.Bottom = own->Height();
-    sf::DefaultBorderWidths(v);
-  } else if (!target.Master || !sf::ClipToBitmap(v, target.Master->Width(), target.Master->Height())) {
+    if (!sf::FitToBitmap(v, own->Width(), own->Height())) return;
+  } else if (!target.Master || !sf::FitToBitmap(v, target.Master->Width(), target.Master->Height())) {
     return;  // a rectangle of no master bitmap, or outside it
-  } else {
-    sf::DefaultBorderWidths(v);
   }
   TsMaskData mask = MaskFrom(v, section, key, target.Manager);
   mask.Bmp = std::move(own);
@@ -75,7 +93,7 @@ void LoadMaster(TsSkinLoadTarget& target, const TsSkinSource& source) {
   if (name.empty() || !source.Read) return;
   auto bytes = source.Read(name);
   if (!bytes) return;
-  if (auto bitmap = DecodeSkinBitmap(*bytes)) {
+  if (auto bitmap = DecodeBitmap(target, *bytes)) {
     target.Master = std::make_unique<TBitmap>();
     target.Master->Assign(*bitmap);
     target.Master->SetTransparentColor(clSkinKey);
@@ -123,7 +141,8 @@ void CommonMasks(TsSkinLoadTarget& target, const TsSkinSource& source) {
         v->ImageCount = 3;
         v->MaskType = 1;
       }
-      if (v) AddImage(target, source, *v, UpperCase(section), key);
+      // Under the section's name as written, the name its section gets, so lookups find it.
+      if (v) AddImage(target, source, *v, section, key);
     }
   }
 }
@@ -171,8 +190,7 @@ void StoredMasks(TsSkinLoadTarget& target, const TsStoredSkin& skin) {
     }
     const int w = own ? own->Width() : target.Master ? target.Master->Width() : 0;
     const int h = own ? own->Height() : target.Master ? target.Master->Height() : 0;
-    if (!sf::ClipToBitmap(v, w, h)) continue;
-    sf::DefaultBorderWidths(v);
+    if (!sf::FitToBitmap(v, w, h)) continue;
     TsMaskData mask = MaskFrom(v, UpperCase(item.SectionName), key, target.Manager);
     mask.Bmp = std::move(own);
     target.Tables.Masks.push_back(std::move(mask));
@@ -214,7 +232,7 @@ void JpegsOf(TsSkinLoadTarget& target, const TsSkinSource& source, const TMemIni
       if (!sf::NamesJpeg(value) || !source.Read) continue;
       auto bytes = source.Read(value);
       if (!bytes) continue;
-      if (auto jpeg = DecodeJpeg(*bytes)) AddJpeg(target, std::move(jpeg), section, keys[k], alwaysPattern);
+      if (auto jpeg = DecodeJpeg(target, *bytes)) AddJpeg(target, std::move(jpeg), section, keys[k], alwaysPattern);
     }
   }
 }
@@ -356,8 +374,8 @@ void ChangeSkinColours(TsSkinLoadTarget& target, Change change) {
 std::shared_ptr<TBitmap> DecodeSkinBitmap(const std::vector<std::uint8_t>& bytes) {
   auto bitmap = std::make_shared<TBitmap>();
   try {
-    bitmap->LoadFromBytes(bytes.data(), bytes.size());
-    if (bitmap->Empty() || TooLarge(*bitmap)) return nullptr;
+    bitmap->LoadFromBytes(bytes.data(), bytes.size(), sf::MaxImagePixels);
+    if (bitmap->Empty()) return nullptr;
     if (bitmap->PixelFormat() != pf24bit) bitmap->SetPixelFormat(pf24bit);
   } catch (const Exception&) {
     return nullptr;

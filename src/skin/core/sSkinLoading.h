@@ -3,10 +3,12 @@
 // textures, the sections, then the common sections merged into every skin and the hue and
 // saturation applied to every colour and picture.
 //
-// Damaged or missing image files are skipped. A malformed value raises EConvertError, which the
-// manager turns into a fallback (it never keeps half a skin).
+// Damaged, missing or too large image files are skipped, and every image is made to fit its
+// bitmap. A malformed value raises EConvertError, and pictures past the skin's bound of all
+// pictures ESkinTooLarge; the manager turns either into a fallback (it never keeps half a skin).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gui/Bitmap.h"
@@ -26,6 +28,8 @@ struct TsSkinLoadTarget {
   std::unique_ptr<TBitmap>& Master;
   TsSkinData& Data;
   TsSkinManager* Manager = nullptr;
+  // Pixels of the pictures decoded so far, against the skin's bound of all pictures.
+  std::int64_t PixelsLoaded = 0;
 };
 
 // Where a skin comes from: a folder (Ini and Read) or a stored skin; Common are the common
@@ -46,7 +50,8 @@ void LoadGeneralData(TsSkinLoadTarget& target, const TsSkinSource& source);
 void ApplyHueOffset(TsSkinLoadTarget& target, int hueOffset);
 void ApplySaturation(TsSkinLoadTarget& target, int saturation);
 
-// Decodes a BMP file's bytes into a 24-bit bitmap; nullptr when damaged or too large.
+// Decodes a BMP file's bytes into a 24-bit bitmap; nullptr when damaged or larger than one
+// skin image may be.
 std::shared_ptr<TBitmap> DecodeSkinBitmap(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kw

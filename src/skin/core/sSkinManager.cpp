@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
+#include <string_view>
 
 #include "base/Exceptions.h"
 #include "base/FileUtils.h"
@@ -42,16 +44,29 @@ class TLoadingFlag {
   ~TLoadingFlag() { SkinLoading = false; }
 };
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+// A skin file's bytes; nullopt when it is missing, cannot be read or is larger than maxBytes
+// (then it is never read into memory).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
   if (!FileExists(path)) return std::nullopt;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+    if (file.Size() > maxBytes) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<size_t>(file.Size()));
     if (!bytes.empty()) file.ReadBuffer(bytes.data(), bytes.size());
     return bytes;
   } catch (const Exception&) {
     return std::nullopt;
   }
+}
+
+TsSkinManager::TFileReader& FileReader() {
+  static TsSkinManager::TFileReader reader = ReadWholeFile;
+  return reader;
+}
+
+std::string LoadErrorText(const std::string& skinName, const std::exception& e) {
+  const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+  return "Skin \"" + skinName + "\" could not be loaded: " + (outOfMemory ? "out of memory" : e.what());
 }
 
 }  // namespace
@@ -80,6 +95,7 @@ void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
 
 TsSkinManager::TsSkinManager(TComponent* owner)
     : TComponent(owner), skinable_menus_(std::make_unique<TsSkinableMenus>(this)) {
+  Publish();
   if (!DefaultManager) {
     DefaultManager = this;
     if (IsNTFamily) {
@@ -89,6 +105,21 @@ TsSkinManager::TsSkinManager(TComponent* owner)
       }
     }
   }
+}
+
+void TsSkinManager::Publish() {
+  auto flag = [](bool value) { return static_cast<std::int32_t>(value); };
+  published_.AddOrd("Active", [this, flag] { return flag(active_); }, [this](std::int32_t v) { SetActive(v != 0); });
+  published_.AddOrd("IsDefault", [this, flag] { return flag(IsDefault()); },
+                    [this](std::int32_t v) { SetIsDefault(v != 0); });
+  published_.AddOrd("HueOffset", [this] { return hue_offset_; }, [this](std::int32_t v) { SetHueOffset(v); });
+  published_.AddOrd("Saturation", [this] { return saturation_; }, [this](std::int32_t v) { SetSaturation(v); });
+  published_.AddOrd("SkinnedPopups", [this, flag] { return flag(skinned_popups_); },
+                    [this](std::int32_t v) { SetSkinnedPopups(v != 0); });
+  published_.AddObject("AnimEffects", &anim_effects_);
+  published_.AddObject("CommonSections", &common_sections_);
+  published_.AddObject("InternalSkins", &internal_skins_);
+  published_.AddObject("MenuSupport", &menu_support_);
 }
 
 void TsSkinManager::AfterConstruction() {
@@ -121,8 +152,9 @@ void TsSkinManager::Loaded() {
 bool TsSkinManager::IsDefault() const { return DefaultManager == this; }
 
 void TsSkinManager::SetIsDefault(bool value) {
-  // A manager stops being the default only when another one takes over.
-  if (!value || DefaultManager == this) return;
+  // A manager stops being the default only when another one takes over; set otherwise, it
+  // becomes (or stays) the default and announces its skin, or its lack of one, anew.
+  if (!value && DefaultManager && DefaultManager != this) return;
   DefaultManager = this;
   if (!active_) {
     SendRemoveSkin();
@@ -292,6 +324,22 @@ const TsStoredSkin* TsSkinManager::CurrentStoredSkin() const {
   return index >= 0 ? internal_skins_.Items(index) : nullptr;
 }
 
+void TsSkinManager::SetFileReaderForTesting(TFileReader reader) {
+  FileReader() = reader ? std::move(reader) : TFileReader(ReadWholeFile);
+}
+
+void TsSkinManager::OpenSkinFolder(const std::string& folder) {
+  const std::string iniName = folder + "\\" + skinfile::OptionsFileName;
+  auto bytes = FileReader()(iniName, skinfile::MaxOptionsBytes);
+  if (!bytes) throw skinfile::ESkinTooLarge("its " + iniName + " cannot be read or is too large");
+  TStringList lines;
+  lines.SetText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  bytes.reset();
+  ini_ = std::make_unique<TMemIniFile>();
+  ini_->SetStrings(lines);
+  skin_data_.SkinPath = folder + "\\";
+}
+
 void TsSkinManager::LoadTables() {
   TsSkinLoadTarget target{*this, master_bitmap_, skin_data_, this};
   TsSkinSource source;
@@ -299,8 +347,13 @@ void TsSkinManager::LoadTables() {
   if (ini_) {
     source.Ini = ini_.get();
     const std::string path = skin_data_.SkinPath;
-    source.Read = [path](const std::string& name) {
-      return ReadWholeFile(name.find(':') != std::string::npos ? name : path + name);
+    auto bytesRead = std::make_shared<std::int64_t>(0);
+    source.Read = [path, bytesRead](const std::string& name) {
+      auto bytes = FileReader()(name.find(':') != std::string::npos ? name : path + name, skinfile::MaxImageFileBytes);
+      if (bytes && (*bytesRead += static_cast<std::int64_t>(bytes->size())) > skinfile::MaxSkinFileBytes)
+        throw skinfile::ESkinTooLarge("its files hold more than " + std::to_string(skinfile::MaxSkinFileBytes) +
+                                      " bytes");
+      return bytes;
     };
   } else {
     source.Stored = CurrentStoredSkin();
@@ -319,13 +372,33 @@ void TsSkinManager::EmptyTables() {
   UpdateCachedIndexes();
 }
 
+bool TsSkinManager::TryLoad(const std::string& folder) {
+  // Whatever fails (a malformed value, a bound of the skin, memory) makes the skin a broken
+  // one: it never stays half loaded and never reaches the caller.
+  try {
+    if (!folder.empty()) OpenSkinFolder(folder);
+    LoadTables();
+    ini_.reset();
+    return true;
+  } catch (const std::exception& e) {
+    if (last_load_error_.empty()) last_load_error_ = LoadErrorText(skin_name_, e);
+  } catch (...) {
+    if (last_load_error_.empty()) last_load_error_ = "Skin \"" + skin_name_ + "\" could not be loaded";
+  }
+  OutputDebugStringA((last_load_error_ + "\n").c_str());
+  ini_.reset();
+  EmptyTables();
+  skin_data_.SkinPath.clear();
+  return false;
+}
+
 void TsSkinManager::LoadSkin() {
   if (!active_) return;
   ini_.reset();
   last_load_error_.clear();
   const std::string folder = GetFullSkinDirectory() + skin_name_;
-  const std::string iniName = folder + "\\" + skinfile::OptionsFileName;
-  if (!FileExists(iniName)) {
+  const bool fromFolder = FileExists(folder + "\\" + skinfile::OptionsFileName);
+  if (!fromFolder) {
     skin_data_.SkinPath.clear();
     if (internal_skins_.Count() == 0) {
       EmptyTables();
@@ -334,42 +407,17 @@ void TsSkinManager::LoadSkin() {
     }
     // The name is set as a field: the load goes on with the stored skin, without a second load.
     if (internal_skins_.IndexOf(skin_name_) < 0) skin_name_ = internal_skins_.Items(0)->Name;
-  } else {
-    try {
-      ini_ = std::make_unique<TMemIniFile>(iniName);
-      skin_data_.SkinPath = folder + "\\";
-    } catch (const Exception&) {
-      ini_.reset();
-      skin_data_.SkinPath.clear();
-    }
   }
-  try {
-    LoadTables();
-    ini_.reset();
-    return;
-  } catch (const Exception& e) {
-    last_load_error_ = "Skin \"" + skin_name_ + "\" could not be loaded: " + e.Message();
-    OutputDebugStringA((last_load_error_ + "\n").c_str());
-  }
-  // A skin that failed never stays half loaded: a stored skin takes its place (the one of the
-  // same name when a folder failed), or the manager goes inactive.
-  const bool wasFolder = ini_ != nullptr;
-  ini_.reset();
-  EmptyTables();
-  skin_data_.SkinPath.clear();
+  if (TryLoad(fromFolder ? folder : std::string())) return;
+  // A skin that failed is replaced by a stored skin (the one of the same name when a folder
+  // failed), or the manager goes inactive.
   std::string fallback;
-  if (wasFolder && internal_skins_.IndexOf(skin_name_) >= 0) fallback = skin_name_;
-  else if (internal_skins_.Count() > 0 && (wasFolder || internal_skins_.Items(0)->Name != skin_name_))
+  if (fromFolder && internal_skins_.IndexOf(skin_name_) >= 0) fallback = skin_name_;
+  else if (internal_skins_.Count() > 0 && (fromFolder || internal_skins_.Items(0)->Name != skin_name_))
     fallback = internal_skins_.Items(0)->Name;
   if (!fallback.empty()) {
     skin_name_ = fallback;
-    try {
-      LoadTables();
-      return;
-    } catch (const Exception& e) {
-      OutputDebugStringA(("Skin \"" + skin_name_ + "\" could not be loaded: " + e.Message() + "\n").c_str());
-      EmptyTables();
-    }
+    if (TryLoad(std::string())) return;
   }
   SetActive(false);
 }

@@ -9,9 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/PublishedProps.h"
 #include "base/StringList.h"
 #include "gui/Bitmap.h"
 #include "gui/Component.h"
@@ -85,7 +89,10 @@ class TacAnimEffects : public TPersistent {
   TacPageChange page_change_;
 };
 
-class TsSkinManager : public TComponent, public TsSkinTables {
+// Its published settings are reachable by name too (base/PublishedProps): the ordinal Active,
+// IsDefault, HueOffset, Saturation and SkinnedPopups, the objects AnimEffects, CommonSections,
+// InternalSkins and MenuSupport.
+class TsSkinManager : public TComponent, public TsSkinTables, public IPublished {
  public:
   explicit TsSkinManager(TComponent* owner);
   ~TsSkinManager() override;
@@ -122,6 +129,8 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   // Asked once per popup menu for its extra line.
   TacGetExtraLineData OnGetMenuExtraLineData;
 
+  const TPublishedProps& PublishedProps() const override { return published_; }
+
   // The skinned menus of this manager; nullptr only while it is made or freed.
   TsSkinableMenus* SkinableMenus() { return skinable_menus_.get(); }
 
@@ -139,8 +148,9 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   std::string GetSkinNames(TStrings& list);
 
   // Loads the skin named SkinName: from its folder, else from the stored skin of that name. A
-  // skin that fails to load leaves the tables empty, falls back to the first stored skin (or
-  // switches the manager off) and is logged.
+  // skin that fails to load for any reason (a malformed value, one of the bounds of what a skin
+  // may cost, memory) leaves the tables empty, falls back to a stored skin (or switches the
+  // manager off) and is logged; nothing of the failure reaches the caller.
   void LoadSkin();
   std::string GetFullSkinDirectory() const;
   void FreeMasks();
@@ -156,14 +166,24 @@ class TsSkinManager : public TComponent, public TsSkinTables {
 
   // The folder the program runs from, for tests (empty: the executable's folder).
   static void SetAppFolderForTesting(const std::string& folder);
+  // Reads a skin file of at most maxBytes (nullopt: missing, unreadable or larger). Tests put
+  // another in place of the real one; an empty reader puts the real one back.
+  using TFileReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path,
+                                                                            std::int64_t maxBytes)>;
+  static void SetFileReaderForTesting(TFileReader reader);
 
  protected:
   void Loaded() override;
 
  private:
+  void OpenSkinFolder(const std::string& folder);
   void LoadTables();
+  // One attempt at a load (from the folder, or the stored skin when it is empty); false and
+  // empty tables when it failed.
+  bool TryLoad(const std::string& folder);
   void EmptyTables();
   void ReloadForColours();
+  void Publish();
   const TsStoredSkin* CurrentStoredSkin() const;
 
   std::unique_ptr<TsSkinableMenus> skinable_menus_;
@@ -182,6 +202,7 @@ class TsSkinManager : public TComponent, public TsSkinTables {
   bool skinned_popups_ = true;
   std::string last_load_error_;
   TWindowHook hook_;
+  TPublishedProps published_;
 };
 
 // The manager skin states follow when they have none of their own; nullptr when none exists.
