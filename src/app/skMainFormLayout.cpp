@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "app/Pictures.h"
 #include "app/ProgramSkin.h"
 #include "app/skMainForm.h"
+#include "gui/GdiHandle.h"
 #include "gui/JpegImage.h"
 #include "skin/core/sGraphUtils.h"
 
@@ -56,10 +58,25 @@ void UseFont(TControl* control, const char* name, int height) {
   control->Font()->SetHeight(height);
 }
 
+// The skinned header writes a caption 4 pixels in from the column's left and stops 8 short of
+// its right, breaking it between words and showing the first line only.
+constexpr int kHeaderCaptionMargins = 4 + 8;
+
+// The width a column needs to show its caption on one line in the list's font.
+int CaptionWidth(TCustomListView* list, const char* caption) {
+  TMemoryDC measure;
+  TSelectedObject font(measure.Get(), list->Font()->Handle());
+  SIZE size{};
+  GetTextExtentPoint32A(measure.Get(), caption, static_cast<int>(std::strlen(caption)), &size);
+  return size.cx + kHeaderCaptionMargins;
+}
+
+// A column takes its designed width, or more where the font is wider than the one it was
+// designed for (Wine's Tahoma is), so that "Free Space" never shows as "Free".
 TListColumn* AddColumn(TCustomListView* list, const char* caption, int width = -1) {
   TListColumn* column = list->Columns()->Add();
   column->SetCaption(caption);
-  if (width >= 0) column->SetWidth(width);
+  if (width >= 0) column->SetWidth(std::max(width, CaptionWidth(list, caption)));
   return column;
 }
 

@@ -529,4 +529,32 @@ TEST_F(MainWindow, TheDiskListsCheckBoxesSitOnTheMiddleOfTheirRows) {
   EXPECT_TRUE(RunUntil([&] { return !Ticked(disks, ticked); }));
 }
 
+// The header breaks a caption between words and shows its first line only: a column as narrow as
+// designed showed "Free Space" as "Free" in a font a few pixels wider than the designed one.
+TEST_F(MainWindow, TheDiskListsHeaderShowsEveryCaptionWhole) {
+  kw::TsListView* disks = form->lvDisks;
+  const HWND header = disks->HeaderHandle();
+  ASSERT_TRUE(Painted(disks));
+  ASSERT_TRUE(RunUntil([&] { return !GetUpdateRect(header, nullptr, FALSE); }));
+  HDC measure = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(measure, disks->Font()->Handle());
+  HDC dc = GetDC(header);
+  for (int column = 0; column < 4; ++column) {
+    const std::string caption = disks->Columns()->Items(column)->Caption();
+    SIZE text{};
+    GetTextExtentPoint32A(measure, caption.c_str(), static_cast<int>(caption.size()), &text);
+    RECT item{};
+    SendMessageA(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&item));
+    int inkRight = item.left;  // right of the caption's last dark pixel
+    for (int y = item.top; y < item.bottom; ++y)
+      for (int x = item.left + 2; x < item.right - 2; ++x)
+        if (GetRValue(GetPixel(dc, x, y)) < 0x60) inkRight = std::max<int>(inkRight, x + 1);
+    // A few pixels of a last letter may be too faint to count; a cut caption lacks a whole word.
+    EXPECT_GE(inkRight, item.left + 4 + text.cx - 8) << caption << " is cut";
+  }
+  ReleaseDC(header, dc);
+  SelectObject(measure, oldFont);
+  DeleteDC(measure);
+}
+
 }  // namespace
