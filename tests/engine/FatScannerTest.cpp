@@ -372,9 +372,19 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
   host_.OnFound = [&](const std::string&) {
     if (host_.Found.size() == 1) {
       // A window busy painting its scan step: the scan goes on meanwhile, to 4 096 files ahead
-      // of it (waited for, up to 10 s) and on to its bound.
-      for (int ms = 0; ms < 10000 && size_t(host_.List.Count()) < 4096 + host_.Found.size(); ++ms)
+      // of it and on to its bound. Waited for until it gets there or stands still for 2 s, held
+      // by its bound: a slow build on a loaded machine may take long, but it does not stop.
+      auto lastChange = std::chrono::steady_clock::now();
+      for (int32_t seen = host_.List.Count(); size_t(seen) < 4096 + host_.Found.size();) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = std::chrono::steady_clock::now();
+        if (host_.List.Count() != seen) {
+          seen = host_.List.Count();
+          lastChange = now;
+        } else if (now - lastChange > std::chrono::seconds(2)) {
+          break;
+        }
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const size_t added = size_t(host_.List.Count());
