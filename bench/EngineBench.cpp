@@ -11,8 +11,8 @@
 // The cold figures and the times are this process's run; the warm figures come from the same
 // run done again by a fresh process of this program (--warm) with its code paged in first:
 // all the memory the run takes, and none of the code it pages in.
-// Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned; 1 when
-// files could not be recovered whole.
+// Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned or read
+// whole; 1 when files could not be recovered whole.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -191,7 +191,10 @@ TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std:
   notePeak();
   run.ScanSeconds = Seconds(scanStart);
   if (problems.Report()) {
-    std::cerr << "engine-bench: a volume could not be scanned\n";
+    for (const kw::TVolumeReadErrors& volume : kw::UndeleteMaster->ScanReadErrors())
+      std::cerr << "engine-bench: drive " << volume.DriveLetter << ": could not be read whole, " << volume.FilesFound
+                << " file(s) found on it\n";
+    std::cerr << "engine-bench: a volume could not be scanned whole\n";
     run.Exit = 2;
     return run;
   }

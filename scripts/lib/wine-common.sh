@@ -49,7 +49,9 @@ kw_map_drive() {
     dir="$WINEPREFIX/kw-drives/$letter"
     kw_unmount_folder "$dir"
     mkdir -p "$dir"; rm -f "$dir/volume.img"
-    if kw_mount_image "$image" "$dir"; then
+    # A slot image (slot-X.img, scripts/make-test-volumes) is written by the tests through the
+    # drive: the mount would show it read-only, so it keeps the plain folder.
+    if [[ "$(basename "$image")" != slot-*.img ]] && kw_mount_image "$image" "$dir"; then
       ln -sfn "$dir/volume.img" "$WINEPREFIX/dosdevices/$letter::"
       ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
       return 0

@@ -1,6 +1,7 @@
 #include "app/FoundFilesView.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -75,12 +76,35 @@ bool NameFilterMasks(const std::string& Text, std::string& Masks) {
   return true;
 }
 
-std::string ScanCompletionText(int32_t FilesFound, const std::vector<std::string>& Problems) {
+namespace {
+
+// Up to Most of Lines, one a line after a line break, and how many of Total were left out.
+std::string FirstLines(const std::vector<std::string>& Lines, size_t Most, size_t Total) {
+  std::string text;
+  const size_t shown = std::min(Lines.size(), Most);
+  for (size_t i = 0; i < shown; ++i) text += "\r\n" + Lines[i];
+  if (Total > shown) text += Format("\r\n... and %d more", static_cast<int32_t>(Total - shown));
+  return text;
+}
+
+}  // namespace
+
+std::string ScanCompletionText(int32_t FilesFound, const std::vector<TVolumeReadErrors>& Unread,
+                               const std::vector<std::string>& Problems) {
   std::string text = Format("Scan completed, %d file(s) found", FilesFound);
-  if (!Problems.empty()) text += "\r\n";
-  for (size_t i = 0; i < Problems.size() && i < MaxProblemLines; ++i) text += "\r\n" + Problems[i];
-  if (Problems.size() > MaxProblemLines)
-    text += Format("\r\n... and %d more", static_cast<int32_t>(Problems.size() - MaxProblemLines));
+  for (const TVolumeReadErrors& volume : Unread) {
+    text += Format("\r\n\r\nDrive %s: could not be read whole; %d file(s) were still found on it:",
+                   std::string(1, volume.DriveLetter), volume.FilesFound);
+    text += FirstLines(volume.Lines, MaxReadErrorLines, static_cast<size_t>(volume.Count));
+  }
+  const auto saidAbove = [&](const std::string& line) {
+    return std::ranges::any_of(Unread, [&](const TVolumeReadErrors& volume) {
+      return std::ranges::find(volume.Lines, line) != volume.Lines.end();
+    });
+  };
+  std::vector<std::string> others;
+  std::ranges::copy_if(Problems, std::back_inserter(others), [&](const std::string& line) { return !saidAbove(line); });
+  if (!others.empty()) text += "\r\n" + FirstLines(others, MaxProblemLines, others.size());
   return text;
 }
 

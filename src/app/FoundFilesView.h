@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/UndeleteClasses.h"
 #include "engine/UndeleteTypes.h"
 
 namespace kw {
@@ -23,11 +24,15 @@ std::string ScanRootOfCaption(const std::string& Caption);
 // between them) rewritten as patterns.
 bool NameFilterMasks(const std::string& Text, std::string& Masks);
 
-// The text of the box that ends a scan: "Scan completed, <n> file(s) found", then, after a
-// blank line, what went wrong on the way, one line each; beyond MaxProblemLines a last line
+// The text of the box that ends a scan: "Scan completed, <n> file(s) found"; then, after a
+// blank line each, every drive that could not be read whole, with the files still found on it
+// and its first MaxReadErrorLines error lines; then the other things that went wrong on the way
+// (Problems, the drives' error lines left out), one line each. Beyond either limit a last line
 // says how many more there were.
 inline constexpr size_t MaxProblemLines = 10;
-std::string ScanCompletionText(int32_t FilesFound, const std::vector<std::string>& Problems);
+inline constexpr size_t MaxReadErrorLines = 3;
+std::string ScanCompletionText(int32_t FilesFound, const std::vector<TVolumeReadErrors>& Unread,
+                               const std::vector<std::string>& Problems);
 
 // "Total <size> in <count> file(s) selected".
 std::string SelectionText(int64_t Size, int32_t Count);

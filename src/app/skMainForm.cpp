@@ -104,6 +104,10 @@ void TfrmMainFormSk::sTabSheet2Resize(TObject*) {
   FitFilterRow();
 }
 
+// The steps move by their buttons alone: a tab click is refused before the tab strip shows
+// another step chosen.
+void TfrmMainFormSk::pcMainViewChanging(TObject*, bool& AllowChange) { AllowChange = false; }
+
 void TfrmMainFormSk::pcMainViewChange(TObject*) { pcMainView->SetActivePageIndex(Step); }
 
 void TfrmMainFormSk::ShowStep(int step, TWindowState state) {

@@ -137,6 +137,7 @@ class TfrmMainFormSk : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void sTabSheet1Show(TObject* Sender);
   void sTabSheet2Resize(TObject* Sender);
+  void pcMainViewChanging(TObject* Sender, bool& AllowChange);
   void pcMainViewChange(TObject* Sender);
   void btnGotoStep1Click(TObject* Sender);
   void btnGotoStep1_1Click(TObject* Sender);
@@ -253,6 +254,7 @@ class TfrmMainFormSk : public TForm {
   void ToggleTick(int Row);
   std::atomic<TScanChannel::TSession> ScanSession{0};
   std::vector<std::string> ScanProblems;      // what went wrong in this scan session
+  std::vector<TVolumeReadErrors> UnreadVolumes;  // the drives it could not read whole
   std::unordered_set<PFileInfo> FolderNodes;  // folder entries that have their node in tvDirs
   // Found files change the list's row count; it is set once for all that arrive together, by a
   // call queued behind them, as setting it costs the list view a relayout each time.

@@ -130,6 +130,7 @@ void TfrmMainFormSk::CreateComponents() {
 
   pcMainView = PlaceAligned<TsPageControl>(this, this, "pcMainView", alClient, 0);
   UseFont(pcMainView, "Arial", -16);
+  pcMainView->OnChanging = TTabChangingEvent(this, &TfrmMainFormSk::pcMainViewChanging);
   pcMainView->OnChange = TNotifyEvent(this, &TfrmMainFormSk::pcMainViewChange);
   CreateStep1();
   CreateStep2();

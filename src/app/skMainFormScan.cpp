@@ -80,9 +80,15 @@ void TfrmMainFormSk::StartScanSession(const TScanMask& Mask, uint8_t Operation) 
   LogJournal->Log(mtInformation, "New scan session started");
   const TScanChannel::TSession session = ScanSession = ScanChannel.BeginSession();
   ScanProblems.clear();
+  UnreadVolumes.clear();
   UndeleteMaster->SetOnFileFound([this](const std::string& path, PFileInfo entry) { EngineFileFound(path, entry); });
   UndeleteMaster->SetOnScanComplete([this, session](int32_t found) {
-    ScanChannel.Post(session, [this, found] { EngineScanComplete(found); });
+    // Read here, on the thread that ends the scan: by the time the call arrives, another scan
+    // may have begun.
+    ScanChannel.Post(session, [this, found, unread = UndeleteMaster->ScanReadErrors()] {
+      UnreadVolumes = unread;
+      EngineScanComplete(found);
+    });
   });
   UndeleteMaster->SetOnScanProgress([this, session](int32_t percent) {
     ScanChannel.Post(session, [this, percent] { EngineScanProgress(percent); });
@@ -119,9 +125,12 @@ void TfrmMainFormSk::EngineScanComplete(int32_t FilesFound) {
   EngineScanProgress(100);
   btnAbortScan->SetEnabled(false);
   btnRecover->SetEnabled(true);
-  const std::string text = ScanCompletionText(FilesFound, ScanProblems);
+  const std::string text = ScanCompletionText(FilesFound, UnreadVolumes, ScanProblems);
+  // A drive that could not be read whole is no clean scan: its box warns.
+  const UINT icon = UnreadVolumes.empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
   ScanProblems.clear();
-  Application->MessageBox(text, "Information", MB_ICONINFORMATION);
+  UnreadVolumes.clear();
+  Application->MessageBox(text, "Information", icon);
 }
 
 void TfrmMainFormSk::JournalLog(TMessageType Level, const std::string& Line) {

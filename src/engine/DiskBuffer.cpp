@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/UndeleteErr.h"
 #include "sys/Drives.h"
@@ -140,6 +141,22 @@ void TDiskBuffer::DropCache(uint32_t SlotBytes) {
 uint32_t TDiskBuffer::ReadAt(int64_t Offset, void* Buffer, uint32_t Count) {
   Seek(Offset);  // a failed seek makes the read fail
   return Read(Buffer, Count);
+}
+
+uint64_t ReadableSectors(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes) {
+  std::vector<uint8_t> sector(SectorBytes);
+  const auto readable = [&](uint64_t n) {
+    return Disk.ReadAt(static_cast<int64_t>(n * SectorBytes), sector.data(), SectorBytes) == SectorBytes;
+  };
+  if (Sectors == 0 || readable(Sectors - 1)) return Sectors;
+  // Sector Sectors - 1 is not there; the disk ends after the last sector that is.
+  uint64_t there = 0, missing = Sectors - 1;
+  if (!readable(0)) return 0;
+  while (missing - there > 1) {
+    const uint64_t middle = there + (missing - there) / 2;
+    (readable(middle) ? there : missing) = middle;
+  }
+  return missing;
 }
 
 }  // namespace kw

@@ -78,4 +78,9 @@ class TDiskBuffer {
   TSlot B_;                 // the one before it
 };
 
+// How many of a volume's first Sectors sectors of SectorBytes the disk gives: Sectors when it
+// gives the last of them, else where it ends, found by halving (the sectors of a disk that ends
+// early can be read up to its end and none after it).
+uint64_t ReadableSectors(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes);
+
 }  // namespace kw

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/DateTime.h"
+#include "base/Format.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "sys/Clock.h"
@@ -306,6 +307,7 @@ int32_t TFatScanner::Scan() {
       ++FolderClusters_[Kept->FirstCluster];
     }
   }
+  CheckVolumeEnd(*Disk_, Geometry_->TotalSectors, Geometry_->BytesPerSector);
   ScanFolder(RootEntry_);
   uint32_t LastReport = sys::TickCount();
   for (size_t i = 0; i < Folders_.size(); ++i) {
@@ -322,6 +324,15 @@ int32_t TFatScanner::Scan() {
                        std::string(1, DriveLetter()), TooDeepFolders_, MaxPathDepth);
   }
   return SetEngineError(ERR_NO_ERROR);
+}
+
+void TFatScanner::ReportUnreadCluster(PFileInfo Folder, uint64_t Offset) {
+  std::string Path;
+  {
+    TEngineGuard Guard(EngineLock());
+    Path = GetEntryFullPath(Folder);
+  }
+  ReportReadError(Format("the folder %s\\ could not be read at offset $%.16x", Path, Offset));
 }
 
 TFatRecord* TFatScanner::FolderRecord(PFileInfo Folder) const {
@@ -353,7 +364,8 @@ void TFatScanner::ScanFolder(PFileInfo Folder) {
   uint64_t Position = 0;
   while (Position < Walk.Length() && !Stopped && !FolderLimitReached_) {
     const std::optional<ByteView> Raw = Walk.EntryAt(Position);
-    if (!Raw) {  // an unreadable cluster: go on with the next one
+    if (!Raw) {  // an unreadable cluster: said, and the walk goes on with the next one
+      ReportUnreadCluster(Folder, Walk.VolumeOffset(Position));
       LongName.clear();
       Position = Walk.NextCluster(Position);
       continue;

@@ -98,6 +98,7 @@ class TFatScanner : public TScanner {
   void ScanFolder(PFileInfo Folder);
   void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName,
                  uint64_t EntryOffset);
+  void ReportUnreadCluster(PFileInfo Folder, uint64_t Offset);
   bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
   void ReleasePending(PFileInfo Folder);
   TFatRecord* FolderRecord(PFileInfo Folder) const;

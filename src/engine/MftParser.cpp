@@ -138,8 +138,13 @@ std::optional<uint32_t> TMftParser::RecordAt(int64_t Offset) const {
 
 std::vector<uint8_t> TMftParser::ReadRecord(int64_t Offset) {
   std::vector<uint8_t> record(RecordSize_, 0);
+  LastReadFailed_ = false;
   if (RecordSize_ == 0 || Offset < 0) return {};
-  if (Disk_.ReadAt(Offset, record.data(), RecordSize_) < RecordSize_ || !ApplyFixups(record)) return {};
+  if (Disk_.ReadAt(Offset, record.data(), RecordSize_) < RecordSize_) {
+    LastReadFailed_ = true;
+    return {};
+  }
+  if (!ApplyFixups(record)) return {};
   return record;
 }
 

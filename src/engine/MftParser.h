@@ -74,6 +74,8 @@ class TMftParser {
   // The record at that offset parsed (ParseOnlyDeletedBase: deleted base records only). Valid
   // tells whether a readable record stood there, also when the flags refused it.
   std::unique_ptr<TNtfsFileInfo> ParseRecord(uint32_t Flags, bool& Valid, int64_t Offset);
+  // Whether the last record read found the disk unreadable there (not merely no record).
+  bool LastReadFailed() const { return LastReadFailed_; }
   // The runs of a non-resident attribute, clipped to the volume.
   TRunList ParseRuns(const TAttribute& Attr) const;
 
@@ -120,6 +122,7 @@ class TMftParser {
 
   TDiskBuffer& Disk_;
   bool Valid_ = false;
+  bool LastReadFailed_ = false;
   std::vector<uint8_t> Boot_;  // the first 92 bytes of the boot sector
   uint32_t BytesPerSector_ = 0;
   uint32_t ClusterSize_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Format.h"
 #include "base/TextUtils.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteErr.h"
@@ -85,9 +86,12 @@ int32_t TNtfsScanner::Scan() {
   OpenBitmap();
   const int64_t total = Parser_->MftSize();
   const uint32_t recordSize = Parser_->RecordSize(), clusterSize = Parser_->ClusterSize();
+  CheckVolumeEnd(*Disk_, Parser_->ClusterCount() * (clusterSize / Parser_->BytesPerSector()),
+                 Parser_->BytesPerSector());
   int64_t done = 0;
   uint32_t lastReport = sys::TickCount();
   int32_t code = ERR_NO_ERROR;
+  TUnreadStretch unread;
   for (const TRun& run : Parser_->MftRuns()) {
     if (run.LCN == SparseLcn || code != ERR_NO_ERROR || done >= total) continue;
     const int64_t end = (run.LCN + static_cast<int64_t>(run.Length)) * clusterSize;
@@ -98,16 +102,27 @@ int32_t TNtfsScanner::Scan() {
       }
       bool readable = false;
       auto info = Parser_->ParseRecord(ParseOnlyDeletedBase, readable, pos);
-      if (info && !info->Directory) ScanRecord(std::move(info));
+      if (Parser_->LastReadFailed()) {
+        if (!unread.Extend(pos, recordSize)) ReportUnread(unread.Restart(pos, recordSize));
+      } else if (info && !info->Directory) {
+        ScanRecord(std::move(info));
+      }
       if (sys::TickCount() - lastReport >= kProgressEveryMs) {
         Host().DoScanProgress(done + recordSize, total);
         lastReport = sys::TickCount();
       }
     }
   }
+  ReportUnread(unread);
   FolderMap_.clear();
   CloseBitmap();
   return code;
+}
+
+void TNtfsScanner::ReportUnread(const TUnreadStretch& Stretch) {
+  if (Stretch.Bytes == 0) return;
+  ReportReadError(Format("%d bytes of the master file table could not be read at offset $%.16x", Stretch.Bytes,
+                         Stretch.Offset));
 }
 
 void TNtfsScanner::ScanRecord(std::unique_ptr<TNtfsFileInfo> Info) {

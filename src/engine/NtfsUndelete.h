@@ -60,6 +60,21 @@ class TNtfsScanner : public TScanner {
   TMftParser* Parser() const { return Parser_.get(); }
 
  private:
+  // Bytes of $MFT in a row that the disk would not give: reported once as a whole.
+  struct TUnreadStretch {
+    int64_t Offset = 0;
+    int64_t Bytes = 0;
+    // Takes in the Size bytes at At when they follow on (or start the stretch); false else.
+    bool Extend(int64_t At, int64_t Size) {
+      if (Bytes != 0 && Offset + Bytes != At) return false;
+      if (Bytes == 0) Offset = At;
+      Bytes += Size;
+      return true;
+    }
+    // Starts anew at At and returns the stretch before.
+    TUnreadStretch Restart(int64_t At, int64_t Size) { return std::exchange(*this, {At, Size}); }
+  };
+  void ReportUnread(const TUnreadStretch& Stretch);
   void OpenBitmap();
   void CloseBitmap();
   void ScanRecord(std::unique_ptr<TNtfsFileInfo> Info);

@@ -98,6 +98,11 @@ void TScanner::RunPasses(TThread& Worker) {
   const uint8_t Op = Op_;
   int32_t Code = ERR_NO_ERROR;
   TooDeepFiles_ = 0;
+  FilesFound_ = 0;
+  {
+    std::lock_guard Guard(ReadErrorsLock_);
+    ReadErrors_ = TVolumeReadErrors();
+  }
   // A pass that throws (memory runs out in the 32-bit program first) ends this volume with
   // its error; the session goes on with the next one as after any failed pass.
   if (Op == OP_SCAN || Op == OP_SCAN_AND_SECOND_PASS) {
@@ -112,12 +117,50 @@ void TScanner::RunPasses(TThread& Worker) {
     LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d deleted file(s) lie under more than %d folders and are not listed",
                        std::string(1, DriveLetter_), TooDeepFiles_, MaxPathDepth);
   }
+  LogUnloggedReadErrors();
   PassesEnded();
   FlushFound();
   PassThread_ = nullptr;
   Stopped = true;
   if (Op != OP_NONE && !Killed) Host_.ScanNextDisk(this);
   Op_ = OP_NONE;
+}
+
+void TScanner::ReportReadError(const std::string& What) {
+  const std::string Line = Format("Disk [-%s-]: ", std::string(1, DriveLetter_)) + What;
+  {
+    std::lock_guard Guard(ReadErrorsLock_);
+    if (++ReadErrors_.Count > MaxLoggedReadErrors) return;
+    ReadErrors_.Lines.push_back(Line);
+  }
+  if (LogJournal) LogJournal->LogFmt(mtError, "%s", Line);
+}
+
+void TScanner::LogUnloggedReadErrors() {
+  std::string Line;
+  {
+    std::lock_guard Guard(ReadErrorsLock_);
+    if (ReadErrors_.Count <= MaxLoggedReadErrors) return;
+    Line = Format("Disk [-%s-]: %d more part(s) of the volume could not be read", std::string(1, DriveLetter_),
+                  ReadErrors_.Count - MaxLoggedReadErrors);
+    ReadErrors_.Lines.push_back(Line);
+  }
+  if (LogJournal) LogJournal->LogFmt(mtError, "%s", Line);
+}
+
+void TScanner::CheckVolumeEnd(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes) {
+  const uint64_t Readable = ReadableSectors(Disk, Sectors, SectorBytes);
+  if (Readable == Sectors) return;
+  ReportReadError(Format("the volume is cut short: its boot sector gives %d bytes, the disk holds %d",
+                         int64_t(Sectors * SectorBytes), int64_t(Readable * SectorBytes)));
+}
+
+TVolumeReadErrors TScanner::ReadErrors() const {
+  std::lock_guard Guard(ReadErrorsLock_);
+  TVolumeReadErrors Errors = ReadErrors_;
+  Errors.DriveLetter = DriveLetter_;
+  Errors.FilesFound = FilesFound_;
+  return Errors;
 }
 
 void TScanner::Kill() {
@@ -141,6 +184,7 @@ void TScanner::NotifyScanStart() {
 void TScanner::MarshalFileFound(PFileInfo Value) {
   const PFileInfo Entry = Value == ENTRY_ADD_FAILED ? nullptr : List().CheckEntry(Value);
   if (!Entry) return;
+  ++FilesFound_;
   if (IsMainThread() || !PassThread_) {
     NotifyFileFound({Entry});
     return;

@@ -62,6 +62,14 @@ class TScannerHost {
 
 using TScannerClass = std::unique_ptr<TScanner> (*)(char DriveLetter, TScannerHost& Host);
 
+// What a scan pass could not read of its volume, and what it found all the same.
+struct TVolumeReadErrors {
+  char DriveLetter = 0;
+  int32_t Count = 0;               // parts of the volume that could not be read
+  std::vector<std::string> Lines;  // the error lines logged for them, as the log has them
+  int32_t FilesFound = 0;          // files the pass found on the volume
+};
+
 class TScanner {
  public:
   TScanner(char DriveLetter, TScannerHost& Host);
@@ -96,6 +104,8 @@ class TScanner {
   int32_t ReadVolumeInfo();
   // The scan filter, and the scan roots when the request names folders.
   bool PassesFilter(const TFileInfo& Entry);
+  // What the last pass could not read; Count 0 when it read all it needed.
+  TVolumeReadErrors ReadErrors() const;
 
   char DriveLetter() const { return DriveLetter_; }
   uint8_t FsType() const { return FsType_; }
@@ -119,6 +129,9 @@ class TScanner {
   static constexpr size_t FoundBatchSize = 256;
   static constexpr uint32_t FoundBatchMs = 50;
   static constexpr int MaxBatchesInFlight = 16;
+  // Read errors logged one by one in a pass; a volume in pieces has more than anybody reads,
+  // and the rest are counted in one last line.
+  static constexpr int32_t MaxLoggedReadErrors = 20;
 
  protected:
   // After a file entry was added (Value is what the add returned): it goes into the view and is
@@ -127,6 +140,11 @@ class TScanner {
   // Hands the files found so far to the GUI thread and waits until every batch has been
   // delivered there. A pass ends with it, before the master hears of the end.
   void FlushFound();
+  // A part of the volume the pass needed could not be read: an error of this volume, logged
+  // as "Disk [-<letter>-]: " + What.
+  void ReportReadError(const std::string& What);
+  // Reports a volume whose boot sector gives it more sectors than the disk holds.
+  void CheckVolumeEnd(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes);
 
   uint8_t FsType_ = FS_UNKNOWN;
   int64_t TotalSize_ = 0;
@@ -146,6 +164,7 @@ class TScanner {
   void PostFoundBatch();
   void DeliverFound(const std::vector<PFileInfo>& Batch);
   void JoinWorker();
+  void LogUnloggedReadErrors();
 
   const char DriveLetter_;
   TScannerHost& Host_;
@@ -162,6 +181,11 @@ class TScanner {
   std::mutex FoundLock_;
   std::condition_variable FoundDelivered_;
   int BatchesInFlight_ = 0;  // queued for the GUI thread, not delivered yet
+
+  // The last pass's read errors (its worker writes them, anybody may read them) and files.
+  mutable std::mutex ReadErrorsLock_;
+  TVolumeReadErrors ReadErrors_;
+  std::atomic<int32_t> FilesFound_{0};
 };
 
 // A read-only stream of one found entry's data, read through a volume reader: the one given,

@@ -315,6 +315,7 @@ int32_t TUndeleteMaster::StartScan(const TScanMask& Mask, uint8_t Op) {
     ScanFilter_ = Mask.Filter;
     CompileScanMasks(ScanFilter_.Masks);
     StopScanRequested_ = false;
+    ScanReadErrors_.clear();
     Scanning_ = true;
   }
   MasterList->ResetFileCount();
@@ -326,6 +327,11 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
   if (Finished && IsFatalError(Finished->LastError())) {
     TakeEngineError();
     Log(mtError, "Couldn't scan disk [-%s-]: %s", Finished->DriveLetter(), ErrorName(Finished->LastError()));
+  }
+  if (Finished) {
+    TVolumeReadErrors errors = Finished->ReadErrors();
+    std::lock_guard guard(Lock_);
+    if (errors.Count > 0) ScanReadErrors_.push_back(std::move(errors));
   }
   for (;;) {
     char letter = 0;
@@ -374,6 +380,11 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     if (!IsFatalError(code)) return;  // its worker comes back here
     Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
   }
+}
+
+std::vector<TVolumeReadErrors> TUndeleteMaster::ScanReadErrors() const {
+  std::lock_guard guard(Lock_);
+  return ScanReadErrors_;
 }
 
 void TUndeleteMaster::StopScan() {

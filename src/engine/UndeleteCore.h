@@ -166,6 +166,9 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   int32_t ScannerCount() const;
   // The scanner at Index, nil outside the list. Valid until the next RefreshDisks.
   TScanner* Scanner(int32_t Index) const;
+  // The volumes of the last scan that could not be read whole, in the order scanned; each
+  // with the error lines logged for it and the files still found on it.
+  std::vector<TVolumeReadErrors> ScanReadErrors() const;
   // The scan name patterns compiled from the last request's masks.
   const TStringList& ScanPatterns() const { return ScanRegex_.Masks; }
 
@@ -253,6 +256,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   TStringList DriveQueue_;
   TFileFilter ScanFilter_;
   TRegExCalc ScanRegex_;
+  std::vector<TVolumeReadErrors> ScanReadErrors_;
 
   TFileFilter FilterRequest_;
 

@@ -11,6 +11,13 @@
 
 namespace kw {
 
+namespace {
+
+// The application whose thread the message hook watches.
+TApplication* hooked_application = nullptr;
+
+}  // namespace
+
 template <>
 TApplication* TGlobalInstance<TApplication>::Get() const {
   static bool ended = false;
@@ -56,16 +63,42 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
   SetWakeMainThread([wnd, pending = wake_pending_] {
     if (!pending->exchange(true)) PostMessageA(wnd, WM_KW_WAKEUP, 0, 0);
   });
+  hooked_application = this;
+  message_hook_ = SetWindowsHookExA(WH_GETMESSAGE, &TApplication::MessageTaken, nullptr, GetCurrentThreadId());
 }
 
 namespace {
 
 // The timer that runs queued calls behind waiting input and painting.
 constexpr UINT_PTR kWakeTimer = 0x4B57;
+// The longest queued calls wait behind input and painting: a stream of either, such as a window
+// resized without pause, would otherwise hold them back for as long as it lasts, and with them
+// a scan that waits for the window.
+constexpr DWORD kLongestCallWaitMs = 50;
+// The wake-up's WParam that runs the calls whatever waits.
+constexpr WPARAM kRunNow = 1;
 
 }  // namespace
 
+LRESULT CALLBACK TApplication::MessageTaken(int code, WPARAM wparam, LPARAM lparam) {
+  TApplication* app = hooked_application;
+  if (code == HC_ACTION && wparam == PM_REMOVE && app && app->calls_deferred_ && !app->run_now_posted_ &&
+      GetTickCount() - app->deferred_at_ >= kLongestCallWaitMs) {
+    app->run_now_posted_ = true;
+    PostMessageA(app->handle_, WM_KW_WAKEUP, kRunNow, 0);
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void TApplication::DeferQueuedCalls() {
+  if (!calls_deferred_) deferred_at_ = GetTickCount();
+  calls_deferred_ = true;
+  SetTimer(handle_, kWakeTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
 bool TApplication::RunQueuedCalls() {
+  calls_deferred_ = false;
+  run_now_posted_ = false;
   wake_pending_->store(false);  // calls queued from here on wake the thread again
   try {
     return CheckSynchronize();
@@ -77,6 +110,8 @@ bool TApplication::RunQueuedCalls() {
 }
 
 TApplication::~TApplication() {
+  if (message_hook_) UnhookWindowsHookEx(message_hook_);
+  hooked_application = nullptr;
   SetWakeMainThread(nullptr);
   DestroyComponents();  // the forms go while the window that owns theirs still stands
   DeallocateHWnd(handle_);
@@ -89,9 +124,10 @@ void TApplication::WndProc(TMessage& m) {
     case WM_KW_WAKEUP:
       // Posted messages come before input and painting: a thread that keeps queueing calls
       // would hold the clicks and the repaints back until it is done. While they wait, the
-      // calls run from a timer, whose message comes after them.
-      if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
-        SetTimer(handle_, kWakeTimer, USER_TIMER_MINIMUM, nullptr);
+      // calls run from a timer, whose message comes after them, or at the latest
+      // kLongestCallWaitMs later from a wake-up that runs them whatever waits (MessageTaken).
+      if (m.WParam != kRunNow && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
+        DeferQueuedCalls();
         return;
       }
       RunQueuedCalls();

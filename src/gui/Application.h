@@ -103,8 +103,17 @@ class TApplication : public TComponent {
   // Runs the calls other threads queued for this thread, wherever the loop runs them: calls
   // queued from then on wake the thread again. True when one ran.
   bool RunQueuedCalls();
+  // Leaves the queued calls behind the input and painting that wait.
+  void DeferQueuedCalls();
+  // Seen for every message the thread takes from its queue, in any loop: calls left behind for
+  // too long are woken with a message that comes before input and painting.
+  static LRESULT CALLBACK MessageTaken(int code, WPARAM wparam, LPARAM lparam);
 
   HWND handle_ = nullptr;
+  HHOOK message_hook_ = nullptr;
+  bool calls_deferred_ = false;  // a wake-up left the calls behind input and painting,
+  DWORD deferred_at_ = 0;        // at this tick count,
+  bool run_now_posted_ = false;  // and a wake-up that runs them whatever waits is on its way
   // Set while a wake-up is on its way: one is enough, however many calls are queued.
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   TCustomForm* main_form_ = nullptr;

@@ -47,14 +47,28 @@ TEST(NameFilterMasks, ShowAllTextsSetNoMaskOthersBecomePatterns) {
 }
 
 TEST(ScanCompletionText, TheCountThenWhatWentWrongAtMostTenLines) {
-  EXPECT_EQ(kw::ScanCompletionText(5, {}), "Scan completed, 5 file(s) found");
-  EXPECT_EQ(kw::ScanCompletionText(0, {"Disk [-q-] not found or can't be scanned"}),
+  EXPECT_EQ(kw::ScanCompletionText(5, {}, {}), "Scan completed, 5 file(s) found");
+  EXPECT_EQ(kw::ScanCompletionText(0, {}, {"Disk [-q-] not found or can't be scanned"}),
             "Scan completed, 0 file(s) found\r\n\r\nDisk [-q-] not found or can't be scanned");
   std::vector<std::string> problems;
   for (int i = 0; i < 12; ++i) problems.push_back("line " + std::to_string(i));
-  const std::string text = kw::ScanCompletionText(7, problems);
+  const std::string text = kw::ScanCompletionText(7, {}, problems);
   EXPECT_NE(text.find("\r\nline 9\r\n... and 2 more"), std::string::npos) << text;
   EXPECT_EQ(text.find("line 10"), std::string::npos);
+}
+
+TEST(ScanCompletionText, EachDriveNotReadWholeWithItsFirstErrorsAndTheFilesStillFound) {
+  const kw::TVolumeReadErrors e{'E', 2, {"Disk [-E-]: the volume is cut short", "Disk [-E-]: the folder E:\\ could not"}, 0};
+  const kw::TVolumeReadErrors f{'F', 9, {"f1", "f2", "f3", "f4"}, 12};
+  EXPECT_EQ(kw::ScanCompletionText(12, {e, f}, {"Disk [-E-]: the volume is cut short", "Disk [-q-] not found", "f4",
+                                                "Disk [-E-]: the folder E:\\ could not"}),
+            "Scan completed, 12 file(s) found\r\n"
+            "\r\nDrive E: could not be read whole; 0 file(s) were still found on it:"
+            "\r\nDisk [-E-]: the volume is cut short\r\nDisk [-E-]: the folder E:\\ could not\r\n"
+            "\r\nDrive F: could not be read whole; 12 file(s) were still found on it:"
+            "\r\nf1\r\nf2\r\nf3\r\n... and 6 more\r\n"
+            "\r\nDisk [-q-] not found")
+      << "a drive's error lines are said once, under the drive";
 }
 
 TEST(SelectionText, CountsAndSizes) {

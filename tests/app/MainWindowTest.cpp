@@ -214,6 +214,35 @@ TEST_F(MainWindow, ATabClickStaysOnTheStep) {
   EXPECT_FALSE(IsWindowVisible(form->sTabSheet3->Handle()));
 }
 
+// The pixels the tab strip of the page control shows on the screen, row by row.
+std::vector<COLORREF> TabStripPixels(kw::TWinControl* tabs) {
+  RECT strip{};
+  TabCtrl_GetItemRect(tabs->Handle(), 0, &strip);
+  HDC dc = GetDC(tabs->Handle());
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < strip.bottom + 4; ++y)
+    for (int x = 0; x < tabs->Width(); ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(tabs->Handle(), dc);
+  return pixels;
+}
+
+TEST_F(MainWindow, ATabClickLeavesTheTabStripShowingTheStepShown) {
+  HWND tabs = form->pcMainView->Handle();
+  RedrawWindow(tabs, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const std::vector<COLORREF> before = TabStripPixels(form->pcMainView);
+  for (int tab : {2, 1}) {
+    RECT r{};
+    TabCtrl_GetItemRect(tabs, tab, &r);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(tabs, WM_LBUTTONUP, 0, at);
+    kwtest::PumpMessages(50);
+    ASSERT_EQ(form->pcMainView->ActivePageIndex(), 0);
+    kwtest::SaveScreenshot(form->Handle(), "main-window-tab-" + std::to_string(tab) + "-clicked");
+    EXPECT_TRUE(TabStripPixels(form->pcMainView) == before) << "tab " << tab << " looks chosen while step 1 shows";
+  }
+}
+
 TEST_F(MainWindow, EveryReturnToStepOneMakesANewEngineAndKeepsTheDiskRows) {
   ASSERT_NE(kw::UndeleteMaster, nullptr) << "step 1 shown: the engine is made";
   EXPECT_TRUE(JournalHas("Application started"));

@@ -7,18 +7,25 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/FoundFilesView.h"
 #include "app/IconList.h"
 #include "app/Pictures.h"
 #include "app/skMainForm.h"
+#include "base/Format.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
+#include "support/FatImageWriter.h"
+#include "support/MappedImage.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -81,6 +88,13 @@ class ScanStep : public ::testing::Test {
     for (int row = 0; row < kwtest::ListRows(disks); ++row)
       if (kwtest::ListCell(disks, row, 0).starts_with(captionStart)) ListView_SetCheckState(disks->Handle(), row, TRUE);
     kwtest::PumpUntilIdle();
+  }
+  // A ticked row of a FAT drive the system did not list when the window was made.
+  void AddTickedFatRow(const std::string& caption) {
+    kw::TListItem* row = form->lvDisks->Items()->Add();
+    row->SetCaption(caption);
+    row->SubItems()->Add("FAT");
+    row->SetChecked(true);
   }
   void Click(kw::TWinControl* button) { SendMessageA(button->Handle(), BM_CLICK, 0, 0); }
   // Starts a scan of the ticked rows and waits for its completion box.
@@ -339,12 +353,33 @@ TEST_F(ScanStep, AbortEndsALargeScanThroughItsCompletion) {
   EXPECT_EQ(boxes.size(), 1u) << "nothing of the scan arrives after its completion";
 }
 
+TEST_F(ScanStep, AScanEndsWhileTheWindowIsResizedWithoutPause) {
+  // Another thread resizes the window again and again, so painting is always waiting; the scan
+  // must end all the same, not once the resizing stops.
+  TickRow("e:");
+  std::atomic<bool> ended{false}, resizing{true};
+  HWND window = form->Handle();
+  std::thread resizer([&] {
+    const DWORD start = GetTickCount();
+    for (int i = 0; !ended && GetTickCount() - start < 10000; ++i)
+      SetWindowPos(window, nullptr, 0, 0, 700 + i % 60, 560 + i % 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    resizing = false;
+    PostMessageA(window, WM_NULL, 0, 0);  // the loop below may wait for a message
+  });
+  Click(form->btnStartScan);
+  // The program's own loop, which gives queued calls no turns of its own.
+  while (boxes.empty() && resizing) kw::Application->HandleMessage();
+  const bool endedWhileResizing = !boxes.empty();
+  ended = true;
+  kwtest::RunUntil([&] { return !resizing; });  // its last resize waits for this thread
+  resizer.join();
+  EXPECT_TRUE(endedWhileResizing) << "the scan waited for the resizing to stop";
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); }));
+  EXPECT_EQ(boxes[0].text, "Scan completed, 5 file(s) found");
+}
+
 TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
-  // A FAT drive listed when the window was made that is gone by now.
-  kw::TListItem* row = form->lvDisks->Items()->Add();
-  row->SetCaption("q: (GONE)");
-  row->SubItems()->Add("FAT");
-  row->SetChecked(true);
+  AddTickedFatRow("q: (GONE)");  // a drive gone by now
   ScanTicked();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Scan completed, 0 file(s) found\r\n\r\nDisk [-q-] not found or can't be scanned");
@@ -352,6 +387,52 @@ TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
   EXPECT_FALSE(boxes[0].abortEnabled);
   EXPECT_FALSE(form->btnAbortScan->Enabled());
   EXPECT_TRUE(form->btnRecover->Enabled());
+}
+
+// The step with M: holding a FAT12 volume cut short: DOCS and its deleted file lie before the
+// cut, the folder GONE after it.
+class ScanStepWithACutVolume : public ScanStep {
+ protected:
+  void SetUp() override {
+    kw::test::FatImageWriter::Dir root = image.Root();
+    root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
+    root.Entry({.Name83 = "GONE       ", .Attributes = 0x10, .FirstCluster = 950});
+    image.SetFat(10, image.EndOfChain());
+    image.SetFat(950, image.EndOfChain());
+    image.Folder({10}).Entry({.Name83 = "FOUND   TXT", .FirstCluster = 100, .Size = 10, .Deleted = true});
+    const std::string path = (kw::test::ScratchDir("scan-step-cut-volume") / "volume.img").string();
+    image.Save(path);
+    std::filesystem::resize_file(path, image.ClusterOffset(900));
+    // Before the window makes its engine, which takes the drive for FAT by its boot sector.
+    cut = std::make_unique<kw::test::MappedImage>(kw::test::kFatImageLetter, path);
+    if (!cut->Mapped()) GTEST_SKIP() << "no drive to put a volume image on here";
+    ScanStep::SetUp();
+  }
+  void TearDown() override {
+    ScanStep::TearDown();
+    cut.reset();
+  }
+
+  kw::test::FatImageWriter image{{.FatBits = 12, .ClusterCount = 1000}};
+  std::unique_ptr<kw::test::MappedImage> cut;
+};
+
+TEST_F(ScanStepWithACutVolume, TheBoxNamesTheDriveNotReadWholeWithTheEnginesErrorsAndTheFilesStillFound) {
+  TickRow("e:");
+  // The system took the slot's file system when it was empty; the engine reads the volume itself.
+  AddTickedFatRow("m: (CUT)");
+  ScanTicked();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Scan completed, " + std::to_string(kDemoFiles + 1) + " file(s) found\r\n\r\n"
+            "Drive M: could not be read whole; 1 file(s) were still found on it:\r\n"
+            "Disk [-M-]: the volume is cut short: its boot sector gives " + std::to_string(image.VolumeBytes()) +
+            " bytes, the disk holds " + std::to_string(image.ClusterOffset(900)) + "\r\n" +
+            kw::Format("Disk [-M-]: the folder M:\\GONE\\ could not be read at offset $%.16x", image.ClusterOffset(950)));
+  EXPECT_EQ(boxes[0].caption, "Information");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONWARNING)) << "a drive not read whole is no clean scan";
+  ShowListMode();
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), kDemoFiles + 1) << "what could be read is listed";
 }
 
 TEST_F(ScanStep, AFolderRowScansThatFolderOnly) {

@@ -21,6 +21,7 @@
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "engine/MftRecord.h"
+#include "support/FatImageWriter.h"
 #include "support/MappedImage.h"
 #include "sys/File.h"
 
@@ -201,6 +202,38 @@ TEST_F(EngineEndToEnd, ScansTheQueueInOrderAndSkipsAMissingDrive) {
   EXPECT_EQ(order, (std::vector<std::string>{"Scanning disk [-f-]", "Scanning disk [-q-]",
                                              "Disk [-q-] not found or can't be scanned", "Scanning disk [-i-]",
                                              "Scan completed, 13 file(s) found"}));
+}
+
+TEST_F(EngineEndToEnd, AVolumeNotReadWholeIsNamedWithItsErrorsAndTheFilesStillFound) {
+  // A FAT12 volume cut short: DOCS and its deleted file lie before the cut, GONE after it.
+  test::FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  test::FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
+  root.Entry({.Name83 = "GONE       ", .Attributes = 0x10, .FirstCluster = 950});
+  image.SetFat(10, image.EndOfChain());
+  image.SetFat(950, image.EndOfChain());
+  test::FatImageWriter::Dir docs = image.Folder({10});
+  docs.Entry({.Name83 = "FOUND   TXT", .FirstCluster = 100, .Size = 10, .Deleted = true});
+  const std::string path = (test::ScratchDir("engine-cut-volume") / "volume.img").string();
+  image.Save(path);
+  fs::resize_file(path, image.ClusterOffset(900));
+  test::MappedImage cut(test::kFatImageLetter, path);
+  if (!cut.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  ASSERT_EQ(UndeleteMaster->RefreshDisks(), ERR_NO_ERROR);
+
+  EXPECT_EQ(Scan({"F:\\", "M:\\"}), int32_t(kDemoFiles.size()) + 1);
+  const std::vector<TVolumeReadErrors> unread = UndeleteMaster->ScanReadErrors();
+  ASSERT_EQ(unread.size(), 1u) << "F: reads whole";
+  EXPECT_EQ(unread[0].DriveLetter, 'M');
+  EXPECT_EQ(unread[0].Count, 2) << "the volume's end and GONE's cluster";
+  ASSERT_EQ(unread[0].Lines.size(), 2u);
+  EXPECT_NE(unread[0].Lines[0].find("the volume is cut short"), std::string::npos) << unread[0].Lines[0];
+  EXPECT_NE(unread[0].Lines[1].find("M:\\GONE\\ could not be read"), std::string::npos) << unread[0].Lines[1];
+  EXPECT_EQ(unread[0].FilesFound, 1);
+  for (const std::string& line : unread[0].Lines) EXPECT_TRUE(Logged(line)) << line;
+
+  Scan({"F:\\"});
+  EXPECT_EQ(UndeleteMaster->ScanReadErrors().size(), 0u) << "each scan tells its own";
 }
 
 TEST_F(EngineEndToEnd, NestedRootsScanTheDriveOnceAndFolderRootsNarrowIt) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/Format.h"
 #include "engine/FatUndelete.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
@@ -371,9 +372,19 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
   host_.OnFound = [&](const std::string&) {
     if (host_.Found.size() == 1) {
       // A window busy painting its scan step: the scan goes on meanwhile, to 4 096 files ahead
-      // of it (waited for, up to 10 s) and on to its bound.
-      for (int ms = 0; ms < 10000 && size_t(host_.List.Count()) < 4096 + host_.Found.size(); ++ms)
+      // of it and on to its bound. Waited for until it gets there or stands still for 2 s, held
+      // by its bound: a slow build on a loaded machine may take long, but it does not stop.
+      auto lastChange = std::chrono::steady_clock::now();
+      for (int32_t seen = host_.List.Count(); size_t(seen) < 4096 + host_.Found.size();) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = std::chrono::steady_clock::now();
+        if (host_.List.Count() != seen) {
+          seen = host_.List.Count();
+          lastChange = now;
+        } else if (now - lastChange > std::chrono::seconds(2)) {
+          break;
+        }
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const size_t added = size_t(host_.List.Count());
@@ -512,6 +523,58 @@ TEST_F(FatScannerTest, UnreadableFolderClusterIsSkipped) {
   if (!Use(image, image.ClusterOffset(900))) FAIL() << test::kNotMapped;
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
   EXPECT_EQ(Found(), (std::set<std::string>{"M:\\HALF\\$OUND.TXT"}));
+}
+
+TEST_F(FatScannerTest, AVolumeCutShortIsAnErrorAndSoIsEveryFolderClusterNotRead) {
+  test::ErrorLineLog log;
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 10});
+  root.Entry({.Name83 = "GONE       ", .Attributes = 0x10, .FirstCluster = 950});
+  root.Entry({.Name83 = "OLD        ", .Attributes = 0x10, .FirstCluster = 960, .Deleted = true});
+  image.SetFat(10, image.EndOfChain());
+  image.SetFat(950, image.EndOfChain());
+  FatImageWriter::Dir docs = image.Folder({10});
+  DeletedFile(image, docs, "FOUND   TXT", 100, 10);
+
+  USE_IMAGE(image);
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(scanner_->ReadErrors().Count, 0) << "the whole volume reads";
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+
+  const uint64_t kept = image.ClusterOffset(900);
+  if (!Use(image, kept)) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  EXPECT_EQ(Found(), (std::set<std::string>{"M:\\DOCS\\$OUND.TXT"})) << "what could be read is still found";
+  const std::vector<std::string> expected{
+      "Disk [-M-]: the volume is cut short: its boot sector gives " + std::to_string(image.VolumeBytes()) +
+          " bytes, the disk holds " + std::to_string(kept),
+      Format("Disk [-M-]: the folder M:\\GONE\\ could not be read at offset $%.16x", image.ClusterOffset(950)),
+      Format("Disk [-M-]: the folder M:\\$LD\\ could not be read at offset $%.16x", image.ClusterOffset(960)),
+  };
+  const TVolumeReadErrors errors = scanner_->ReadErrors();
+  EXPECT_EQ(errors.DriveLetter, kLetter);
+  EXPECT_EQ(errors.Count, 3);
+  EXPECT_EQ(errors.Lines, expected);
+  EXPECT_EQ(errors.FilesFound, 1);
+  EXPECT_EQ(log.lines, expected) << "each is an error line of the log";
+}
+
+TEST_F(FatScannerTest, ReadErrorsBeyondTheLoggedOnesAreCountedInOneLine) {
+  test::ErrorLineLog log;
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 1000});
+  FatImageWriter::Dir root = image.Root();
+  constexpr int kGone = TScanner::MaxLoggedReadErrors + 5;
+  for (int i = 0; i < kGone; ++i)
+    root.Entry({.Name83 = "GONE" + std::to_string(10 + i) + "     ", .Attributes = 0x10,
+                .FirstCluster = uint32_t(950 + i), .Deleted = true});
+  if (!Use(image, image.ClusterOffset(900))) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  const TVolumeReadErrors errors = scanner_->ReadErrors();
+  EXPECT_EQ(errors.Count, kGone + 1) << "the volume's end and every folder";
+  ASSERT_EQ(errors.Lines.size(), size_t(TScanner::MaxLoggedReadErrors + 1));
+  EXPECT_EQ(errors.Lines.back(), "Disk [-M-]: 6 more part(s) of the volume could not be read");
+  EXPECT_EQ(log.lines, errors.Lines);
 }
 
 TEST_F(FatScannerTest, ScanRootsLimitTheFilesFoundIgnoringCase) {

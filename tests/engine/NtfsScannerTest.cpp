@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "base/Format.h"
 #include "engine/UndeleteErr.h"
 #include "support/JournalScope.h"
 #include "support/Lznt1Writer.h"
@@ -190,6 +192,32 @@ TEST(NtfsScanner, StepsOneRecordPastABadOneAndStopsAtTheSizeOfMft) {
   SKIP_UNLESS_MAPPED(scan);
   ASSERT_EQ(scan->Scan(), ERR_NO_ERROR);
   EXPECT_EQ(scan->Host.Found, std::vector<std::string>{"N:\\next.txt"});
+}
+
+TEST(NtfsScanner, AVolumeCutShortIsAnErrorAndSoAreTheFileRecordsNotRead) {
+  test::ErrorLineLog log;
+  NtfsImageBuilder volume(4096, 512, 1024, 64);
+  volume.SetRecord(40, DeletedFile(5, u"kept.txt").ResidentData(Bytes("x")).Build());
+  volume.SetRecord(60, DeletedFile(5, u"lost.txt").ResidentData(Bytes("y")).Build());
+  test::TempDir dir;
+  const std::string path = dir.Path("volume.img");
+  volume.Save(path);
+  // $MFT starts at cluster 4: the cut leaves its first 50 records.
+  const uint64_t mft = NtfsImageBuilder::MftLcn * 4096, kept = mft + 50 * 1024;
+  std::filesystem::resize_file(path, kept);
+  NtfsScanFixture scan(path);
+  if (!scan.Mapped()) GTEST_SKIP() << "this volume image cannot be mapped to a letter here";
+  scan.Host.RunPass(scan.Scanner());
+  EXPECT_EQ(scan.Host.Found, std::vector<std::string>{"N:\\kept.txt"});
+  const std::vector<std::string> expected{
+      Format("Disk [-N-]: the volume is cut short: its boot sector gives %d bytes, the disk holds %d", 512 * 4096, kept),
+      Format("Disk [-N-]: %d bytes of the master file table could not be read at offset $%.16x", 14 * 1024, kept),
+  };
+  const TVolumeReadErrors errors = scan.Scanner().ReadErrors();
+  EXPECT_EQ(errors.Count, 2);
+  EXPECT_EQ(errors.Lines, expected);
+  EXPECT_EQ(errors.FilesFound, 1);
+  EXPECT_EQ(log.lines, expected);
 }
 
 TEST(NtfsScanner, AStopEndsTheScanAndKeepsWhatWasFound) {

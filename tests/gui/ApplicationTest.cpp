@@ -82,6 +82,20 @@ TEST(Application, CallsQueuedAfterTheLoopRanTheWaitingOnesWakeItAtOnce) {
   kw::Application->UnhookMainWindow(hook);
 }
 
+TEST(Application, QueuedCallsRunWhilePaintingNeverStops) {
+  // A form that asks to be painted again by every paint keeps painting waiting for good, as a
+  // window resized without pause does; the program's own loop must still run the calls.
+  auto form = kw::CreateOwned<kw::TForm>(nullptr);
+  form->OnPaint = kw::TNotifyEvent([&](kw::TObject*) { InvalidateRect(form->Handle(), nullptr, FALSE); });
+  form->Show();
+  int ran = 0;
+  std::thread([&] { kw::TThread::Queue(nullptr, [&] { ++ran; }); }).join();
+  const DWORD start = GetTickCount();
+  while (ran == 0 && GetTickCount() - start < 5000) kw::Application->HandleMessage();
+  EXPECT_EQ(ran, 1) << "the call waited behind the painting";
+  form->OnPaint = nullptr;
+}
+
 TEST(Application, MessageBoxHookAnswersInsteadOfTheSystem) {
   std::string seen;
   kw::Application->MessageBoxHook = kw::TMessageBoxHook([&](const std::string& text, const std::string& caption,

@@ -412,6 +412,24 @@ TEST_F(SkinnedPageControl, TabsShowTheirPagesHints) {
 
 // Panels on the sheets (as on the main window's wizard pages) show their own face once the page
 // control's picture is built, and after a page change the new page shows nothing of the old one.
+TEST_F(SkinnedPageControl, ARefusedTabClickLeavesTheControlAsItWas) {
+  TsPageControl* pages = AddPages(10, 10, 420, 300, 3, tpTop);
+  pages->OnChanging = TTabChangingEvent([](TObject*, bool& allow) { allow = false; });
+  ShowForm();
+  ASSERT_TRUE(pages->SkinData()->Skinned(true));
+  ASSERT_TRUE(pages->SkinData()->GetSkinManager()->AnimEffects()->PageChange()->Active()) << "page changes fade";
+  const int children = form->ControlCount();
+  RECT tab{};
+  TabCtrl_GetItemRect(pages->Handle(), 2, &tab);
+  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageA(pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(pages->Handle(), WM_LBUTTONUP, 0, at);
+  kwtest::PumpMessages(50);
+  EXPECT_EQ(pages->ActivePageIndex(), 0);
+  EXPECT_TRUE(IsWindowVisible(pages->Handle())) << "its drawing is not left switched off";
+  EXPECT_EQ(form->ControlCount(), children) << "no picture of the fade is left over it";
+}
+
 TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange) {
   TsPageControl* pages = AddPages(10, 10, 420, 300, 2, tpTop);
   auto addPanel = [&](TTabSheet* sheet, const RECT& r) {

@@ -1,4 +1,6 @@
-// A fresh folder for one test, removed with everything in it when the test ends.
+// A fresh folder for one test, removed with everything in it when the test ends. Its name holds
+// the process id: the same test may run at once in two builds (or two checkouts) on one machine,
+// and each must not empty the other's folder.
 #pragma once
 
 #include <atomic>
@@ -7,6 +9,12 @@
 #include <system_error>
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace kw::test {
 
@@ -17,7 +25,12 @@ class TempDir {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "kw-";
     if (info) name += std::string(info->test_suite_name()) + "-" + info->name() + "-";
-    name += std::to_string(counter++);
+#ifdef _WIN32
+    name += std::to_string(_getpid());
+#else
+    name += std::to_string(getpid());
+#endif
+    name += "-" + std::to_string(counter++);
     path_ = std::filesystem::temp_directory_path() / name;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

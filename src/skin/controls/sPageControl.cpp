@@ -731,9 +731,15 @@ void TsPageControl::WndProc(TMessage& m) {
         TsSkinManager* manager = sd->GetSkinManager();
         const bool fade = manager && manager->AnimEffects()->PageChange()->Active();
         if (header->code == TCN_SELCHANGING) {
+          // The change is asked for first: a refused one must not leave the control frozen
+          // under the fade's picture of it.
+          TPageControl::WndProc(m);
+          if (m.Result != FALSE) return;
           if (fade) PrepareForAnimation(this);
           PlaceUpDown();
-        } else if (header->code == TCN_SELCHANGE) {
+          return;
+        }
+        if (header->code == TCN_SELCHANGE) {
           TPageControl::WndProc(m);
           PlaceUpDown();
           if (fade) {
