@@ -236,7 +236,7 @@ TEST_F(MainWindow, ATabClickLeavesTheTabStripShowingTheStepShown) {
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(tabs, WM_LBUTTONUP, 0, at);
-    kwtest::PumpMessages(50);
+    kwtest::PumpUntilIdle();
     ASSERT_EQ(form->pcMainView->ActivePageIndex(), 0);
     kwtest::SaveScreenshot(form->Handle(), "main-window-tab-" + std::to_string(tab) + "-clicked");
     EXPECT_TRUE(TabStripPixels(form->pcMainView) == before) << "tab " << tab << " looks chosen while step 1 shows";

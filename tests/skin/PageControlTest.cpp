@@ -424,7 +424,7 @@ TEST_F(SkinnedPageControl, ARefusedTabClickLeavesTheControlAsItWas) {
   const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
   SendMessageA(pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageA(pages->Handle(), WM_LBUTTONUP, 0, at);
-  kwtest::PumpMessages(50);
+  kwtest::PumpUntilIdle();
   EXPECT_EQ(pages->ActivePageIndex(), 0);
   EXPECT_TRUE(IsWindowVisible(pages->Handle())) << "its drawing is not left switched off";
   EXPECT_EQ(form->ControlCount(), children) << "no picture of the fade is left over it";
