@@ -768,6 +768,31 @@ TEST_F(RecoveryWindow, TheQuestionAndTheEndAreRealBoxesOfTheWindowsThread) {
       << person.seen[0].text;
 }
 
+// Stopped on the way through the files of three drives, ticked with folders not kept (so that
+// many share a target name), the end's box counts every file ticked as the files to recover.
+TEST_F(RecoveryWindow, AStopAcrossSeveralDrivesCountsEveryTickedFile) {
+  kw::Application->MessageBoxHook = nullptr;
+  Scan({"E:\\", "I:\\", "J:\\"});
+  const std::vector<kw::PFileInfo> files = AllFiles();
+  {
+    kw::TEngineGuard guard(kw::EngineLock());
+    for (kw::PFileInfo file : files) file->Tick = 1;
+  }
+  ASSERT_GT(files.size(), 1000u);
+  const fs::path dest = dir.Path("several");
+  fs::create_directories(dest);
+  form->cbxCreateFolders->SetChecked(false);
+  form->edDestFolder->SetText(dest.string());
+  TBoxAnswerer person({{"Recovery stopped", IDOK}});
+  PostMessageA(form->btnStartRecovery->Handle(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(RunUntil([&] { return form->pbEntireProgress->Position() > 0; }));
+  Click(form->btnStopRecovery);
+  ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+  const std::string text = person.seen[0].text;
+  EXPECT_TRUE(text.starts_with("Recovery was stopped by the user.")) << text;
+  EXPECT_NE(text.find(" of " + std::to_string(files.size()) + " files recovered."), std::string::npos) << text;
+}
+
 // Closing the window while a recovery runs stops the run, lets the engine finish with it, and
 // frees the engine without announcing an end nobody waits for.
 TEST_F(RecoveryWindow, ClosingTheWindowDuringARecoveryStopsItFirst) {
