@@ -16,7 +16,7 @@
 #include "app/skMainForm.h"
 #include "gui/Application.h"
 #include "gui/Bitmap.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "Timing.h"
 
 namespace {

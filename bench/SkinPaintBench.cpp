@@ -11,9 +11,9 @@
 #include "gui/Bitmap.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "Timing.h"
 
 namespace {

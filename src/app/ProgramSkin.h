@@ -2,7 +2,7 @@
 // carried file by file in the program's resources, and becomes the skin manager's stored skin.
 #pragma once
 
-#include "skin/core/sStoredSkins.h"
+#include "skin/core/win32/sStoredSkins.h"
 
 namespace kw {
 

@@ -39,7 +39,7 @@
 #include "skin/controls/sRadioButton.h"
 #include "skin/controls/sSplitter.h"
 #include "skin/controls/sTreeView.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramSkin.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/SkinTablesCompare.h"
 
 namespace {

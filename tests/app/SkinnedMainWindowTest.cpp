@@ -12,7 +12,7 @@
 #include "app/skMainForm.h"
 #include "gui/Application.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/controls/sButton.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sMaskPixels.h"
 #include "RectCompare.h"
 #include "TestSkin.h"

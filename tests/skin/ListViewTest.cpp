@@ -12,10 +12,10 @@
 #include "gui/Panel.h"
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sListView.h"
-#include "skin/core/sGlyphPaint.h"
-#include "skin/core/sMessages.h"
+#include "skin/core/win32/sGlyphPaint.h"
+#include "skin/core/win32/sMessages.h"
 #include "skin/core/sVclUtils.h"
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/acSBUtils.h"
 #include "support/SentMessageCount.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "gui/ImgList.h"
 #include "gui/JpegImage.h"
-#include "skin/core/sMaskPaint.h"
+#include "skin/core/win32/sMaskPaint.h"
 #include "RectCompare.h"
 #include "TestSkin.h"
 

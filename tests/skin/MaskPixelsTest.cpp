@@ -31,7 +31,7 @@ TEST(AlphaRule, ZeroShowsTheImageAndFullKeepsTheDestination) {
 // alpha of the blue pixel is half.
 TPixels KeyedImage() {
   TPixels img(3, 2, true, Black);
-  img.Set(0, 0, clSkinKey);
+  img.Set(0, 0, clNoColor);
   img.Set(1, 0, Red);
   img.Set(2, 0, Blue);
   img.Set(2, 1, Channels(128, 128, 128));
@@ -46,8 +46,8 @@ TEST(MaskCopy, KeyPixelsTakeWhatTheRuleSays) {
     TacKeyRule::Action Do;
     TColor KeyOut;
   } cases[] = {{TacKeyRule::Parent, Green},       {TacKeyRule::ParentInside, Green}, {TacKeyRule::Fill, Red},
-               {TacKeyRule::Key, clSkinKey},         {TacKeyRule::Keep, Channels(9, 9, 9)},
-               {TacKeyRule::Blend, clSkinKey}};
+               {TacKeyRule::Key, clNoColor},         {TacKeyRule::Keep, Channels(9, 9, 9)},
+               {TacKeyRule::Blend, clNoColor}};
   for (const Case& c : cases) {
     TPixels dst(4, 4, true, Channels(9, 9, 9));
     TacKeyRule key;
@@ -64,7 +64,7 @@ TEST(MaskCopy, KeyPixelsTakeWhatTheRuleSays) {
 }
 
 TEST(MaskCopy, ARowStopsAtTheParentsRightEdge) {
-  TPixels img(4, 2, true, clSkinKey);
+  TPixels img(4, 2, true, clNoColor);
   img.Set(1, 0, Red);
   for (int x = 0; x < 4; ++x) img.Set(x, 1, Black);
   TPixels parent(3, 3, true, Green);
@@ -103,7 +103,7 @@ TEST(MaskCopy, MalformedRectanglesWriteNothingOutside) {
   const TRect rects[] = {{-100, -100, 100, 100}, {3, 3, -5, -5}, {1 << 30, 0, (1 << 30) + 4, 2},
                          {-(1 << 30), -5, 2, 2},  {0, 0, 0, 0},   {2, 2, 3, 1000000}};
   for (bool bottomUp : {true, false}) {
-    TPixels img(3, 4, bottomUp, clSkinKey);
+    TPixels img(3, 4, bottomUp, clNoColor);
     TPixels parent(2, 2, bottomUp, Green);
     for (const TRect& d : rects) {
       for (const TRect& s : rects) {
@@ -167,14 +167,14 @@ TEST(MaskTile, PaintsWhatACopyPerTilePaints) {
 
 TEST(ColorRuns, RunsAreOnePixelHighAndAppended) {
   TPixels bmp(5, 3, true, White);
-  for (int x : {0, 1, 3}) bmp.Set(x, 0, clSkinKey);
-  for (int x = 0; x < 5; ++x) bmp.Set(x, 2, clSkinKey);
+  for (int x : {0, 1, 3}) bmp.Set(x, 0, clNoColor);
+  for (int x = 0; x < 5; ++x) bmp.Set(x, 2, clNoColor);
   std::vector<TRect> runs{{9, 9, 10, 10}};
-  AppendColorRuns(runs, bmp.Rows(), clSkinKey);
+  AppendColorRuns(runs, bmp.Rows(), clNoColor);
   const std::vector<TRect> expected{{9, 9, 10, 10}, {0, 0, 2, 1}, {3, 0, 4, 1}, {0, 2, 5, 3}};
   EXPECT_EQ(runs, expected);
   std::vector<TRect> none;
-  AppendColorRuns(none, TPixels(1, 5, true, clSkinKey).Rows(), clSkinKey);  // below 2×2
+  AppendColorRuns(none, TPixels(1, 5, true, clNoColor).Rows(), clNoColor);  // below 2×2
   AppendColorRuns(none, bmp.Rows(), Green);
   EXPECT_TRUE(none.empty());
 }
@@ -183,11 +183,11 @@ TEST(ColorRuns, RunsAreOnePixelHighAndAppended) {
 TacMaskShape HoledFrame(TPixels& img) {
   for (int cell = 0; cell < 2; ++cell)
     for (int y : {0, 3}) {
-      img.Set(6 * cell, y, clSkinKey);
-      img.Set(6 * cell + 5, y, clSkinKey);
+      img.Set(6 * cell, y, clNoColor);
+      img.Set(6 * cell + 5, y, clNoColor);
     }
-  img.Set(0, 0, clSkinKey);
-  img.Set(1, 0, clSkinKey);  // a two-pixel run at the top-left
+  img.Set(0, 0, clNoColor);
+  img.Set(1, 0, clNoColor);  // a two-pixel run at the top-left
   TacMaskShape m;
   m.R = {0, 0, 12, 4};
   m.ImageCount = 2;
@@ -214,7 +214,7 @@ TEST(BorderHoles, CornerRunsArePlacedOnTheWindowsWidth) {
 TEST(BorderHoles, KeyCornersOfTheStatesCellTakeTheParent) {
   TPixels img(12, 4, true, Red);
   const TacMaskShape m = HoledFrame(img);
-  img.Set(6 + 1, 0, clSkinKey);  // only state 1 has this one
+  img.Set(6 + 1, 0, clNoColor);  // only state 1 has this one
   TPixels parent(40, 40, true, Green);
   parent.Set(10 + 1, 20, Blue);
   TacKeyRule fill;
@@ -239,7 +239,7 @@ TEST(BorderHoles, KeyCornersOfTheStatesCellTakeTheParent) {
 TEST(BorderHoles, DamagedShapesStayInsideBothBitmaps) {
   // Every image pixel a key: whatever a corner reads of it is a hole, so whatever is filled
   // shows.
-  TPixels img(12, 4, true, clSkinKey);
+  TPixels img(12, 4, true, clNoColor);
   TacKeyRule fill;
   fill.Do = TacKeyRule::Fill;
   fill.FillColor = Black;

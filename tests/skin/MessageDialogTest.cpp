@@ -12,7 +12,7 @@
 #include "gui/Screen.h"
 #include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sDialogs.h"
 #include "skin/forms/sSkinProvider.h"

@@ -14,8 +14,8 @@
 #include "skin/controls/sPageControl.h"
 #include "skin/controls/sPanel.h"
 #include "skin/controls/sUpDown.h"
-#include "skin/core/sFade.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sFade.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "support/ThreadHook.h"
 
 namespace {

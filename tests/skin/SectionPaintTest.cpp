@@ -7,12 +7,12 @@
 
 #include "gui/Form.h"
 #include "gui/Panel.h"
-#include "skin/core/sCommonData.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGradient.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
 #include "TestSkin.h"
 
 namespace kw {

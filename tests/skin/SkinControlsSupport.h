@@ -8,10 +8,10 @@
 
 #include "app/ProgramSkin.h"
 #include "gui/Form.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/SkinPixels.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"

@@ -6,7 +6,7 @@
 
 #include "gui/Bitmap.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kwtest {
 

@@ -14,11 +14,11 @@
 #include "gui/Form.h"
 #include "gui/Label.h"
 #include "gui/Panel.h"
-#include "skin/core/sCommonData.h"
-#include "skin/core/sFade.h"
+#include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sFade.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui/Bitmap.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw::test {
 

@@ -8,7 +8,7 @@
 
 #include "gui/Application.h"
 #include "gui/Form.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/Form.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/forms/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"

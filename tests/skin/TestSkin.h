@@ -10,7 +10,7 @@
 #include "base/FileUtils.h"
 #include "gui/Bitmap.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "support/TempDir.h"
 
 namespace kw::test {

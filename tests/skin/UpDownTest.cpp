@@ -5,7 +5,7 @@
 #include "skin/SkinControlsSupport.h"
 #include "skin/controls/sTreeView.h"
 #include "skin/controls/sUpDown.h"
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/acSBUtils.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "skin/controls/sButton.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "gui/ActnList.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sMessages.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sMessages.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {

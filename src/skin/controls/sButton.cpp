@@ -6,11 +6,11 @@
 #include "gui/ActnList.h"
 #include "gui/Application.h"
 #include "gui/ControlTypes.h"
-#include "skin/core/sGlyphPaint.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sGlyphPaint.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {

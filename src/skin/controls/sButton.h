@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "gui/Button.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
-#include "skin/core/sFade.h"
+#include "skin/core/win32/sFade.h"
 
 namespace kw {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "skin/controls/sRadioButton.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
 

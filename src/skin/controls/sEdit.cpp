@@ -2,9 +2,9 @@
 
 #include "skin/controls/sButton.h"
 #include "skin/controls/sLabel.h"
-#include "skin/core/sGlyphPaint.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
 
 namespace kw {
 

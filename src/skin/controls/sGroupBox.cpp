@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "skin/controls/sButton.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sMaskPixels.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {

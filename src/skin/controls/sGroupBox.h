@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gui/GroupBox.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 
 namespace kw {
 

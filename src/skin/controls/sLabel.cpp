@@ -2,8 +2,8 @@
 
 #include "gui/WinControl.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
 

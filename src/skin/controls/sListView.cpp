@@ -9,13 +9,13 @@
 #include "gui/ImgList.h"
 #include "skin/controls/sButton.h"
 #include "skin/controls/sLabel.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/acSBUtils.h"
 
 namespace kw {
 

@@ -8,7 +8,7 @@
 
 #include "gui/ListView.h"
 #include "gui/MessageHook.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 
 namespace kw {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gui/PageControl.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 
 namespace kw {

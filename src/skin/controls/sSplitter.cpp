@@ -1,7 +1,7 @@
 #include "skin/controls/sSplitter.h"
 
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
 
 namespace kw {
 

@@ -6,7 +6,7 @@
 
 #include "gui/Splitter.h"
 #include "skin/controls/sButton.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 
 namespace kw {
 

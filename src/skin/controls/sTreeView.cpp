@@ -2,8 +2,8 @@
 
 #include "skin/controls/sButton.h"
 #include "skin/controls/sLabel.h"
-#include "skin/core/sMessages.h"
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/acSBUtils.h"
 
 namespace kw {
 

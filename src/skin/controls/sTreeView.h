@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gui/TreeView.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 
 namespace kw {
 

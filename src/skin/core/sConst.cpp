@@ -2,12 +2,12 @@
 
 namespace kw {
 
-TColor TransparentColor = clSkinKey;
+TColor TransparentColor = clNoColor;
 const TsCacheSource EmptyCacheSource{};
 int HScrollArrowWidth = 16;
 
 void InitSkinConst() {
-  TransparentColor = clSkinKey;
+  TransparentColor = clNoColor;
 #if defined(_WIN32)
   HScrollArrowWidth = GetSystemMetrics(SM_CXHSCROLL);
 #endif

@@ -74,8 +74,9 @@ struct TsCacheSource {
   bool Ready = false;
 };
 
-// The key colour of skin images: pixels of this colour are see-through.
-inline constexpr TColor clSkinKey = 0xFF00FF;
+// The one value for "no colour": the see-through key of skin images, and the colour a
+// painter, an option or a reply gives when it has none of its own.
+inline constexpr TColor clNoColor = 0xFF00FF;
 
 // The key colour the region builder cuts out.
 extern TColor TransparentColor;

@@ -11,7 +11,7 @@ namespace {
 
 bool Is24(const TacPixelRows& rows) { return !rows.Empty() && rows.PixelBytes == 3; }
 
-bool IsKey(const std::uint8_t* p, TColor key = clSkinKey) {
+bool IsKey(const std::uint8_t* p, TColor key = clNoColor) {
   return p[0] == static_cast<std::uint8_t>(key >> 16) && p[1] == static_cast<std::uint8_t>(key >> 8) &&
          p[2] == static_cast<std::uint8_t>(key);
 }

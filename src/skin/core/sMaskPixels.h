@@ -39,7 +39,7 @@ struct TacKeyRule {
     ParentInside,  // the parent's pixel where there is one, else the destination keeps its own
   };
   Action Do = Blend;
-  TColor KeyColor = clSkinKey;
+  TColor KeyColor = clNoColor;
   TColor FillColor = 0;
   TacPixelRows ParentPixels;
   int ParentX = 0, ParentY = 0;  // the parent pixel under destination (x, y) is (ParentX + x, ParentY + y)

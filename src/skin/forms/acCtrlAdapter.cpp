@@ -6,9 +6,9 @@
 #include "gui/Form.h"
 #include "gui/ListView.h"
 #include "gui/TreeView.h"
-#include "skin/core/sCommonData.h"
-#include "skin/core/sMessages.h"
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/acSBUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {

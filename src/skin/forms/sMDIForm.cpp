@@ -3,8 +3,8 @@
 #include "gui/Application.h"
 #include "gui/Form.h"
 #include "gui/Menus.h"
-#include "skin/core/sCommonData.h"
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/acSBUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {

@@ -21,7 +21,7 @@
 #include "gui/Menus.h"
 #include "gui/MessageHook.h"
 #include "gui/Messages.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/forms/acCtrlAdapter.h"
 #include "skin/forms/sSystemMenu.h"
 

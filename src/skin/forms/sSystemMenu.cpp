@@ -3,7 +3,7 @@
 #include "base/StringList.h"
 #include "gui/Application.h"
 #include "gui/Form.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {

@@ -1,4 +1,4 @@
-#include "skin/core/sFade.h"
+#include "skin/core/win32/sFade.h"
 
 #include <memory>
 
@@ -7,11 +7,11 @@
 #include "gui/CustomControl.h"
 #include "gui/Form.h"
 #include "gui/GraphicControl.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMessages.h"
+#include "skin/core/win32/sMessages.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sSkinTables.h"
 #include "skin/core/sVclUtils.h"
 

@@ -1,4 +1,4 @@
-#include "skin/core/sMaskPaint.h"
+#include "skin/core/win32/sMaskPaint.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "gui/ImgList.h"
 #include "gui/JpegImage.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
 

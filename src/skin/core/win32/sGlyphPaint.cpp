@@ -1,4 +1,4 @@
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sGlyphPaint.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,10 +6,10 @@
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
 #include "gui/GdiHandle.h"
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
 

@@ -1,4 +1,4 @@
-#include "skin/core/sSkinLoading.h"
+#include "skin/core/win32/sSkinLoading.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "gui/JpegImage.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sSkinFormat.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {
@@ -96,7 +96,7 @@ void LoadMaster(TsSkinLoadTarget& target, const TsSkinSource& source) {
   if (auto bitmap = DecodeBitmap(target, *bytes)) {
     target.Master = std::make_unique<TBitmap>();
     target.Master->Assign(*bitmap);
-    target.Master->SetTransparentColor(clSkinKey);
+    target.Master->SetTransparentColor(clNoColor);
   }
 }
 
@@ -152,7 +152,7 @@ void StoredMasks(TsSkinLoadTarget& target, const TsStoredSkin& skin) {
     target.Master = std::make_unique<TBitmap>();
     target.Master->Assign(skin.MasterBitmap);
     target.Master->SetPixelFormat(pf24bit);
-    target.Master->SetTransparentColor(clSkinKey);
+    target.Master->SetTransparentColor(clNoColor);
   }
   for (int i = 0; i < skin.Images.Count(); ++i) {
     const TsSkinImage& item = *skin.Images.Items(i);

@@ -1,4 +1,4 @@
-#include "skin/core/sCommonData.h"
+#include "skin/core/win32/sCommonData.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,9 +8,9 @@
 #include "gui/GraphicControl.h"
 #include "skin/controls/sLabel.h"
 #include "skin/controls/sPageControl.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
@@ -287,16 +287,16 @@ bool IsOwnManager(const TMessage& m, const TsCommonData* state) {
 TColor ParentColorOf(TControl* owner) {
   TWinControl* parent = owner->Parent();
   if (!parent) return static_cast<TColor>(ColorToRGB(owner->Color()));
-  ParentBgColor = clSkinKey;
+  ParentBgColor = clNoColor;
   SendSkinCmd(parent, SKC_QUERYCOLOR);
-  if (ParentBgColor == clSkinKey) return static_cast<TColor>(ColorToRGB(parent->Color()));
+  if (ParentBgColor == clNoColor) return static_cast<TColor>(ColorToRGB(parent->Color()));
   return ParentBgColor;
 }
 
 TColor BackgroundColor(TsCommonData* state) {
   TControl* owner = state->OwnerControl();
   const TsGeneralData* section = state->Skinned() ? state->Section() : nullptr;
-  if (!section) return owner ? static_cast<TColor>(ColorToRGB(owner->Color())) : clSkinKey;
+  if (!section) return owner ? static_cast<TColor>(ColorToRGB(owner->Color())) : clNoColor;
   const int t = std::clamp(section->Transparency, 0, 100);
   const TColor own = static_cast<TColor>(ColorToRGB(section->Color));
   if (t == 0 || !owner) return own;

@@ -1,4 +1,4 @@
-#include "skin/core/sMessages.h"
+#include "skin/core/win32/sMessages.h"
 
 #include <shellapi.h>
 
@@ -10,15 +10,15 @@
 #include "gui/Form.h"
 #include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
-#include "skin/core/sFade.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sFade.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {
 
 TsCacheSource ParentCacheReply;
-TColor ParentBgColor = clSkinKey;
+TColor ParentBgColor = clNoColor;
 std::vector<TCustomForm*> ExtraForms;
 
 TIcon* ProgramSmallIcon() {
@@ -120,10 +120,10 @@ void BroadcastParentUpdated(TWinControl* control) {
 }
 
 TColor GetControlColor(TControl* control) {
-  ParentBgColor = clSkinKey;
+  ParentBgColor = clNoColor;
   if (!control) return ParentBgColor;
   SendSkinCmd(control, SKC_QUERYCOLOR);
-  if (ParentBgColor == clSkinKey) ParentBgColor = control->Color();
+  if (ParentBgColor == clNoColor) ParentBgColor = control->Color();
   ParentBgColor = static_cast<TColor>(ColorToRGB(ParentBgColor));
   return ParentBgColor;
 }
@@ -222,7 +222,7 @@ void PaintGraphicControls(HDC dc, TWinControl* parent, POINT offset) {
       IntersectClipRect(memory.Get(), 0, 0, b.right - b.left, b.bottom - b.top);
       child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory.Get()), 0);
     }
-    if ((GetPixel(memory.Get(), b.left, b.top) & 0xFFFFFF) == static_cast<COLORREF>(clSkinKey)) continue;
+    if ((GetPixel(memory.Get(), b.left, b.top) & 0xFFFFFF) == static_cast<COLORREF>(clNoColor)) continue;
     BitBlt(dc, onTarget.left, onTarget.top, b.right - b.left, b.bottom - b.top, memory.Get(), b.left, b.top, SRCCOPY);
   }
 }

@@ -1,4 +1,4 @@
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinManager.h"
 
 #include <windows.h>
 
@@ -13,10 +13,10 @@
 #include "base/TextUtils.h"
 #include "gui/Application.h"
 #include "gui/Menus.h"
-#include "skin/core/sFade.h"
-#include "skin/core/sMessages.h"
+#include "skin/core/win32/sFade.h"
+#include "skin/core/win32/sMessages.h"
 #include "skin/core/sSkinFormat.h"
-#include "skin/core/sSkinLoading.h"
+#include "skin/core/win32/sSkinLoading.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {

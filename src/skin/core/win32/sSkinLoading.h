@@ -13,7 +13,7 @@
 
 #include "gui/Bitmap.h"
 #include "skin/core/sSkinTables.h"
-#include "skin/core/sStoredSkins.h"
+#include "skin/core/win32/sStoredSkins.h"
 
 namespace kw {
 

@@ -1,11 +1,11 @@
-#include "skin/core/sStoredSkins.h"
+#include "skin/core/win32/sStoredSkins.h"
 
 #include "base/IniFile.h"
 #include "base/StringList.h"
 #include "base/TextUtils.h"
 #include "skin/core/sSkinFormat.h"
-#include "skin/core/sSkinLoading.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sSkinLoading.h"
+#include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
 

@@ -1,4 +1,4 @@
-#include "skin/forms/acSBUtils.h"
+#include "skin/core/win32/acSBUtils.h"
 
 #include <commctrl.h>
 
@@ -13,13 +13,13 @@
 #include "gui/ImgList.h"
 #include "gui/ListView.h"
 #include "gui/WinControl.h"
-#include "skin/core/sCommonData.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSectionPaint.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {

@@ -1,4 +1,4 @@
-#include "skin/core/sSectionPaint.h"
+#include "skin/core/win32/sSectionPaint.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,13 +6,13 @@
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
 #include "gui/JpegImage.h"
-#include "skin/core/sCommonData.h"
-#include "skin/core/sGlyphPaint.h"
+#include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sMaskPaint.h"
-#include "skin/core/sMessages.h"
-#include "skin/core/sSkinManager.h"
+#include "skin/core/win32/sMaskPaint.h"
+#include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {

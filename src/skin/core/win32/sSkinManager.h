@@ -23,7 +23,7 @@
 #include "gui/Delegate.h"
 #include "skin/core/sConst.h"
 #include "skin/core/sSkinTables.h"
-#include "skin/core/sStoredSkins.h"
+#include "skin/core/win32/sStoredSkins.h"
 #include "skin/forms/sSkinMenus.h"
 
 namespace kw {
