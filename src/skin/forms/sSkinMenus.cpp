@@ -539,7 +539,7 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   TMenu* menu = item->GetParentMenu();
   auto* bar = dynamic_cast<TMainMenu*>(menu);
   TsSkinProvider* provider = bar && bar->Form() ? GetFormProvider(bar->Form()) : GetFormProvider(menu);
-  if (provider && provider->IsMDIChild() && MDIParentProvider) provider = MDIParentProvider;
+  if (provider && provider->IsMDIChild() && TsSkinProvider::MDIParent()) provider = TsSkinProvider::MDIParent();
   if (!provider) return;
   TBitmap* picture = provider->MenuLineBmp();
   const int pictureY = ARect.top - provider->MenuLineTop();
