@@ -8,6 +8,7 @@
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
@@ -35,11 +36,7 @@ TButtonIndexes ScrollButtonIndexes(const TsCachedIndexes& c, int button) {
 
 // The parent's picture; not ready when it has none.
 TsCacheSource QueryParentCache(TControl* control) {
-  ParentCacheReply = TsCacheSource{};
-  if (TWinControl* parent = control->Parent()) parent->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
-  const TsCacheSource reply = ParentCacheReply;
-  ParentCacheReply = TsCacheSource{};
-  return reply;
+  return QueryCache(control->Parent());
 }
 
 }  // namespace
@@ -177,28 +174,25 @@ void TsUpDown::PressButton() {
     SetButtonState(4);
 }
 
-void TsUpDown::WndProc(TMessage& m) {
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
+void TsUpDown::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(message)) {
       case SKC_SKINREMOVED:
       case SKC_SKINUPDATED:
-        if (reinterpret_cast<TsSkinManager*>(m.LParam) == DefaultManager) Repaint();
+        if (reinterpret_cast<TsSkinManager*>(message.LParam) == DefaultManager) Repaint();
         break;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(message);
     }
-    return TCustomUpDown::WndProc(m);
+    return TCustomUpDown::WndProc(message);
   }
-  if (m.Msg == WM_PRINT) {
-    m.Msg = WM_PAINT;
-    WndProc(m);
-    m.Msg = WM_PRINT;
+  if (message.Msg == WM_PRINT) {
+    message.Msg = WM_PAINT;
+    WndProc(message);
+    message.Msg = WM_PRINT;
     return;
   }
   const bool skinned = DefaultManager && DefaultManager->SkinData()->Active;
-  switch (m.Msg) {
+  switch (message.Msg) {
     case WM_PAINT: {
       if (!skinned || !Manager()) break;
       const auto& c = Manager()->CachedIndexes;
@@ -206,36 +200,36 @@ void TsUpDown::WndProc(TMessage& m) {
                                        : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
       if (!sections) break;
       PAINTSTRUCT ps{};
-      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
       const bool own = !dc;
       if (own) dc = BeginPaint(Handle(), &ps);
       PaintSkinned(dc);
       if (own) EndPaint(Handle(), &ps);
-      m.Result = 0;
+      message.Result = 0;
       return;
     }
     case WM_ERASEBKGND:
     case WM_NCPAINT:
       if (!skinned) break;
-      m.Result = 1;
+      message.Result = 1;
       return;
     case WM_NCHITTEST:
-      TCustomUpDown::WndProc(m);
-      HitTest({static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))});
+      TCustomUpDown::WndProc(message);
+      HitTest({static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))});
       return;
     case WM_LBUTTONDOWN:
-      TCustomUpDown::WndProc(m);
+      TCustomUpDown::WndProc(message);
       pressed_ = true;
       PressButton();
-      m.Result = 1;
+      message.Result = 1;
       return;
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDBLCLK:
-      TCustomUpDown::WndProc(m);
+      TCustomUpDown::WndProc(message);
       PressButton();
       return;
     case WM_LBUTTONUP:
-      TCustomUpDown::WndProc(m);
+      TCustomUpDown::WndProc(message);
       if (pressed_) {
         pressed_ = false;
         if (button_state_ == 3)
@@ -244,15 +238,15 @@ void TsUpDown::WndProc(TMessage& m) {
           SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
         Repaint();
       }
-      m.Result = 1;
+      message.Result = 1;
       return;
     case CM_MOUSELEAVE:
-      TCustomUpDown::WndProc(m);
+      TCustomUpDown::WndProc(message);
       pressed_ = false;
       SetButtonState(0);
       return;
   }
-  TCustomUpDown::WndProc(m);
+  TCustomUpDown::WndProc(message);
 }
 
 }  // namespace kw

@@ -1439,7 +1439,7 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       break;
     case SKC_QUERYPROVIDER: message.Result = reinterpret_cast<LRESULT>(this); break;
     case SKC_QUERYCACHE:
-      if (!IsLoading()) ParentCacheReply = MakeCacheSource(FrameCache(), ClientOffsetX(), ClientOffsetY());
+      if (!IsLoading()) AnswerCache(message, MakeCacheSource(FrameCache(), ClientOffsetX(), ClientOffsetY()));
       break;
     case SKC_SETUPDATING:
       skin_data_->Updating = message.WParamLo() == 1;
@@ -1456,9 +1456,9 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       break;
     case SKC_QUERYCOLOR:
       if (const TsGeneralData* s = skin_data_->Section(); s && !skin_data_->CustomColor())
-        ParentBgColor = s->HotColor;
+        AnswerColor(message, s->HotColor);
       else
-        ParentBgColor = static_cast<TColor>(ColorToRGB(form_->Color()));
+        AnswerColor(message, static_cast<TColor>(ColorToRGB(form_->Color())));
       break;
     case SKC_ADAPTCHILDREN:
       if (message.LParam && adapter_) adapter_->AddAllItems(reinterpret_cast<TWinControl*>(message.LParam));
