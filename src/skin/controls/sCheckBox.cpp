@@ -406,12 +406,7 @@ void TsCheckPattern<Base>::AfterSkinChange(int code) {
 // The commands answered skinned or not; true when handled whole.
 template <class Base>
 bool TsCheckPattern<Base>::AnswerAnySkinCmd(TMessage& message) {
-  if (HandleControlSkinCmd(message, skin_data_.get(), *this)) return true;
-  switch (SkinCmdCode(message)) {
-    case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return true;
-    case SKC_REBUILDCACHE: PrepareCache(); return false;
-    default: return false;
-  }
+  return HandleControlSkinCmd(message, skin_data_.get(), *this) || AnswerFadeAndCacheCmd(message, this);
 }
 
 template <class Base>

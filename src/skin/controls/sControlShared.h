@@ -6,6 +6,8 @@
 #include "gui/Control.h"
 #include "gui/Messages.h"
 #include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sFade.h"
+#include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinCommands.h"
 
 namespace kw {
@@ -29,6 +31,34 @@ void SetLookProperty(T& field, T value, TsCommonData* state) {
   if (field == value) return;
   field = value;
   state->Invalidate();
+}
+
+// SKC_HALTFADE and SKC_REBUILDCACHE for a control with a fade and a cache picture; true when
+// handled whole.
+template <class Control>
+bool AnswerFadeAndCacheCmd(TMessage& message, Control* control) {
+  switch (SkinCmdCode(message)) {
+    case SKC_HALTFADE: FreeFadeTimer(control->FadeTimer); return true;
+    case SKC_REBUILDCACHE: control->PrepareCache(); return false;
+    default: return false;
+  }
+}
+
+// SKC_SETEXTFLAG and SKC_QUERYREPAINT as a skinned container answers them; true when handled.
+template <class Control>
+bool AnswerContainerCmd(TMessage& message, TsCommonData* state, Control* control) {
+  switch (SkinCmdCode(message)) {
+    case SKC_SETEXTFLAG:
+      CommonWndProc(message, state);
+      if (state->ExtFlag) control->PrepareCache();
+      return true;
+    case SKC_QUERYREPAINT:
+      message.LParam = state->BGChanged || state->Updating ? 1 : 0;
+      // A child asking through the window reads the result as the answer.
+      message.Result = message.LParam;
+      return true;
+    default: return false;
+  }
 }
 
 // SKC_PARENTUPDATED for a control still waiting for its parent's picture: the wait is over and

@@ -171,16 +171,7 @@ bool TsGroupBox::HandleSkinCommand(TMessage& message) {
       sd->Updating = false;
       if (Visible()) Repaint();
       return true;
-    case SKC_SETEXTFLAG:
-      CommonWndProc(message, sd);
-      if (sd->ExtFlag) PrepareCache();
-      return true;
-    case SKC_QUERYREPAINT:
-      message.LParam = sd->BGChanged || sd->Updating ? 1 : 0;
-      // A child asking through the window reads the result as the answer.
-      message.Result = message.LParam;
-      return true;
-    default: return false;
+    default: return AnswerContainerCmd(message, sd, this);
   }
 }
 

@@ -110,16 +110,9 @@ bool TsPanel::HandleSkinCommand(TMessage& message) {
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
       }
       return true;
-    case SKC_SETEXTFLAG:
-      CommonWndProc(message, sd);
-      if (sd->ExtFlag) PrepareCache();
+    default:
+      if (!AnswerContainerCmd(message, sd, this)) HandleSkinCmd(message, sd);
       return true;
-    case SKC_QUERYREPAINT:
-      message.LParam = sd->BGChanged || sd->Updating ? 1 : 0;
-      // A child asking through the window reads the result as the answer.
-      message.Result = message.LParam;
-      return true;
-    default: HandleSkinCmd(message, sd); return true;
   }
 }
 

@@ -174,77 +174,97 @@ void TsUpDown::PressButton() {
     SetButtonState(4);
 }
 
-void TsUpDown::WndProc(TMessage& message) {
-  if (message.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(message)) {
-      case SKC_SKINREMOVED:
-      case SKC_SKINUPDATED:
-        if (reinterpret_cast<TsSkinManager*>(message.LParam) == DefaultManager) Repaint();
-        break;
-      case SKC_QUERYSKINNED: return AnswerSkinned(message);
-    }
-    return TCustomUpDown::WndProc(message);
+void TsUpDown::SkinCmd(TMessage& message) {
+  switch (SkinCmdCode(message)) {
+    case SKC_SKINREMOVED:
+    case SKC_SKINUPDATED:
+      if (reinterpret_cast<TsSkinManager*>(message.LParam) == DefaultManager) Repaint();
+      break;
+    case SKC_QUERYSKINNED: return AnswerSkinned(message);
   }
-  if (message.Msg == WM_PRINT) {
-    message.Msg = WM_PAINT;
-    WndProc(message);
-    message.Msg = WM_PRINT;
-    return;
+  TCustomUpDown::WndProc(message);
+}
+
+// The print is the paint into the DC given.
+void TsUpDown::WMPrint(TMessage& message) {
+  message.Msg = WM_PAINT;
+  WndProc(message);
+  message.Msg = WM_PRINT;
+}
+
+// True when the skin painted the buttons.
+bool TsUpDown::WMPaint(TMessage& message) {
+  if (!Manager()) return false;
+  const auto& c = Manager()->CachedIndexes;
+  const bool sections = Vertical() ? c.ScrollBtnTop >= 0 && c.ScrollBtnBottom >= 0
+                                   : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
+  if (!sections) return false;
+  PAINTSTRUCT ps{};
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
+  const bool own = !dc;
+  if (own) dc = BeginPaint(Handle(), &ps);
+  PaintSkinned(dc);
+  if (own) EndPaint(Handle(), &ps);
+  message.Result = 0;
+  return true;
+}
+
+void TsUpDown::WMLButtonUp(TMessage& message) {
+  TCustomUpDown::WndProc(message);
+  if (pressed_) {
+    pressed_ = false;
+    if (button_state_ == 3)
+      SetButtonState(show_inaccessibility_ && Position() == FirstLimit() ? 0 : 1);
+    else
+      SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
+    Repaint();
   }
-  const bool skinned = DefaultManager && DefaultManager->SkinData()->Active;
+  message.Result = 1;
+}
+
+// The mouse; true when handled whole.
+bool TsUpDown::MouseMessage(TMessage& message) {
   switch (message.Msg) {
-    case WM_PAINT: {
-      if (!skinned || !Manager()) break;
-      const auto& c = Manager()->CachedIndexes;
-      const bool sections = Vertical() ? c.ScrollBtnTop >= 0 && c.ScrollBtnBottom >= 0
-                                       : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
-      if (!sections) break;
-      PAINTSTRUCT ps{};
-      HDC dc = reinterpret_cast<HDC>(message.WParam);
-      const bool own = !dc;
-      if (own) dc = BeginPaint(Handle(), &ps);
-      PaintSkinned(dc);
-      if (own) EndPaint(Handle(), &ps);
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-      if (!skinned) break;
-      message.Result = 1;
-      return;
     case WM_NCHITTEST:
       TCustomUpDown::WndProc(message);
       HitTest({static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))});
-      return;
+      return true;
     case WM_LBUTTONDOWN:
       TCustomUpDown::WndProc(message);
       pressed_ = true;
       PressButton();
       message.Result = 1;
-      return;
+      return true;
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDBLCLK:
       TCustomUpDown::WndProc(message);
       PressButton();
-      return;
-    case WM_LBUTTONUP:
-      TCustomUpDown::WndProc(message);
-      if (pressed_) {
-        pressed_ = false;
-        if (button_state_ == 3)
-          SetButtonState(show_inaccessibility_ && Position() == FirstLimit() ? 0 : 1);
-        else
-          SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
-        Repaint();
-      }
-      message.Result = 1;
-      return;
+      return true;
+    case WM_LBUTTONUP: WMLButtonUp(message); return true;
     case CM_MOUSELEAVE:
       TCustomUpDown::WndProc(message);
       pressed_ = false;
       SetButtonState(0);
+      return true;
+    default: return false;
+  }
+}
+
+void TsUpDown::WndProc(TMessage& message) {
+  const bool skinned = DefaultManager && DefaultManager->SkinData()->Active;
+  switch (message.Msg) {
+    case SM_ALPHACMD: return SkinCmd(message);
+    case WM_PRINT: return WMPrint(message);
+    case WM_PAINT:
+      if (skinned && WMPaint(message)) return;
+      break;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+      if (!skinned) break;
+      message.Result = 1;
       return;
+    default:
+      if (MouseMessage(message)) return;
   }
   TCustomUpDown::WndProc(message);
 }
