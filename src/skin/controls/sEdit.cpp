@@ -72,7 +72,7 @@ void TsEdit::PaintBorder() {
   TsCommonData* sd = skin_data_.get();
   sd->Updating = sd->GetUpdating();
   if (sd->Updating) return;
-  TWholeWindowDC window(Handle());
+  TWindowFrameDC window(Handle());
   HDC dc = window.Get();
   TSavedDC saved(dc);
   if (sd->BGChanged) PrepareCache();
