@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "gui/GdiHandle.h"
 #include "skin/controls/sControlShared.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -60,7 +62,7 @@ void TsProgressBar::SetProgressSkin(const std::string& section) {
 
 std::string TsProgressBar::FillSection() const {
   if (!progress_skin_.empty()) return progress_skin_;
-  return Orientation() == pbVertical ? "PROGRESSV" : "PROGRESSH";
+  return Orientation() == pbVertical ? skinfile::ProgressV : skinfile::ProgressH;
 }
 
 RECT TsProgressBar::InnerRect() {
@@ -154,10 +156,11 @@ void TsProgressBar::PrepareCache() {
 void TsProgressBar::WMPaint(HDC given) {
   if (Width() < 1 || Height() < 1) return;
   TsCommonData* sd = skin_data_.get();
-  PAINTSTRUCT ps{};
-  BeginPaint(Handle(), &ps);
-  HDC dc = given ? given : GetWindowDC(Handle());
-  const int saved = SaveDC(dc);
+  // The paint is ended either way; without a DC given the bar paints its whole window.
+  const TPaintScope paint(Handle());
+  const TGivenOrOwnDC<TWindowFrameDC> window(given, Handle());
+  HDC dc = window.Get();
+  const TSavedDC saved(dc);
   sd->Updating = sd->GetUpdating();
   if (!sd->Updating) {
     sd->BGChanged = sd->BGChanged || sd->HalfVisible || (Parent() && QuerySkinCmd(Parent(), SKC_QUERYHALFVISIBLE));
@@ -168,9 +171,6 @@ void TsProgressBar::WMPaint(HDC given) {
       BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
   }
-  RestoreDC(dc, saved);
-  if (!given) ReleaseDC(Handle(), dc);
-  EndPaint(Handle(), &ps);
 }
 
 void TsProgressBar::AfterSkinChange(int code) {

@@ -1,5 +1,6 @@
 #include "skin/controls/sButton.h"
 
+#include "gui/GdiHandle.h"
 #include "gui/BitBtn.h"
 #include "skin/controls/sLabel.h"
 
@@ -43,10 +44,10 @@ void CopyBorderCorners(const TsCommonData* state, HDC dc, int width, int height)
 void TakeParentColor(TsCommonData* state, const TsCacheSource& source) {
   TControl* owner = state->OwnerControl();
   TWinControl* parent = owner ? owner->Parent() : nullptr;
-  ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
   if (!source.Ready && parent) {
     MaskFillColor = ParentBgColor = ColorToRGB(parent->Color());
-  } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clFuchsia) {
+  } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clNoColor) {
     GetControlColor(parent);
   }
 }
@@ -165,11 +166,11 @@ template <class Base>
 void TsButtonPattern<Base>::FinishCache(bool disabled) {
   TsCommonData* sd = skin_data_.get();
   if (disabled) {
-    ParentBgColor = clFuchsia;
+    ParentBgColor = clNoColor;
     const TsCacheSource again = GetParentCache(sd);
     ApplyDisabledKind(sd->CacheBmp(), disabled_kind_, this, {this->Left(), this->Top()}, again);
   }
-  MaskFillColor = ParentBgColor = clFuchsia;
+  MaskFillColor = ParentBgColor = clNoColor;
   sd->BGChanged = false;
 }
 
@@ -192,10 +193,9 @@ void TsButtonPattern<Base>::HandOverRegion() {
 template <class Base>
 void TsButtonPattern<Base>::WMPaint(HDC given) {
   TsCommonData* sd = skin_data_.get();
-  PAINTSTRUCT ps{};
-  HDC dc = given;
-  if (!dc) dc = BeginPaint(this->Handle(), &ps);
-  const int saved = SaveDC(dc);
+  const TGivenOrOwnDC<TPaintScope> paint(given, this->Handle());
+  HDC dc = paint.Get();
+  const TSavedDC saved(dc);
   sd->Updating = sd->GetUpdating();
   const bool fading = FadeTimer && FadeTimer->Enabled();
   if (!sd->Updating && !fading) {
@@ -216,8 +216,6 @@ void TsButtonPattern<Base>::WMPaint(HDC given) {
     TBitmap* cache = sd->CacheBmp();
     BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
   }
-  RestoreDC(dc, saved);
-  if (!given) EndPaint(this->Handle(), &ps);
 }
 
 // ---- Caption -----------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "gui/GdiHandle.h"
 #include "skin/controls/sRadioButton.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
@@ -18,7 +20,7 @@ namespace {
 int GlobalMask(TsCommonData* state, const char* name) {
   TsSkinManager* manager = state->GetSkinManager();
   if (!manager) return -1;
-  return manager->GetMaskIndex(manager->CachedIndexes.GlobalInfo, "GLOBALINFO", name);
+  return manager->GetMaskIndex(manager->CachedIndexes.GlobalInfo, skinfile::GlobalInfo, name);
 }
 
 // The cell size of a GLOBALINFO image: a third of an own bitmap's width and half its height,
@@ -174,7 +176,7 @@ void TsCheckPattern<Base>::DrawCheck() {
   if (glyph_checked_.Empty()) {
     const int index = StateMaskIndex();
     if (index < 0) return;
-    MaskFillColor = clFuchsia;
+    MaskFillColor = clNoColor;
     DrawSkinGlyph(cache, {r.left, r.top}, state, 1, skin_data_->GetSkinManager()->Masks[index]);
     return;
   }
@@ -234,15 +236,12 @@ void TsCheckPattern<Base>::PaintToDC(HDC dc) {
 
 template <class Base>
 void TsCheckPattern<Base>::WMPaint(HDC given) {
-  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clFuchsia;
-  PAINTSTRUCT ps{};
-  HDC dc = given ? given : BeginPaint(this->Handle(), &ps);
-  const int saved = SaveDC(dc);
+  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clNoColor;
+  const TGivenOrOwnDC<TPaintScope> dc(given, this->Handle());
+  const TSavedDC saved(dc.Get());
   skin_data_->Updating = skin_data_->GetUpdating();
-  if (!skin_data_->Updating) PaintToDC(dc);
-  MaskFillColor = clFuchsia;
-  RestoreDC(dc, saved);
-  if (!given) EndPaint(this->Handle(), &ps);
+  if (!skin_data_->Updating) PaintToDC(dc.Get());
+  MaskFillColor = clNoColor;
 }
 
 // ---- Window procedure --------------------------------------------------------------------------
@@ -512,19 +511,19 @@ bool TsCheckBox::ListGlyph(SIZE& cell, TBitmap* item) {
 
 int TsCheckBox::StateMaskIndex() {
   switch (State()) {
-    case cbUnchecked: return GlobalMask(skin_data_.get(), "BOXUNCHECKED");
-    case cbChecked: return GlobalMask(skin_data_.get(), "BOXCHECKED");
-    case cbGrayed: return GlobalMask(skin_data_.get(), "BOXGRAYED");
+    case cbUnchecked: return GlobalMask(skin_data_.get(), skinfile::BoxUnchecked);
+    case cbChecked: return GlobalMask(skin_data_.get(), skinfile::BoxChecked);
+    case cbGrayed: return GlobalMask(skin_data_.get(), skinfile::BoxGrayed);
   }
   return -1;
 }
 
-int TsCheckBox::SizeMaskIndex() { return GlobalMask(skin_data_.get(), "BOXCHECKED"); }
+int TsCheckBox::SizeMaskIndex() { return GlobalMask(skin_data_.get(), skinfile::BoxChecked); }
 
 // ---- TsRadioButton -----------------------------------------------------------------------------
 
 int TsRadioButton::StateMaskIndex() {
-  return GlobalMask(skin_data_.get(), Checked() ? "RADIOCHECKED" : "RADIOUNCHECKED");
+  return GlobalMask(skin_data_.get(), Checked() ? skinfile::RadioChecked : skinfile::RadioUnchecked);
 }
 
 void TsRadioButton::SetChecked(bool value) {

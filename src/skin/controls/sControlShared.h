@@ -1,9 +1,12 @@
 // What the skinned controls share besides their skin state: the skin commands every control
 // answers alike (core's sSkinCommands), hints held off during a press, a look property that
-// repaints when it changes, and the bound label that follows its control.
+// repaints when it changes, the bound label that follows its control, and small scope guards.
 #pragma once
 
+#include <optional>
+
 #include "gui/Control.h"
+#include "gui/GdiHandle.h"
 #include "gui/Messages.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sFade.h"
@@ -11,6 +14,51 @@
 #include "skin/core/win32/sSkinCommands.h"
 
 namespace kw {
+
+// Sets a flag for as long as it lives.
+class TStateGuard {
+ public:
+  explicit TStateGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TStateGuard() { flag_ = false; }
+  TStateGuard(const TStateGuard&) = delete;
+  TStateGuard& operator=(const TStateGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// BeginPaint and EndPaint around a paint, however it ends: a paint that never ends would come
+// back at once, for ever.
+class TPaintScope {
+ public:
+  explicit TPaintScope(HWND wnd) : wnd_(wnd) { BeginPaint(wnd_, &ps_); }
+  ~TPaintScope() { EndPaint(wnd_, &ps_); }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+  HDC Get() const { return ps_.hdc; }
+  const RECT& Area() const { return ps_.rcPaint; }
+
+ private:
+  HWND wnd_;
+  PAINTSTRUCT ps_{};
+};
+
+// The DC a paint message gave, else one of the window's own (a TWindowDC, TWindowFrameDC or TPaintScope)
+// for as long as this lives.
+template <class OwnDC>
+class TGivenOrOwnDC {
+ public:
+  TGivenOrOwnDC(HDC given, HWND wnd) : dc_(given) {
+    if (given) return;
+    own_.emplace(wnd);
+    dc_ = own_->Get();
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  std::optional<OwnDC> own_;
+  HDC dc_;
+};
 
 // Application.ShowHint turned off during a left press, and given back exactly once.
 class THintSuspension {

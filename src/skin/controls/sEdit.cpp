@@ -5,6 +5,7 @@
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 
 namespace kw {
@@ -125,7 +126,7 @@ void TsEdit::FollowWithLabel(const TMessage& message) {
 void TsEdit::AfterSkinChange(int code) {
   if (code == SKC_SKINREMOVED) {
     // The system's own border again.
-    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RedrawFrame);
   } else if (code == SKC_SKINUPDATED) {
     Repaint();
     RepaintFrame();

@@ -5,6 +5,7 @@
 #include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sMaskPixels.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -92,7 +93,7 @@ void TsGroupBox::PaintCaption(const RECT& rect, const TsCacheSource& source) {
     PaintSection(manager->GetSkinIndex(caption_skin_), caption_skin_, source, true, Focused() ? 1 : 0, rect,
                  {Left(), Top()}, cache, manager);
   } else if (source.Ready) {
-    PaintSection(manager->GetSkinIndex("CHECKBOX"), "CHECKBOX", source, true, 0, rect, {Left(), Top()}, cache, manager);
+    PaintSection(manager->GetSkinIndex(skinfile::CheckBox), skinfile::CheckBox, source, true, 0, rect, {Left(), Top()}, cache, manager);
   } else if (Parent()) {
     FillDCRect(cache->Canvas()->Handle(), rect, ColorToRGB(Parent()->Color()));
   }

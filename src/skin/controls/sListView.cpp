@@ -6,12 +6,15 @@
 
 #include <commctrl.h>
 
+#include "gui/GdiHandle.h"
 #include "gui/ImgList.h"
 #include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
@@ -106,7 +109,7 @@ int TsCustomListView::ColumnAt(POINT screen) {
 }
 
 void TsCustomListView::RepaintHeader() {
-  if (header_ && IsWindow(header_)) RedrawWindow(header_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (header_ && IsWindow(header_)) RedrawWindow(header_, nullptr, nullptr, RedrawNow);
 }
 
 void TsCustomListView::HeaderWndProc(TMessage& message) {
@@ -123,10 +126,10 @@ void TsCustomListView::HeaderWndProc(TMessage& message) {
       }
       return;
     case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(header_, &ps);
-      PaintHeader(dc);
-      EndPaint(header_, &ps);
+      {
+        const TPaintScope paint(header_);
+        PaintHeader(paint.Get());
+      }
       message.Result = 0;
       return;
     }
@@ -194,12 +197,11 @@ void TsCustomListView::PrintHeader(HDC dc, LPARAM flags) {
   RECT placed{};
   GetWindowRect(header_, &placed);
   MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&placed), 2);
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   POINT origin{};
   GetWindowOrgEx(dc, &origin);
   SetWindowOrgEx(dc, origin.x - placed.left, origin.y - placed.top, nullptr);
   SendMessageA(header_, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
-  RestoreDC(dc, saved);
 }
 
 void TsCustomListView::PaintHeaderItem(HDC dc, const RECT& rect, int index) {
@@ -208,9 +210,9 @@ void TsCustomListView::PaintHeaderItem(HDC dc, const RECT& rect, int index) {
   if (!manager || w <= 0 || h <= 0) return;
   std::unique_ptr<TBitmap> bmp = NewBitmap24(w, h);
   const int state = pressed_column_ >= 0 ? (index == pressed_column_ ? 2 : 0) : (index >= 0 && index == hot_column_ ? 1 : 0);
-  std::string name = "COLHEADER";
+  std::string name = skinfile::ColHeader;
   int section = manager->GetSkinIndex(name);
-  if (section < 0) section = manager->GetSkinIndex(name = "BUTTON");
+  if (section < 0) section = manager->GetSkinIndex(name = skinfile::Button);
   TsCacheSource source = EmptyCacheSource;
   if (scroll_wnd_ && scroll_wnd_->HorzBar->Visible) {
     SCROLLINFO info{};
@@ -275,10 +277,9 @@ void TsCustomListView::BackgroundDraw(TCustomListView* sender, const RECT& rect,
     if (stage == cdPreErase) background_erased_ = textured && painting_;
     if (textured && !erased) {
       HDC dc = Canvas()->Handle();
-      const int saved = SaveDC(dc);
+      const TSavedDC saved(dc);
       const int from = BorderStyle() == bsSingle ? 2 : 0;
       BitBlt(dc, 0, 0, ClientWidth(), ClientHeight(), sd->CacheBmp()->Canvas()->Handle(), from, from, SRCCOPY);
-      RestoreDC(dc, saved);
     }
     if (textured && stage == cdPrePaint && !sd->CustomColor()) {
       SetBkMode(Canvas()->Handle(), TRANSPARENT);
@@ -332,18 +333,18 @@ void TsCustomListView::ScrollToThumb(bool vertical) {
 // pictures drawn onto a window's DC (check boxes, file icons) cost a screen-compatible bitmap each
 // under Wine, and the rows show without flicker.
 void TsCustomListView::PaintBuffered(TMessage& message) {
-  PAINTSTRUCT ps{};
   beginning_buffered_paint_ = true;
-  HDC dc = BeginPaint(Handle(), &ps);
+  const TPaintScope scope(Handle());
   beginning_buffered_paint_ = false;
-  const RECT r = ps.rcPaint;
+  HDC dc = scope.Get();
+  const RECT r = scope.Area();
   const int w = WidthOf(r), h = HeightOf(r);
   if (dc && w > 0 && h > 0) {
     if (!paint_buffer_ || paint_buffer_->Width() < w || paint_buffer_->Height() < h)
       paint_buffer_ = NewBitmap24(std::max(w, paint_buffer_ ? paint_buffer_->Width() : 0),
                                   std::max(h, paint_buffer_ ? paint_buffer_->Height() : 0));
     HDC buffer = paint_buffer_->Canvas()->Handle();
-    const int saved = SaveDC(buffer);
+    const TSavedDC saved(buffer);
     SetWindowOrgEx(buffer, r.left, r.top, nullptr);
     IntersectClipRect(buffer, r.left, r.top, r.right, r.bottom);
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(buffer), 0);
@@ -351,9 +352,7 @@ void TsCustomListView::PaintBuffered(TMessage& message) {
     TCustomListView::WndProc(paint);
     GdiFlush();
     BitBlt(dc, r.left, r.top, w, h, buffer, r.left, r.top, SRCCOPY);
-    RestoreDC(buffer, saved);
   }
-  EndPaint(Handle(), &ps);
   message.Result = 0;
 }
 
@@ -396,7 +395,7 @@ void TsCustomListView::SkinUpdated() {
 }
 
 void TsCustomListView::RedrawWhole() {
-  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RedrawAll);
 }
 
 // The header window comes and goes with the report view: it is hooked while it is there.

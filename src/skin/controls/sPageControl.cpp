@@ -12,8 +12,10 @@
 #include "skin/core/win32/sFade.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
@@ -38,32 +40,6 @@ TFontHandle MakeAngledFont(const TFont& font, int angle) {
   lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
   return TFontHandle(CreateFontIndirectA(&lf));
 }
-
-// BeginPaint and EndPaint around a paint, however it ends: a paint that never ends would come
-// back at once, for ever.
-class TPaintScope {
- public:
-  explicit TPaintScope(HWND wnd) : wnd_(wnd) { BeginPaint(wnd_, &ps_); }
-  ~TPaintScope() { EndPaint(wnd_, &ps_); }
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
-
- private:
-  HWND wnd_;
-  PAINTSTRUCT ps_{};
-};
-
-// Sets a flag for as long as it lives.
-class TStateGuard {
- public:
-  explicit TStateGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TStateGuard() { flag_ = false; }
-  TStateGuard(const TStateGuard&) = delete;
-  TStateGuard& operator=(const TStateGuard&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -214,9 +190,9 @@ std::string TsPageControl::BodySection() {
   const std::string& base = skin_data_->SkinSection();
   std::string name = base;
   switch (TabPosition()) {
-    case tpBottom: name += "BOTTOM"; break;
-    case tpLeft: name += "LEFT"; break;
-    case tpRight: name += "RIGHT"; break;
+    case tpBottom: name += skinfile::BottomSuffix; break;
+    case tpLeft: name += skinfile::LeftSuffix; break;
+    case tpRight: name += skinfile::RightSuffix; break;
     default: break;
   }
   // A skin without a body for this side paints it as the top one's.
@@ -240,82 +216,103 @@ void TsPageControl::TabSection(int page, std::string& name, int& section, int& m
     return;
   }
   auto* sheet = dynamic_cast<TsTabSheet*>(Pages(page));
-  name = sheet && !sheet->ButtonSkin().empty() ? sheet->ButtonSkin() : Style() == tsButtons ? "BUTTON" : "TOOLBUTTON";
+  name = sheet && !sheet->ButtonSkin().empty() ? sheet->ButtonSkin() : Style() == tsButtons ? skinfile::Button : skinfile::ToolButton;
   section = manager->GetSkinIndex(name);
-  mask = manager->FindMaskIndex(name, "BORDERSMASK");
+  mask = manager->FindMaskIndex(name, skinfile::BordersMask);
 }
 
-void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& tab) {
-  TsSkinManager* manager = skin_data_->GetSkinManager();
-  TTabSheet* sheet = Pages(page);
-  TCanvas* canvas = bmp->Canvas();
+RECT TsPageControl::CaptionArea(int page, int state, const RECT& tab) {
   // A tab behind the page's frame centres its caption in the part that stays in view: centred
   // in the whole tab, as tall as the tab strip is here, it would be cut by the frame.
   RECT shown = tab;
-  if (!(state == 2 && sheet == ActivePage())) {
+  if (!(state == 2 && Pages(page) == ActivePage())) {
     const RECT strip = TabsRect();
     IntersectRect(&shown, &tab, &strip);
   }
   OffsetRect(&shown, -tab.left, -tab.top);
-  const int w = WidthOf(shown), h = HeightOf(shown);
+  return shown;
+}
+
+void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& tab) {
+  TTabCaption caption;
+  caption.manager = skin_data_->GetSkinManager();
+  caption.canvas = bmp->Canvas();
+  caption.sheet = Pages(page);
+  caption.text = caption.sheet->Caption();
+  caption.shown = CaptionArea(page, state, tab);
+  caption.state = state;
   std::string name;
-  int section = -1, mask = -1;
-  TabSection(page, name, section, mask);
-  canvas->Font()->Assign(*Font());
-  canvas->Brush()->SetStyle(bsClear);
-  const std::string caption = sheet->Caption();
-  int tw = canvas->TextWidth(caption), th = canvas->TextHeight(caption);
+  int mask = -1;
+  TabSection(page, name, caption.section, mask);
+  caption.canvas->Font()->Assign(*Font());
+  caption.canvas->Brush()->SetStyle(bsClear);
+  caption.extent = {caption.canvas->TextWidth(caption.text), caption.canvas->TextHeight(caption.text)};
   TCustomImageList* images = Images();
-  const bool image = images && sheet->ImageIndex() >= 0 && sheet->ImageIndex() < images->Count();
-  const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
-  const bool hot = state != 0;
-  if (TabPosition() == tpTop || TabPosition() == tpBottom) {
-    TRect text = shown;
-    if (image) {
-      images->Draw(canvas, shown.left + (w - (tw + iw + 8)) / 2, shown.top + (h - ih) / 2, sheet->ImageIndex(),
-                   Enabled());
-      text.left += iw;
-    }
-    WriteSectionText(canvas, caption, Enabled(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, section, hot, manager);
-    if (state == 2 && Focused() && !caption.empty()) DrawDottedRect(canvas, text);
-    return;
+  const int index = caption.sheet->ImageIndex();
+  if (images && index >= 0 && index < images->Count()) {
+    caption.images = images;
+    caption.imageSize = {images->Width(), images->Height()};
   }
-  // Captions of side tabs read upward (left) or downward (right).
+  if (TabPosition() == tpTop || TabPosition() == tpBottom)
+    DrawLevelCaption(caption);
+  else
+    DrawSideCaption(caption);
+}
+
+void TsPageControl::DrawLevelCaption(const TTabCaption& caption) {
+  const RECT& shown = caption.shown;
+  TRect text = shown;
+  if (caption.images) {
+    const int x = shown.left + (WidthOf(shown) - (caption.extent.cx + caption.imageSize.cx + 8)) / 2;
+    caption.images->Draw(caption.canvas, x, shown.top + (HeightOf(shown) - caption.imageSize.cy) / 2,
+                         caption.sheet->ImageIndex(), Enabled());
+    text.left += caption.imageSize.cx;
+  }
+  WriteSectionText(caption.canvas, caption.text, Enabled(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                   caption.section, caption.state != 0, caption.manager);
+  if (caption.state == 2 && Focused() && !caption.text.empty()) DrawDottedRect(caption.canvas, text);
+}
+
+// Captions of side tabs read upward (left) or downward (right).
+void TsPageControl::DrawSideCaption(TTabCaption caption) {
   const bool left = TabPosition() == tpLeft;
-  if (!left) OffsetRect(&shown, -2, -1);
+  if (!left) OffsetRect(&caption.shown, -2, -1);
   TFontHandle angled = MakeAngledFont(*Font(), left ? -2700 : -900);
-  HDC dc = canvas->Handle();
+  HDC dc = caption.canvas->Handle();
   TSelectedObject font(dc, angled.Get());
   // Measured in the face it is drawn in, so it stands centred.
-  if (SIZE size{}; GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size)) {
-    tw = size.cx;
-    th = size.cy;
-  }
+  if (SIZE size{}; GetTextExtentPoint32A(dc, caption.text.c_str(), static_cast<int>(caption.text.size()), &size))
+    caption.extent = size;
   SetBkMode(dc, TRANSPARENT);
-  const TsGeneralData* data = manager && manager->IsValidSkinIndex(section) ? &manager->Sections[section] : nullptr;
-  const TColor color = !Enabled() ? 0x808080 : data ? (hot ? data->HotFontColor : data->FontColor) : Font()->Color();
+  TsSkinManager* manager = caption.manager;
+  const TsGeneralData* data =
+      manager && manager->IsValidSkinIndex(caption.section) ? &manager->Sections[caption.section] : nullptr;
+  const bool hot = caption.state != 0;
+  const TColor color = !Enabled() ? clGray : data ? (hot ? data->HotFontColor : data->FontColor) : Font()->Color();
   SetTextColor(dc, ColorToRGB(color));
-  int x = 0, y = 0, imageY = 0;
-  if (image && sheet == ActivePage()) OffsetRect(&shown, 2, 0);
-  if (left) {
-    x = shown.left + (w - th) / 2;
-    const int y0 = shown.bottom - (h - (ih + (image ? 4 : 0) + tw)) / 2;
-    imageY = y0 - ih;
-    y = image ? y0 - ih - 4 : shown.bottom - (h - tw) / 2;
-  } else {
-    x = shown.left + (w - th) / 2 + th;
-    const int y0 = shown.top + (h - (ih + (image ? 4 : 0) + tw)) / 2;
-    imageY = y0;
-    y = image ? y0 + ih + 4 : shown.top + (h - tw) / 2;
-  }
-  if (image) images->Draw(canvas, shown.left + (w - iw) / 2, imageY, sheet->ImageIndex(), Enabled());
-  TextOutA(dc, x, y, caption.c_str(), static_cast<int>(caption.size()));
-  if (hot && Focused()) {
+  if (caption.images && caption.sheet == ActivePage()) OffsetRect(&caption.shown, 2, 0);
+  PlaceSideCaption(caption, left, dc);
+}
+
+void TsPageControl::PlaceSideCaption(const TTabCaption& caption, bool left, HDC dc) {
+  const RECT& shown = caption.shown;
+  const int w = WidthOf(shown), h = HeightOf(shown);
+  const int tw = caption.extent.cx, th = caption.extent.cy, iw = caption.imageSize.cx, ih = caption.imageSize.cy;
+  const bool image = caption.images != nullptr;
+  // The image and its gap stand before the text in its reading direction.
+  const int run = ih + (image ? 4 : 0) + tw;
+  const int x = left ? shown.left + (w - th) / 2 : shown.left + (w - th) / 2 + th;
+  const int start = left ? shown.bottom - (h - run) / 2 : shown.top + (h - run) / 2;
+  const int imageY = left ? start - ih : start;
+  const int y = !image ? start : left ? start - ih - 4 : start + ih + 4;
+  if (image) caption.images->Draw(caption.canvas, shown.left + (w - iw) / 2, imageY, caption.sheet->ImageIndex(), Enabled());
+  TextOutA(dc, x, y, caption.text.c_str(), static_cast<int>(caption.text.size()));
+  if (caption.state != 0 && Focused()) {
     RECT focus = shown;
     InflateRect(&focus, (th - w) / 2, (tw - h) / 2 + 2);
     // With an image the caption stands off the middle by half the image and its gap.
     if (image) OffsetRect(&focus, 0, (left ? -1 : 1) * ((ih + 4) / 2));
-    DrawDottedRect(canvas, focus);
+    DrawDottedRect(caption.canvas, focus);
   }
 }
 
@@ -336,7 +333,7 @@ void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
     // The active tab covers the page's frame: under it lies what lies under the control.
     RECT inner = plain;
     OffsetRect(&inner, -tab.left, -tab.top);
-    if (ParentBgColor != clFuchsia) {
+    if (ParentBgColor != clNoColor) {
       FillDCRect(b, inner, ParentBgColor);
     } else if (const TsCacheSource parent = GetParentCache(skin_data_.get()); parent.Ready) {
       BitBlt(b, inner.left, inner.top, WidthOf(inner), HeightOf(inner), parent.Bmp->Canvas()->Handle(),
@@ -355,15 +352,16 @@ void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
   if (manager->CachedIndexes.TabTop > 0 && manager->IsValidMaskIndex(mask))
     PaintSectionWithMask(section, mask, -1, -1, name, source, true, state, {0, 0, w, h}, offset, bmp.get(), manager);
   if (!OwnerDraw()) DrawCaption(page, state, bmp.get(), tab);
-  const int saved = SaveDC(dc);
-  if (!active && (TabPosition() == tpTop || TabPosition() == tpLeft)) {
-    // A tab leaves the page's frame alone. The active one covers it: the page's picture is
-    // copied around it, so a part of it left out would show nothing at all.
-    const RECT body = PageRect();
-    ExcludeClipRect(dc, body.left, body.top, body.right, body.bottom);
+  {
+    TSavedDC saved(dc);
+    if (!active && (TabPosition() == tpTop || TabPosition() == tpLeft)) {
+      // A tab leaves the page's frame alone. The active one covers it: the page's picture is
+      // copied around it, so a part of it left out would show nothing at all.
+      const RECT body = PageRect();
+      ExcludeClipRect(dc, body.left, body.top, body.right, body.bottom);
+    }
+    BitBlt(dc, tab.left, tab.top, w, h, b, 0, 0, SRCCOPY);
   }
-  BitBlt(dc, tab.left, tab.top, w, h, b, 0, 0, SRCCOPY);
-  RestoreDC(dc, saved);
   // An owner-drawn tab is drawn over its picture.
   if (OwnerDraw() && OnDrawTab) OnDrawTab(this, Pages(page)->TabIndex(), tab, state != 0);
 }
@@ -400,65 +398,68 @@ void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
   if (VisibleTabCount() != last_visible_tabs_) sd->BGChanged = true;
   sd->Updating = sd->GetUpdating();
   if (!sd->Updating && !item_size_changed_) {
-    HDC dc = given ? given : GetDC(Handle());
-    const int saved = SaveDC(dc);
-    sd->BGChanged = sd->BGChanged || sd->HalfVisible || (Parent() && QuerySkinCmd(Parent(), SKC_QUERYHALFVISIBLE));
-    sd->HalfVisible = PartlyOutsideParent(this);
-    TsSkinManager* manager = sd->GetSkinManager();
-    page_section_ = BodySection();
-    sd->SkinIndex = manager->GetSkinIndex(page_section_);
-    const TsCacheSource parent = GetParentCache(sd);
-    // A picture of another size is no picture: resizing it loses what it held.
-    if (!CacheBuilt()) sd->BGChanged = true;
-    sd->InitCacheBmp();
+    const TGivenOrOwnDC<TWindowDC> dc(given, Handle());
     const bool tabs = VisibleTabCount() > 0;
-    if (sd->BGChanged) {
-      if (tabs) PaintTabs();
-      MaskFillColor = Parent() ? ColorToRGB(Parent()->Color()) : clFuchsia;
-      PaintSection(sd->SkinIndex, page_section_, parent, true, 0, PageRect(), {Left(), Top()}, sd->CacheBmp(), manager);
-      MaskFillColor = clFuchsia;
-      sd->BGChanged = false;
-      // The page shows its piece of the picture just made.
-      if (ActivePage() && ActivePage()->HandleAllocated()) InvalidateRect(ActivePage()->Handle(), nullptr, FALSE);
-    }
     const int active = ActivePageIndex();
-    if (tabs && active >= 0) {
-      const RECT tab = SkinTabRect(active, true);
-      ExcludeClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
+    {
+      const TSavedDC saved(dc.Get());
+      UpdateBodyPicture();
+      if (tabs && active >= 0) {
+        const RECT tab = SkinTabRect(active, true);
+        ExcludeClipRect(dc.Get(), tab.left, tab.top, tab.right, tab.bottom);
+      }
+      // On its own window DC the active page's window is clipped away: its part is not copied.
+      RECT page{};
+      const bool covered = !given && LargestShownChild(this, page);
+      CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc.Get(), false, covered ? &page : nullptr);
+      PaintGraphicControls(dc.Get(), this, {0, 0});
     }
-    // On its own window DC the active page's window is clipped away: its part is not copied.
-    RECT page{};
-    const bool covered = !given && LargestShownChild(this, page);
-    CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, false, covered ? &page : nullptr);
-    PaintGraphicControls(dc, this, {0, 0});
-    RestoreDC(dc, saved);
-    if (tabs && active >= 0 && ActivePage()->TabVisible()) DrawSkinTab(active, 2, dc);
-    if (given && lparam == 1 && ActivePage() && ActivePage()->HandleAllocated()) {
-      const int printed = SaveDC(dc);
-      POINT origin{};
-      GetWindowOrgEx(dc, &origin);
-      SetWindowOrgEx(dc, origin.x - ActivePage()->Left(), origin.y - ActivePage()->Top(), nullptr);
-      SendMessageA(ActivePage()->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), lparam);
-      RestoreDC(dc, printed);
-    }
-    if (!given) ReleaseDC(Handle(), dc);
+    if (tabs && active >= 0 && ActivePage()->TabVisible()) DrawSkinTab(active, 2, dc.Get());
+    if (given && lparam == 1 && ActivePage() && ActivePage()->HandleAllocated()) PrintActivePage(given, lparam);
   }
   last_visible_tabs_ = VisibleTabCount();
 }
 
+void TsPageControl::UpdateBodyPicture() {
+  TsCommonData* sd = skin_data_.get();
+  sd->BGChanged = sd->BGChanged || sd->HalfVisible || (Parent() && QuerySkinCmd(Parent(), SKC_QUERYHALFVISIBLE));
+  sd->HalfVisible = PartlyOutsideParent(this);
+  TsSkinManager* manager = sd->GetSkinManager();
+  page_section_ = BodySection();
+  sd->SkinIndex = manager->GetSkinIndex(page_section_);
+  const TsCacheSource parent = GetParentCache(sd);
+  // A picture of another size is no picture: resizing it loses what it held.
+  if (!CacheBuilt()) sd->BGChanged = true;
+  sd->InitCacheBmp();
+  if (!sd->BGChanged) return;
+  if (VisibleTabCount() > 0) PaintTabs();
+  MaskFillColor = Parent() ? ColorToRGB(Parent()->Color()) : clNoColor;
+  PaintSection(sd->SkinIndex, page_section_, parent, true, 0, PageRect(), {Left(), Top()}, sd->CacheBmp(), manager);
+  MaskFillColor = clNoColor;
+  sd->BGChanged = false;
+  // The page shows its piece of the picture just made.
+  if (ActivePage() && ActivePage()->HandleAllocated()) InvalidateRect(ActivePage()->Handle(), nullptr, FALSE);
+}
+
+void TsPageControl::PrintActivePage(HDC dc, LPARAM lparam) {
+  const TSavedDC printed(dc);
+  POINT origin{};
+  GetWindowOrgEx(dc, &origin);
+  SetWindowOrgEx(dc, origin.x - ActivePage()->Left(), origin.y - ActivePage()->Top(), nullptr);
+  SendMessageA(ActivePage()->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), lparam);
+}
+
 void TsPageControl::RepaintTab(int page, int state) {
   if (!HandleAllocated() || page < 0) return;
-  HDC dc = GetDC(Handle());
-  const int saved = SaveDC(dc);
+  const TWindowDC dc(Handle());
+  const TSavedDC saved(dc.Get());
   const RECT tab = SkinTabRect(page, state == 2);
-  IntersectClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
+  IntersectClipRect(dc.Get(), tab.left, tab.top, tab.right, tab.bottom);
   if (const int active = ActivePageIndex(); active >= 0 && active != page) {
     const RECT a = SkinTabRect(active, true);
-    ExcludeClipRect(dc, a.left, a.top, a.right, a.bottom);
+    ExcludeClipRect(dc.Get(), a.left, a.top, a.right, a.bottom);
   }
-  DrawSkinTab(page, state, dc);
-  RestoreDC(dc, saved);
-  ReleaseDC(Handle(), dc);
+  DrawSkinTab(page, state, dc.Get());
 }
 
 void TsPageControl::UpdateActivePage() {
@@ -470,10 +471,9 @@ void TsPageControl::UpdateActivePage() {
     sd->Updating = false;
     if (VisibleTabCount() == last_visible_tabs_) {
       if (TTabSheet* page = ActivePage()) {
-        HDC dc = GetDC(Handle());
-        PaintTabStrip(dc);
-        DrawSkinTab(ActivePageIndex(), 2, dc);
-        ReleaseDC(Handle(), dc);
+        const TWindowDC dc(Handle());
+        PaintTabStrip(dc.Get());
+        DrawSkinTab(ActivePageIndex(), 2, dc.Get());
         page->Repaint();
       } else {
         sd->Invalidate();
@@ -481,7 +481,7 @@ void TsPageControl::UpdateActivePage() {
     } else {
       // Tabs came or went: the whole control.
       sd->BGChanged = true;
-      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      RedrawWindow(Handle(), nullptr, nullptr, RedrawNow);
       if (TTabSheet* page = ActivePage()) page->Repaint();
     }
   }
@@ -536,7 +536,7 @@ void TsPageControl::CheckUpDown() {
   up_down_->SetVisible(false);
   up_down_->SetOrientation(udHorizontal);
   up_down_->SetBounds(0, 0, 2 * (GetSystemMetrics(SM_CXHSCROLL) + 1), GetSystemMetrics(SM_CYHSCROLL) + 1);
-  up_down_->SetButtonSkin("BUTTON");
+  up_down_->SetButtonSkin(skinfile::Button);
   up_down_->SetMin(0);
   up_down_->SetMax(hidden);
   up_down_->SetIncrement(1);
@@ -573,20 +573,22 @@ void TsPageControl::SetUpDownRegion(bool redraw) {
   TsSkinManager* manager = skin_data_->GetSkinManager();
   if (!up_down_ || !manager || !up_down_->HandleAllocated()) return;
   const int index = manager->GetSkinIndex(up_down_->ButtonSkin());
-  if (!manager->IsValidMaskIndex(manager->GetMaskIndex(index, up_down_->ButtonSkin(), "BORDERSMASK"))) return;
+  if (!manager->IsValidMaskIndex(manager->GetMaskIndex(index, up_down_->ButtonSkin(), skinfile::BordersMask))) return;
   const int half = up_down_->Width() / 2, h = up_down_->Height();
   std::unique_ptr<TBitmap> bmp = NewBitmap24(half, h);
   FillDCRect(bmp->Canvas()->Handle(), {0, 0, half, h}, RegionKey);
   MaskFillColor = RegionKey;
   up_down_->PaintButton(bmp.get(), 1);
-  MaskFillColor = clFuchsia;
+  MaskFillColor = clNoColor;
   std::unique_ptr<TBitmap> whole = NewBitmap24(up_down_->Width(), h);
   FillDCRect(whole->Canvas()->Handle(), {0, 0, up_down_->Width(), h}, RegionKey);
   BitBlt(whole->Canvas()->Handle(), 0, 0, half, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
   BitBlt(whole->Canvas()->Handle(), up_down_->Width() - half, 0, half, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-  HRGN region = nullptr;
-  GetBitmapRegion(region, whole.get(), RegionKey);
-  if (region && !SetWindowRgn(up_down_->Handle(), region, redraw)) DeleteObject(region);
+  HRGN made = nullptr;
+  GetBitmapRegion(made, whole.get(), RegionKey);
+  TRegionHandle region(made);
+  // Once set, the window owns the region.
+  if (region && SetWindowRgn(up_down_->Handle(), region.Get(), redraw)) region.Release();
 }
 
 // ---- Hot tabs -----------------------------------------------------------------------------------
@@ -619,13 +621,13 @@ void TsPageControl::NcPaint() {
   TsCommonData* sd = skin_data_.get();
   // Before the first paint there is no picture to take the frame from.
   if (!ActivePage() || sd->Updating || !sd->CacheBmp() || sd->CacheBmp()->Width() == 0) return;
-  HDC dc = GetWindowDC(Handle());
+  const TWindowFrameDC frame(Handle());
+  HDC dc = frame.Get();
   const RECT strip = TabsRect(), page = ActivePage()->BoundsRect(), tab = SkinTabRect(ActivePageIndex(), true);
   ExcludeClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
   ExcludeClipRect(dc, page.left, page.top, page.right, page.bottom);
   ExcludeClipRect(dc, tab.left, tab.top, tab.right, tab.bottom);
   CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc);
-  ReleaseDC(Handle(), dc);
 }
 
 // ---- The window procedure -----------------------------------------------------------------------
@@ -642,7 +644,7 @@ bool TsPageControl::ShowTabHint(THintInfo& info) {
 }
 
 void TsPageControl::RedrawWhole() {
-  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  RedrawWindow(Handle(), nullptr, nullptr, RedrawAllErased);
 }
 
 void TsPageControl::AfterSkinChange(int code) {
@@ -711,7 +713,7 @@ void TsPageControl::SelectionChanged(TMessage& message, bool fade) {
   if (!fade) return;
   PlayChangeFade(this, skin_data_->GetSkinManager()->AnimEffects()->PageChange()->Time());
   if (ActivePage() && ActivePage()->HandleAllocated())
-    RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RedrawChildrenNow);
 }
 
 // True when handled whole.
@@ -828,10 +830,11 @@ void TsTabSheet::PaintFromPages(HDC given) {
   // page once it has.
   TBitmap* cache = sd->CacheBmp();
   if (!sd->GetUpdating() && cache && cache->Width() > 0 && cache->Height() > 0) {
-    HDC dc = given ? given : GetDC(Handle());
-    CopyCacheToDC(this, sd, {Left(), Top()}, {0, 0, Width(), Height()}, dc);
-    PaintGraphicControls(dc, this, {0, 0});
-    if (!given) ReleaseDC(Handle(), dc);
+    {
+      const TGivenOrOwnDC<TWindowDC> dc(given, Handle());
+      CopyCacheToDC(this, sd, {Left(), Top()}, {0, 0, Width(), Height()}, dc.Get());
+      PaintGraphicControls(dc.Get(), this, {0, 0});
+    }
     BroadcastParentUpdated(this);
   }
 }

@@ -18,6 +18,8 @@
 namespace kw {
 
 class TsUpDown;
+class TsSkinManager;
+class TCustomImageList;
 class TsTabSheet;
 struct THintInfo;
 
@@ -84,10 +86,31 @@ class TsPageControl : public TPageControl, private TsSkinChangeSteps {
   void TabSection(int page, std::string& name, int& section, int& mask);
   // Draws a page's tab in a state (0 normal, 1 hot, 2 active) at its place of the DC.
   void DrawSkinTab(int page, int state, HDC dc);
+  // A tab's caption as it is drawn: its text and image in the part of the tab that shows.
+  struct TTabCaption {
+    TsSkinManager* manager = nullptr;
+    TCanvas* canvas = nullptr;
+    TTabSheet* sheet = nullptr;
+    std::string text;
+    RECT shown{};      // in the tab's bitmap
+    int state = 0;     // as DrawSkinTab's
+    int section = -1;  // the tab's section, -1 for none
+    SIZE extent{};     // of the text
+    TCustomImageList* images = nullptr;  // nullptr when the sheet shows no image
+    SIZE imageSize{};
+  };
+  RECT CaptionArea(int page, int state, const RECT& tab);
   void DrawCaption(int page, int state, TBitmap* bmp, const RECT& tab);
+  void DrawLevelCaption(const TTabCaption& caption);
+  void DrawSideCaption(TTabCaption caption);
+  void PlaceSideCaption(const TTabCaption& caption, bool left, HDC dc);
   void PaintTabs();
   void PaintTabStrip(HDC dc);
   void PaintBody(HDC given, LPARAM lparam);
+  // The body's picture brought up to date (repainted when anything under or in it changed).
+  void UpdateBodyPicture();
+  // A print of the control (a DC given with 1) takes the active page's at its place too.
+  void PrintActivePage(HDC dc, LPARAM lparam);
   void RepaintTab(int page, int state);
   void PlaceUpDown();
   void UpDownClick(TObject* sender, int button);

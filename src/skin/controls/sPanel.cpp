@@ -1,9 +1,11 @@
 #include "skin/controls/sPanel.h"
 
+#include "gui/GdiHandle.h"
 #include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
@@ -106,8 +108,7 @@ bool TsPanel::HandleSkinCommand(TMessage& message) {
     case SKC_PARENTUPDATED:
       if (IsNTFamily || sd->Updating) {
         sd->Updating = false;
-        RedrawWindow(Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        RedrawWindow(Handle(), nullptr, nullptr, RedrawFull);
       }
       return true;
     default:
@@ -125,12 +126,10 @@ void TsPanel::PrintSkinned(HDC dc) {
 }
 
 void TsPanel::WMPaint(HDC given) {
-  PAINTSTRUCT ps{};
-  HDC dc = given ? given : BeginPaint(Handle(), &ps);
+  const TGivenOrOwnDC<TPaintScope> dc(given, Handle());
   // Its own paint DC clips the child windows away: the largest one's part is not copied.
   RECT child{};
-  PaintToDC(dc, true, !given && LargestShownChild(this, child) ? &child : nullptr);
-  if (!given) EndPaint(Handle(), &ps);
+  PaintToDC(dc.Get(), true, !given && LargestShownChild(this, child) ? &child : nullptr);
 }
 
 void TsPanel::CMVisibleChanged(TMessage& message) {

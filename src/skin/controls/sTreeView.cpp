@@ -2,6 +2,7 @@
 
 #include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/acSBUtils.h"
 
@@ -10,7 +11,7 @@ namespace kw {
 TsTreeView::TsTreeView(TComponent* owner) : TTreeView(owner) {
   skin_data_ = std::make_unique<TsCommonData>(this, true);
   skin_data_->ControlCategory = ccTreeView;
-  if (skin_data_->SkinSection().empty()) skin_data_->SetSkinSection("EDIT");
+  if (skin_data_->SkinSection().empty()) skin_data_->SetSkinSection(skinfile::Edit);
   bound_label_ = std::make_unique<TsBoundLabel>(this);
 }
 

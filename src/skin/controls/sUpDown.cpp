@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "gui/GdiHandle.h"
 #include "skin/controls/sPageControl.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
@@ -104,9 +107,9 @@ void TsUpDown::PaintButton(TBitmap* bmp, int button) {
   if (!button_skin_.empty()) {
     const int index = manager->GetSkinIndex(button_skin_);
     if (index >= 0)
-      use = {index, manager->GetMaskIndex(index, button_skin_, "BORDERSMASK"),
-             manager->GetTextureIndex(index, button_skin_, "PATTERN"),
-             manager->GetTextureIndex(index, button_skin_, "HOTPATTERN"), cached.Glyph};
+      use = {index, manager->GetMaskIndex(index, button_skin_, skinfile::BordersMask),
+             manager->GetTextureIndex(index, button_skin_, skinfile::Pattern),
+             manager->GetTextureIndex(index, button_skin_, skinfile::HotPattern), cached.Glyph};
   }
   if (!manager->IsValidSkinIndex(use.Section)) return;
   const int state = second ? (button_state_ == 2 ? 1 : button_state_ == 4 ? 2 : 0)
@@ -199,12 +202,10 @@ bool TsUpDown::WMPaint(TMessage& message) {
   const bool sections = Vertical() ? c.ScrollBtnTop >= 0 && c.ScrollBtnBottom >= 0
                                    : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
   if (!sections) return false;
-  PAINTSTRUCT ps{};
-  HDC dc = reinterpret_cast<HDC>(message.WParam);
-  const bool own = !dc;
-  if (own) dc = BeginPaint(Handle(), &ps);
-  PaintSkinned(dc);
-  if (own) EndPaint(Handle(), &ps);
+  {
+    const TGivenOrOwnDC<TPaintScope> dc(reinterpret_cast<HDC>(message.WParam), Handle());
+    PaintSkinned(dc.Get());
+  }
   message.Result = 0;
   return true;
 }

@@ -42,6 +42,17 @@ inline constexpr char MenuItem[] = "MENUITEM";
 inline constexpr char ExtraLine[] = "EXTRALINE";
 inline constexpr char DividerV[] = "DIVIDERV";
 inline constexpr char TrackBar[] = "TRACKBAR";
+inline constexpr char Edit[] = "EDIT";
+inline constexpr char Button[] = "BUTTON";
+inline constexpr char ToolButton[] = "TOOLBUTTON";
+inline constexpr char CheckBox[] = "CHECKBOX";
+inline constexpr char ColHeader[] = "COLHEADER";
+inline constexpr char ProgressH[] = "PROGRESSH";
+inline constexpr char ProgressV[] = "PROGRESSV";
+// A page control's body for tabs at another side than the top: its section's name with these.
+inline constexpr char BottomSuffix[] = "BOTTOM";
+inline constexpr char LeftSuffix[] = "LEFT";
+inline constexpr char RightSuffix[] = "RIGHT";
 
 // Keys of GLOBALINFO read as the skin's own data, never as images.
 inline constexpr char Version[] = "VERSION";
@@ -111,6 +122,9 @@ inline constexpr char GripImage[] = "GRIPIMAGE";
 inline constexpr char RadioChecked[] = "RADIOCHECKED";
 inline constexpr char Check[] = "CHECK";
 inline constexpr char BoxChecked[] = "BOXCHECKED";
+inline constexpr char BoxUnchecked[] = "BOXUNCHECKED";
+inline constexpr char BoxGrayed[] = "BOXGRAYED";
+inline constexpr char RadioUnchecked[] = "RADIOUNCHECKED";
 inline constexpr char SliderChannel[] = "SLIDERCHANNEL";
 
 // Absent markers of the inherited reads: a key written as -1 (or "?") counts as absent.

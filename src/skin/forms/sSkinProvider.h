@@ -28,6 +28,7 @@
 #include "gui/MessageHook.h"
 #include "gui/Messages.h"
 #include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/forms/acCtrlAdapter.h"
 #include "skin/forms/sSystemMenu.h"
 
@@ -70,13 +71,6 @@ inline constexpr UINT SC_DRAGMOVE = 0xF012;
 // A system command's own bits; the low four are the system's.
 inline constexpr UINT SysCommandMask = 0xFFF0;
 
-// The redraws the provider asks for. Whole: the window and its frame, erased, painted now (no
-// children). AllNoErase: with the children, not erased. FrameNoErase: the window and its frame,
-// not erased. Full: with the children, erased.
-inline constexpr UINT RedrawWhole = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME;
-inline constexpr UINT RedrawAllNoErase = RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
-inline constexpr UINT RedrawFrameNoErase = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW | RDW_FRAME;
-inline constexpr UINT RedrawFull = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
 
 class TsSkinProvider : public TComponent {
  public:
