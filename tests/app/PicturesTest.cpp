@@ -106,25 +106,26 @@ class TFreeWatched : public kw::TObject {
 // freed with them.
 TEST(Pictures, TheGlyphUnitsLoadTheirMarksAtStartUpAndFreeThemAtExit) {
   kw::InitResourceGlyphs();
-  auto expectGlyphs = [](const auto& glyphs, const auto& names, int size) {
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-      ASSERT_NE(glyphs[i], nullptr) << names[i];
-      EXPECT_EQ(glyphs[i]->Width(), size) << names[i];
-      EXPECT_EQ(glyphs[i]->Height(), size) << names[i];
+  kw::TacResourceGlyphs& glyphs = kw::ResourceGlyphs();
+  auto expectGlyphs = [](const auto& marks, const auto& names, int size) {
+    for (size_t i = 0; i < marks.size(); ++i) {
+      ASSERT_NE(marks[i], nullptr) << names[i];
+      EXPECT_EQ(marks[i]->Width(), size) << names[i];
+      EXPECT_EQ(marks[i]->Height(), size) << names[i];
       EXPECT_EQ(LoadBitmapPixels(names[i]).at(0, 0), kKey) << names[i];
     }
   };
-  expectGlyphs(kw::FontTypeGlyphs, kw::kFontTypeGlyphNames, 16);
-  expectGlyphs(kw::SortGlyphs, kw::kSortGlyphNames, 9);
-  EXPECT_EQ(kw::GlyphObject, nullptr);
+  expectGlyphs(glyphs.FontTypeGlyphs(), kw::kFontTypeGlyphNames, 16);
+  expectGlyphs(glyphs.SortGlyphs(), kw::kSortGlyphNames, 9);
+  EXPECT_EQ(glyphs.GlyphObject(), nullptr);
   // Whatever the third unit's object holds at exit goes with the glyphs.
   bool freed = false;
-  kw::GlyphObject = std::make_unique<TFreeWatched>(freed);
+  glyphs.GlyphObject() = std::make_unique<TFreeWatched>(freed);
   kw::DoneResourceGlyphs();
-  for (const auto& glyph : kw::FontTypeGlyphs) EXPECT_EQ(glyph, nullptr);
-  for (const auto& glyph : kw::SortGlyphs) EXPECT_EQ(glyph, nullptr);
+  for (const auto& glyph : glyphs.FontTypeGlyphs()) EXPECT_EQ(glyph, nullptr);
+  for (const auto& glyph : glyphs.SortGlyphs()) EXPECT_EQ(glyph, nullptr);
   EXPECT_TRUE(freed);
-  EXPECT_EQ(kw::GlyphObject, nullptr);
+  EXPECT_EQ(glyphs.GlyphObject(), nullptr);
 }
 
 TEST(Pictures, IconsAndBannerAreThere) {

@@ -50,21 +50,22 @@ TEST(ShellPidls, SizesCopiesAndJoins) {
 
 TEST(ShellDesktop, MadeAtStartUpWithOle) {
   InitShellCtrls();
-  ASSERT_NE(DesktopFolder, nullptr);
-  EXPECT_NE(DesktopFolder->ShellFolder(), nullptr);
-  EXPECT_EQ(DesktopFolder->Parent(), nullptr);
-  EXPECT_EQ(DesktopFolder->Level(), 0);
-  EXPECT_EQ(PidlSize(DesktopFolder->AbsoluteID()), PidlSize(DesktopFolder->RelativeID()));
+  TacShellFolder* desktop = ShellUnit().DesktopFolder();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_NE(desktop->ShellFolder(), nullptr);
+  EXPECT_EQ(desktop->Parent(), nullptr);
+  EXPECT_EQ(desktop->Level(), 0);
+  EXPECT_EQ(PidlSize(desktop->AbsoluteID()), PidlSize(desktop->RelativeID()));
   // COM is already up on this thread: a second initialisation only counts.
   const HRESULT again = CoInitialize(nullptr);
   EXPECT_EQ(again, S_FALSE);
   if (SUCCEEDED(again)) CoUninitialize();
   // A folder under the desktop is one level down.
-  TacShellFolder child(DesktopFolder, DesktopFolder->ShellFolder(), DesktopFolder->RelativeID());
-  EXPECT_EQ(child.Parent(), DesktopFolder);
+  TacShellFolder child(desktop, desktop->ShellFolder(), desktop->RelativeID());
+  EXPECT_EQ(child.Parent(), desktop);
   EXPECT_EQ(child.Level(), 0);
   DoneShellCtrls();
-  EXPECT_EQ(DesktopFolder, nullptr);
+  EXPECT_EQ(ShellUnit().DesktopFolder(), nullptr);
 }
 
 }  // namespace

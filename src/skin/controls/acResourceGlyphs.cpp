@@ -6,10 +6,10 @@
 
 namespace kw {
 
-std::array<std::unique_ptr<TBitmap>, kFontTypeGlyphNames.size()> FontTypeGlyphs;
-std::array<std::unique_ptr<TBitmap>, kSortGlyphNames.size()> SortGlyphs;
-
 namespace {
+
+// Constant-initialised, like the shell unit: nothing is loaded before start-up.
+constinit TacResourceGlyphs TheResourceGlyphs;
 
 template <size_t N>
 void LoadGlyphs(std::array<std::unique_ptr<TBitmap>, N>& glyphs, const std::array<const char*, N>& names) {
@@ -25,17 +25,21 @@ void LoadGlyphs(std::array<std::unique_ptr<TBitmap>, N>& glyphs, const std::arra
 
 }  // namespace
 
-void InitResourceGlyphs() {
-  LoadGlyphs(FontTypeGlyphs, kFontTypeGlyphNames);
-  LoadGlyphs(SortGlyphs, kSortGlyphNames);
+TacResourceGlyphs& ResourceGlyphs() { return TheResourceGlyphs; }
+
+void TacResourceGlyphs::Load() {
+  LoadGlyphs(font_type_glyphs_, kFontTypeGlyphNames);
+  LoadGlyphs(sort_glyphs_, kSortGlyphNames);
 }
 
-void DoneResourceGlyphs() {
-  for (auto& glyph : FontTypeGlyphs) glyph.reset();
-  for (auto& glyph : SortGlyphs) glyph.reset();
-  GlyphObject.reset();
+void TacResourceGlyphs::Free() {
+  for (auto& glyph : font_type_glyphs_) glyph.reset();
+  for (auto& glyph : sort_glyphs_) glyph.reset();
+  glyph_object_.reset();
 }
 
-std::unique_ptr<TObject> GlyphObject;
+void InitResourceGlyphs() { ResourceGlyphs().Load(); }
+
+void DoneResourceGlyphs() { ResourceGlyphs().Free(); }
 
 }  // namespace kw

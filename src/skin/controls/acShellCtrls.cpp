@@ -6,33 +6,7 @@
 
 namespace kw {
 
-TacShellFolder* DesktopFolder = nullptr;
-
 namespace {
-
-std::unique_ptr<TacShellFolder> DesktopOwner;
-bool OleReady = false;
-
-// From start-up to exit the shell's allocator and desktop are asked for once and kept, under a
-// lock, since any thread may ask for them.
-CRITICAL_SECTION ShellLock;
-bool ShellLockReady = false;
-IMalloc* KeptMalloc = nullptr;
-IShellFolder* KeptDesktop = nullptr;
-
-// A reference of the caller's own to a shell object, kept from the first call while the unit is
-// up; before start-up (and after exit) each call asks the shell.
-template <class I, class Get>
-I* SharedReference(I*& kept, Get get) {
-  I* object = nullptr;
-  if (!ShellLockReady) return SUCCEEDED(get(&object)) ? object : nullptr;
-  EnterCriticalSection(&ShellLock);
-  if (!kept && FAILED(get(&kept))) kept = nullptr;
-  object = kept;
-  if (object) object->AddRef();
-  LeaveCriticalSection(&ShellLock);
-  return object;
-}
 
 template <class I>
 void ReleaseKept(I*& kept) {
@@ -40,12 +14,66 @@ void ReleaseKept(I*& kept) {
   kept = nullptr;
 }
 
-IMalloc* ShellAllocator() { return SharedReference(KeptMalloc, [](IMalloc** out) { return SHGetMalloc(out); }); }
+// Constant-initialised: any static initialiser may already ask the shell through it.
+constinit TacShellUnit TheShellUnit;
 
 }  // namespace
 
+TacShellUnit& ShellUnit() { return TheShellUnit; }
+
+// A reference of the caller's own to a shell object, kept from the first call while the unit is
+// up; before start-up (and after exit) each call asks the shell.
+template <class I, class Get>
+I* TacShellUnit::SharedReference(I*& kept, Get get) {
+  I* object = nullptr;
+  if (!lock_ready_) return SUCCEEDED(get(&object)) ? object : nullptr;
+  EnterCriticalSection(&lock_);
+  if (!kept && FAILED(get(&kept))) kept = nullptr;
+  object = kept;
+  if (object) object->AddRef();
+  LeaveCriticalSection(&lock_);
+  return object;
+}
+
+IMalloc* TacShellUnit::Allocator() {
+  return SharedReference(kept_malloc_, [](IMalloc** out) { return SHGetMalloc(out); });
+}
+
+IShellFolder* TacShellUnit::Desktop() {
+  return SharedReference(kept_desktop_, [](IShellFolder** out) { return SHGetDesktopFolder(out); });
+}
+
+void TacShellUnit::Start() {
+  LPITEMIDLIST desktop = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop)) && desktop) {
+    IShellFolder* folder = nullptr;
+    if (SUCCEEDED(SHGetDesktopFolder(&folder)) && folder) {
+      desktop_folder_ = std::make_unique<TacShellFolder>(nullptr, folder, desktop);
+      folder->Release();
+    }
+    FreePidl(desktop);
+  }
+  InitializeCriticalSection(&lock_);
+  lock_ready_ = true;
+  ole_ready_ = SUCCEEDED(OleInitialize(nullptr));
+}
+
+void TacShellUnit::Stop() {
+  desktop_folder_.reset();
+  if (lock_ready_) DeleteCriticalSection(&lock_);
+  lock_ready_ = false;
+  if (ole_ready_) OleUninitialize();
+  ole_ready_ = false;
+  ReleaseKept(kept_malloc_);
+  ReleaseKept(kept_desktop_);
+}
+
+void InitShellCtrls() { ShellUnit().Start(); }
+
+void DoneShellCtrls() { ShellUnit().Stop(); }
+
 LPITEMIDLIST AllocPidl(UINT size) {
-  IMalloc* malloc = ShellAllocator();
+  IMalloc* malloc = ShellUnit().Allocator();
   if (!malloc) return nullptr;
   auto* pidl = static_cast<LPITEMIDLIST>(malloc->Alloc(size));
   malloc->Release();
@@ -55,7 +83,7 @@ LPITEMIDLIST AllocPidl(UINT size) {
 
 void FreePidl(LPITEMIDLIST pidl) {
   if (!pidl) return;
-  if (IMalloc* malloc = ShellAllocator()) {
+  if (IMalloc* malloc = ShellUnit().Allocator()) {
     malloc->Free(pidl);
     malloc->Release();
   }
@@ -91,7 +119,7 @@ LPITEMIDLIST ConcatPidls(LPCITEMIDLIST first, LPCITEMIDLIST second) {
 }
 
 IShellFolder* GetDesktopShellFolder() {
-  IShellFolder* folder = SharedReference(KeptDesktop, [](IShellFolder** out) { return SHGetDesktopFolder(out); });
+  IShellFolder* folder = ShellUnit().Desktop();
   if (!folder) throw Exception("The shell has no desktop folder");
   return folder;
 }
@@ -103,7 +131,7 @@ LPITEMIDLIST GetDesktopPidl() {
 }
 
 TacShellFolder::TacShellFolder(TacShellFolder* parent, IShellFolder* folder, LPCITEMIDLIST pidl)
-    : parent_(parent ? parent : DesktopFolder), folder_(folder), pidl_(CopyPidl(pidl)) {
+    : parent_(parent ? parent : ShellUnit().DesktopFolder()), folder_(folder), pidl_(CopyPidl(pidl)) {
   if (folder_) folder_->AddRef();
   if (parent) {
     full_pidl_ = ConcatPidls(parent->AbsoluteID(), pidl);
@@ -119,33 +147,6 @@ TacShellFolder::~TacShellFolder() {
   FreePidl(pidl_);
   FreePidl(full_pidl_);
   if (folder_) folder_->Release();
-}
-
-void InitShellCtrls() {
-  LPITEMIDLIST desktop = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop)) && desktop) {
-    IShellFolder* folder = nullptr;
-    if (SUCCEEDED(SHGetDesktopFolder(&folder)) && folder) {
-      DesktopOwner = std::make_unique<TacShellFolder>(nullptr, folder, desktop);
-      DesktopFolder = DesktopOwner.get();
-      folder->Release();
-    }
-    FreePidl(desktop);
-  }
-  InitializeCriticalSection(&ShellLock);
-  ShellLockReady = true;
-  OleReady = SUCCEEDED(OleInitialize(nullptr));
-}
-
-void DoneShellCtrls() {
-  DesktopFolder = nullptr;
-  DesktopOwner.reset();
-  if (ShellLockReady) DeleteCriticalSection(&ShellLock);
-  ShellLockReady = false;
-  if (OleReady) OleUninitialize();
-  OleReady = false;
-  ReleaseKept(KeptMalloc);
-  ReleaseKept(KeptDesktop);
 }
 
 }  // namespace kw

@@ -52,11 +52,41 @@ class TacShellFolder {
   TStringList details_;
 };
 
-// The shell's desktop, from start-up to exit; nullptr when the shell has none.
-extern TacShellFolder* DesktopFolder;
+// The unit's state from start-up to exit: the desktop folder, OLE for the GUI thread, and the
+// shell's allocator and desktop, each asked for once and then kept under a lock, since any
+// thread may ask for them. Before start-up (and after exit) every call asks the shell.
+class TacShellUnit {
+ public:
+  constexpr TacShellUnit() = default;
+  TacShellUnit(const TacShellUnit&) = delete;
+  TacShellUnit& operator=(const TacShellUnit&) = delete;
 
-// Start-up: the desktop folder, the lock over the shell's allocator and desktop (each asked for
-// once, then kept), then OLE for the GUI thread. Exit: all undone, the kept references released.
+  // Start-up: the desktop folder, the lock, then OLE. Exit: all undone, the kept references
+  // released.
+  void Start();
+  void Stop();
+  // The shell's desktop; nullptr outside start-up to exit, or when the shell has none.
+  TacShellFolder* DesktopFolder() const { return desktop_folder_.get(); }
+  // References of the caller's own; nullptr when the shell gives none.
+  IMalloc* Allocator();
+  IShellFolder* Desktop();
+
+ private:
+  template <class I, class Get>
+  I* SharedReference(I*& kept, Get get);
+
+  bool ole_ready_ = false;
+  CRITICAL_SECTION lock_{};
+  bool lock_ready_ = false;
+  IMalloc* kept_malloc_ = nullptr;
+  IShellFolder* kept_desktop_ = nullptr;
+  std::unique_ptr<TacShellFolder> desktop_folder_;
+};
+
+// The program's one shell unit.
+TacShellUnit& ShellUnit();
+
+// The unit's start-up and exit steps.
 void InitShellCtrls();
 void DoneShellCtrls();
 

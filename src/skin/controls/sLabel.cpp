@@ -1,13 +1,12 @@
 #include "skin/controls/sLabel.h"
 
 #include "gui/WinControl.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
-
-bool FontGuard = false;
 
 bool DefaultSkinActive() { return DefaultManager && DefaultManager->SkinData()->Active; }
 
@@ -23,7 +22,7 @@ bool SkinRemovedByDefault(const TMessage& message) {
 void TsCustomLabel::TakeSkinFontColor() {
   if (!DefaultSkinActive()) return;
   const TColor color = DefaultManager->GetGlobalFontColor();
-  if (color != clFuchsia) Font()->SetColor(color);
+  if (color != clNoColor) Font()->SetColor(color);
 }
 
 TFont* TsCustomLabel::GetSkinFont() {
@@ -37,15 +36,14 @@ TFont* TsLabel::GetSkinFont() {
 }
 
 void TsCustomLabel::FontColorChanged() {
-  if (!FontGuard) TCustomLabel::FontColorChanged();
+  if (!taking_skin_font_) TCustomLabel::FontColorChanged();
 }
 
 void TsCustomLabel::Paint() {
-  if (!FontGuard) {
-    FontGuard = true;
+  if (!taking_skin_font_) {
+    const TStateGuard taking(taking_skin_font_);
     TFont* font = GetSkinFont();
     if (font != Font()) Font()->Assign(*font);
-    FontGuard = false;
   }
   TCustomLabel::Paint();
 }
@@ -61,14 +59,14 @@ void TsCustomLabel::DoDrawText(RECT& rect, UINT flags) {
   canvas->Brush()->SetStyle(bsClear);
   if (Parent()) GetControlColor(Parent());
   // 40 % of the text's colour over 60 % of the parent's.
-  const TColor parent = ParentBgColor == clFuchsia ? ColorToRGB(Color()) : ParentBgColor;
+  const TColor parent = ParentBgColor == clNoColor ? ColorToRGB(Color()) : ParentBgColor;
   canvas->Font()->SetColor(MixColors(ColorToRGB(Font()->Color()), parent, 0.4));
   canvas->DrawTextRect(text, rect, flags);
 }
 
 void TsCustomLabel::WndProc(TMessage& message) {
   if (message.Msg == CM_FONTCHANGED) {
-    if (FontGuard) return;
+    if (taking_skin_font_) return;
     if (AutoSize()) AdjustSize();
     Repaint();
     return;

@@ -10,9 +10,6 @@ namespace kw {
 
 class TsBoundLabel;
 
-// Set while a label changes its own font colour: that change repaints nothing.
-extern bool FontGuard;
-
 // The DefaultManager's skin is loaded and shown.
 bool DefaultSkinActive();
 
@@ -29,6 +26,10 @@ class TsCustomLabel : public TCustomLabel {
   void FontColorChanged() override;
   // The skin's text colour into the font (when it gives one).
   void TakeSkinFontColor();
+
+ private:
+  // Set while the label takes the skin's font colour for a paint: that change repaints nothing.
+  bool taking_skin_font_ = false;
 };
 
 class TsLabel : public TsCustomLabel {
