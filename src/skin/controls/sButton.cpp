@@ -53,7 +53,8 @@ void TakeParentColor(TsCommonData* state, const TsCacheSource& source) {
   TWinControl* parent = owner ? owner->Parent() : nullptr;
   ParentBgColor = clFuchsia;
   if (!source.Ready && parent) {
-    MaskFillColor = ParentBgColor = ColorToRGB(parent->Color());
+    ParentBgColor = ColorToRGB(parent->Color());
+    SetMaskFillColor(ParentBgColor);
   } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clFuchsia) {
     GetControlColor(parent);
   }
@@ -206,7 +207,8 @@ void TsButtonPattern<Base>::FinishCache(bool disabled) {
     const TsCacheSource again = GetParentCache(sd);
     ApplyDisabledKind(sd->CacheBmp(), disabled_kind_, this, {this->Left(), this->Top()}, again);
   }
-  MaskFillColor = ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
+  SetMaskFillColor(ParentBgColor);
   sd->BGChanged = false;
 }
 
@@ -314,7 +316,7 @@ void TsButtonPattern<Base>::MouseDown(TMouseButton button, TShiftState shift, in
       Pressed = true;
       RegionChanged = true;
       skin_data_->Updating = PressClearsUpdating() ? false : skin_data_->GetUpdating();
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
     }
   }
   Base::MouseDown(button, shift, x, y);
@@ -341,7 +343,7 @@ void TsButtonPattern<Base>::MouseUp(TMouseButton button, TShiftState shift, int 
     try {
       RegionChanged = true;
       if (PressClearsUpdating()) skin_data_->Updating = false;
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
     } catch (const Exception&) {
       // The look catches up at the next paint.
     }
@@ -525,13 +527,13 @@ void TsButtonPattern<Base>::WndProc(TMessage& m) {
       case CM_MOUSEENTER:
         if (this->Enabled()) {
           sd->MouseAbove = true;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
+          FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents));
         }
         break;
       case CM_MOUSELEAVE:
         if (this->Enabled()) {
           sd->MouseAbove = false;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
+          FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseLeave, AnimatEvents));
         }
         break;
       case CM_UIACTIVATE: sd->Updating = false; break;

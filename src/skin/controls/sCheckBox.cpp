@@ -174,7 +174,7 @@ void TsCheckPattern<Base>::DrawCheck() {
   if (glyph_checked_.Empty()) {
     const int index = StateMaskIndex();
     if (index < 0) return;
-    MaskFillColor = clFuchsia;
+    SetMaskFillColor(clNoColor);
     DrawSkinGlyph(cache, {r.left, r.top}, state, 1, skin_data_->GetSkinManager()->Masks[index]);
     return;
   }
@@ -234,13 +234,13 @@ void TsCheckPattern<Base>::PaintToDC(HDC dc) {
 
 template <class Base>
 void TsCheckPattern<Base>::WMPaint(HDC given) {
-  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clFuchsia;
+  SetMaskFillColor(this->Parent() ? ColorToRGB(this->Parent()->Color()) : clNoColor);
   PAINTSTRUCT ps{};
   HDC dc = given ? given : BeginPaint(this->Handle(), &ps);
   const int saved = SaveDC(dc);
   skin_data_->Updating = skin_data_->GetUpdating();
   if (!skin_data_->Updating) PaintToDC(dc);
-  MaskFillColor = clFuchsia;
+  SetMaskFillColor(clNoColor);
   RestoreDC(dc, saved);
   if (!given) EndPaint(this->Handle(), &ps);
 }
@@ -271,7 +271,7 @@ bool TsCheckPattern<Base>::HandleSkinned(TMessage& m) {
       if (!enabled) return false;
       if (ReadOnly()) return true;
       Pressed = true;
-      FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+      FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
       TakeFocus();
       if (m.Msg == WM_LBUTTONDBLCLK)
         this->DblClick();
@@ -335,7 +335,7 @@ bool TsCheckPattern<Base>::HandleSkinned(TMessage& m) {
           this->Repaint();
         }
         if (m.WParam == 0 || m.WParam == 1) this->SetChecked(m.WParam == 1);
-        FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+        FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
       }
       return true;
     case BM_SETSTATE: return !kCheckBox;
@@ -348,7 +348,7 @@ bool TsCheckPattern<Base>::HandleSkinned(TMessage& m) {
       this->Repaint();
       return true;
     case CM_CHANGED:
-      if (kCheckBox) FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      if (kCheckBox) FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
       return false;
   }
   return false;
@@ -390,14 +390,14 @@ void TsCheckPattern<Base>::WndProc(TMessage& m) {
       case CM_MOUSEENTER:
         if (this->Enabled() && !sd->MouseAbove) {
           sd->MouseAbove = true;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
+          FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents));
         }
         break;
       case CM_MOUSELEAVE:
         if (this->Enabled()) {
           sd->MouseAbove = false;
           Pressed = false;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
+          FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseLeave, AnimatEvents));
         }
         break;
       case WM_SETFOCUS:

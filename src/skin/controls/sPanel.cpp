@@ -96,7 +96,7 @@ bool TsPanel::HandleSkinCommand(TMessage& m) {
   TsCommonData* sd = skin_data_.get();
   switch (SkinCmdCode(m)) {
     case SKC_PARENTUPDATED:
-      if (IsNTFamily || sd->Updating) {
+      if (IsNTFamily() || sd->Updating) {
         sd->Updating = false;
         RedrawWindow(Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);

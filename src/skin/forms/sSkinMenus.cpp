@@ -395,7 +395,7 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
     ResetPopupState();
     Popup.FirstItem = first;
   }
-  HWND wnd = IsNTFamily ? WindowFromDC(ACanvas->Handle()) : nullptr;
+  HWND wnd = IsNTFamily() ? WindowFromDC(ACanvas->Handle()) : nullptr;
   SIZE size{};
   if (wnd) {
     RECT r{};
@@ -612,7 +612,7 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
       Popup.Hook.CallPrevious(m);
     });
   }
-  if (!IsNTFamily || !Bmp) return;
+  if (!IsNTFamily() || !Bmp) return;
   busy_ = true;
   if (Popup.Holes.empty()) {
     PaintPopupFrame(Wnd, Bmp, ExtraLineWidth(false));

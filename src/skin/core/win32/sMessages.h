@@ -63,8 +63,6 @@ inline TMessage MakeSkinCmd(int code, LPARAM lparam = 0, int low = 0) {
 // Replies, valid only from one query to the next.
 extern TsCacheSource ParentCacheReply;  // answer to SKC_QUERYCACHE
 extern TColor ParentBgColor;            // answer to SKC_QUERYCOLOR; 0xFF00FF = none
-// Forms outside the application's components that take part in every form-wide broadcast.
-extern std::vector<TCustomForm*> ExtraForms;
 // The program file's shell icons, small and large, for skinned title bars and dialogs: taken
 // on first use, freed at program end; nullptr when the shell has none.
 TIcon* ProgramSmallIcon();
