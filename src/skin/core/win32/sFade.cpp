@@ -83,7 +83,7 @@ void TsFadeTimer::NextFrame() {
       owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_FADEFRAME), reinterpret_cast<LPARAM>(frame.get()));
   auto* windowed = dynamic_cast<TWinControl*>(owner);
   if (!painted && windowed && windowed->HandleAllocated()) {
-    TWholeWindowDC dc(windowed->Handle());
+    TWindowFrameDC dc(windowed->Handle());
     BitBlt(dc.Get(), 0, 0, frame->Width(), frame->Height(), frame->Canvas()->Handle(), 0, 0, SRCCOPY);
   }
   ++CurrentStep;
@@ -244,7 +244,7 @@ void PrepareForAnimation(TWinControl* control) {
   const int w = screen.right - screen.left, h = screen.bottom - screen.top;
   if (!fade.screenshot || fade.screenshot->Width() != w || fade.screenshot->Height() != h) {
     fade.screenshot = NewBitmap24(w, h);
-    TWholeWindowDC desktop(GetDesktopWindow());
+    TWindowFrameDC desktop(GetDesktopWindow());
     BitBlt(fade.screenshot->Canvas()->Handle(), 0, 0, w, h, desktop.Get(), screen.left, screen.top, SRCCOPY);
   }
   if (fade.window) return;
