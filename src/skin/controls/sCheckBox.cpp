@@ -174,7 +174,7 @@ void TsCheckPattern<Base>::DrawCheck() {
   if (glyph_checked_.Empty()) {
     const int index = StateMaskIndex();
     if (index < 0) return;
-    MaskFillColor = clFuchsia;
+    SetMaskFillColor(clNoColor);
     DrawSkinGlyph(cache, {r.left, r.top}, state, 1, skin_data_->GetSkinManager()->Masks[index]);
     return;
   }
@@ -234,13 +234,13 @@ void TsCheckPattern<Base>::PaintToDC(HDC dc) {
 
 template <class Base>
 void TsCheckPattern<Base>::WMPaint(HDC given) {
-  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clFuchsia;
+  SetMaskFillColor(this->Parent() ? ColorToRGB(this->Parent()->Color()) : clNoColor);
   PAINTSTRUCT ps{};
   HDC dc = given ? given : BeginPaint(this->Handle(), &ps);
   const int saved = SaveDC(dc);
   skin_data_->Updating = skin_data_->GetUpdating();
   if (!skin_data_->Updating) PaintToDC(dc);
-  MaskFillColor = clFuchsia;
+  SetMaskFillColor(clNoColor);
   RestoreDC(dc, saved);
   if (!given) EndPaint(this->Handle(), &ps);
 }
@@ -265,7 +265,7 @@ void TsCheckPattern<Base>::ParentUpdated() {
 template <class Base>
 void TsCheckPattern<Base>::LeftPress(TMessage& message) {
   Pressed = true;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
   TakeFocus();
   if (message.Msg == WM_LBUTTONDBLCLK)
     this->DblClick();
@@ -320,7 +320,7 @@ void TsCheckPattern<Base>::BMSetCheck(TMessage& message) {
       this->Repaint();
     }
     if (message.WParam == 0 || message.WParam == 1) this->SetChecked(message.WParam == 1);
-    FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+    FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
   }
 }
 
@@ -368,7 +368,7 @@ bool TsCheckPattern<Base>::HandleSkinned(TMessage& message) {
       this->Repaint();
       return true;
     case CM_CHANGED:
-      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
       return false;
     default: return false;
   }
@@ -414,7 +414,7 @@ void TsCheckPattern<Base>::CMMouseEnter() {
   TsCommonData* sd = skin_data_.get();
   if (!this->Enabled() || sd->MouseAbove) return;
   sd->MouseAbove = true;
-  FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
+  FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents));
 }
 
 template <class Base>
@@ -422,7 +422,7 @@ void TsCheckPattern<Base>::CMMouseLeave() {
   if (!this->Enabled()) return;
   skin_data_->MouseAbove = false;
   Pressed = false;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(aeMouseLeave, AnimatEvents));
 }
 
 template <class Base>
