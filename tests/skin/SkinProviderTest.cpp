@@ -1481,7 +1481,7 @@ TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsT
   SendMessageA(child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
   ASSERT_EQ(kw::Screen->ActiveForm(), child);
   ASSERT_FALSE(provider->FormActive());
-  ExtraForms.push_back(form.get());  // the manager's word reaches the form
+  manager->ExtraForms().push_back(form.get());  // the manager's word reaches the form
   std::vector<std::string> errors;
   Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
     errors.push_back(text);
@@ -1491,7 +1491,7 @@ TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsT
   manager->SetActive(true);
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Application->MessageBoxHook = nullptr;
-  ExtraForms.clear();
+  manager->ExtraForms().clear();
   EXPECT_TRUE(provider->FormActive());
   EXPECT_TRUE(errors.empty()) << errors.front() << ": the client window painted from an empty picture";
 }

@@ -46,7 +46,8 @@ void TakeParentColor(TsCommonData* state, const TsCacheSource& source) {
   TWinControl* parent = owner ? owner->Parent() : nullptr;
   ParentBgColor = clNoColor;
   if (!source.Ready && parent) {
-    MaskFillColor = ParentBgColor = ColorToRGB(parent->Color());
+    ParentBgColor = ColorToRGB(parent->Color());
+    SetMaskFillColor(ParentBgColor);
   } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clNoColor) {
     GetControlColor(parent);
   }
@@ -170,7 +171,8 @@ void TsButtonPattern<Base>::FinishCache(bool disabled) {
     const TsCacheSource again = GetParentCache(sd);
     ApplyDisabledKind(sd->CacheBmp(), disabled_kind_, this, {this->Left(), this->Top()}, again);
   }
-  MaskFillColor = ParentBgColor = clNoColor;
+  ParentBgColor = clNoColor;
+  SetMaskFillColor(ParentBgColor);
   sd->BGChanged = false;
 }
 
@@ -274,7 +276,7 @@ void TsButtonPattern<Base>::MouseDown(TMouseButton button, TShiftState shift, in
       Pressed = true;
       RegionChanged = true;
       skin_data_->Updating = PressClearsUpdating() ? false : skin_data_->GetUpdating();
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
     }
   }
   Base::MouseDown(button, shift, x, y);
@@ -301,7 +303,7 @@ void TsButtonPattern<Base>::MouseUp(TMouseButton button, TShiftState shift, int 
     try {
       RegionChanged = true;
       if (PressClearsUpdating()) skin_data_->Updating = false;
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
     } catch (const Exception&) {
       // The look catches up at the next paint.
     }
@@ -468,7 +470,7 @@ void TsButtonPattern<Base>::CMMouseEnterLeave(TMessage& message) {
   if (!this->Enabled()) return;
   const bool enter = message.Msg == CM_MOUSEENTER;
   skin_data_->MouseAbove = enter;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), false, 1, EventEnabled(enter ? aeMouseEnter : aeMouseLeave, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(enter ? aeMouseEnter : aeMouseLeave, AnimatEvents));
 }
 
 // The skinned map; true when the message was handled whole.

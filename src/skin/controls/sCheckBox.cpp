@@ -176,7 +176,7 @@ void TsCheckPattern<Base>::DrawCheck() {
   if (glyph_checked_.Empty()) {
     const int index = StateMaskIndex();
     if (index < 0) return;
-    MaskFillColor = clNoColor;
+    SetMaskFillColor(clNoColor);
     DrawSkinGlyph(cache, {r.left, r.top}, state, 1, skin_data_->GetSkinManager()->Masks[index]);
     return;
   }
@@ -236,12 +236,12 @@ void TsCheckPattern<Base>::PaintToDC(HDC dc) {
 
 template <class Base>
 void TsCheckPattern<Base>::WMPaint(HDC given) {
-  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clNoColor;
+  SetMaskFillColor(this->Parent() ? ColorToRGB(this->Parent()->Color()) : clNoColor);
   const TGivenOrOwnDC<TPaintScope> dc(given, this->Handle());
   const TSavedDC saved(dc.Get());
   skin_data_->Updating = skin_data_->GetUpdating();
   if (!skin_data_->Updating) PaintToDC(dc.Get());
-  MaskFillColor = clNoColor;
+  SetMaskFillColor(clNoColor);
 }
 
 // ---- Window procedure --------------------------------------------------------------------------
@@ -264,7 +264,7 @@ void TsCheckPattern<Base>::ParentUpdated() {
 template <class Base>
 void TsCheckPattern<Base>::LeftPress(TMessage& message) {
   Pressed = true;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
   TakeFocus();
   if (message.Msg == WM_LBUTTONDBLCLK)
     this->DblClick();
@@ -319,7 +319,7 @@ void TsCheckPattern<Base>::BMSetCheck(TMessage& message) {
       this->Repaint();
     }
     if (message.WParam == 0 || message.WParam == 1) this->SetChecked(message.WParam == 1);
-    FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+    FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
   }
 }
 
@@ -367,7 +367,7 @@ bool TsCheckPattern<Base>::HandleSkinned(TMessage& message) {
       this->Repaint();
       return true;
     case CM_CHANGED:
-      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
       return false;
     default: return false;
   }
@@ -413,7 +413,7 @@ void TsCheckPattern<Base>::CMMouseEnter() {
   TsCommonData* sd = skin_data_.get();
   if (!this->Enabled() || sd->MouseAbove) return;
   sd->MouseAbove = true;
-  FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
+  FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents));
 }
 
 template <class Base>
@@ -421,7 +421,7 @@ void TsCheckPattern<Base>::CMMouseLeave() {
   if (!this->Enabled()) return;
   skin_data_->MouseAbove = false;
   Pressed = false;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(aeMouseLeave, AnimatEvents));
 }
 
 template <class Base>
@@ -511,7 +511,7 @@ bool TsCheckBox::ListGlyph(SIZE& cell, TBitmap* item) {
 
 int TsCheckBox::StateMaskIndex() {
   switch (State()) {
-    case cbUnchecked: return GlobalMask(skin_data_.get(), skinfile::BoxUnchecked);
+    case cbUnchecked: return GlobalMask(skin_data_.get(), skinfile::BoxUnChecked);
     case cbChecked: return GlobalMask(skin_data_.get(), skinfile::BoxChecked);
     case cbGrayed: return GlobalMask(skin_data_.get(), skinfile::BoxGrayed);
   }
@@ -523,7 +523,7 @@ int TsCheckBox::SizeMaskIndex() { return GlobalMask(skin_data_.get(), skinfile::
 // ---- TsRadioButton -----------------------------------------------------------------------------
 
 int TsRadioButton::StateMaskIndex() {
-  return GlobalMask(skin_data_.get(), Checked() ? skinfile::RadioChecked : skinfile::RadioUnchecked);
+  return GlobalMask(skin_data_.get(), Checked() ? skinfile::RadioChecked : skinfile::RadioUnChecked);
 }
 
 void TsRadioButton::SetChecked(bool value) {

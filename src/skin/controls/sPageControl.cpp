@@ -433,9 +433,9 @@ void TsPageControl::UpdateBodyPicture() {
   sd->InitCacheBmp();
   if (!sd->BGChanged) return;
   if (VisibleTabCount() > 0) PaintTabs();
-  MaskFillColor = Parent() ? ColorToRGB(Parent()->Color()) : clNoColor;
+  SetMaskFillColor(Parent() ? ColorToRGB(Parent()->Color()) : clNoColor);
   PaintSection(sd->SkinIndex, page_section_, parent, true, 0, PageRect(), {Left(), Top()}, sd->CacheBmp(), manager);
-  MaskFillColor = clNoColor;
+  SetMaskFillColor(clNoColor);
   sd->BGChanged = false;
   // The page shows its piece of the picture just made.
   if (ActivePage() && ActivePage()->HandleAllocated()) InvalidateRect(ActivePage()->Handle(), nullptr, FALSE);
@@ -577,9 +577,9 @@ void TsPageControl::SetUpDownRegion(bool redraw) {
   const int half = up_down_->Width() / 2, h = up_down_->Height();
   std::unique_ptr<TBitmap> bmp = NewBitmap24(half, h);
   FillDCRect(bmp->Canvas()->Handle(), {0, 0, half, h}, RegionKey);
-  MaskFillColor = RegionKey;
+  SetMaskFillColor(RegionKey);
   up_down_->PaintButton(bmp.get(), 1);
-  MaskFillColor = clNoColor;
+  SetMaskFillColor(clNoColor);
   std::unique_ptr<TBitmap> whole = NewBitmap24(up_down_->Width(), h);
   FillDCRect(whole->Canvas()->Handle(), {0, 0, up_down_->Width(), h}, RegionKey);
   BitBlt(whole->Canvas()->Handle(), 0, 0, half, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);

@@ -106,7 +106,7 @@ bool TsPanel::HandleSkinCommand(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
   switch (SkinCmdCode(message)) {
     case SKC_PARENTUPDATED:
-      if (IsNTFamily || sd->Updating) {
+      if (IsNTFamily() || sd->Updating) {
         sd->Updating = false;
         RedrawWindow(Handle(), nullptr, nullptr, RedrawFull);
       }

@@ -2,14 +2,13 @@
 
 namespace kw {
 
-TColor TransparentColor = clNoColor;
 const TsCacheSource EmptyCacheSource{};
-int HScrollArrowWidth = 16;
 
-void InitSkinConst() {
-  TransparentColor = clNoColor;
+int HScrollArrowWidth() {
 #if defined(_WIN32)
-  HScrollArrowWidth = GetSystemMetrics(SM_CXHSCROLL);
+  return GetSystemMetrics(SM_CXHSCROLL);
+#else
+  return 16;
 #endif
 }
 

@@ -297,7 +297,7 @@ void PaintCorner(TacScrollWnd* wnd, HDC dc) {
 TacScrollBar::TacScrollBar(TacScrollWnd* owner, int kind) : Kind(static_cast<std::uint16_t>(kind)), Owner(owner) {
   ScrollInfo.cbSize = sizeof(SCROLLINFO);
   ScrollInfo.fMask = SIF_ALL;
-  MinThumbSize = IsNTFamily ? 6 : 8;
+  MinThumbSize = IsNTFamily() ? 6 : 8;
   ReadInfo();
 }
 

@@ -5,9 +5,11 @@
 
 #include "base/TextUtils.h"
 #include "gui/Edit.h"
+#include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
 #include "skin/controls/sLabel.h"
 #include "skin/controls/sPageControl.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinCommands.h"
@@ -17,6 +19,8 @@
 
 namespace kw {
 namespace {
+
+namespace sf = skinfile;
 
 // The visual-style library, loaded by name: missing (or switched off) means no themes.
 struct ThemeLibrary {
@@ -49,27 +53,27 @@ const char* CategorySection(int category) {
   switch (category) {
     case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 41: case 76: case 78: case 83: case 84:
     case 96: case 97: case 131: case 140: case 227:
-      return "EDIT";
-    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 81: case 82: return "COMBOBOX";
-    case 19: return "BAR";
-    case 20: return "BARTITLE";
-    case 32: case 152: return "CHECKBOX";
-    case 33: return "RADIOBUTTON";
-    case 51: case 59: case 68: case 73: return "PANEL";
-    case 52: case 58: return "PANEL_LOW";
-    case 53: case 54: case 60: return "TOOLBAR";
-    case 56: return "DRAGBAR";
-    case 57: return "TABSHEET";
-    case 74: case 226: return "GROUPBOX";
-    case 75: return "SPLITTER";
-    case 92: case 95: return "SPEEDBUTTON";
-    case 93: case 94: return "BUTTON";
-    case 98: return "TOOLBUTTON";
-    case 141: return "PAGECONTROL";
-    case 143: return "TABCONTROL";
-    case 151: return "STATUSBAR";
-    case 161: return "GAUGE";
-    case 165: return "TRACKBAR";
+      return sf::Edit;
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 81: case 82: return sf::ComboBox;
+    case 19: return sf::Bar;
+    case 20: return sf::BarTitle;
+    case 32: case 152: return sf::CheckBox;
+    case 33: return sf::RadioButton;
+    case 51: case 59: case 68: case 73: return sf::Panel;
+    case 52: case 58: return sf::PanelLow;
+    case 53: case 54: case 60: return sf::ToolBar;
+    case 56: return sf::DragBar;
+    case 57: return sf::TabSheet;
+    case 74: case 226: return sf::GroupBox;
+    case 75: return sf::Splitter;
+    case 92: case 95: return sf::SpeedButton;
+    case 93: case 94: return sf::Button;
+    case 98: return sf::ToolButton;
+    case 141: return sf::PageControl;
+    case 143: return sf::TabControl;
+    case 151: return sf::StatusBar;
+    case 161: return sf::Gauge;
+    case 165: return sf::TrackBar;
     default: return "";
   }
 }
@@ -116,7 +120,7 @@ void TsCommonData::AnnounceSectionChange(TsSkinManager* manager) {
 }
 
 void TsCommonData::SetSkinSection(const std::string& section) {
-  const std::string name = section.empty() ? "UNKNOWN" : UpperCase(section);
+  const std::string name = section.empty() ? sf::Unknown : UpperCase(section);
   if (name == skin_section_) return;
   skin_section_ = name;
   TsSkinManager* manager = GetSkinManager();
@@ -194,9 +198,9 @@ void TsCommonData::UpdateIndexes() {
   TsSkinManager* manager = GetSkinManager();
   SkinIndex = manager ? manager->GetSkinIndex(skin_section_) : -1;
   if (manager && SkinIndex >= 0) {
-    BorderIndex = manager->GetMaskIndex(SkinIndex, skin_section_, "BORDERSMASK");
-    Texture = manager->GetTextureIndex(SkinIndex, skin_section_, "PATTERN");
-    HotTexture = manager->GetTextureIndex(SkinIndex, skin_section_, "HOTPATTERN");
+    BorderIndex = manager->GetMaskIndex(SkinIndex, skin_section_, sf::BordersMask);
+    Texture = manager->GetTextureIndex(SkinIndex, skin_section_, sf::Pattern);
+    HotTexture = manager->GetTextureIndex(SkinIndex, skin_section_, sf::HotPattern);
   } else {
     // A stale border index would paint another skin's corners.
     BorderIndex = Texture = HotTexture = -1;
@@ -438,7 +442,7 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
                    bool paintBorders, const RECT* covered) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
   if (paintBorders) PaintSkinBorders(state, 0);
-  const int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   for (int i = 0; i < control->ControlCount(); ++i) {
     TControl* child = control->Controls(i);
@@ -467,7 +471,6 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
     BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, cache,
            source.x + part.left - rect.left, source.y + part.top - rect.top, SRCCOPY);
   }
-  RestoreDC(dc, saved);
 }
 
 bool LargestShownChild(TWinControl* control, RECT& bounds) {

@@ -80,8 +80,6 @@ TsCacheSource QueryCache(TControl* control);
 // The parent's colour for the cache build under way, read by the section painters; clNoColor
 // when none is set.
 extern TColor ParentBgColor;
-// Forms outside the application's components that take part in every form-wide broadcast.
-extern std::vector<TCustomForm*> ExtraForms;
 // The program file's shell icons, small and large, for skinned title bars and dialogs: taken
 // on first use, freed at program end; nullptr when the shell has none.
 TIcon* ProgramSmallIcon();
