@@ -91,6 +91,22 @@ class TWindowDC {
   HDC dc_;
 };
 
+// A window's DC frame included, from GetWindowDC, given back with ReleaseDC.
+class TWholeWindowDC {
+ public:
+  explicit TWholeWindowDC(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) {}
+  TWholeWindowDC(const TWholeWindowDC&) = delete;
+  TWholeWindowDC& operator=(const TWholeWindowDC&) = delete;
+  ~TWholeWindowDC() {
+    if (dc_) ReleaseDC(wnd_, dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND wnd_;
+  HDC dc_;
+};
+
 // SaveDC on entry, RestoreDC on exit.
 class TSavedDC {
  public:

@@ -86,6 +86,14 @@ inline constexpr char BordersMask[] = "BORDERSMASK";
 inline constexpr char Pattern[] = "PATTERN";
 inline constexpr char HotPattern[] = "HOTPATTERN";
 inline constexpr char GlyphMask[] = "GLYPHMASK";
+// GLOBALINFO's size grip, drawn in a window's corner and between two scroll bars.
+inline constexpr char GripImage[] = "GRIPIMAGE";
+
+// Sections the scroll-bar windows paint with: edits and the windows like them, and a list
+// view's column headers (as buttons when the skin has no header section).
+inline constexpr char Edit[] = "EDIT";
+inline constexpr char ColHeader[] = "COLHEADER";
+inline constexpr char Button[] = "BUTTON";
 
 // Absent markers of the inherited reads: a key written as -1 (or "?") counts as absent.
 inline constexpr int AbsentInteger = -1;
