@@ -6,9 +6,12 @@
 #include "gui/Form.h"
 #include "gui/ListView.h"
 #include "gui/TreeView.h"
+#include "skin/core/sSkinFormat.h"
+#include "skin/core/win32/acGridWnd.h"
+#include "skin/core/win32/acListViewWnd.h"
+#include "skin/core/win32/acScrollWnds.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sMessages.h"
-#include "skin/core/win32/acSBUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {
@@ -117,7 +120,7 @@ void TacCtrlAdapter::AddAllItems(TWinControl* parent) {
     TControl* child = parent->Controls(i);
     if (!IsControlSupported(child)) continue;
     bool canBeAdded = true;
-    std::string section = "EDIT";
+    std::string section = skinfile::Edit;
     if (Provider && Provider->OnSkinItem) Provider->OnSkinItem(child, canBeAdded, section);
     if (canBeAdded) AddNewItem(static_cast<TWinControl*>(child), section);
   }
