@@ -209,6 +209,8 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
  public:
   // The mouse over the skinned scroll bars: one bar hot and one pressed over all windows.
   const std::shared_ptr<TacScrollMouse>& ScrollMouse() const { return scroll_mouse_; }
+  // Set while a control adapter adds or removes its items: no adapter starts a walk meanwhile.
+  bool AdapterBusy = false;
 
  private:
   std::shared_ptr<TacScrollMouse> scroll_mouse_ = std::make_shared<TacScrollMouse>();
