@@ -91,13 +91,13 @@ class TWindowDC {
   HDC dc_;
 };
 
-// A window's DC frame included, from GetWindowDC, given back with ReleaseDC.
-class TWholeWindowDC {
+// A window's whole DC from GetWindowDC (frame included), given back with ReleaseDC.
+class TWindowFrameDC {
  public:
-  explicit TWholeWindowDC(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) {}
-  TWholeWindowDC(const TWholeWindowDC&) = delete;
-  TWholeWindowDC& operator=(const TWholeWindowDC&) = delete;
-  ~TWholeWindowDC() {
+  explicit TWindowFrameDC(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) {}
+  TWindowFrameDC(const TWindowFrameDC&) = delete;
+  TWindowFrameDC& operator=(const TWindowFrameDC&) = delete;
+  ~TWindowFrameDC() {
     if (dc_) ReleaseDC(wnd_, dc_);
   }
   HDC Get() const { return dc_; }

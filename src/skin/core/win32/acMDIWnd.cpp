@@ -94,7 +94,7 @@ void TacMDIWnd::WMNCPaint(TMessage& message) {
   TBitmap* picture = FormPicture();
   if (!picture || ChildMaximized()) return TacBaseWnd::WndProc(message);
   const POINT at = OffsetInForm();
-  const TWholeWindowDC dc(Handle);
+  const TWindowFrameDC dc(Handle);
   if (!dc.Get()) return;
   const RECT size = WindowBounds();
   BitBltFrame(dc.Get(), 0, 0, size.right, size.bottom, picture->Canvas()->Handle(), at.x, at.y, MDIFrame);

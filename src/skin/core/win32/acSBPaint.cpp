@@ -290,7 +290,7 @@ class TBarsDC {
   HDC Get() const { return dc_; }
 
  private:
-  std::optional<TWholeWindowDC> own_;
+  std::optional<TWindowFrameDC> own_;
   HDC dc_ = nullptr;
 };
 
@@ -314,7 +314,7 @@ LRESULT PaintScrollBars(TacScrollWnd* wnd, HWND handle, HDC dc, int dragStart, L
 }
 
 void RepaintBar(TacScrollWnd* wnd, TacScrollBar* bar, int dragStart) {
-  const TWholeWindowDC dc(wnd->Handle);
+  const TWindowFrameDC dc(wnd->Handle);
   if (!dc.Get()) return;
   PaintBar(wnd, bar, dc.Get(), ScrollMouseOf(wnd)->ShownPortionOn(wnd->Handle, bar->Kind), dragStart);
 }

@@ -246,7 +246,7 @@ void TacEditWnd::PaintNonClient(TMessage& message, TClientPrint client) {
   if (SkinData->Updating) return;
   RebuildIfChanged();
   if (life.Lost()) return;
-  const TWholeWindowDC dc(Handle);
+  const TWindowFrameDC dc(Handle);
   if (!dc.Get()) return;
   CopyBorder(dc.Get());
   if (client == TClientPrint::Print) SendMessageA(Handle, WM_PRINT, reinterpret_cast<WPARAM>(dc.Get()), 0);
