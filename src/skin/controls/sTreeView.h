@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "gui/TreeView.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {
 
 class TacScrollWnd;
 
-class TsTreeView : public TTreeView {
+class TsTreeView : public TTreeView, private TsSkinChangeSteps {
  public:
   explicit TsTreeView(TComponent* owner);
   ~TsTreeView() override;
@@ -28,6 +29,11 @@ class TsTreeView : public TTreeView {
   void WndProc(TMessage& message) override;
 
  private:
+  void BeforeSkinChange(int code) override;
+  void AfterSkinChange(int code) override;
+  bool ParentUpdated();
+  // A ready control's map, skinned or not.
+  void ReadyMessage(TMessage& message);
   // The section's colours, unless the control keeps its own.
   void TakeSkinColors();
 

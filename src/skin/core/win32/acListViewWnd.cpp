@@ -18,6 +18,7 @@
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
@@ -95,7 +96,7 @@ void TacListViewWnd::WndProc(TMessage& message) {
 }
 
 void TacListViewWnd::SkinCommand(TMessage& message) {
-  if (SkinCmdCode(message) != SKC_SKINUPDATED || !FromOwnManager(message)) return TacEditWnd::WndProc(message);
+  if (SkinCmdCode(message) != SKC_SKINUPDATED || !IsOwnManager(message, SkinData)) return TacEditWnd::WndProc(message);
   const TacLifeCheck life(*this);
   TacEditWnd::WndProc(message);
   if (!life.Freed() && HeaderHandle) RedrawWindow(HeaderHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

@@ -104,7 +104,7 @@ void TacMDIWnd::WMNCPaint(TMessage& message) {
 // The form answers for the MDI area's picture; the redraw lock of a scroll covers the client.
 void TacMDIWnd::SkinCommand(TMessage& message) {
   if (SkinCmdCode(message) == SKC_QUERYCACHE && Form && FormPicture()) {
-    message.Result = SendSkinCmd(Form, SKC_QUERYCACHE);
+    message.Result = SendSkinCmd(Form, SKC_QUERYCACHE, message.LParam);
     return;
   }
   const TacLifeCheck life(*this);

@@ -63,9 +63,9 @@ TPartIndexes ThumbIndexes(const TsCachedIndexes& c, bool horizontal) {
 
 // The window's parent picture, as the window answers SKC_QUERYCACHE.
 TsCacheSource QueryCacheOf(HWND wnd) {
-  ParentCacheReply = TsCacheSource{};
-  SendSkinCmdToWnd(wnd, SKC_QUERYCACHE);
-  return ParentCacheReply;
+  TsCacheSource reply;
+  SendSkinCmdToWnd(wnd, SKC_QUERYCACHE, ReplyParam(reply));
+  return reply;
 }
 
 // A rectangle of a bar picture from a start and an end along the bar.

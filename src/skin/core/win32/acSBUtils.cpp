@@ -5,6 +5,7 @@
 #include "skin/core/win32/acSBPaint.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
@@ -265,10 +266,7 @@ void TacScrollWnd::SkinCommand(TMessage& message) {
         RedrawWindow(Handle, nullptr, nullptr, RedrawAllNow);
       }
       break;
-    case SKC_QUERYSKINNED:
-      message.LParam = 1;
-      message.Result = 1;
-      return;
+    case SKC_QUERYSKINNED: return AnswerSkinned(message);
   }
   CallOldProc(message);
 }

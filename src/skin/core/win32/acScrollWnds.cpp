@@ -10,6 +10,7 @@
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
@@ -25,10 +26,6 @@ constexpr char VirtualStringTreeClass[] = "TVirtualStringTree";
 }  // namespace
 
 // ----- TacBaseWnd -----
-
-bool TacBaseWnd::FromOwnManager(const TMessage& message) const {
-  return reinterpret_cast<TsSkinManager*>(message.LParam) == Manager();
-}
 
 TWinControl* TacBaseWnd::Control() const {
   return SkinData ? dynamic_cast<TWinControl*>(SkinData->OwnerControl()) : nullptr;
@@ -60,14 +57,14 @@ void TacBaseWnd::WndProc(TMessage& message) {
 void TacBaseWnd::SkinCommand(TMessage& message) {
   switch (SkinCmdCode(message)) {
     case SKC_SKINREMOVED:
-      if (FromOwnManager(message)) return SkinRemoved(message);
+      if (IsOwnManager(message, SkinData)) return SkinRemoved(message);
       break;
     case SKC_SKINUPDATED:
-      if (FromOwnManager(message)) return SkinUpdated();
+      if (IsOwnManager(message, SkinData)) return SkinUpdated();
       break;
     case SKC_QUERYCACHE:
       if (SkinData->CacheBmp()) {
-        ParentCacheReply = TsCacheSource{SkinData->CacheBmp(), 0, 0, true};
+        AnswerCache(message, TsCacheSource{SkinData->CacheBmp(), 0, 0, true});
         message.Result = 1;
         return;
       }
@@ -226,7 +223,7 @@ void TacEditWnd::WndProc(TMessage& message) {
 }
 
 void TacEditWnd::SkinCommand(TMessage& message) {
-  if (SkinCmdCode(message) != SKC_SKINUPDATED || !FromOwnManager(message)) return TacBaseWnd::WndProc(message);
+  if (SkinCmdCode(message) != SKC_SKINUPDATED || !IsOwnManager(message, SkinData)) return TacBaseWnd::WndProc(message);
   const TacLifeCheck life(*this);
   TacBaseWnd::WndProc(message);
   if (!life.Lost()) SetSkinParams();

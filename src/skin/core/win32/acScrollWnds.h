@@ -29,8 +29,6 @@ class TacBaseWnd : public TacScrollWnd {
   // The window's frame (Edge thick) from the cache to the DC, after the border was painted.
   void CopyBorder(HDC dc);
   int Edge() const { return LeftEdge; }
-  // A skin command comes from the manager this window is painted by.
-  bool FromOwnManager(const TMessage& message) const;
   TWinControl* Control() const;
   bool HasCache() const;
   // The window's rectangle moved to (0, 0).

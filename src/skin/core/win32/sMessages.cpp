@@ -17,8 +17,21 @@
 
 namespace kw {
 
-TsCacheSource ParentCacheReply;
 TColor ParentBgColor = clNoColor;
+
+void AnswerCache(const TMessage& message, const TsCacheSource& picture) {
+  if (auto* reply = ReplyRecord<TsCacheSource>(message)) *reply = picture;
+}
+
+void AnswerColor(const TMessage& message, TColor color) {
+  if (auto* reply = ReplyRecord<TColor>(message)) *reply = color;
+}
+
+TsCacheSource QueryCache(TControl* control) {
+  TsCacheSource reply;
+  if (control) control->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE), ReplyParam(reply));
+  return reply;
+}
 std::vector<TCustomForm*> ExtraForms;
 
 TIcon* ProgramSmallIcon() {
@@ -122,9 +135,9 @@ void BroadcastParentUpdated(TWinControl* control) {
 TColor GetControlColor(TControl* control) {
   ParentBgColor = clNoColor;
   if (!control) return ParentBgColor;
-  SendSkinCmd(control, SKC_QUERYCOLOR);
-  if (ParentBgColor == clNoColor) ParentBgColor = control->Color();
-  ParentBgColor = static_cast<TColor>(ColorToRGB(ParentBgColor));
+  TColor reply = clNoColor;
+  SendSkinCmd(control, SKC_QUERYCOLOR, ReplyParam(reply));
+  ParentBgColor = static_cast<TColor>(ColorToRGB(reply == clNoColor ? control->Color() : reply));
   return ParentBgColor;
 }
 
@@ -178,9 +191,7 @@ void PaintGraphicControls(HDC dc, TWinControl* parent, POINT offset) {
     if (parent->HandleAllocated()) SendSkinCmdToWnd(parent->Handle(), SKC_SETHALFVISIBLE);
     return;
   }
-  ParentCacheReply = TsCacheSource{};
-  parent->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
-  const TsCacheSource cache = ParentCacheReply;
+  const TsCacheSource cache = QueryCache(parent);
   if (!cache.Ready || !cache.Bmp) return;
 
   std::vector<TControl*> painted;
