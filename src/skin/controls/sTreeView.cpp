@@ -3,7 +3,7 @@
 #include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sMessages.h"
-#include "skin/core/win32/acSBUtils.h"
+#include "skin/core/win32/acScrollWnds.h"
 
 namespace kw {
 

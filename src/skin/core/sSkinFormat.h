@@ -42,6 +42,8 @@ inline constexpr char MenuItem[] = "MENUITEM";
 inline constexpr char ExtraLine[] = "EXTRALINE";
 inline constexpr char DividerV[] = "DIVIDERV";
 inline constexpr char TrackBar[] = "TRACKBAR";
+// A list view's column headers (painted as BUTTON when the skin has no header section).
+inline constexpr char ColHeader[] = "COLHEADER";
 
 // Keys of GLOBALINFO read as the skin's own data, never as images.
 inline constexpr char Version[] = "VERSION";

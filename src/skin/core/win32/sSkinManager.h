@@ -23,6 +23,7 @@
 #include "gui/Delegate.h"
 #include "skin/core/sConst.h"
 #include "skin/core/sSkinTables.h"
+#include "skin/core/win32/acSBMouse.h"
 #include "skin/core/win32/sStoredSkins.h"
 #include "skin/forms/sSkinMenus.h"
 
@@ -229,6 +230,16 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   bool is_nt_family_ = false;
   std::vector<TCustomForm*> extra_forms_;
   TColor mask_fill_color_ = clNoColor;
+
+  // ----- State the skinned windows share, kept here rather than in globals -----
+ public:
+  // The mouse over the skinned scroll bars: one bar hot and one pressed over all windows.
+  const std::shared_ptr<TacScrollMouse>& ScrollMouse() const { return scroll_mouse_; }
+  // Set while a control adapter adds or removes its items: no adapter starts a walk meanwhile.
+  bool AdapterBusy = false;
+
+ private:
+  std::shared_ptr<TacScrollMouse> scroll_mouse_ = std::make_shared<TacScrollMouse>();
 };
 
 // The manager skin states follow when they have none of their own; nullptr when none exists.
