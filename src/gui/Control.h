@@ -9,11 +9,11 @@
 #include <string>
 
 #include "gui/Align.h"
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "gui/Component.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Messages.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 #include "gui/MessageHook.h"
 
 namespace kw {

@@ -2,7 +2,7 @@
 // The raised and sunken edges panels, bevels and group boxes draw.
 #include <windows.h>
 
-#include "gui/Colors.h"
+#include "base/Color.h"
 
 namespace kw {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "gui/Component.h"
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"

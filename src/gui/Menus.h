@@ -14,7 +14,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 #include "gui/MessageHook.h"
 
 namespace kw {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 
 namespace kw {
 

@@ -18,6 +18,7 @@
 
 namespace kw {
 
+class TsBoundLabel;
 class TsSkinManager;
 
 // ---- What the skinned controls share -----------------------------------------------------------

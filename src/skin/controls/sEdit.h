@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/Edit.h"
+#include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gui/TreeView.h"
+#include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {

@@ -1,5 +1,7 @@
 #include "skin/core/sConst.h"
 
+#include "sys/SystemScheme.h"
+
 namespace kw {
 
 TColor TransparentColor = clNoColor;
@@ -8,9 +10,7 @@ int HScrollArrowWidth = 16;
 
 void InitSkinConst() {
   TransparentColor = clNoColor;
-#if defined(_WIN32)
-  HScrollArrowWidth = GetSystemMetrics(SM_CXHSCROLL);
-#endif
+  HScrollArrowWidth = sys::HScrollArrowWidth();
 }
 
 }  // namespace kw

@@ -13,7 +13,7 @@
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/core/win32/acSBUtils.h"
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinMenus.h"
@@ -65,7 +65,7 @@ POINT PointOf(LPARAM lparam) {
 
 // ---- life cycle ---------------------------------------------------------------------------
 
-TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {
+TsSkinProvider::TsSkinProvider(TComponent* owner) : TacFormSkin(owner) {
   form_ = GetOwnerForm(this);
   skin_data_ = std::make_unique<TsCommonData>(this, true);
   skin_data_->ControlCategory = ccSkinProvider;

@@ -94,7 +94,7 @@ void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
 }
 
 TsSkinManager::TsSkinManager(TComponent* owner)
-    : TComponent(owner), skinable_menus_(std::make_unique<TsSkinableMenus>(this)) {
+    : TComponent(owner), skinable_menus_(NewManagerMenus(this)) {
   Publish();
   if (!DefaultManager) {
     DefaultManager = this;
