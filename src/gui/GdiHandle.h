@@ -91,6 +91,22 @@ class TWindowDC {
   HDC dc_;
 };
 
+// A window's whole DC from GetWindowDC (frame included), given back with ReleaseDC.
+class TWindowFrameDC {
+ public:
+  explicit TWindowFrameDC(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) {}
+  TWindowFrameDC(const TWindowFrameDC&) = delete;
+  TWindowFrameDC& operator=(const TWindowFrameDC&) = delete;
+  ~TWindowFrameDC() {
+    if (dc_) ReleaseDC(wnd_, dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND wnd_;
+  HDC dc_;
+};
+
 // SaveDC on entry, RestoreDC on exit.
 class TSavedDC {
  public:

@@ -319,7 +319,7 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
 
   PostButton(WM_NCLBUTTONDOWN, HTCLOSE, Center(close));
   EXPECT_EQ(provider->ButtonOf(HTCLOSE)->State, 2);
-  EXPECT_TRUE(ButtonPressed);
+  EXPECT_TRUE(TsSkinProvider::CaptionButtonPressed());
   const std::vector<TColor> pressed = WindowPixels(close);
   EXPECT_NE(pressed, hot);
   EXPECT_NE(pressed, normal);
@@ -329,7 +329,7 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
   // Moving off the button: normal again, pixel for pixel, and nothing pressed.
   EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
   EXPECT_EQ(provider->ButtonOf(HTCLOSE)->State, 0);
-  EXPECT_FALSE(ButtonPressed);
+  EXPECT_FALSE(TsSkinProvider::CaptionButtonPressed());
   EXPECT_EQ(WindowPixels(close), normal);
   // A release there closes nothing.
   PostButton(WM_NCLBUTTONUP, HTCAPTION, {provider->FormWidth() / 2, 8});
@@ -391,7 +391,7 @@ TEST_F(SkinProviderTest, MinimizeMaximizeAndRestoreByTheCaptionButtons) {
   auto click = [&](int hitCode) {
     const POINT p = Center(provider->ButtonOf(hitCode)->Rect);
     PostButton(WM_NCLBUTTONDOWN, hitCode, p);
-    EXPECT_TRUE(ButtonPressed) << hitCode << " " << p.x << "," << p.y << " " << provider->HitCode() << " " << provider->ButtonOf(hitCode)->State;
+    EXPECT_TRUE(TsSkinProvider::CaptionButtonPressed()) << hitCode << " " << p.x << "," << p.y << " " << provider->HitCode() << " " << provider->ButtonOf(hitCode)->State;
     PostButton(WM_NCLBUTTONUP, hitCode, p);
     kwtest::PumpUntilIdle();
   };
@@ -455,7 +455,7 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
     PostMessageA(form->Handle(), WM_NCLBUTTONDOWN, c.hitCode, MAKELPARAM(down.x, down.y));
     kwtest::PumpUntilIdle();
     ASSERT_EQ(GetCapture(), form->Handle()) << c.name;
-    ASSERT_TRUE(DragActive) << c.name;
+    ASSERT_TRUE(TsSkinProvider::DragFrameActive()) << c.name;
     auto client = [&](int x, int y) {
       POINT p{x, y};
       ScreenToClient(form->Handle(), &p);
@@ -469,7 +469,7 @@ TEST_F(SkinProviderTest, TheOwnFrameMovesAndSizesWhereTheMouseLeavesIt) {
     // Released with Ctrl held: the key flags are no hit code, the frame ends.
     PostMessageA(form->Handle(), WM_LBUTTONUP, MK_CONTROL, client(down.x + c.dx, down.y + c.dy));
     kwtest::PumpUntilIdle();
-    EXPECT_FALSE(DragActive) << c.name;
+    EXPECT_FALSE(TsSkinProvider::DragFrameActive()) << c.name;
     EXPECT_NE(GetCapture(), form->Handle()) << c.name;
     EXPECT_FALSE(IsIconic(form->Handle())) << c.name;
     const RECT end = form->BoundsRect();
@@ -1193,7 +1193,7 @@ TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
   HDC childDC = GetWindowDC(child->Handle());
   EXPECT_EQ(DCPixel(childDC, title.x, title.y), CachePixel(childProvider->FrameCache(), title.x, title.y));
   ReleaseDC(child->Handle(), childDC);
-  EXPECT_EQ(MDIParentProvider, provider);
+  EXPECT_EQ(TsSkinProvider::MDIParent(), provider);
   ASSERT_NE(provider->MDIForm(), nullptr);
   EXPECT_NE(provider->MDIForm()->ScrollWnd, nullptr) << "the client window is skinned";
   EXPECT_FALSE(childProvider->HasMenuLine()) << "an MDI child has no menu line of its own";
@@ -1219,9 +1219,9 @@ TEST_F(SkinProviderMDITest, AProviderOnAnMDIParentKeepsItsSupportUntilItGoes) {
   other->SetFormStyle(fsMDIForm);
   TsSkinProvider* otherProvider = Create<TsSkinProvider>(other.get());
   EXPECT_NE(otherProvider->MDIForm(), nullptr);
-  EXPECT_EQ(MDIParentProvider, otherProvider);
+  EXPECT_EQ(TsSkinProvider::MDIParent(), otherProvider);
   other.reset();
-  EXPECT_EQ(MDIParentProvider, nullptr);
+  EXPECT_EQ(TsSkinProvider::MDIParent(), nullptr);
 }
 
 // What reached the parent while the maximized child was sized.
@@ -1334,7 +1334,7 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
   PostButton(WM_NCLBUTTONUP, HTMDICLOSE, Center(closeAgain));
   kwtest::PumpUntilIdle();
   EXPECT_EQ(form->MDIChildCount(), 0);
-  EXPECT_EQ(ActiveChildProvider, nullptr);
+  EXPECT_EQ(TsSkinProvider::ActiveChild(), nullptr);
   EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the parent's frame was painted again";
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-child-closed");
 }
@@ -1372,10 +1372,10 @@ TEST_F(SkinProviderMDITest, AChildsOwnMoveFrameStandsWhereTheChildIsOnTheScreen)
   GetWindowRect(child->Handle(), &r);
   const POINT caption{r.left + child->Width() / 2, r.top + childProvider->SysBorderHeight() + 4};
   SendMessageA(child->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
-  ASSERT_TRUE(DragActive);
+  ASSERT_TRUE(TsSkinProvider::DragFrameActive());
   const TRect frame = childProvider->DragFrameRect();
   SendMessageA(child->Handle(), WM_LBUTTONUP, 0, 0);
-  EXPECT_FALSE(DragActive);
+  EXPECT_FALSE(TsSkinProvider::DragFrameActive());
   EXPECT_EQ(frame.left, r.left);
   EXPECT_EQ(frame.top, r.top);
   EXPECT_EQ(frame.right, r.right);

@@ -32,6 +32,16 @@ inline constexpr char OptionsFileName[] = "Options.dat";
 
 // Sections.
 inline constexpr char GlobalInfo[] = "GLOBALINFO";
+inline constexpr char Form[] = "FORM";
+inline constexpr char FormTitle[] = "FORMTITLE";
+inline constexpr char Dialog[] = "DIALOG";
+inline constexpr char MenuLine[] = "MENULINE";
+inline constexpr char MDIArea[] = "MDIAREA";
+inline constexpr char MainMenu[] = "MAINMENU";
+inline constexpr char MenuItem[] = "MENUITEM";
+inline constexpr char ExtraLine[] = "EXTRALINE";
+inline constexpr char DividerV[] = "DIVIDERV";
+inline constexpr char TrackBar[] = "TRACKBAR";
 
 // Keys of GLOBALINFO read as the skin's own data, never as images.
 inline constexpr char Version[] = "VERSION";
@@ -86,6 +96,22 @@ inline constexpr char BordersMask[] = "BORDERSMASK";
 inline constexpr char Pattern[] = "PATTERN";
 inline constexpr char HotPattern[] = "HOTPATTERN";
 inline constexpr char GlyphMask[] = "GLYPHMASK";
+inline constexpr char BIconClose[] = "BICONCLOSE";
+inline constexpr char BIconMax[] = "BICONMAX";
+inline constexpr char BIconMin[] = "BICONMIN";
+inline constexpr char BIconHelp[] = "BICONHELP";
+inline constexpr char BIconNorm[] = "BICONNORM";
+inline constexpr char SIconClose[] = "SICONCLOSE";
+inline constexpr char SIconMax[] = "SICONMAX";
+inline constexpr char SIconMin[] = "SICONMIN";
+inline constexpr char SIconNorm[] = "SICONNORM";
+inline constexpr char TitleButton[] = "TITLEBUTTON";
+inline constexpr char TitleBar[] = "TITLEBAR";
+inline constexpr char GripImage[] = "GRIPIMAGE";
+inline constexpr char RadioChecked[] = "RADIOCHECKED";
+inline constexpr char Check[] = "CHECK";
+inline constexpr char BoxChecked[] = "BOXCHECKED";
+inline constexpr char SliderChannel[] = "SLIDERCHANNEL";
 
 // Absent markers of the inherited reads: a key written as -1 (or "?") counts as absent.
 inline constexpr int AbsentInteger = -1;

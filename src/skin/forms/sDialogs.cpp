@@ -4,10 +4,12 @@
 #include <array>
 
 #include "gui/Application.h"
+#include "gui/GdiHandle.h"
 #include "gui/Image.h"
 #include "gui/Screen.h"
 #include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
@@ -56,20 +58,12 @@ TMsgDlgBtn KindAt(int i) { return static_cast<TMsgDlgBtn>(i); }
 // Text measured in the form's font without a window of its own.
 class TMeasure {
  public:
-  explicit TMeasure(TCustomForm* form) : dc_(CreateCompatibleDC(nullptr)) {
-    old_ = SelectObject(dc_, form->Font()->Handle());
-  }
-  ~TMeasure() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  TMeasure(const TMeasure&) = delete;
-  TMeasure& operator=(const TMeasure&) = delete;
-  HDC DC() const { return dc_; }
+  explicit TMeasure(TCustomForm* form) : font_(dc_.Get(), form->Font()->Handle()) {}
+  HDC DC() const { return dc_.Get(); }
 
  private:
-  HDC dc_;
-  HGDIOBJ old_;
+  TMemoryDC dc_;  // made first, so the font is put back before it goes
+  TSelectedObject font_;
 };
 
 }  // namespace
@@ -82,7 +76,7 @@ TsMessageForm::TsMessageForm(TComponent* owner) : TForm(owner) {
   if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
     Font()->AssignLogFont(metrics.lfMessageFont);
   provider_ = Create<TsSkinProvider>(this);
-  provider_->SkinData()->SetSkinSection("DIALOG");
+  provider_->SkinData()->SetSkinSection(skinfile::Dialog);
   provider_->SetMakeSkinMenu(false);
   provider_->PrepareForm();
 }

@@ -9,9 +9,11 @@
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/ImgList.h"
+#include "gui/GdiHandle.h"
 #include "gui/MessageHook.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -30,7 +32,7 @@ struct TPopupState {
   std::unique_ptr<TBitmap> Picture;
   HWND Window = nullptr;
   TMessageHook Hook;
-  std::string ExtraSection = "EXTRALINE";
+  std::string ExtraSection = skinfile::ExtraLine;
   std::string ExtraCaption = kExtraLineCaption;
   std::unique_ptr<TBitmap> ExtraGlyph;
   bool ExtraVisible = false;
@@ -125,7 +127,7 @@ TsSkinableMenus::~TsSkinableMenus() {
 
 int TsSkinableMenus::SkinBorderWidth() const {
   if (skin_border_width_ >= 0 || !manager_) return std::max(skin_border_width_, 0);
-  const int mask = manager_->GetMaskIndex(manager_->GetSkinIndex("MAINMENU"), "MAINMENU", "BORDERSMASK");
+  const int mask = manager_->GetMaskIndex(manager_->GetSkinIndex(skinfile::MainMenu), skinfile::MainMenu, skinfile::BordersMask);
   if (!manager_->IsValidMaskIndex(mask)) return skin_border_width_ = 0;
   const int width = manager_->MaskWidthLeft(mask);
   return skin_border_width_ = width < 1 ? 3 : width;
@@ -228,7 +230,7 @@ void MeasureExtraLine(TsSkinManager* manager, TMenuItem* first) {
   Popup.ExtraVisible = false;
   // The skin choice of the system menu has no extra line.
   if (first->Name() != "SkinSelectItem") {
-    Popup.ExtraSection = "EXTRALINE";
+    Popup.ExtraSection = skinfile::ExtraLine;
     Popup.ExtraGlyph.reset();
     Popup.ExtraCaption = kExtraLineCaption;
     Popup.ExtraVisible = true;
@@ -274,9 +276,9 @@ namespace {
 SIZE PopupSize(TsSkinableMenus* menus, TMenuItem* first) {
   TMenuItem* parent = first->Parent();
   if (!parent) return {0, 0};
-  HDC screen = GetDC(nullptr);
+  TWindowDC screen(nullptr);
   TCanvas canvas;
-  canvas.SetHandle(screen);
+  canvas.SetHandle(screen.Get());
   int width = 0, height = 0, columnWidth = 0, columnHeight = 0, columns = 0;
   for (int i = 0; i < parent->Count(); ++i) {
     TMenuItem* item = parent->Items(i);
@@ -293,7 +295,6 @@ SIZE PopupSize(TsSkinableMenus* menus, TMenuItem* first) {
     columnHeight += h;
   }
   canvas.SetHandle(nullptr);
-  ReleaseDC(nullptr, screen);
   width += columnWidth + 12;
   height = std::max(height, columnHeight);
   return {width + 2 * menus->BorderWidth, height + 2 * menus->BorderWidth};
@@ -320,9 +321,9 @@ void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* f
   Popup.GlyphWidth = glyph.cx;
   Popup.TextOffset = menus->Margin + glyph.cx + menus->Spacing;
   TBitmap* pic = Popup.Picture.get();
-  const int mainMenu = manager->GetSkinIndex("MAINMENU");
+  const int mainMenu = manager->GetSkinIndex(skinfile::MainMenu);
   if (manager->IsValidSkinIndex(mainMenu))
-    PaintSection(mainMenu, "MAINMENU", EmptyCacheSource, true, 0, {0, 0, size.cx, size.cy}, {0, 0}, pic, manager);
+    PaintSection(mainMenu, skinfile::MainMenu, EmptyCacheSource, true, 0, {0, 0, size.cx, size.cy}, {0, 0}, pic, manager);
   const int border = menus->SkinBorderWidth();
   const int extraSection = manager->GetSkinIndex(Popup.ExtraSection);
   if (support->UseExtraLine && Popup.ExtraVisible && manager->IsValidSkinIndex(extraSection)) {
@@ -343,16 +344,17 @@ void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* f
     lf.lfWidth = 0;
     lf.lfEscapement = lf.lfOrientation = -2700;
     lf.lfWeight = 400;
-    HFONT rotated = CreateFontIndirectA(&lf);
+    TFontHandle rotated(CreateFontIndirectA(&lf));
     HDC dc = strip->Canvas()->Handle();
-    HGDIOBJ old = SelectObject(dc, rotated);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(manager->Sections[extraSection].FontColor));
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()), &extent);
-    TextOutA(dc, (w - extent.cy) / 2, textY, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()));
-    SelectObject(dc, old);
-    DeleteObject(rotated);
+    {
+      TSelectedObject selected(dc, rotated.Get());
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, ColorToRGB(manager->Sections[extraSection].FontColor));
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()), &extent);
+      TextOutA(dc, (w - extent.cy) / 2, textY, Popup.ExtraCaption.c_str(),
+               static_cast<int>(Popup.ExtraCaption.size()));
+    }
     BitBlt(pic->Canvas()->Handle(), border, border, w, h, dc, 0, 0, SRCCOPY);
     Popup.ExtraGlyph.reset();
   }
@@ -366,7 +368,7 @@ void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* f
            strip->Canvas()->Handle(), 0, 0, SRCCOPY);
   }
   Popup.Holes.clear();
-  const int mask = manager->GetMaskIndex(mainMenu, "MAINMENU", "BORDERSMASK");
+  const int mask = manager->GetMaskIndex(mainMenu, skinfile::MainMenu, skinfile::BordersMask);
   if (manager->IsValidMaskIndex(mask)) {
     GetMaskBorderHoles(Popup.Holes, size.cx, manager->Masks[mask], false, 0);
     GetMaskBorderHoles(Popup.Holes, size.cx, manager->Masks[mask], true, size.cy - manager->MaskWidthBottom(mask));
@@ -386,84 +388,52 @@ POINT ClientOffset(HWND wnd, int fallback) {
 
 }  // namespace
 
-void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State) {
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!manager_ || !item || !item->Parent()) return;
+namespace {
+
+// The popup window's size when its window is known, else the size the items make.
+SIZE PopupWindowSize(TsSkinableMenus* menus, HWND wnd, TMenuItem* first) {
+  if (!wnd) return PopupSize(menus, first);
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Without the popup's window at hand (its DC names none), the application is asked once to look
+// it up when the popup shows.
+void AskForPopupWindow(TMenuItem* item) {
+  MSG waiting{};
+  if (Application && !PeekMessageA(&waiting, Application->Handle(), WM_ACPOPUPWINDOW, WM_ACPOPUPWINDOW2, PM_NOREMOVE))
+    PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(item));
+}
+
+// Below the last item of a column, down to the frame, the picture shows; so does the gap left of
+// a column's first item.
+void PaintColumnEdges(TMenuItem* item, HDC dc, const RECT& rect, TBitmap* pic, POINT at) {
   TMenuItem* parent = item->Parent();
-  TMenuItem* first = parent->Items(0);
-  if (first != Popup.FirstItem) {
-    ResetPopupState();
-    Popup.FirstItem = first;
-  }
-  HWND wnd = IsNTFamily ? WindowFromDC(ACanvas->Handle()) : nullptr;
-  SIZE size{};
-  if (wnd) {
-    RECT r{};
-    GetWindowRect(wnd, &r);
-    size = {r.right - r.left, r.bottom - r.top};
-  } else {
-    size = PopupSize(this, first);
-  }
-  PreparePicture(this, manager_, first, size, wnd, manager_->MenuSupport());
-  TBitmap* pic = Popup.Picture.get();
-  if (!pic) return;
-  const POINT at = ClientOffset(wnd, BorderWidth);
-  const int extra = ExtraLineWidth(false);
-
-  if (!wnd) {
-    MSG waiting{};
-    if (Application && !PeekMessageA(&waiting, Application->Handle(), WM_ACPOPUPWINDOW, WM_ACPOPUPWINDOW2, PM_NOREMOVE))
-      PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(item));
-  }
-
-  const TsMenuItemType kind = MenuItemType(item);
-  if (kind == smDivider) {
-    PaintDivider(ACanvas, ARect, pic);
-    return;
-  }
-  if (kind == smCaption) return;
-
-  const int w = ARect.right - ARect.left - extra, h = ARect.bottom - ARect.top;
-  if (w <= 0 || h <= 0) return;
-  HDC dc = ACanvas->Handle();
   const int index = parent->IndexOf(item);
-  // Below the last item of a column, down to the frame, the picture shows.
   const bool lastInColumn = index == parent->Count() - 1 || parent->Items(index + 1)->Break() != mbNone;
   if (lastInColumn)
-    BitBlt(dc, ARect.left, ARect.bottom, ARect.right - ARect.left, pic->Height() - 6 - ARect.bottom,
-           pic->Canvas()->Handle(), ARect.left + at.x, ARect.bottom + at.y, SRCCOPY);
+    BitBlt(dc, rect.left, rect.bottom, rect.right - rect.left, pic->Height() - 6 - rect.bottom,
+           pic->Canvas()->Handle(), rect.left + at.x, rect.bottom + at.y, SRCCOPY);
   if (item->Break() != mbNone)
-    BitBlt(dc, ARect.left - 4, ARect.top, 4, pic->Height(), pic->Canvas()->Handle(), ARect.left - 4 + at.x,
-           ARect.top + at.y, SRCCOPY);
+    BitBlt(dc, rect.left - 4, rect.top, 4, pic->Height(), pic->Canvas()->Handle(), rect.left - 4 + at.x,
+           rect.top + at.y, SRCCOPY);
+}
 
-  const bool enabled = item->Enabled();
-  const bool selected = State.Contains(odSelected);
-  const bool hot = enabled && (selected || State.Contains(odHotLight));
-  auto bmp = NewBitmap24(w, h);
-  const TsCacheSource source{pic, ARect.left + extra + at.x, ARect.top + at.y, true};
-  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, pic->Canvas()->Handle(), source.X, source.Y, SRCCOPY);
-  const int menuItem = manager_->GetSkinIndex("MENUITEM");
-  if (manager_->IsValidSkinIndex(menuItem))
-    PaintSection(menuItem, "MENUITEM", source, true, enabled && selected ? 1 : 0, {0, 0, w, h}, {0, 0}, bmp.get(),
-                 manager_);
-  // A disabled item fades into its own face: the popup picture under the face (its icon column)
-  // would show through as a grey patch beside the caption.
-  std::unique_ptr<TBitmap> face;
-  if (!enabled) {
-    face = NewBitmap24(w, h);
-    BitBlt(face->Canvas()->Handle(), 0, 0, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-  }
+// The skin's check or radio mark, in the item's margin.
+void PaintCheckMark(TsSkinManager* manager, TBitmap* bmp, TMenuItem* item, int margin, bool pressed) {
+  const int global = manager->CachedIndexes.GlobalInfo;
+  int mask = manager->GetMaskIndex(global, skinfile::GlobalInfo,
+                                   item->RadioItem() ? skinfile::RadioChecked : skinfile::Check);
+  if (!manager->IsValidMaskIndex(mask)) mask = manager->GetMaskIndex(global, skinfile::GlobalInfo, skinfile::BoxChecked);
+  if (!manager->IsValidMaskIndex(mask)) return;
+  const TacMaskShape shape = MaskShape(manager->Masks[mask]);
+  DrawSkinGlyph(bmp, {margin, (bmp->Height() - shape.CellHeight()) / 2}, pressed ? 1 : 0, 1, manager->Masks[mask]);
+}
 
-  if (item->Checked()) {
-    const int global = manager_->CachedIndexes.GlobalInfo;
-    int mask = manager_->GetMaskIndex(global, "GLOBALINFO", item->RadioItem() ? "RADIOCHECKED" : "CHECK");
-    if (!manager_->IsValidMaskIndex(mask)) mask = manager_->GetMaskIndex(global, "GLOBALINFO", "BOXCHECKED");
-    if (manager_->IsValidMaskIndex(mask)) {
-      const TacMaskShape shape = MaskShape(manager_->Masks[mask]);
-      DrawSkinGlyph(bmp.get(), {Margin, (h - shape.CellHeight()) / 2}, enabled && selected ? 1 : 0, 1,
-                    manager_->Masks[mask]);
-    }
-  }
+// The item's own bitmap, else its image from the menu's image list.
+void PaintItemGlyph(TBitmap* bmp, TMenuItem* item) {
+  const int h = bmp->Height();
   TBitmap* own = item->Bitmap();
   const SIZE glyph = GlyphSize(item);
   if (own && own->Width() > 0 && own->Height() > 0) {
@@ -471,11 +441,74 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
   } else if (TMenu* menu = item->GetParentMenu(); menu && menu->Images() && item->ImageIndex() >= 0) {
     auto image = NewBitmap24(glyph.cx, glyph.cy);
     ImageListToBitmap(image.get(), menu->Images(), item->ImageIndex());
-    CopyTransparentRect(bmp.get(), image.get(), (h - glyph.cy) / 2, (h - glyph.cy) / 2,
-                        {0, 0, glyph.cx - 1, glyph.cy - 1}, clFuchsia, EmptyCacheSource, true);
+    CopyTransparentRect(bmp, image.get(), (h - glyph.cy) / 2, (h - glyph.cy) / 2, {0, 0, glyph.cx - 1, glyph.cy - 1},
+                        clNoColor, EmptyCacheSource, true);
   }
+}
 
-  UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
+}  // namespace
+
+void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!manager_ || !item || !item->Parent()) return;
+  TMenuItem* first = item->Parent()->Items(0);
+  if (first != Popup.FirstItem) {
+    ResetPopupState();
+    Popup.FirstItem = first;
+  }
+  HWND wnd = IsNTFamily ? WindowFromDC(ACanvas->Handle()) : nullptr;
+  PreparePicture(this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
+  if (!Popup.Picture) return;
+  if (!wnd) AskForPopupWindow(item);
+  const TsMenuItemType kind = MenuItemType(item);
+  if (kind == smDivider) {
+    PaintDivider(ACanvas, ARect, Popup.Picture.get());
+    return;
+  }
+  if (kind == smCaption) return;
+  DrawNormalItem(item, ACanvas->Handle(), ARect, State, wnd);
+}
+
+// An item drawn into a picture of its own over the popup's picture, then put on the popup.
+void TsSkinableMenus::DrawNormalItem(TMenuItem* item, HDC dc, const RECT& rect, TOwnerDrawState state, HWND wnd) {
+  TBitmap* pic = Popup.Picture.get();
+  const POINT at = ClientOffset(wnd, BorderWidth);
+  const int extra = ExtraLineWidth(false);
+  const int w = rect.right - rect.left - extra, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return;
+  PaintColumnEdges(item, dc, rect, pic, at);
+  const bool enabled = item->Enabled();
+  const bool selected = state.Contains(odSelected);
+  auto bmp = NewBitmap24(w, h);
+  const TsCacheSource source{pic, rect.left + extra + at.x, rect.top + at.y, true};
+  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, pic->Canvas()->Handle(), source.X, source.Y, SRCCOPY);
+  const int menuItem = manager_->GetSkinIndex(skinfile::MenuItem);
+  if (manager_->IsValidSkinIndex(menuItem))
+    PaintSection(menuItem, skinfile::MenuItem, source, true, enabled && selected ? 1 : 0, {0, 0, w, h}, {0, 0},
+                 bmp.get(), manager_);
+  // A disabled item fades into its own face: the popup picture under the face (its icon column)
+  // would show through as a grey patch beside the caption.
+  std::unique_ptr<TBitmap> face;
+  if (!enabled) {
+    face = NewBitmap24(w, h);
+    BitBlt(face->Canvas()->Handle(), 0, 0, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  }
+  if (item->Checked()) PaintCheckMark(manager_, bmp.get(), item, Margin, enabled && selected);
+  PaintItemGlyph(bmp.get(), item);
+  PaintItemText(bmp->Canvas(), item, state, menuItem, {w, h});
+  if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, state, smNormal);
+  if (face) BlendBitmapRect(bmp.get(), 0, 0, face.get(), {0, 0, w - 1, h - 1}, 0.4, clNoColor);
+  BitBlt(dc, rect.left + extra, rect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  if (!wnd && extra > 0)
+    BitBlt(dc, rect.left, rect.top, extra, h, pic->Canvas()->Handle(), rect.left + at.x, rect.top + at.y, SRCCOPY);
+}
+
+// The caption (a leading backspace puts it on the right) and the shortcut, right-aligned.
+void TsSkinableMenus::PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDrawState state, int menuItem, SIZE size) {
+  const int w = size.cx, h = size.cy;
+  const bool enabled = item->Enabled();
+  const bool hot = enabled && (state.Contains(odSelected) || state.Contains(odHotLight));
+  UseMenuFont(canvas, state.Contains(odDefault));
   std::string caption = item->Caption();
   UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   if (!caption.empty() && caption.front() == '\x08') {
@@ -483,27 +516,19 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
     align = DT_RIGHT;
   }
   TRect text{Popup.TextOffset, 0, w, h};
-  WriteSectionText(bmp->Canvas(), caption, enabled, text,
-                   align | DT_HIDEPREFIX | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER, menuItem, hot,
-                   manager_);
+  WriteSectionText(canvas, caption, enabled, text, align | DT_HIDEPREFIX | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER,
+                   menuItem, hot, manager_);
   if (const std::string shortcut = ShortCutToText(item->ShortCut()); !shortcut.empty()) {
     TRect sr{Popup.TextOffset, 0, w - 8, h};
-    WriteSectionText(bmp->Canvas(), shortcut, enabled, sr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, menuItem, hot,
-                     manager_);
+    WriteSectionText(canvas, shortcut, enabled, sr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, menuItem, hot, manager_);
   }
-  if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, State, smNormal);
-  if (face) BlendBitmapRect(bmp.get(), 0, 0, face.get(), {0, 0, w - 1, h - 1}, 0.4, clFuchsia);
-  BitBlt(dc, ARect.left + extra, ARect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-  if (!wnd && extra > 0)
-    BitBlt(dc, ARect.left, ARect.top, extra, h, pic->Canvas()->Handle(), ARect.left + at.x, ARect.top + at.y,
-           SRCCOPY);
 }
 
 void TsSkinableMenus::PaintDivider(TCanvas* Canvas, const RECT& Rect, TBitmap* Picture) {
   if (!manager_) return;
-  int mask = manager_->GetMaskIndex(manager_->GetSkinIndex("DIVIDERV"), "DIVIDERV", "BORDERSMASK");
+  int mask = manager_->GetMaskIndex(manager_->GetSkinIndex(skinfile::DividerV), skinfile::DividerV, skinfile::BordersMask);
   if (!manager_->IsValidMaskIndex(mask))
-    mask = manager_->GetMaskIndex(manager_->GetSkinIndex("TRACKBAR"), "TRACKBAR", "SLIDERCHANNEL");
+    mask = manager_->GetMaskIndex(manager_->GetSkinIndex(skinfile::TrackBar), skinfile::TrackBar, skinfile::SliderChannel);
   const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   if (w <= 0 || h <= 0) return;
   if (!manager_->IsValidMaskIndex(mask) || !Picture) {
@@ -539,24 +564,24 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   TMenu* menu = item->GetParentMenu();
   auto* bar = dynamic_cast<TMainMenu*>(menu);
   TsSkinProvider* provider = bar && bar->Form() ? GetFormProvider(bar->Form()) : GetFormProvider(menu);
-  if (provider && provider->IsMDIChild() && MDIParentProvider) provider = MDIParentProvider;
+  if (provider && provider->IsMDIChild() && TsSkinProvider::MDIParent()) provider = TsSkinProvider::MDIParent();
   if (!provider) return;
   TBitmap* picture = provider->MenuLineBmp();
   const int pictureY = ARect.top - provider->MenuLineTop();
   auto line = NewBitmap24(w, h);
-  const int lineSection = manager_->GetSkinIndex("MENULINE");
+  const int lineSection = manager_->GetSkinIndex(skinfile::MenuLine);
   if (picture && ARect.left >= 0 && pictureY >= 0 && ARect.right <= picture->Width() && pictureY + h <= picture->Height())
     BitBlt(line->Canvas()->Handle(), 0, 0, w, h, picture->Canvas()->Handle(), ARect.left, pictureY, SRCCOPY);
   else if (manager_->IsValidSkinIndex(lineSection))  // before the form's first frame paint
-    PaintSection(lineSection, "MENULINE", EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, line.get(), manager_);
+    PaintSection(lineSection, skinfile::MenuLine, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, line.get(), manager_);
   else FillDCRect(line->Canvas()->Handle(), {0, 0, w, h}, ColorToRGB(clMenu));
   auto bmp = NewBitmap24(w, h);
   BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, line->Canvas()->Handle(), 0, 0, SRCCOPY);
   const bool enabled = item->Enabled();
   const bool hot = enabled && (State.Contains(odSelected) || State.Contains(odHotLight));
-  const int menuItem = manager_->GetSkinIndex("MENUITEM");
+  const int menuItem = manager_->GetSkinIndex(skinfile::MenuItem);
   if (manager_->IsValidSkinIndex(menuItem))
-    PaintSection(menuItem, "MENUITEM", TsCacheSource{line.get(), 0, 0, true}, true, hot ? 1 : 0, {0, 0, w, h},
+    PaintSection(menuItem, skinfile::MenuItem, TsCacheSource{line.get(), 0, 0, true}, true, hot ? 1 : 0, {0, 0, w, h},
                  {0, 0}, bmp.get(), manager_);
   UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
   const UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
@@ -575,7 +600,8 @@ namespace {
 // The picture's frame on the popup window.
 void PaintPopupFrame(HWND wnd, TBitmap* pic, int extraLine) {
   if (!pic) return;
-  HDC dc = GetWindowDC(wnd);
+  TWindowFrameDC frame(wnd);
+  HDC dc = frame.Get();
   if (!dc) return;
   RECT r{};
   GetWindowRect(wnd, &r);
@@ -585,7 +611,6 @@ void PaintPopupFrame(HWND wnd, TBitmap* pic, int extraLine) {
   BitBlt(dc, 0, 0, w, 3, src, 0, 0, SRCCOPY);
   BitBlt(dc, w - 3, 3, 3, h - 3, src, w - 3, 3, SRCCOPY);
   BitBlt(dc, extraLine + 3, h - 3, w - extraLine - 6, 3, src, extraLine + 3, h - 3, SRCCOPY);
-  ReleaseDC(wnd, dc);
 }
 
 }  // namespace
@@ -619,13 +644,12 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
   } else {
     RECT r{};
     GetWindowRect(Wnd, &r);
-    HRGN region = CreateRectRgn(0, 0, r.right - r.left, r.bottom - r.top);
+    TRegionHandle region(CreateRectRgn(0, 0, r.right - r.left, r.bottom - r.top));
     for (const TRect& hole : Popup.Holes) {
-      HRGN cut = CreateRectRgn(hole.left, hole.top, hole.right, hole.bottom);
-      CombineRgn(region, region, cut, RGN_DIFF);
-      DeleteObject(cut);
+      TRegionHandle cut(CreateRectRgn(hole.left, hole.top, hole.right, hole.bottom));
+      CombineRgn(region.Get(), region.Get(), cut.Get(), RGN_DIFF);
     }
-    SetWindowRgn(Wnd, region, TRUE);  // the window owns the region now
+    SetWindowRgn(Wnd, region.Release(), TRUE);  // the window owns the region now
   }
   busy_ = false;
 }

@@ -77,6 +77,9 @@ class TsSkinableMenus : public TacManagerMenus {
   HWND PopupWindow() const;
 
  private:
+  void DrawNormalItem(TMenuItem* item, HDC dc, const RECT& rect, TOwnerDrawState state, HWND wnd);
+  void PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDrawState state, int menuItem, SIZE size);
+
   TsSkinManager* manager_;
   TFont caption_font_;
   mutable int skin_border_width_ = -1;

@@ -6,12 +6,18 @@
 // caption buttons, the hit test and, with rmBorder, its own XOR move and size frame.
 //
 // The client area keeps the system's frame metrics; the skin paints within them. GUI thread
-// only: the pressed-button and drag-frame state are process-wide.
+// only: the pressed-button, drag-frame and MDI state are shared by the process's providers.
+//
+// One class over several files, one per job: sSkinProvider.cpp (life, settings, message map),
+// ...Messages (window state), ...Commands (skin commands), ...Metrics, ...Region, ...Frame
+// (frame and title painting), ...Buttons (caption buttons), ...MenuLine, ...Caption (hit test
+// and caption mouse), ...SysMenu, ...DragFrame (own move/size frame), ...MDI.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gui/Bitmap.h"
@@ -31,6 +37,7 @@ namespace kw {
 
 class TsSkinManager;
 class TsSkinProvider;
+struct TsMaskData;
 class TacScrollWnd;
 class TsMDIForm;
 
@@ -39,10 +46,15 @@ using enum TsGripMode;
 enum class TsResizeMode { rmStandard, rmBorder };
 using enum TsResizeMode;
 
-// One caption button: State 0 normal, 1 hot, 2 pressed; ImageIndex the skin image (-1 none);
-// Rect in window coordinates, set by the painter.
+// A caption button's state, which is also the cell of its image drawn.
+inline constexpr int ButtonStateNormal = 0, ButtonStateHot = 1, ButtonStatePressed = 2;
+// How a caption button's glyph is drawn: opaque, or faded (inactive form, button that cannot act).
+inline constexpr int GlyphOpaque = 1, GlyphFaded = 2;
+
+// One caption button: State one of ButtonState*; ImageIndex the skin image (-1 none); Rect in
+// window coordinates, set by the painter.
 struct TsCaptionButton {
-  int State = 0;
+  int State = ButtonStateNormal;
   int ImageIndex = -1;
   TRect Rect{};
 };
@@ -55,14 +67,18 @@ inline constexpr int HTTITLEBUTTON = 1000;
 inline constexpr UINT WM_FORMKEEPSREGION = 0xBC4D;
 inline constexpr WPARAM FormKeepsRegionAnswer = 0x41A2;
 
-// A caption button is held down (somewhere in the process).
-extern bool ButtonPressed;
-// The own move/size frame in progress.
-extern bool DragActive;
-// The provider of the MDI parent form, and of the MDI child last activated or maximized (none
-// once that child restores, minimizes or closes).
-extern TsSkinProvider* MDIParentProvider;
-extern TsSkinProvider* ActiveChildProvider;
+// The system command that moves a window by its caption (SC_MOVE with the caption's hit code).
+inline constexpr UINT SC_DRAGMOVE = 0xF012;
+// A system command's own bits; the low four are the system's.
+inline constexpr UINT SysCommandMask = 0xFFF0;
+
+// The redraws the provider asks for. Whole: the window and its frame, erased, painted now (no
+// children). AllNoErase: with the children, not erased. FrameNoErase: the window and its frame,
+// not erased. Full: with the children, erased.
+inline constexpr UINT RedrawWhole = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME;
+inline constexpr UINT RedrawAllNoErase = RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
+inline constexpr UINT RedrawFrameNoErase = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW | RDW_FRAME;
+inline constexpr UINT RedrawFull = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
 
 class TsSkinProvider : public TacFormSkin {
  public:
@@ -229,6 +245,14 @@ class TsSkinProvider : public TacFormSkin {
   // Where the own move/size frame stands on the screen.
   TRect DragFrameRect() const;
 
+  // What the process's providers share: a caption button is held down (somewhere in the
+  // process); the own move/size frame is shown; the provider of the MDI parent form, and of the
+  // MDI child last activated or maximized (none once that child restores, minimizes or closes).
+  static bool CaptionButtonPressed() { return shared_.buttonPressed; }
+  static bool DragFrameActive() { return shared_.drag.active; }
+  static TsSkinProvider* MDIParent() { return shared_.mdiParent; }
+  static TsSkinProvider* ActiveChild() { return shared_.activeChild; }
+
  private:
   void NewWndProc(TMessage& message);
   void OldWndProc(TMessage& message) { hook_.CallPrevious(message); }
@@ -241,6 +265,75 @@ class TsSkinProvider : public TacFormSkin {
   void ApplyGlobalColor();
   void RemoveSysMenuStyle();
   void UpdateSystemMenu();
+
+  // Window-state messages (sSkinProviderMessages.cpp).
+  void WMCreate(TMessage& message);
+  void WMSize(TMessage& message);
+  void WMSizing(TMessage& message);
+  void WMActivate(TMessage& message);
+  void RepaintChildFramesBut(TCustomForm* child);
+  void WMSetText(TMessage& message);
+  void WMSysColorChange(TMessage& message);
+  void WMWindowPosChanging(TMessage& message);
+  void WMChildActivate(TMessage& message);
+  void WMParentNotify(TMessage& message);
+  void CMColorChanged(TMessage& message);
+  void WMPaint(TMessage& message);
+  void WMPrint(TMessage& message);
+  void WMMeasureItem(TMessage& message);
+  void CMMenuChanged(TMessage& message);
+  void WMMouseLeave(TMessage& message);
+
+  // Skin commands (sSkinProviderCommands.cpp).
+  void CmdSkinLoaded(TsSkinManager* sender);
+  void CmdSkinUpdated(TMessage& message);
+  void RepaintWithNewSkin();
+  void CmdSetUpdating(const TMessage& message);
+  void CmdSetExtFlag(TMessage& message);
+  void CmdQueryTextured(TMessage& message);
+  void CmdQueryColor();
+  void CmdRedrawOn();
+
+  // MDI (sSkinProviderMDI.cpp).
+  void WMMDIActivate(TMessage& message);
+  void WMEnterMenuLoop(TMessage& message);
+  void WMExitMenuLoop(TMessage& message);
+  void MDIChildClose(TMessage& message, bool busy);
+  void MDIChildRestore(TMessage& message, bool busy);
+  void MDIChildMinimize(TMessage& message, bool busy);
+  void MDIChildMaximize(TMessage& message);
+  void RestoreMaximizedChildrenBut(TCustomForm* child);
+  void MaximizeCreatedChild();
+
+  // Caption mouse (sSkinProviderCaption.cpp).
+  bool InCaptionButtonBand(POINT p) const;
+  int CaptionHitCode(POINT p);
+  bool InGripCorner(POINT p) const;
+  bool PressCaptionButton(int code);
+  void IconButtonDown(TMessage& message);
+  void TitleButtonDown(int code, const TMessage& message);
+  bool ReleaseCaptionButton(int code, TMessage& message);
+  void MaximizeButtonUp();
+  void MinimizeButtonUp(TMessage& message);
+  void MDIButtonUp(int code);
+  void TitleButtonUp(TsTitleButton& button, const TMessage& message);
+  void IconicCaptionUp(TMessage& message);
+
+  // The own move/size frame (sSkinProviderDragFrame.cpp).
+  void ArmDragFrame(bool moving);
+  void GrabDragFrame(int hitCode, POINT screen);
+  bool DragFrameArmed() const;
+  bool DragFrameShown() const;
+
+  // Metrics helpers (sSkinProviderMetrics.cpp).
+  static int IconSizeFor(int size);
+  static POINT PointOf(LPARAM lparam);
+  static bool IsSizingCode(int code);
+  static int StateWidth(const TsMaskData& mask);
+  static SIZE CellSize(const TsMaskData& mask);
+  RECT FormWindowRect() const;
+  RECT FormClientRect() const;
+  SIZE MDIButtonSize() const;
 
   void WMNCPaint();
   void WMNCActivate(TMessage& message);
@@ -383,6 +476,30 @@ class TsSkinProvider : public TacFormSkin {
   // A borderless form with a sizing frame gets only its frame strips painted.
   bool ThickBorderless() const;
   void PaintBorderStrips(HDC dc);
+
+  // The own move/size frame: one at a time in the process, drawn on the desktop's DC.
+  struct TDragFrame {
+    bool active = false;  // shown on the screen
+    bool armed = false;   // a button down or a command asked for it
+    bool moving = true;
+    bool noMoveYet = false;
+    std::optional<TWindowFrameDC> dc;
+    std::optional<TSavedDC> saved;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int lastX = 0, lastY = 0;
+    int minWidth = 0, minHeight = 0;
+  };
+  // The state the process's providers share (see the public accessors).
+  struct TShared {
+    bool buttonPressed = false;
+    TDragFrame drag;
+    TsSkinProvider* mdiParent = nullptr;
+    TsSkinProvider* activeChild = nullptr;
+    // An MDI child made while the parent's active child is maximized: it is maximized itself
+    // at its first paint.
+    bool mdiCreating = false;
+  };
+  static TShared shared_;
 };
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.

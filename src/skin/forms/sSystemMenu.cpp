@@ -8,8 +8,6 @@
 
 namespace kw {
 
-TsSkinProvider* MaximizingMDIProvider = nullptr;
-
 namespace {
 
 TCustomForm* FormOf(TsSkinProvider* provider) {
@@ -125,10 +123,8 @@ void TsSystemMenu::MinimizeClick(TObject*) {
 }
 
 void TsSystemMenu::MaximizeClick(TObject*) {
-  if (Form) {
-    if (Form->FormStyle() == fsMDIChild) MaximizingMDIProvider = Provider;
-    else Form->SetWindowState(wsMaximized);
-  }
+  // An MDI child is maximized by the command alone.
+  if (Form && Form->FormStyle() != fsMDIChild) Form->SetWindowState(wsMaximized);
   SendCommand(SC_MAXIMIZE);
   UpdateItems();
 }

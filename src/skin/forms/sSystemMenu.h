@@ -17,9 +17,6 @@ namespace kw {
 class TCustomForm;
 class TsSkinProvider;
 
-// The provider of the MDI child that is being maximized from its system menu.
-extern TsSkinProvider* MaximizingMDIProvider;
-
 class TsSystemMenu : public TPopupMenu {
  public:
   explicit TsSystemMenu(TsSkinProvider* provider);
