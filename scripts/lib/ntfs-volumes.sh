@@ -11,7 +11,9 @@ kw_ntfs_usable() {
   mkntfs -F -Q -q -T "$tmp/probe.img" >/dev/null 2>&1 || rc=1
   mkdir "$tmp/mnt"
   if [ $rc -eq 0 ] && ntfs-3g "$tmp/probe.img" "$tmp/mnt" >/dev/null 2>&1; then
-    kw_ntfs_umount "$tmp/mnt" "$tmp/probe.img" || rc=1
+    # The mount worked, so FUSE is there; a probe that cannot be unmounted is detached instead
+    # of being taken for a machine without FUSE.
+    kw_ntfs_umount "$tmp/mnt" "$tmp/probe.img" 2>/dev/null || fusermount -uz "$tmp/mnt"
   else
     rc=1
   fi
@@ -35,9 +37,17 @@ kw_ntfs_mount() {
 
 # kw_ntfs_umount DIR [IMAGE]: unmounts, and waits until the file system process has let go of
 # the image, so that everything it wrote is in the image.
+# Any process whose path walk passes through the mount (another test's clean-up of /tmp, say)
+# holds it for that moment, and fusermount then fails with "Device or resource busy": seen when
+# several test runs share a machine. Such an unmount is tried again for up to 10 s.
 kw_ntfs_umount() {
   local i
-  fusermount -u "$1" || return 1
+  for i in $(seq 100); do
+    fusermount -u "$1" 2>/dev/null && break
+    mountpoint -q "$1" || break
+    [ "$i" -lt 100 ] || { fusermount -u "$1"; return 1; }
+    sleep 0.1
+  done
   for i in $(seq 100); do
     if ! mountpoint -q "$1" && { [ -z "${2:-}" ] || ! fuser -s "$2" 2>/dev/null; }; then return 0; fi
     sleep 0.1

@@ -11,7 +11,6 @@
 #include "gui/Application.h"
 #include "skin/controls/acResourceGlyphs.h"
 #include "skin/controls/acShellCtrls.h"
-#include "skin/core/sConst.h"
 #include "app/IconList.h"
 #include "app/skMainForm.h"
 
@@ -65,7 +64,6 @@ TStartupSystem& CurrentSystem() {
 // The order of the units: the engine's first, the skin's next, the icon cache last.
 constexpr TUnitSteps kUnits[] = {
     {InitDebugLog, DoneDebugLog},
-    {InitSkinConst, [] {}},
     {InitShellCtrls, DoneShellCtrls},
     {InitResourceGlyphs, DoneResourceGlyphs},
     {InitIconList, DoneIconList},

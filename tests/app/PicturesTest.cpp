@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/Pictures.h"
@@ -90,8 +91,19 @@ TEST(Pictures, TickImagesAreUntickedAtZeroAndTickedAtTwo) {
   EXPECT_EQ(states.at(8, 8), 0xFFFFFFu) << "an unticked box is white inside";
 }
 
+// An object that says when it is freed.
+class TFreeWatched : public kw::TObject {
+ public:
+  explicit TFreeWatched(bool& freed) : freed_(freed) {}
+  ~TFreeWatched() override { freed_ = true; }
+
+ private:
+  bool& freed_;
+};
+
 // The glyph units load their marks from the program's resources at start-up, each of its size
-// with a transparent corner, and free them at exit.
+// with a transparent corner, and free them at exit; the third unit's object starts empty and is
+// freed with them.
 TEST(Pictures, TheGlyphUnitsLoadTheirMarksAtStartUpAndFreeThemAtExit) {
   kw::InitResourceGlyphs();
   auto expectGlyphs = [](const auto& glyphs, const auto& names, int size) {
@@ -104,9 +116,15 @@ TEST(Pictures, TheGlyphUnitsLoadTheirMarksAtStartUpAndFreeThemAtExit) {
   };
   expectGlyphs(kw::FontTypeGlyphs, kw::kFontTypeGlyphNames, 16);
   expectGlyphs(kw::SortGlyphs, kw::kSortGlyphNames, 9);
+  EXPECT_EQ(kw::GlyphObject, nullptr);
+  // Whatever the third unit's object holds at exit goes with the glyphs.
+  bool freed = false;
+  kw::GlyphObject = std::make_unique<TFreeWatched>(freed);
   kw::DoneResourceGlyphs();
   for (const auto& glyph : kw::FontTypeGlyphs) EXPECT_EQ(glyph, nullptr);
   for (const auto& glyph : kw::SortGlyphs) EXPECT_EQ(glyph, nullptr);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(kw::GlyphObject, nullptr);
 }
 
 TEST(Pictures, IconsAndBannerAreThere) {

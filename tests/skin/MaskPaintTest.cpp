@@ -107,10 +107,10 @@ TEST(DrawSkinMask, KeyCornersOfAlphaImagesShowTheParentOrTheFillColourOrStayKeye
   } cases[] = {{&ready, clFuchsia, Rgb(9, 9, 9)}, {&EmptyCacheSource, 0x00FF00, 0x00FF00},
                {&EmptyCacheSource, clFuchsia, clFuchsia}};
   for (const Case& c : cases) {
-    MaskFillColor = c.Fill;
+    SetMaskFillColor(c.Fill);
     auto bmp = FilledBitmap(30, 30, Old);
     DrawSkinMask(bmp.get(), {5, 6, 29, 28}, true, *c.Source, mask, 5, true);
-    MaskFillColor = clFuchsia;
+    SetMaskFillColor(clNoColor);
     EXPECT_EQ(PixelOf(bmp.get(), 5, 6), c.Corner);
     EXPECT_EQ(PixelOf(bmp.get(), 6, 6), Rgb(0, 0, 200));  // state 5 of three draws the last cell
     EXPECT_EQ(PixelOf(bmp.get(), 17, 17), Rgb(0, 0, 200));

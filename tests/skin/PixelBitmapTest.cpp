@@ -146,8 +146,7 @@ TEST(SkinSystem, MetricsFoldersAndIcons) {
   const TRect area = GetWorkArea();
   EXPECT_GT(WidthOf(area), 0);
   EXPECT_GT(HeightOf(area), 0);
-  InitSkinConst();
-  EXPECT_EQ(HScrollArrowWidth, GetSystemMetrics(SM_CXHSCROLL));
+  EXPECT_EQ(HScrollArrowWidth(), GetSystemMetrics(SM_CXHSCROLL));
   const std::string exe = ApplicationExeName();
   EXPECT_EQ(GetAppFolder() + ExtractFileName(exe), exe);
   EXPECT_EQ(GetAppFolder().back(), '\\');

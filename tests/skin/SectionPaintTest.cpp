@@ -51,7 +51,10 @@ class SectionPaint : public ::testing::Test {
         ASSERT_EQ(PixelOf(bmp, x, y), in ? inside : Old) << x << "," << y;
       }
   }
-  void TearDown() override { ParentBgColor = MaskFillColor = clFuchsia; }
+  void TearDown() override {
+    ParentBgColor = clNoColor;
+    SetMaskFillColor(clNoColor);
+  }
 
   test::TestSkin skin{40, 40, DrawMaster};
 };
@@ -292,7 +295,7 @@ TEST_F(ControlFace, TheFaceTakesTheParentsColourInItsCornersAndCarriesTheCornerI
   EXPECT_EQ(PixelOf(bmp.get(), 16, 13), TexturePixel(0, 0));
   EXPECT_EQ(PixelOf(bmp.get(), 19, 14), TexturePixel(3, 1));
   EXPECT_EQ(ParentBgColor, clFuchsia);  // both colours are reset after the paint
-  EXPECT_EQ(MaskFillColor, clFuchsia);
+  EXPECT_EQ(MaskFillColor(), clNoColor);
 }
 
 TEST_F(ControlFace, BorderHolesTakeTheParentsColourAndNoStaleMaskAfterASkinChange) {

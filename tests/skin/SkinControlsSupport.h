@@ -31,7 +31,7 @@ class SkinnedForm : public ::testing::Test {
  protected:
   void SetUp() override {
     // A form made by the test is none of the application's: the manager reaches it as an extra.
-    kw::ExtraForms.push_back(form.get());
+    manager->ExtraForms().push_back(form.get());
     kw::AddProgramSkin(*manager->InternalSkins());
     manager->SetSkinName(kw::kProgramSkinName);
     ASSERT_TRUE(manager->SkinData()->Active);
@@ -40,7 +40,7 @@ class SkinnedForm : public ::testing::Test {
     form->SetCaption("Skinned controls");
   }
   void TearDown() override {
-    kw::ExtraForms.clear();
+    manager->ExtraForms().clear();
     PumpUntilIdle();
   }
   void ShowForm() {

@@ -330,7 +330,7 @@ TEST_F(SkinLoading, ABrokenSkinFallsBackToTheStoredSkinOrSwitchesTheManagerOff) 
     auto manager = Manager();
     AddStoredSkin(*manager, "Stored");
     manager->SetSkinName("Broken");
-    EXPECT_FALSE(kw::SkinLoading);
+    EXPECT_FALSE(manager->SkinLoading());
     EXPECT_FALSE(manager->LastLoadError().empty());
     EXPECT_TRUE(manager->Active());
     EXPECT_EQ(manager->SkinName(), "Stored");
@@ -340,7 +340,7 @@ TEST_F(SkinLoading, ABrokenSkinFallsBackToTheStoredSkinOrSwitchesTheManagerOff) 
 
     auto alone = Manager();
     alone->SetSkinName("Broken");
-    EXPECT_FALSE(kw::SkinLoading);
+    EXPECT_FALSE(alone->SkinLoading());
     EXPECT_FALSE(alone->Active()) << "no stored skin to fall back to";
     EXPECT_TRUE(alone->Sections.empty());
     EXPECT_TRUE(alone->Masks.empty());
@@ -430,7 +430,7 @@ TEST_F(SkinLoading, ASkinPastWhatASkinMayCostOrOutOfMemoryFallsBackToTheStoredSk
     AddStoredSkin(*manager, "Stored");
     manager->SetSkinName(folder.substr(folder.find_last_of('\\') + 1));
     TsSkinManager::SetFileReaderForTesting(nullptr);
-    EXPECT_FALSE(kw::SkinLoading);
+    EXPECT_FALSE(manager->SkinLoading());
     EXPECT_NE(manager->LastLoadError().find(c.error), std::string::npos) << manager->LastLoadError();
     EXPECT_EQ(manager->SkinName(), "Stored");
     EXPECT_TRUE(manager->SkinData()->Active);

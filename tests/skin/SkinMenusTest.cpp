@@ -350,14 +350,14 @@ TEST_F(SkinMenusTest, TheApplicationWindowsHookSubclassesThePopupOfAPostedItem) 
 
   form->Show();
   kwtest::PumpUntilIdle();
-  const bool nt = IsNTFamily;
-  IsNTFamily = false;
+  const bool nt = manager->IsNTFamily();
+  manager->SetIsNTFamily(false);
   Seen = TSeen{};
   Seen.menus = menus;
   Seen.shot = "skin-menus-popup-posted";
   SetTimer(nullptr, 0, 400, LookAndDismiss);
   popup->Popup(form->Left() + 40, form->Top() + 60);
-  IsNTFamily = nt;
+  manager->SetIsNTFamily(nt);
   ASSERT_NE(Seen.popup, nullptr);
   EXPECT_TRUE(Seen.pictureReady);
   EXPECT_TRUE(Seen.hooked) << "the posted item led the hook to its popup window";
@@ -389,14 +389,14 @@ TEST_F(SkinMenusTest, TheHookTakesAPopupWindowItIsGiven) {
   menus->HookPopupMenu(popup, true);
   form->Show();
   kwtest::PumpUntilIdle();
-  const bool nt = IsNTFamily;
-  IsNTFamily = false;
+  const bool nt = manager->IsNTFamily();
+  manager->SetIsNTFamily(false);
   PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW2, 0, 0);
   Named = TNamed{};
   Named.menus = menus;
   SetTimer(nullptr, 0, 400, NameThePopupAndDismiss);
   popup->Popup(form->Left() + 40, form->Top() + 60);
-  IsNTFamily = nt;
+  manager->SetIsNTFamily(nt);
   EXPECT_FALSE(Named.hookedBefore);
   EXPECT_TRUE(Named.hookedAfter);
   kwtest::PumpUntilIdle();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -910,20 +911,20 @@ TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   HWND wnd = form->Handle();
   EXPECT_EQ(SendSkinCmdToWnd(wnd, SKC_QUERYSKINNED), 1);
   EXPECT_EQ(reinterpret_cast<TsSkinProvider*>(SendSkinCmdToWnd(wnd, SKC_QUERYPROVIDER)), provider);
-  ParentCacheReply = {};
-  SendSkinCmdToWnd(wnd, SKC_QUERYCACHE);
-  EXPECT_TRUE(ParentCacheReply.Ready);
-  EXPECT_EQ(ParentCacheReply.Bmp, provider->FrameCache());
+  TsCacheSource cache;
+  SendSkinCmdToWnd(wnd, SKC_QUERYCACHE, ReplyParam(cache));
+  EXPECT_TRUE(cache.Ready);
+  EXPECT_EQ(cache.Bmp, provider->FrameCache());
   RECT window, client;
   GetWindowRect(wnd, &window);
   GetClientRect(wnd, &client);
   POINT origin{0, 0};
   ClientToScreen(wnd, &origin);
-  EXPECT_EQ(ParentCacheReply.X, origin.x - window.left);
-  EXPECT_EQ(ParentCacheReply.Y, origin.y - window.top);
-  ParentBgColor = clFuchsia;
-  SendSkinCmdToWnd(wnd, SKC_QUERYCOLOR);
-  EXPECT_EQ(ParentBgColor, manager->Sections[manager->GetSkinIndex("FORM")].HotColor);
+  EXPECT_EQ(cache.X, origin.x - window.left);
+  EXPECT_EQ(cache.Y, origin.y - window.top);
+  TColor color = clNoColor;
+  SendSkinCmdToWnd(wnd, SKC_QUERYCOLOR, ReplyParam(color));
+  EXPECT_EQ(color, manager->Sections[manager->GetSkinIndex("FORM")].HotColor);
   // A code the form does not know is eaten, its result unchanged.
   EXPECT_EQ(SendMessageA(wnd, SM_ALPHACMD, SkinCmdWParam(44), 0), 0);
   EXPECT_EQ(SendMessageA(wnd, WM_ERASEBKGND, 0, 0), 1);
@@ -1145,6 +1146,38 @@ TEST_F(SkinProviderMenuLineTest, AClickOnAnItemOpensItsSkinnedPopup) {
   EXPECT_TRUE(kwtest::RunUntil([] { return Opened.window != nullptr; }, 5000)) << "the popup opened";
   KillTimer(form->Handle(), 77);
   EXPECT_TRUE(Opened.skinned) << "its items are drawn from the skin";
+}
+
+// The messages a form handles, each with the menu changes it caused while it ran.
+class TMenuChangesBy {
+ public:
+  explicit TMenuChangesBy(TCustomForm* form) {
+    hook_.Hook(form, TWndMethod([this](TMessage& m) {
+      if (m.Msg == CM_MENUCHANGED && !running_.empty()) ++changes[running_.back()];
+      running_.push_back(m.Msg);
+      hook_.CallPrevious(m);
+      running_.pop_back();
+    }));
+  }
+  ~TMenuChangesBy() { hook_.Remove(); }
+  std::map<UINT, int> changes;
+
+ private:
+  TMessageHook hook_;
+  std::vector<UINT> running_;
+};
+
+TEST_F(SkinProviderMenuLineTest, AFormShownWithItsAnimationBuildsItsMenuBarWhenActivatedBeforeAnyFramePaint) {
+  // While the show animation runs the frame is not painted; the activation comes first, and
+  // the fade's picture of the form finds the bar built already.
+  manager->AnimEffects()->FormShow()->SetActive(true);
+  manager->AnimEffects()->FormShow()->SetTime(16);
+  form->HandleNeeded();
+  TMenuChangesBy seen(form.get());
+  ShowForm();
+  EXPECT_GE(seen.changes[WM_NCACTIVATE], 1);
+  EXPECT_EQ(seen.changes[WM_PRINT], 0);
+  EXPECT_EQ(seen.changes[WM_NCPAINT], 0);
 }
 
 // ---- MDI ------------------------------------------------------------------------------------
@@ -1448,7 +1481,7 @@ TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsT
   SendMessageA(child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
   ASSERT_EQ(kw::Screen->ActiveForm(), child);
   ASSERT_FALSE(provider->FormActive());
-  ExtraForms.push_back(form.get());  // the manager's word reaches the form
+  manager->ExtraForms().push_back(form.get());  // the manager's word reaches the form
   std::vector<std::string> errors;
   Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
     errors.push_back(text);
@@ -1458,9 +1491,48 @@ TEST_F(SkinProviderMDITest, ASkinLoadedAgainShowsTheParentActiveWhileItsChildIsT
   manager->SetActive(true);
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Application->MessageBoxHook = nullptr;
-  ExtraForms.clear();
+  manager->ExtraForms().clear();
   EXPECT_TRUE(provider->FormActive());
   EXPECT_TRUE(errors.empty()) << errors.front() << ": the client window painted from an empty picture";
+}
+
+TEST_F(SkinProviderMDITest, RestoringAChildBehindAMaximizedSiblingRestoresTheSiblingToo) {
+  auto* second = Create<TForm>(form.get());
+  second->SetBounds(30, 30, 200, 120);
+  second->SetCaption("Behind");
+  Create<TsSkinProvider>(second);
+  second->SetFormStyle(fsMDIChild);
+  kwtest::PumpUntilIdle();
+  SendMessageA(form->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  Maximize();
+  // The system leaves the maximized child as it is when a child behind it is restored.
+  SendMessageA(second->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(child->Handle()));
+  EXPECT_EQ(child->WindowState(), wsNormal);
+  EXPECT_FALSE(provider->ChildIsMaximized());
+}
+
+TEST_F(SkinProviderMDITest, LoadingTheProviderWithAMaximizedChildPassesWaitingMessagesUnderTheFrameLockAndRepaintsIt) {
+  Maximize();
+  constexpr UINT waiting = WM_APP + 7;
+  int waitingSeen = 0;
+  bool lockedAtWaiting = false, repaintedAfter = false;
+  TMessageHook watch;
+  watch.Hook(form.get(), TWndMethod([&](TMessage& m) {
+    if (m.Msg == waiting) {
+      ++waitingSeen;
+      lockedAtWaiting = provider->SkinData()->Updating;
+    }
+    if (m.Msg == WM_NCPAINT && waitingSeen > 0 && provider->SkinData()->BGChanged) repaintedAfter = true;
+    watch.CallPrevious(m);
+  }));
+  PostMessageA(form->Handle(), waiting, 0, 0);
+  provider->Loaded();
+  watch.Remove();
+  EXPECT_EQ(waitingSeen, 1);
+  EXPECT_TRUE(lockedAtWaiting) << "the frame is held back while the waiting messages pass";
+  EXPECT_FALSE(provider->SkinData()->Updating);
+  EXPECT_TRUE(repaintedAfter) << "then the frame is rebuilt and painted";
 }
 
 }  // namespace

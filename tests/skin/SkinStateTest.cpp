@@ -126,7 +126,7 @@ class SkinState : public ::testing::Test {
  protected:
   void SetUp() override {
     form->SetBounds(100, 100, 300, 200);
-    ExtraForms.push_back(form.get());
+    manager->ExtraForms().push_back(form.get());
     outer->SetParent(form.get());
     outer->SetBounds(0, 0, 200, 150);
     inner->SetParent(outer);
@@ -139,7 +139,7 @@ class SkinState : public ::testing::Test {
     direct->HandleNeeded();
     AddSkin(*manager, "Mine");
   }
-  void TearDown() override { ExtraForms.clear(); }
+  void TearDown() override { manager->ExtraForms().clear(); }
   void ClearCodes() {
     nested->codes.clear();
     direct->codes.clear();
@@ -206,6 +206,7 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
 
   // A second manager does not take over until it is made the default.
   auto second = CreateOwned<TsSkinManager>(nullptr);
+  second->ExtraForms().push_back(form.get());  // each manager keeps the forms it reaches
   AddSkin(*second, "Other");
   ClearCodes();
   second->SetSkinName("Other");
@@ -270,8 +271,7 @@ TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {
   EXPECT_EQ(after->skin.CmdValue, 42);
   EXPECT_EQ(nested->skin.CmdValue, 42);
 
-  // A cache query to a parent that does not answer leaves no earlier reply behind.
-  ParentCacheReply = MakeCacheSource(nested->skin.CacheBmp(), 1, 2);
+  // A parent that does not answer the cache query gives no picture.
   const TsCacheSource reply = GetParentCache(&nested->skin);
   EXPECT_FALSE(reply.Ready);
   EXPECT_EQ(reply.Bmp, nullptr);
@@ -403,7 +403,7 @@ class Fades : public SkinState {
 };
 
 TEST_F(Fades, AHoverFadeStepsToTheNewLookAndHalts) {
-  FadeOrRepaint(timer, &direct->skin, false, 1, true);
+  FadeOrRepaint(timer, &direct->skin, false, fdIn, true);
   ASSERT_NE(timer, nullptr);
   EXPECT_TRUE(timer->Enabled());
   EXPECT_EQ(timer->Iterations, 5);
@@ -417,17 +417,17 @@ TEST_F(Fades, AHoverFadeStepsToTheNewLookAndHalts) {
 }
 
 TEST_F(Fades, TurnaroundsHalfStepsAndADisabledOwner) {
-  StartFade(timer, &direct->skin, false, 1);
+  StartFade(timer, &direct->skin, false, fdIn);
   timer->Timer();
   timer->Timer();
   ASSERT_EQ(timer->CurrentStep, 3);
-  StartFade(timer, &direct->skin, false, 2);  // the mouse leaves halfway
+  StartFade(timer, &direct->skin, false, fdOut);  // the mouse leaves halfway
   EXPECT_EQ(timer->Iterations, 3) << "back only the distance covered";
   EXPECT_EQ(timer->CurrentStep, 1);
-  EXPECT_EQ(timer->Direction, 2);
+  EXPECT_EQ(timer->Direction, fdOut);
 
   FreeFadeTimer(timer);
-  StartFade(timer, &direct->skin, true, 1);
+  StartFade(timer, &direct->skin, true, fdIn);
   EXPECT_EQ(timer->Iterations, 2) << "half of 5 steps";
 
   direct->frames.clear();
@@ -456,7 +456,7 @@ std::vector<HWND> ErrorBoxes() {
 }
 
 TEST_F(Fades, AFaultInAFrameStopsTheFadeBeforeItsOneErrorBox) {
-  StartFade(timer, &direct->skin, false, 1);
+  StartFade(timer, &direct->skin, false, fdIn);
   ASSERT_TRUE(timer->Enabled());
   direct->throwOnFrame = true;
   std::atomic<int> seen{0};
@@ -475,30 +475,30 @@ TEST_F(Fades, AFaultInAFrameStopsTheFadeBeforeItsOneErrorBox) {
   answer.join();
   EXPECT_EQ(seen, 1);
   EXPECT_FALSE(timer->Enabled());
-  EXPECT_EQ(timer->Direction, 0);
+  EXPECT_EQ(timer->Direction, fdStopped);
 }
 
 TEST_F(Fades, NoFadeWhileLoadingOrWhenTheSectionDoesNotFade) {
-  SkinLoading = true;
-  FadeOrRepaint(timer, &direct->skin, false, 1, true);
-  SkinLoading = false;
+  manager->SetSkinLoading(true);
+  FadeOrRepaint(timer, &direct->skin, false, fdIn, true);
+  manager->SetSkinLoading(false);
   EXPECT_EQ(timer, nullptr);
 
   direct->skin.BGChanged = false;
-  FadeOrRepaint(timer, &direct->skin, false, 1, true);
+  FadeOrRepaint(timer, &direct->skin, false, fdIn, true);
   ASSERT_NE(timer, nullptr);
   direct->skin.SetSkinSection("STILL");
-  FadeOrRepaint(timer, &direct->skin, false, 2, true);
+  FadeOrRepaint(timer, &direct->skin, false, fdOut, true);
   EXPECT_EQ(timer, nullptr) << "a running fade is freed and the control repainted";
 
   const std::pair<TacAnimatEvents, bool> cases[] = {
       {TacAnimatEvents{aeGlobalDef}, true}, {TacAnimatEvents{aeMouseUp}, false}, {TacAnimatEvents{aeMouseDown}, true}};
   for (auto [events, enabled] : cases) EXPECT_EQ(EventEnabled(aeMouseDown, events), enabled);
-  GlobalAnimatEvents.Exclude(aeMouseDown);
+  manager->AnimEffects()->Buttons()->SetEvents(TSet<TacBtnEvent>{beMouseEnter, beMouseLeave, beMouseUp});
   EXPECT_FALSE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}));
   EXPECT_FALSE(manager->AnimEffects()->Buttons()->Events().Contains(beMouseDown));
   manager->AnimEffects()->Buttons()->SetEvents(TSet<TacBtnEvent>{beMouseEnter, beMouseLeave, beMouseDown, beMouseUp});
-  EXPECT_TRUE(GlobalAnimatEvents.Contains(aeMouseDown));
+  EXPECT_TRUE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}));
 }
 
 TEST_F(Fades, TheChangeFadeLeavesNoWindowBehind) {

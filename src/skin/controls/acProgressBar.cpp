@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
@@ -173,42 +173,27 @@ void TsProgressBar::WMPaint(HDC given) {
   EndPaint(Handle(), &ps);
 }
 
-void TsProgressBar::WndProc(TMessage& m) {
+void TsProgressBar::AfterSkinChange(int code) {
+  if (code != SKC_SKINLOADED) Repaint();
+}
+
+void TsProgressBar::WndProc(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD && SkinCmdCode(m) < 8) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-      case SKC_SKINUPDATED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        Repaint();
-        return;
-      case SKC_PARENTUPDATED:
-        if (!sd->Updating) break;
-        sd->Updating = false;
-        Repaint();
-        return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
-    }
+  if (message.Msg == SM_ALPHACMD) {
+    if (HandleControlSkinCmd(message, sd, *this)) return;
+    if (SkinCmdCode(message) == SKC_PARENTUPDATED && EndUpdatingAndRepaint(sd, this)) return;
   }
-  if (!ControlIsReady(this) || !sd->Skinned(false)) return TProgressBar::WndProc(m);
-  switch (m.Msg) {
-    case WM_PAINT: return WMPaint(reinterpret_cast<HDC>(m.WParam));
+  if (!ControlIsReady(this) || !sd->Skinned(false)) return TProgressBar::WndProc(message);
+  switch (message.Msg) {
+    case WM_PAINT: return WMPaint(reinterpret_cast<HDC>(message.WParam));
     case WM_ERASEBKGND:
-    case WM_NCPAINT: m.Result = 1; return;
+    case WM_NCPAINT: message.Result = 1; return;
     case WM_PRINT:
       sd->Updating = false;
-      return WMPaint(reinterpret_cast<HDC>(m.WParam));
+      return WMPaint(reinterpret_cast<HDC>(message.WParam));
   }
-  CommonWndProc(m, sd);
-  TProgressBar::WndProc(m);
+  CommonWndProc(message, sd);
+  TProgressBar::WndProc(message);
 }
 
 }  // namespace kw

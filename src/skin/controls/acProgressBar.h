@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/ProgressBar.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {
@@ -24,7 +25,7 @@ TacChunkLayout ChunkLayout(int length, int chunkSize);
 // How many chunks a position fills; none when Max is not above Min or not above 0.
 int FilledChunks(int position, int min, int max, int count);
 
-class TsProgressBar : public TProgressBar {
+class TsProgressBar : public TProgressBar, private TsSkinChangeSteps {
  public:
   explicit TsProgressBar(TComponent* owner);
   ~TsProgressBar() override;
@@ -51,6 +52,7 @@ class TsProgressBar : public TProgressBar {
   void WndProc(TMessage& message) override;
 
  private:
+  void AfterSkinChange(int code) override;
   // The inner margin.
   int Margin() const { return BorderWidth() + 1; }
   void WMPaint(HDC given);

@@ -33,6 +33,9 @@ void InitResourceGlyphs() {
 void DoneResourceGlyphs() {
   for (auto& glyph : FontTypeGlyphs) glyph.reset();
   for (auto& glyph : SortGlyphs) glyph.reset();
+  GlyphObject.reset();
 }
+
+std::unique_ptr<TObject> GlyphObject;
 
 }  // namespace kw

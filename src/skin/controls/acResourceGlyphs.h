@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "base/Object.h"
 #include "gui/Bitmap.h"
 
 namespace kw {
@@ -21,5 +22,9 @@ extern std::array<std::unique_ptr<TBitmap>, kSortGlyphNames.size()> SortGlyphs;
 
 void InitResourceGlyphs();
 void DoneResourceGlyphs();
+
+// The third glyph unit's one object: empty from start-up, freed at exit with the glyphs. Nothing
+// in the program puts anything in it or reads it.
+extern std::unique_ptr<TObject> GlyphObject;
 
 }  // namespace kw

@@ -300,27 +300,26 @@ void TsBitBtn::MakeListGlyph() {
 
 // ---- Window procedure --------------------------------------------------------------------------
 
-void TsBitBtn::WndProc(TMessage& m) {
-  TsCommonData* sd = SkinData();
-  if (m.Msg == SM_ALPHACMD && FromOwnManager(m, sd)) {
-    const bool listed = images_ && images_->Count() > 0;
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        // The skin draws the list's item itself.
-        if (listed && !Glyph()->Empty()) SetGlyph(TBitmap());
-        break;
-      case SKC_SKINREMOVED:
-        if (IsDestroying()) break;
-        TsButtonPattern::WndProc(m);
-        if (listed) MakeListGlyph();
-        return;
-    }
-  }
+bool TsBitBtn::ListedGlyph() const { return images_ && images_->Count() > 0; }
+
+// The skin draws the list's item itself.
+void TsBitBtn::BeforeSkinChange(int code) {
+  if (code == SKC_SKINLOADED && ListedGlyph() && !Glyph()->Empty()) SetGlyph(TBitmap());
+  TsButtonPattern::BeforeSkinChange(code);
+}
+
+void TsBitBtn::AfterSkinChange(int code) {
+  const bool listed = ListedGlyph();
+  TsButtonPattern::AfterSkinChange(code);
+  if (code == SKC_SKINREMOVED && listed && !IsDestroying()) MakeListGlyph();
+}
+
+void TsBitBtn::WndProc(TMessage& message) {
   if (ControlIsReady(this) && IsSkinned()) {
-    if (m.Msg == WM_PRINT) RegionChanged = true;
-    if (m.Msg == CM_MOUSEENTER && sd->MouseAbove) return TBitBtn::WndProc(m);
+    if (message.Msg == WM_PRINT) RegionChanged = true;
+    if (message.Msg == CM_MOUSEENTER && SkinData()->MouseAbove) return TBitBtn::WndProc(message);
   }
-  TsButtonPattern::WndProc(m);
+  TsButtonPattern::WndProc(message);
 }
 
 }  // namespace kw

@@ -72,6 +72,10 @@ class TsBitBtn : public TsButtonPattern<TBitBtn> {
   void DrawGlyph();
   // The unskinned Glyph from the image list: the item, and its disabled look in a second cell.
   void MakeListGlyph();
+  // The glyph comes from the image list.
+  bool ListedGlyph() const;
+  void BeforeSkinChange(int code) override;
+  void AfterSkinChange(int code) override;
 
  private:
   SIZE TextSize();

@@ -15,19 +15,15 @@
 
 namespace kw {
 
-bool SavedShowHint = true;
+namespace {
 
-// ---- What the skinned controls share -----------------------------------------------------------
-
-bool FromOwnManager(const TMessage& message, const TsCommonData* state) {
-  return reinterpret_cast<TsSkinManager*>(message.LParam) == state->GetSkinManager();
-}
-
+// The state's section has a visible border image (a mask index above 0 that the manager holds).
 bool HasBorderMask(const TsCommonData* state) {
   TsSkinManager* manager = state->GetSkinManager();
   return manager && state->BorderIndex > 0 && manager->IsValidMaskIndex(state->BorderIndex);
 }
 
+// Copies the four corner squares of the state's border image from the cache picture to the DC.
 void CopyBorderCorners(const TsCommonData* state, HDC dc, int width, int height) {
   TsSkinManager* manager = state->GetSkinManager();
   TBitmap* cache = state->CacheBmp();
@@ -42,51 +38,21 @@ void CopyBorderCorners(const TsCommonData* state, HDC dc, int width, int height)
   BitBlt(dc, width - wr, height - wb, wr, wb, src, width - wr, height - wb, SRCCOPY);
 }
 
-bool PartlyOutsideParent(TControl* control) {
-  TWinControl* parent = control->Parent();
-  if (!parent) return false;
-  return !RectInRect(parent->ClientRect(), control->BoundsRect());
-}
-
+// The parent's colour for a cache build: ParentBgColor (and MaskFillColor when the parent has no
+// picture) as the parent answers it.
 void TakeParentColor(TsCommonData* state, const TsCacheSource& source) {
   TControl* owner = state->OwnerControl();
   TWinControl* parent = owner ? owner->Parent() : nullptr;
   ParentBgColor = clFuchsia;
   if (!source.Ready && parent) {
-    MaskFillColor = ParentBgColor = ColorToRGB(parent->Color());
+    ParentBgColor = ColorToRGB(parent->Color());
+    SetMaskFillColor(ParentBgColor);
   } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clFuchsia) {
     GetControlColor(parent);
   }
 }
 
-void FollowWithBoundLabel(TsBoundLabel* boundLabel, TControl* control, const TMessage& m) {
-  TsEditLabel* label = boundLabel ? boundLabel->Label() : nullptr;
-  if (!label) return;
-  switch (m.Msg) {
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_WINDOWPOSCHANGED: break;
-    case CM_VISIBLECHANGED: label->SetVisible(control->Visible()); break;
-    case CM_ENABLEDCHANGED: label->SetEnabled(control->Enabled()); break;
-    case CM_BIDIMODECHANGED: label->SetBiDiMode(control->BiDiMode()); break;
-    default: return;
-  }
-  boundLabel->AlignLabel();
-}
-
-void THintSuspension::Suspend() {
-  TApplication* app = Application;
-  if (!app || active_) return;
-  SavedShowHint = app->ShowHint();
-  app->SetShowHint(false);
-  active_ = true;
-}
-
-void THintSuspension::Restore() {
-  if (!active_) return;
-  active_ = false;
-  if (TApplication* app = Application) app->SetShowHint(SavedShowHint);
-}
+}  // namespace
 
 // ---- The push-button pattern ----------------------------------------------------------------------------------
 
@@ -99,9 +65,7 @@ TsButtonPattern<Base>::TsButtonPattern(TComponent* owner, int category) : Base(o
 }
 
 template <class Base>
-TsButtonPattern<Base>::~TsButtonPattern() {
-  if (region_) DeleteObject(region_);
-}
+TsButtonPattern<Base>::~TsButtonPattern() = default;
 
 template <class Base>
 void TsButtonPattern<Base>::AfterConstruction() {
@@ -174,16 +138,16 @@ void TsButtonPattern<Base>::MakeRegion() {
   if (!RegionChanged) return;
   // A region that never reached the window is ours to delete: no handle is lost however often
   // the cache is rebuilt between two paints (fades rebuild it on every press).
-  if (region_) DeleteObject(region_);
-  region_ = CreateRectRgn(0, 0, this->Width(), this->Height());
+  region_.Reset(CreateRectRgn(0, 0, this->Width(), this->Height()));
 }
 
 template <class Base>
 void TsButtonPattern<Base>::PaintBorderAndRegion(int state, bool fillCentre) {
   TsCommonData* sd = skin_data_.get();
   TsSkinManager* manager = sd->GetSkinManager();
-  if (manager && manager->IsValidMaskIndex(sd->BorderIndex))
-    DrawSkinMaskRgn(sd->CacheBmp(), region_, fillCentre, manager->Masks[sd->BorderIndex], state);
+  if (!manager || !manager->IsValidMaskIndex(sd->BorderIndex)) return;
+  HRGN region = region_.Get();  // cut in place
+  DrawSkinMaskRgn(sd->CacheBmp(), region, fillCentre, manager->Masks[sd->BorderIndex], state);
 }
 
 template <class Base>
@@ -206,7 +170,8 @@ void TsButtonPattern<Base>::FinishCache(bool disabled) {
     const TsCacheSource again = GetParentCache(sd);
     ApplyDisabledKind(sd->CacheBmp(), disabled_kind_, this, {this->Left(), this->Top()}, again);
   }
-  MaskFillColor = ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
+  SetMaskFillColor(ParentBgColor);
   sd->BGChanged = false;
 }
 
@@ -221,9 +186,8 @@ void TsButtonPattern<Base>::PrepareCache() {
 
 template <class Base>
 void TsButtonPattern<Base>::HandOverRegion() {
-  if (!region_ || !this->HandleAllocated() || (this->Parent() && this->Parent()->ControlState().Contains(csAlignmentNeeded))) return;
-  SetWindowRgn(this->Handle(), region_, FALSE);  // the window owns it now
-  region_ = nullptr;
+  if (!region_.Get() || !this->HandleAllocated() || (this->Parent() && this->Parent()->ControlState().Contains(csAlignmentNeeded))) return;
+  SetWindowRgn(this->Handle(), region_.Release(), FALSE);  // the window owns it now
   RegionChanged = false;
 }
 
@@ -243,10 +207,10 @@ void TsButtonPattern<Base>::WMPaint(HDC given) {
     sd->HalfVisible = PartlyOutsideParent(this);
     // A region is only made by a cache build; one asked for without a build would take the
     // window's shape off.
-    if (sd->BGChanged || (RegionChanged && !region_)) {
+    if (sd->BGChanged || (RegionChanged && !region_.Get())) {
       if (!sd->ExtFlag || CurrentState() != 0) PrepareCache();
     }
-    if (RegionChanged && region_) {
+    if (RegionChanged && region_.Get()) {
       PaintSkinBorders(sd, CurrentState());
       if (HasBorderMask(sd)) CopyBorderCorners(sd, dc, this->Width(), this->Height());
       HandOverRegion();
@@ -314,7 +278,7 @@ void TsButtonPattern<Base>::MouseDown(TMouseButton button, TShiftState shift, in
       Pressed = true;
       RegionChanged = true;
       skin_data_->Updating = PressClearsUpdating() ? false : skin_data_->GetUpdating();
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseDown, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
     }
   }
   Base::MouseDown(button, shift, x, y);
@@ -341,7 +305,7 @@ void TsButtonPattern<Base>::MouseUp(TMouseButton button, TShiftState shift, int 
     try {
       RegionChanged = true;
       if (PressClearsUpdating()) skin_data_->Updating = false;
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
     } catch (const Exception&) {
       // The look catches up at the next paint.
     }
@@ -401,157 +365,178 @@ void TsButtonPattern<Base>::Dispatch(TMessage& message) {
 // ---- Window procedure --------------------------------------------------------------------------
 
 template <class Base>
-void TsButtonPattern<Base>::WndProc(TMessage& m) {
-  TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!FromOwnManager(m, sd)) break;
-        FreeFadeTimer(FadeTimer);
-        RegionChanged = true;
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-        if (!FromOwnManager(m, sd)) break;
-        FreeFadeTimer(FadeTimer);
-        CommonWndProc(m, sd);
-        if (this->HandleAllocated()) SetWindowRgn(this->Handle(), nullptr, FALSE);
-        if (region_) DeleteObject(region_);
-        region_ = nullptr;
-        this->Repaint();
-        return;
-      case SKC_SKINUPDATED:
-        if (!FromOwnManager(m, sd)) break;
-        FreeFadeTimer(FadeTimer);
-        CommonWndProc(m, sd);
-        RegionChanged = true;
-        this->Repaint();
-        return;
-      case SKC_QUERYSKINNED: return AnswerSkinned(m);
-      case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return;
-      case SKC_REBUILDCACHE: PrepareCache(); break;
-    }
-  }
-  if (!ControlIsReady(this) || !IsSkinned()) {
-    if (m.Msg == WM_CAPTURECHANGED || m.Msg == WM_KILLFOCUS) hints_.Restore();
-    return Base::WndProc(m);
-  }
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_PARENTUPDATED:
-        if (sd->Updating) {
-          sd->Updating = false;
-          this->Repaint();
-          return;
-        }
-        break;
-      case SKC_SETEXTFLAG:
-        CommonWndProc(m, sd);
-        if (sd->ExtFlag) PrepareCache();
-        return;
-    }
+void TsButtonPattern<Base>::BeforeSkinChange(int code) {
+  FreeFadeTimer(FadeTimer);
+  if (code == SKC_SKINLOADED) RegionChanged = true;
+}
+
+template <class Base>
+void TsButtonPattern<Base>::AfterSkinChange(int code) {
+  if (code == SKC_SKINLOADED) return;
+  if (code == SKC_SKINREMOVED) {
+    if (this->HandleAllocated()) SetWindowRgn(this->Handle(), nullptr, FALSE);
+    region_.Reset();
   } else {
-    switch (m.Msg) {
-      case WM_ERASEBKGND: m.Result = 1; return;
-      case WM_PAINT: return WMPaint(reinterpret_cast<HDC>(m.WParam));
-      case WM_PRINT: return WMPaint(reinterpret_cast<HDC>(m.WParam));
-      case WM_MOVE:
-        if (const TsGeneralData* section = sd->Section();
-            section && (section->Transparency >= 1 || (section->HotTransparency >= 1 && sd->ControlIsActive()))) {
-          sd->BGChanged = true;
-          this->Repaint();
-        }
-        break;
-      case WM_SIZE:
-      case WM_WINDOWPOSCHANGING:
-      case WM_WINDOWPOSCHANGED: RegionChanged = true; break;
-      case WM_SETFOCUS:
-      case CM_ENTER:
-        if (!this->Enabled()) return;
-        Base::WndProc(m);
-        if (FadeTimer && FadeTimer->Enabled())
-          FadeTimer->NextFrame();
-        else
-          sd->Invalidate();
-        return;
-      case WM_KILLFOCUS:
-      case CM_EXIT:
-        Pressed = false;
-        if (m.Msg == WM_KILLFOCUS) hints_.Restore();
-        if (!this->Enabled()) break;
-        if (FadeTimer && FadeTimer->Enabled()) FreeFadeTimer(FadeTimer);
-        Base::WndProc(m);
-        sd->Focused = false;
-        RegionChanged = true;
-        sd->Invalidate();
-        return;
-      case WM_CAPTURECHANGED:
-        // The press ends without a release here: hints come back, and no click follows.
-        hints_.Restore();
-        break;
-      case WM_MOUSEMOVE:
-        if (MouseInside && (Pressed || down_)) AfterPressMoved(m);
-        break;
-      case BM_SETSTYLE:
-        // The system button would paint itself over the skin at once.
-        m.LParam = FALSE;
-        Base::WndProc(m);
-        sd->Invalidate();
-        return;
-      case WM_ENABLE:
-      case BM_SETSTATE:
-      case CN_DRAWITEM:
-      case CN_CTLCOLORBTN: return;
-      case CM_DIALOGCHAR:
-        // Alt+Space is the window menu's key, not a press.
-        if (this->Enabled() && this->Focused() && m.WParam == VK_SPACE && !AltHeld(m.LParam)) {
-          FreeFadeTimer(FadeTimer);
-          Pressed = true;
-          RegionChanged = true;
-          sd->BGChanged = true;
-          this->Repaint();
-        }
-        break;
-      case CM_ENABLEDCHANGED:
-        if (this->Visible()) {
-          sd->Updating = false;
-          sd->Invalidate();
-        }
-        break;
-      case CM_TEXTCHANGED:
-        sd->BGChanged = true;
-        this->Repaint();
-        return;
-      case CM_MOUSEENTER:
-        if (this->Enabled()) {
-          sd->MouseAbove = true;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
-        }
-        break;
-      case CM_MOUSELEAVE:
-        if (this->Enabled()) {
-          sd->MouseAbove = false;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
-        }
-        break;
-      case CM_UIACTIVATE: sd->Updating = false; break;
-    }
+    RegionChanged = true;
   }
-  CommonWndProc(m, sd);
-  Base::WndProc(m);
-  switch (m.Msg) {
+  this->Repaint();
+}
+
+// The commands answered skinned or not; true when handled whole.
+template <class Base>
+bool TsButtonPattern<Base>::AnswerAnySkinCmd(TMessage& message) {
+  return HandleControlSkinCmd(message, skin_data_.get(), *this) || AnswerFadeAndCacheCmd(message, this);
+}
+
+template <class Base>
+bool TsButtonPattern<Base>::AnswerSkinnedCmd(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  switch (SkinCmdCode(message)) {
+    case SKC_PARENTUPDATED: return EndUpdatingAndRepaint(sd, this);
+    case SKC_SETEXTFLAG:
+      CommonWndProc(message, sd);
+      if (sd->ExtFlag) PrepareCache();
+      return true;
+    default: return false;
+  }
+}
+
+template <class Base>
+void TsButtonPattern<Base>::WMMove() {
+  TsCommonData* sd = skin_data_.get();
+  const TsGeneralData* section = sd->Section();
+  if (section && (section->Transparency >= 1 || (section->HotTransparency >= 1 && sd->ControlIsActive()))) {
+    sd->BGChanged = true;
+    this->Repaint();
+  }
+}
+
+template <class Base>
+void TsButtonPattern<Base>::WMSetFocus(TMessage& message) {
+  if (!this->Enabled()) return;
+  Base::WndProc(message);
+  if (FadeTimer && FadeTimer->Enabled())
+    FadeTimer->NextFrame();
+  else
+    skin_data_->Invalidate();
+}
+
+// True when handled whole; a disabled button leaves the loss of focus to the rest of the map.
+template <class Base>
+bool TsButtonPattern<Base>::WMKillFocus(TMessage& message) {
+  Pressed = false;
+  if (message.Msg == WM_KILLFOCUS) hints_.Restore();
+  if (!this->Enabled()) return false;
+  if (FadeTimer && FadeTimer->Enabled()) FreeFadeTimer(FadeTimer);
+  Base::WndProc(message);
+  skin_data_->Focused = false;
+  RegionChanged = true;
+  skin_data_->Invalidate();
+  return true;
+}
+
+// The system button would paint itself over the skin at once.
+template <class Base>
+void TsButtonPattern<Base>::BMSetStyle(TMessage& message) {
+  message.LParam = FALSE;
+  Base::WndProc(message);
+  skin_data_->Invalidate();
+}
+
+// Alt+Space is the window menu's key, not a press.
+template <class Base>
+void TsButtonPattern<Base>::CMDialogChar(TMessage& message) {
+  if (!this->Enabled() || !this->Focused() || message.WParam != VK_SPACE || AltHeld(message.LParam)) return;
+  FreeFadeTimer(FadeTimer);
+  Pressed = true;
+  RegionChanged = true;
+  skin_data_->BGChanged = true;
+  this->Repaint();
+}
+
+template <class Base>
+void TsButtonPattern<Base>::CMEnabledChanged() {
+  if (!this->Visible()) return;
+  skin_data_->Updating = false;
+  skin_data_->Invalidate();
+}
+
+template <class Base>
+void TsButtonPattern<Base>::RepaintFromSkin() {
+  skin_data_->BGChanged = true;
+  this->Repaint();
+}
+
+template <class Base>
+void TsButtonPattern<Base>::CMMouseEnterLeave(TMessage& message) {
+  if (!this->Enabled()) return;
+  const bool enter = message.Msg == CM_MOUSEENTER;
+  skin_data_->MouseAbove = enter;
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(enter ? aeMouseEnter : aeMouseLeave, AnimatEvents));
+}
+
+// The skinned map; true when the message was handled whole.
+template <class Base>
+bool TsButtonPattern<Base>::SkinnedMessage(TMessage& message) {
+  switch (message.Msg) {
+    case SM_ALPHACMD: return AnswerSkinnedCmd(message);
+    case WM_ERASEBKGND: message.Result = 1; return true;
+    case WM_PAINT:
+    case WM_PRINT: WMPaint(reinterpret_cast<HDC>(message.WParam)); return true;
+    case WM_MOVE: WMMove(); return false;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED: RegionChanged = true; return false;
+    case WM_SETFOCUS:
+    case CM_ENTER: WMSetFocus(message); return true;
+    case WM_KILLFOCUS:
+    case CM_EXIT: return WMKillFocus(message);
+    // The press ends without a release here: hints come back, and no click follows.
+    case WM_CAPTURECHANGED: hints_.Restore(); return false;
+    case WM_MOUSEMOVE:
+      if (MouseInside && (Pressed || down_)) AfterPressMoved(message);
+      return false;
+    case BM_SETSTYLE: BMSetStyle(message); return true;
+    case WM_ENABLE:
+    case BM_SETSTATE:
+    case CN_DRAWITEM:
+    case CN_CTLCOLORBTN: return true;
+    case CM_DIALOGCHAR: CMDialogChar(message); return false;
+    case CM_ENABLEDCHANGED: CMEnabledChanged(); return false;
+    case CM_TEXTCHANGED: RepaintFromSkin(); return true;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: CMMouseEnterLeave(message); return false;
+    case CM_UIACTIVATE: skin_data_->Updating = false; return false;
+    default: return false;
+  }
+}
+
+// What follows the standard handling while skinned.
+template <class Base>
+void TsButtonPattern<Base>::AfterDefaultHandling(TMessage& message) {
+  switch (message.Msg) {
     case WM_SETFONT:
-      sd->Updating = false;
-      sd->Invalidate();
+      skin_data_->Updating = false;
+      skin_data_->Invalidate();
       break;
-    case CM_VISIBLECHANGED:
-      sd->BGChanged = true;
-      this->Repaint();
-      break;
+    case CM_VISIBLECHANGED: RepaintFromSkin(); break;
     case CM_ACTIONUPDATE:
       if (auto* action = dynamic_cast<TCustomAction*>(this->Action())) this->SetEnabled(action->Enabled());
       break;
   }
+}
+
+template <class Base>
+void TsButtonPattern<Base>::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD && AnswerAnySkinCmd(message)) return;
+  if (!ControlIsReady(this) || !IsSkinned()) {
+    if (message.Msg == WM_CAPTURECHANGED || message.Msg == WM_KILLFOCUS) hints_.Restore();
+    return Base::WndProc(message);
+  }
+  if (SkinnedMessage(message)) return;
+  CommonWndProc(message, skin_data_.get());
+  Base::WndProc(message);
+  AfterDefaultHandling(message);
 }
 
 template class TsButtonPattern<TButton>;

@@ -1,7 +1,6 @@
-// The skinned push button, and what every skinned control shares: a TsCommonData that paints
-// the control from its skin section into a 24-bit cache picture, which each WM_PAINT only
-// copies; a window region cut from the section's border image; hover and press fades; and the
-// answers to SM_ALPHACMD. With no active skin (or no section) the button is the plain button.
+// The skinned push button: a TsCommonData paints it from its skin section into a 24-bit cache
+// picture, which each WM_PAINT only copies; a window region cut from the section's border image;
+// hover and press fades. With no active skin (or no section) the button is the plain button.
 //
 // While skinned the system button never sees its pressed state (BM_SETSTATE is swallowed), so
 // it sends no click of its own: the click comes from MouseUp or the space key's release alone.
@@ -12,6 +11,8 @@
 #include <memory>
 
 #include "gui/Button.h"
+#include "gui/GdiHandle.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 #include "skin/core/win32/sFade.h"
@@ -21,55 +22,11 @@ namespace kw {
 class TsBoundLabel;
 class TsSkinManager;
 
-// ---- What the skinned controls share -----------------------------------------------------------
-
-// An SM_ALPHACMD whose LParam is the state's own manager (or the DefaultManager it falls back to).
-bool FromOwnManager(const TMessage& message, const TsCommonData* state);
-// The state's section has a visible border image (a mask index above 0 that the manager holds).
-bool HasBorderMask(const TsCommonData* state);
-// Copies the four corner squares of the state's border image from the cache picture to the DC.
-void CopyBorderCorners(const TsCommonData* state, HDC dc, int width, int height);
-// The control's bounds do not lie wholly inside its parent's client area.
-bool PartlyOutsideParent(TControl* control);
-// The parent's colour for a cache build: ParentBgColor (and MaskFillColor when the parent has no
-// picture) as the parent answers it.
-void TakeParentColor(TsCommonData* state, const TsCacheSource& source);
-// Application.ShowHint turned off during a left press, and given back exactly once.
-class THintSuspension {
- public:
-  ~THintSuspension() { Restore(); }
-  void Suspend();
-  void Restore();
-  bool Active() const { return active_; }
-
- private:
-  bool active_ = false;
-};
-
-// Stores a changed property of the look and has the control repainted from the skin.
-template <class T>
-void SetLookProperty(T& field, T value, TsCommonData* state) {
-  if (field == value) return;
-  field = value;
-  state->Invalidate();
-}
-// The answer every skinned control gives SKC_QUERYSKINNED, skinned or not.
-inline void AnswerSkinned(TMessage& m) {
-  m.LParam = 1;
-  m.Result = 1;
-}
-
-// A bound label follows its control's moves, sizes, visibility, enabling and reading order.
-void FollowWithBoundLabel(TsBoundLabel* boundLabel, TControl* control, const TMessage& message);
-
-// The application's hint setting saved by the last left press on a skinned button.
-extern bool SavedShowHint;
-
 // ---- The push-button pattern -------------------------------------------------------------------
 
 // What the skinned push button and the skinned bit button share, over either standard class.
 template <class Base>
-class TsButtonPattern : public Base {
+class TsButtonPattern : public Base, protected TsSkinChangeSteps {
  public:
   TsButtonPattern(TComponent* owner, int category);
   ~TsButtonPattern() override;
@@ -94,7 +51,7 @@ class TsButtonPattern : public Base {
   // The default-button look (the default button while the focus is on something not a button).
   bool IsActive() const { return this->Active(); }
   // The region the last cache build made and no window holds yet (nullptr once handed over).
-  HRGN Region() const { return region_; }
+  HRGN Region() const { return region_.Get(); }
 
   // 0 normal, 1 hot, 2 pressed.
   virtual int CurrentState();
@@ -139,10 +96,27 @@ class TsButtonPattern : public Base {
   // stale flag cannot keep the button from showing the press; TsButton refreshes it instead.
   virtual bool PressClearsUpdating() { return false; }
 
+  // A skin change of the own manager: a running fade stopped first, then the region and the
+  // look brought up to date.
+  void BeforeSkinChange(int code) override;
+  void AfterSkinChange(int code) override;
+
   THintSuspension hints_;
   bool mouse_over_press_ = true;  // where the held press last saw the mouse
 
  private:
+  bool AnswerAnySkinCmd(TMessage& message);
+  bool AnswerSkinnedCmd(TMessage& message);
+  bool SkinnedMessage(TMessage& message);
+  void AfterDefaultHandling(TMessage& message);
+  void WMMove();
+  void WMSetFocus(TMessage& message);
+  bool WMKillFocus(TMessage& message);
+  void BMSetStyle(TMessage& message);
+  void CMDialogChar(TMessage& message);
+  void CMEnabledChanged();
+  void CMMouseEnterLeave(TMessage& message);
+  void RepaintFromSkin();
   void WMKeyUp(TMessage& message);
   void CMFocusChanged(TMessage& message);
   void AfterPressMoved(TMessage& message);
@@ -151,7 +125,7 @@ class TsButtonPattern : public Base {
   int focus_margin_ = 1;
   TsDisabledKind disabled_kind_{dkBlended};
   bool down_ = false;
-  HRGN region_ = nullptr;
+  TRegionHandle region_;
 };
 
 class TsButton : public TsButtonPattern<TButton> {

@@ -174,7 +174,7 @@ void TsCheckPattern<Base>::DrawCheck() {
   if (glyph_checked_.Empty()) {
     const int index = StateMaskIndex();
     if (index < 0) return;
-    MaskFillColor = clFuchsia;
+    SetMaskFillColor(clNoColor);
     DrawSkinGlyph(cache, {r.left, r.top}, state, 1, skin_data_->GetSkinManager()->Masks[index]);
     return;
   }
@@ -234,13 +234,13 @@ void TsCheckPattern<Base>::PaintToDC(HDC dc) {
 
 template <class Base>
 void TsCheckPattern<Base>::WMPaint(HDC given) {
-  MaskFillColor = this->Parent() ? ColorToRGB(this->Parent()->Color()) : clFuchsia;
+  SetMaskFillColor(this->Parent() ? ColorToRGB(this->Parent()->Color()) : clNoColor);
   PAINTSTRUCT ps{};
   HDC dc = given ? given : BeginPaint(this->Handle(), &ps);
   const int saved = SaveDC(dc);
   skin_data_->Updating = skin_data_->GetUpdating();
   if (!skin_data_->Updating) PaintToDC(dc);
-  MaskFillColor = clFuchsia;
+  SetMaskFillColor(clNoColor);
   RestoreDC(dc, saved);
   if (!given) EndPaint(this->Handle(), &ps);
 }
@@ -256,194 +256,222 @@ void TsCheckPattern<Base>::TakeFocus() {
 }
 
 template <class Base>
-bool TsCheckPattern<Base>::HandleSkinned(TMessage& m) {
+void TsCheckPattern<Base>::ParentUpdated() {
+  if (!skin_data_->Updating && !skin_data_->HalfVisible) return;
+  skin_data_->Updating = false;
+  this->Repaint();
+}
+
+template <class Base>
+void TsCheckPattern<Base>::LeftPress(TMessage& message) {
+  Pressed = true;
+  FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
+  TakeFocus();
+  if (message.Msg == WM_LBUTTONDBLCLK)
+    this->DblClick();
+  else
+    Fire(this->OnMouseDown, this, mbLeft, MouseShiftState(message.WParam), message.XPos(), message.YPos());
+}
+
+template <class Base>
+void TsCheckPattern<Base>::LeftRelease(TMessage& message) {
+  TWeakRef<TControl> self(this);
+  if (Pressed) {
+    Pressed = false;
+    UserCheck();
+  }
+  if (self) Fire(this->OnMouseUp, this, mbLeft, MouseShiftState(message.WParam), message.XPos(), message.YPos());
+}
+
+template <class Base>
+void TsCheckPattern<Base>::SpaceDown() {
+  Pressed = true;
+  space_down_ = true;
+  TakeFocus();
+  skin_data_->BGChanged = true;
+  this->Repaint();
+  WORD key = VK_SPACE;
+  Fire(this->OnKeyDown, this, key, KeyboardShiftState());
+}
+
+// Only the release of a space press made here toggles: any other key-up, or one after the focus
+// went and came back, changes nothing.
+template <class Base>
+void TsCheckPattern<Base>::SpaceUp() {
+  TWeakRef<TControl> self(this);
+  if (Pressed && space_down_) {
+    Pressed = false;
+    space_down_ = false;
+    UserCheck();
+  }
+  WORD key = VK_SPACE;
+  if (self) Fire(this->OnKeyUp, this, key, KeyboardShiftState());
+}
+
+template <class Base>
+void TsCheckPattern<Base>::BMSetCheck(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  const bool enabled = this->Enabled();
-  switch (m.Msg) {
-    case SM_ALPHACMD:
-      if (SkinCmdCode(m) == SKC_PARENTUPDATED && (sd->Updating || sd->HalfVisible)) {
-        sd->Updating = false;
-        this->Repaint();
-      }
-      return false;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (!enabled) return false;
-      if (ReadOnly()) return true;
-      Pressed = true;
-      FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseDown, AnimatEvents));
-      TakeFocus();
-      if (m.Msg == WM_LBUTTONDBLCLK)
-        this->DblClick();
-      else
-        Fire(this->OnMouseDown, this, mbLeft, MouseShiftState(m.WParam), m.XPos(), m.YPos());
-      return true;
-    }
-    case WM_LBUTTONUP: {
-      if (!enabled) return false;
-      if (ReadOnly()) return true;
-      TWeakRef<TControl> self(this);
-      if (Pressed) {
-        Pressed = false;
-        UserCheck();
-      }
-      if (self) Fire(this->OnMouseUp, this, mbLeft, MouseShiftState(m.WParam), m.XPos(), m.YPos());
-      return true;
-    }
-    case WM_KEYDOWN: {
-      if (!enabled || m.WParam != VK_SPACE) return false;
-      if (ReadOnly()) return true;
-      Pressed = true;
-      space_down_ = true;
-      TakeFocus();
+  if constexpr (kCheckBox) {
+    if (FadeTimer && FadeTimer->CurrentStep <= FadeTimer->Iterations) FreeFadeTimer(FadeTimer);
+  } else {
+    if (FadeTimer && FadeTimer->Enabled()) {
+      FadeTimer->SetEnabled(false);
       sd->BGChanged = true;
       this->Repaint();
-      WORD key = VK_SPACE;
-      Fire(this->OnKeyDown, this, key, KeyboardShiftState());
-      return true;
     }
-    case WM_KEYUP: {
-      // Only the release of a space press made here toggles: any other key-up, or one after
-      // the focus went and came back, changes nothing.
-      if (!enabled || m.WParam != VK_SPACE) return false;
-      if (ReadOnly()) return true;
-      TWeakRef<TControl> self(this);
-      if (Pressed && space_down_) {
-        Pressed = false;
-        space_down_ = false;
-        UserCheck();
-      }
-      WORD key = VK_SPACE;
-      if (self) Fire(this->OnKeyUp, this, key, KeyboardShiftState());
+    if (message.WParam == 0 || message.WParam == 1) this->SetChecked(message.WParam == 1);
+    FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
+  }
+}
+
+// The skinned map. A disabled control leaves presses and keys to the system; a read-only one
+// swallows them.
+template <class Base>
+bool TsCheckPattern<Base>::HandleSkinned(TMessage& message) {
+  const bool enabled = this->Enabled();
+  const bool space = message.WParam == VK_SPACE;
+  switch (message.Msg) {
+    case SM_ALPHACMD:
+      if (SkinCmdCode(message) == SKC_PARENTUPDATED) ParentUpdated();
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!enabled) return false;
+      if (!ReadOnly()) LeftPress(message);
       return true;
-    }
+    case WM_LBUTTONUP:
+      if (!enabled) return false;
+      if (!ReadOnly()) LeftRelease(message);
+      return true;
+    case WM_KEYDOWN:
+      if (!enabled || !space) return false;
+      if (!ReadOnly()) SpaceDown();
+      return true;
+    case WM_KEYUP:
+      if (!enabled || !space) return false;
+      if (!ReadOnly()) SpaceUp();
+      return true;
     case WM_NCPAINT: return kCheckBox;
     case WM_ENABLE: return true;
-    case WM_ERASEBKGND: m.Result = 1; return true;
+    case WM_ERASEBKGND: message.Result = 1; return true;
+    // The system button printing itself too would cover the skin's picture.
     case WM_PAINT:
-    case WM_PRINT:
-      // The system button printing itself too would cover the skin's picture.
-      WMPaint(reinterpret_cast<HDC>(m.WParam));
-      return true;
-    case BM_SETCHECK:
-      if constexpr (kCheckBox) {
-        if (FadeTimer && FadeTimer->CurrentStep <= FadeTimer->Iterations) FreeFadeTimer(FadeTimer);
-      } else {
-        if (FadeTimer && FadeTimer->Enabled()) {
-          FadeTimer->SetEnabled(false);
-          sd->BGChanged = true;
-          this->Repaint();
-        }
-        if (m.WParam == 0 || m.WParam == 1) this->SetChecked(m.WParam == 1);
-        FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
-      }
-      return true;
+    case WM_PRINT: WMPaint(reinterpret_cast<HDC>(message.WParam)); return true;
+    case BM_SETCHECK: BMSetCheck(message); return true;
     case BM_SETSTATE: return !kCheckBox;
     case CM_TEXTCHANGED:
       if (this->AutoSize()) this->AdjustSize();
       this->Repaint();
       return true;
     case CM_ENABLEDCHANGED:
-      Base::WndProc(m);
+      Base::WndProc(message);
       this->Repaint();
       return true;
     case CM_CHANGED:
-      if (kCheckBox) FadeOrRepaint(FadeTimer, sd, true, 1, EventEnabled(aeMouseUp, AnimatEvents));
+      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
       return false;
+    default: return false;
   }
-  return false;
+}
+
+// The layer keeps the state itself: a read-only control refuses the system's click.
+template <class Base>
+bool TsCheckPattern<Base>::UnskinnedMessage(TMessage& message) {
+  switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_KEYDOWN: Pressed = true; return false;
+    case WM_LBUTTONUP:
+    case WM_KEYUP: Pressed = false; return false;
+    case WM_LBUTTONDBLCLK:
+    case CN_COMMAND: return ReadOnly();
+    default: return false;
+  }
 }
 
 template <class Base>
-void TsCheckPattern<Base>::WndProc(TMessage& m) {
+void TsCheckPattern<Base>::BeforeSkinChange(int /*code*/) {
+  FreeFadeTimer(FadeTimer);
+}
+
+template <class Base>
+void TsCheckPattern<Base>::AfterSkinChange(int code) {
+  if (code == SKC_SKINLOADED) return;
+  // The system button shows the state again.
+  if (code == SKC_SKINREMOVED && this->HandleAllocated())
+    SendMessageA(this->Handle(), BM_SETCHECK, this->CheckState(), 0);
+  if (code == SKC_SKINUPDATED && kCheckBox) this->AdjustSize();
+  this->Repaint();
+}
+
+// The commands answered skinned or not; true when handled whole.
+template <class Base>
+bool TsCheckPattern<Base>::AnswerAnySkinCmd(TMessage& message) {
+  return HandleControlSkinCmd(message, skin_data_.get(), *this) || AnswerFadeAndCacheCmd(message, this);
+}
+
+template <class Base>
+void TsCheckPattern<Base>::CMMouseEnter() {
   TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!FromOwnManager(m, sd)) break;
-        FreeFadeTimer(FadeTimer);
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-        if (!FromOwnManager(m, sd)) break;
-        FreeFadeTimer(FadeTimer);
-        CommonWndProc(m, sd);
-        // The system button shows the state again.
-        if (this->HandleAllocated()) SendMessageA(this->Handle(), BM_SETCHECK, this->CheckState(), 0);
-        this->Repaint();
-        return;
-      case SKC_SKINUPDATED:
-        if (!FromOwnManager(m, sd)) break;
-        FreeFadeTimer(FadeTimer);
-        CommonWndProc(m, sd);
-        if (kCheckBox) this->AdjustSize();
-        this->Repaint();
-        return;
-      case SKC_QUERYSKINNED: return AnswerSkinned(m);
-      case SKC_HALTFADE: FreeFadeTimer(FadeTimer); return;
-      case SKC_REBUILDCACHE: PrepareCache(); break;
-    }
-  }
-  const bool skinned = sd->Skinned(false);
-  if (skinned) {
-    switch (m.Msg) {
-      case CM_MOUSEENTER:
-        if (this->Enabled() && !sd->MouseAbove) {
-          sd->MouseAbove = true;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseEnter, AnimatEvents));
-        }
-        break;
-      case CM_MOUSELEAVE:
-        if (this->Enabled()) {
-          sd->MouseAbove = false;
-          Pressed = false;
-          FadeOrRepaint(FadeTimer, sd, false, 1, EventEnabled(aeMouseLeave, AnimatEvents));
-        }
-        break;
-      case WM_SETFOCUS:
-      case CM_ENTER:
-        if (!this->Enabled()) return;
-        Base::WndProc(m);
-        if (FadeTimer && FadeTimer->Enabled()) {
-          FadeTimer->NextFrame();
-        } else {
-          sd->BGChanged = true;
-          this->Repaint();
-        }
-        return;
-    }
-  }
-  // A press or a space held when the focus goes is over: its release toggles nothing.
-  if (m.Msg == WM_KILLFOCUS || m.Msg == CM_EXIT) {
-    Pressed = false;
-    space_down_ = false;
-    if (skinned && this->Enabled()) {
-      if (FadeTimer && FadeTimer->Enabled()) FreeFadeTimer(FadeTimer);
-      Base::WndProc(m);
-      sd->Focused = false;
-      sd->MouseAbove = false;
-      sd->Invalidate();
-      return;
-    }
-  }
-  if (!ControlIsReady(this)) return Base::WndProc(m);
-  if (CommonWndProc(m, sd)) return;
-  if (skinned) {
-    if (HandleSkinned(m)) return;
+  if (!this->Enabled() || sd->MouseAbove) return;
+  sd->MouseAbove = true;
+  FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents));
+}
+
+template <class Base>
+void TsCheckPattern<Base>::CMMouseLeave() {
+  if (!this->Enabled()) return;
+  skin_data_->MouseAbove = false;
+  Pressed = false;
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(aeMouseLeave, AnimatEvents));
+}
+
+template <class Base>
+void TsCheckPattern<Base>::WMSetFocus(TMessage& message) {
+  if (!this->Enabled()) return;
+  Base::WndProc(message);
+  if (FadeTimer && FadeTimer->Enabled()) {
+    FadeTimer->NextFrame();
   } else {
-    switch (m.Msg) {
-      case WM_LBUTTONDOWN:
-      case WM_KEYDOWN: Pressed = true; break;
-      case WM_LBUTTONUP:
-      case WM_KEYUP: Pressed = false; break;
-      case WM_LBUTTONDBLCLK:
-      case CN_COMMAND:
-        // The layer keeps the state itself: a read-only control refuses the system's click.
-        if (ReadOnly()) return;
-        break;
-    }
+    skin_data_->BGChanged = true;
+    this->Repaint();
   }
-  Base::WndProc(m);
+}
+
+template <class Base>
+bool TsCheckPattern<Base>::SkinnedFocusAndHover(TMessage& message) {
+  switch (message.Msg) {
+    case CM_MOUSEENTER: CMMouseEnter(); return false;
+    case CM_MOUSELEAVE: CMMouseLeave(); return false;
+    case WM_SETFOCUS:
+    case CM_ENTER: WMSetFocus(message); return true;
+    default: return false;
+  }
+}
+
+// A press or a space held when the focus goes is over: its release toggles nothing.
+template <class Base>
+bool TsCheckPattern<Base>::FocusLost(TMessage& message, bool skinned) {
+  Pressed = false;
+  space_down_ = false;
+  if (!skinned || !this->Enabled()) return false;
+  if (FadeTimer && FadeTimer->Enabled()) FreeFadeTimer(FadeTimer);
+  Base::WndProc(message);
+  skin_data_->Focused = false;
+  skin_data_->MouseAbove = false;
+  skin_data_->Invalidate();
+  return true;
+}
+
+template <class Base>
+void TsCheckPattern<Base>::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD && AnswerAnySkinCmd(message)) return;
+  const bool skinned = skin_data_->Skinned(false);
+  if (skinned && SkinnedFocusAndHover(message)) return;
+  if ((message.Msg == WM_KILLFOCUS || message.Msg == CM_EXIT) && FocusLost(message, skinned)) return;
+  if (!ControlIsReady(this)) return Base::WndProc(message);
+  if (CommonWndProc(message, skin_data_.get())) return;
+  if (skinned ? HandleSkinned(message) : UnskinnedMessage(message)) return;
+  Base::WndProc(message);
 }
 
 // ---- TsCheckBox --------------------------------------------------------------------------------

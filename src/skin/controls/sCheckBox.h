@@ -10,12 +10,13 @@
 
 #include "gui/CheckBox.h"
 #include "gui/ImgList.h"
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
+#include "skin/core/win32/sFade.h"
 
 namespace kw {
 
 template <class Base>
-class TsCheckPattern : public Base {
+class TsCheckPattern : public Base, protected TsSkinChangeSteps {
  public:
   TsCheckPattern(TComponent* owner, int category);
   void AfterConstruction() override;
@@ -75,11 +76,28 @@ class TsCheckPattern : public Base {
   // Takes the focus without the click the system would make of it.
   void TakeFocus();
   void ChangeLook();
+  // A skin change of the own manager: a running fade stopped first, the look brought up to date after.
+  void BeforeSkinChange(int code) override;
+  void AfterSkinChange(int code) override;
 
   std::unique_ptr<TsCommonData> skin_data_;
 
  private:
-  bool HandleSkinned(TMessage& m);
+  // The message maps; each true when the message was handled whole.
+  bool AnswerAnySkinCmd(TMessage& message);
+  bool SkinnedFocusAndHover(TMessage& message);
+  bool FocusLost(TMessage& message, bool skinned);
+  bool HandleSkinned(TMessage& message);
+  bool UnskinnedMessage(TMessage& message);
+  void CMMouseEnter();
+  void CMMouseLeave();
+  void WMSetFocus(TMessage& message);
+  void ParentUpdated();
+  void LeftPress(TMessage& message);
+  void LeftRelease(TMessage& message);
+  void SpaceDown();
+  void SpaceUp();
+  void BMSetCheck(TMessage& message);
 
   TsDisabledKind disabled_kind_{dkBlended};
   TBitmap glyph_unchecked_, glyph_checked_;

@@ -1,6 +1,7 @@
 #include "skin/controls/sEdit.h"
 
-#include "skin/controls/sButton.h"
+#include "gui/GdiHandle.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMessages.h"
@@ -71,8 +72,9 @@ void TsEdit::PaintBorder() {
   TsCommonData* sd = skin_data_.get();
   sd->Updating = sd->GetUpdating();
   if (sd->Updating) return;
-  HDC dc = GetWindowDC(Handle());
-  const int saved = SaveDC(dc);
+  TWindowFrameDC window(Handle());
+  HDC dc = window.Get();
+  TSavedDC saved(dc);
   if (sd->BGChanged) PrepareCache();
   PaintSkinBorders(sd, 0);
   const int b = BorderWidthOfFrame(), w = Width(), h = Height();
@@ -81,17 +83,15 @@ void TsEdit::PaintBorder() {
   BitBlt(dc, 0, b, b, h, src, 0, b, SRCCOPY);
   BitBlt(dc, b, h - b, w - 2 * b, b, src, b, h - b, SRCCOPY);
   BitBlt(dc, w - b, b, b, h - b, src, w - b, b, SRCCOPY);
-  RestoreDC(dc, saved);
-  ReleaseDC(Handle(), dc);
 }
 
 void TsEdit::RepaintFrame() {
   if (HandleAllocated()) SendMessageA(Handle(), WM_NCPAINT, 1, 0);
 }
 
-void TsEdit::PrintSkinned(TMessage& m) {
+void TsEdit::PrintSkinned(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  HDC dc = reinterpret_cast<HDC>(m.WParam);
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
   sd->Updating = false;
   PrepareCache();
   PaintSkinBorders(sd, 0);
@@ -103,15 +103,15 @@ void TsEdit::PrintSkinned(TMessage& m) {
   GetWindowOrgEx(dc, &origin);
   SetWindowOrgEx(dc, origin.x - b, origin.y - b, nullptr);
   IntersectClipRect(dc, 0, 0, cache->Width() - 2 * b, cache->Height() - 2 * b);
-  m.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT);
-  TEdit::WndProc(m);
+  message.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT);
+  TEdit::WndProc(message);
   SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
 }
 
-void TsEdit::FollowWithLabel(const TMessage& m) {
+void TsEdit::FollowWithLabel(const TMessage& message) {
   TsEditLabel* label = bound_label_ ? bound_label_->Label() : nullptr;
   if (!label) return;
-  switch (m.Msg) {
+  switch (message.Msg) {
     case CM_VISIBLECHANGED: label->SetVisible(Visible()); break;
     case CM_ENABLEDCHANGED: label->SetEnabled(Enabled()); break;
     case CM_BIDIMODECHANGED: label->SetBiDiMode(BiDiMode()); break;
@@ -122,96 +122,99 @@ void TsEdit::FollowWithLabel(const TMessage& m) {
   bound_label_->AlignLabel();
 }
 
-void TsEdit::WndProc(TMessage& m) {
-  TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    const bool own = FromOwnManager(m, sd);
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!own) break;
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-        if (!own) break;
-        CommonWndProc(m, sd);
-        // The system's own border again.
-        if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-        return;
-      case SKC_SKINUPDATED:
-        if (!own) break;
-        CommonWndProc(m, sd);
-        Repaint();
-        RepaintFrame();
-        return;
-      case SKC_QUERYSKINNED: return AnswerSkinned(m);
-      case SKC_QUERYTEXTURED:
-        // Never textured; a result of 1 would read as "yes" to a query through the window.
-        m.LParam = 0;
-        m.Result = 0;
-        return;
-    }
+void TsEdit::AfterSkinChange(int code) {
+  if (code == SKC_SKINREMOVED) {
+    // The system's own border again.
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  } else if (code == SKC_SKINUPDATED) {
+    Repaint();
+    RepaintFrame();
   }
-  if (!ControlIsReady(this) || !sd->Skinned(false)) {
-    TEdit::WndProc(m);
-    FollowWithLabel(m);
-    return;
-  }
-  switch (m.Msg) {
-    case WM_PRINT: {
+}
+
+// Never textured; a result of 1 would read as "yes" to a query through the window.
+bool TsEdit::AnswerAnySkinCmd(TMessage& message) {
+  if (HandleControlSkinCmd(message, skin_data_.get(), *this)) return true;
+  if (SkinCmdCode(message) != SKC_QUERYTEXTURED) return false;
+  message.LParam = 0;
+  message.Result = 0;
+  return true;
+}
+
+bool TsEdit::SkinnedMessage(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PRINT:
       try {
-        PrintSkinned(m);
+        PrintSkinned(message);
       } catch (const Exception&) {
         // A failed print leaves the DC as it was.
       }
-      return;
-    }
+      return true;
     case WM_ERASEBKGND:
-    case CN_DRAWITEM: return;
-    case WM_NCPAINT: return PaintBorder();
+    case CN_DRAWITEM: return true;
+    case WM_NCPAINT: PaintBorder(); return true;
     case CM_COLORCHANGED:
-      if (sd->CustomColor()) sd->BGChanged = true;
-      break;
+      if (skin_data_->CustomColor()) skin_data_->BGChanged = true;
+      return false;
+    default: return false;
   }
-  CommonWndProc(m, sd);
-  TEdit::WndProc(m);
-  switch (m.Msg) {
-    case SM_ALPHACMD:
-      if (SkinCmdCode(m) == SKC_PARENTUPDATED && sd->Updating) {
-        sd->Updating = false;
-        Repaint();
-        RepaintFrame();
-      } else if (SkinCmdCode(m) == SKC_SETEXTFLAG && sd->ExtFlag) {
-        PrepareCache();
-      }
-      break;
+}
+
+void TsEdit::AfterSkinCmd(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  if (SkinCmdCode(message) == SKC_PARENTUPDATED && sd->Updating) {
+    sd->Updating = false;
+    Repaint();
+    RepaintFrame();
+  } else if (SkinCmdCode(message) == SKC_SETEXTFLAG && sd->ExtFlag) {
+    PrepareCache();
+  }
+}
+
+void TsEdit::FocusLost() {
+  TsCommonData* sd = skin_data_.get();
+  sd->Focused = false;
+  sd->MouseAbove = false;
+  sd->BGChanged = true;
+  if (!Visible()) return;
+  Repaint();
+  RepaintFrame();
+}
+
+// What follows the standard handling while skinned: the frame shows the focus and the state too.
+void TsEdit::AfterDefaultHandling(TMessage& message) {
+  switch (message.Msg) {
+    case SM_ALPHACMD: AfterSkinCmd(message); break;
     case WM_SIZE: RepaintFrame(); break;
     case WM_SETFOCUS:
-      // The frame shows the focus too.
-      sd->BGChanged = true;
+      skin_data_->BGChanged = true;
       RepaintFrame();
       break;
     case WM_KILLFOCUS:
-    case CM_EXIT:
-      sd->Focused = false;
-      sd->MouseAbove = false;
-      sd->BGChanged = true;
-      if (Visible()) {
-        Repaint();
-        RepaintFrame();
-      }
-      break;
+    case CM_EXIT: FocusLost(); break;
     case WM_SETFONT:
     case WM_SETTEXT:
     case CM_VISIBLECHANGED:
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
-      if (!IsLoading()) {
-        sd->Invalidate();
-        RepaintFrame();
-      }
+      if (IsLoading()) break;
+      skin_data_->Invalidate();
+      RepaintFrame();
       break;
   }
-  FollowWithLabel(m);
+}
+
+void TsEdit::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD && AnswerAnySkinCmd(message)) return;
+  if (!ControlIsReady(this) || !skin_data_->Skinned(false)) {
+    TEdit::WndProc(message);
+  } else {
+    if (SkinnedMessage(message)) return;
+    CommonWndProc(message, skin_data_.get());
+    TEdit::WndProc(message);
+    AfterDefaultHandling(message);
+  }
+  FollowWithLabel(message);
 }
 
 }  // namespace kw

@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "gui/Edit.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 
 namespace kw {
 
-class TsEdit : public TEdit {
+class TsEdit : public TEdit, private TsSkinChangeSteps {
  public:
   explicit TsEdit(TComponent* owner);
   ~TsEdit() override;
@@ -38,9 +39,16 @@ class TsEdit : public TEdit {
  private:
   // The border from the cache, into the window's frame (WM_NCPAINT).
   void PaintBorder();
-  void PrintSkinned(TMessage& m);
+  void PrintSkinned(TMessage& message);
   void RepaintFrame();
-  void FollowWithLabel(const TMessage& m);
+  void FollowWithLabel(const TMessage& message);
+  void AfterSkinChange(int code) override;
+  // The maps; the booleans say the message was handled whole.
+  bool AnswerAnySkinCmd(TMessage& message);
+  bool SkinnedMessage(TMessage& message);
+  void AfterDefaultHandling(TMessage& message);
+  void AfterSkinCmd(TMessage& message);
+  void FocusLost();
 
   std::unique_ptr<TsCommonData> skin_data_;
   TsDisabledKind disabled_kind_{dkBlended};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sMaskPixels.h"
 #include "skin/core/win32/sMessages.h"
@@ -149,71 +149,55 @@ void TsGroupBox::Paint() {
     TGroupBox::Paint();
 }
 
-void TsGroupBox::Dispatch(TMessage& m) {
-  if (m.Msg == CM_FONTCHANGED) {
-    TGroupBox::Dispatch(m);
+void TsGroupBox::Dispatch(TMessage& message) {
+  if (message.Msg == CM_FONTCHANGED) {
+    TGroupBox::Dispatch(message);
     skin_data_->CacheBmp()->Canvas()->Font()->Assign(*Font());
     if (!Caption().empty()) skin_data_->Invalidate();
     return;
   }
-  TGroupBox::Dispatch(m);
+  TGroupBox::Dispatch(message);
 }
 
-void TsGroupBox::WndProc(TMessage& m) {
+void TsGroupBox::AfterChildrenKnow(int code) {
+  if (code != SKC_SKINLOADED) Repaint();
+}
+
+// The skin commands of a skinned group box; true when handled whole.
+bool TsGroupBox::HandleSkinCommand(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        BroadcastSkinCmd(this, m);
-        if (FromOwnManager(m, sd)) CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-      case SKC_SKINUPDATED:
-        if (FromOwnManager(m, sd)) {
-          CommonWndProc(m, sd);
-          BroadcastSkinCmd(this, m);
-          Repaint();
-        } else {
-          BroadcastSkinCmd(this, m);
-        }
-        return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
-    }
+  switch (SkinCmdCode(message)) {
+    case SKC_PARENTUPDATED:
+      sd->Updating = false;
+      if (Visible()) Repaint();
+      return true;
+    default: return AnswerContainerCmd(message, sd, this);
   }
-  if (!ControlIsReady(this) || !sd->Skinned()) return TGroupBox::WndProc(m);
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_PARENTUPDATED:
-        sd->Updating = false;
-        if (Visible()) Repaint();
-        return;
-      case SKC_SETEXTFLAG:
-        CommonWndProc(m, sd);
-        if (sd->ExtFlag) PrepareCache();
-        return;
-      case SKC_QUERYREPAINT:
-        m.LParam = sd->BGChanged || sd->Updating ? 1 : 0;
-        // A child asking through the window reads the result as the answer.
-        m.Result = m.LParam;
-        return;
-    }
-  } else {
-    switch (m.Msg) {
-      case WM_PRINT: PaintToDC(reinterpret_cast<HDC>(m.WParam)); break;
-      case CM_VISIBLECHANGED:
-      case WM_WINDOWPOSCHANGED: sd->BGChanged = true; break;
-      case WM_MOVE: sd->BGChanged = sd->BGChanged || sd->RepaintIfMoved(); break;
-      case CM_TEXTCHANGED: sd->Invalidate(); return;
-      case WM_SETFOCUS:
-      case WM_KILLFOCUS: return TGroupBox::WndProc(m);
-      case WM_ERASEBKGND: m.Result = 1; return;
-    }
+}
+
+bool TsGroupBox::SkinnedMessage(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  switch (message.Msg) {
+    case SM_ALPHACMD: return HandleSkinCommand(message);
+    case WM_PRINT: PaintToDC(reinterpret_cast<HDC>(message.WParam)); return false;
+    case CM_VISIBLECHANGED:
+    case WM_WINDOWPOSCHANGED: sd->BGChanged = true; return false;
+    case WM_MOVE: sd->BGChanged = sd->BGChanged || sd->RepaintIfMoved(); return false;
+    case CM_TEXTCHANGED: sd->Invalidate(); return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: TGroupBox::WndProc(message); return true;
+    case WM_ERASEBKGND: message.Result = 1; return true;
+    default: return false;
   }
-  CommonWndProc(m, sd);
-  TGroupBox::WndProc(m);
+}
+
+void TsGroupBox::WndProc(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  if (message.Msg == SM_ALPHACMD && HandleControlSkinCmd(message, sd, *this)) return;
+  if (!ControlIsReady(this) || !sd->Skinned()) return TGroupBox::WndProc(message);
+  if (SkinnedMessage(message)) return;
+  CommonWndProc(message, sd);
+  TGroupBox::WndProc(message);
 }
 
 }  // namespace kw

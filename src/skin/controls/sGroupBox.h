@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/GroupBox.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {
@@ -17,7 +18,7 @@ namespace kw {
 enum class TsGroupCaptionLayout { clTopLeft, clTopCenter, clTopRight };
 using enum TsGroupCaptionLayout;
 
-class TsGroupBox : public TGroupBox {
+class TsGroupBox : public TGroupBox, private TsSkinChangeSteps {
  public:
   explicit TsGroupBox(TComponent* owner);
   ~TsGroupBox() override;
@@ -50,6 +51,12 @@ class TsGroupBox : public TGroupBox {
   void Paint() override;
 
  private:
+  // The children hear every skin change too; the box repaints once they know.
+  TWinControl* SkinChildren() override { return this; }
+  void AfterChildrenKnow(int code) override;
+  // The skinned maps; true when the message was handled whole.
+  bool HandleSkinCommand(TMessage& message);
+  bool SkinnedMessage(TMessage& message);
   void PaintCaption(const RECT& rect, const TsCacheSource& source);
 
   std::unique_ptr<TsCommonData> skin_data_;

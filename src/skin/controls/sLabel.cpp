@@ -15,9 +15,9 @@ bool DefaultSkinActive() { return DefaultManager && DefaultManager->SkinData()->
 
 namespace {
 
-bool SkinRemovedByDefault(const TMessage& m) {
-  return m.Msg == SM_ALPHACMD && SkinCmdCode(m) == SKC_SKINREMOVED &&
-         reinterpret_cast<TsSkinManager*>(m.LParam) == DefaultManager;
+bool SkinRemovedByDefault(const TMessage& message) {
+  return message.Msg == SM_ALPHACMD && SkinCmdCode(message) == SKC_SKINREMOVED &&
+         reinterpret_cast<TsSkinManager*>(message.LParam) == DefaultManager;
 }
 
 }  // namespace
@@ -68,23 +68,23 @@ void TsCustomLabel::DoDrawText(RECT& rect, UINT flags) {
   canvas->DrawTextRect(text, rect, flags);
 }
 
-void TsCustomLabel::WndProc(TMessage& m) {
-  if (m.Msg == CM_FONTCHANGED) {
+void TsCustomLabel::WndProc(TMessage& message) {
+  if (message.Msg == CM_FONTCHANGED) {
     if (FontGuard) return;
     if (AutoSize()) AdjustSize();
     Repaint();
     return;
   }
-  TCustomLabel::WndProc(m);
-  if (SkinRemovedByDefault(m)) Font()->SetColor(clWindowText);
+  TCustomLabel::WndProc(message);
+  if (SkinRemovedByDefault(message)) Font()->SetColor(clWindowText);
 }
 
-void TsLabel::WndProc(TMessage& m) {
-  if (SkinRemovedByDefault(m) && use_skin_color_) {
+void TsLabel::WndProc(TMessage& message) {
+  if (SkinRemovedByDefault(message) && use_skin_color_) {
     Font()->SetColor(clWindowText);
     return;
   }
-  TsCustomLabel::WndProc(m);
+  TsCustomLabel::WndProc(message);
 }
 
 TsBoundLabel::~TsBoundLabel() { SetActive(false); }

@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 #include "gui/ImgList.h"
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
@@ -109,13 +109,13 @@ void TsCustomListView::RepaintHeader() {
   if (header_ && IsWindow(header_)) RedrawWindow(header_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-void TsCustomListView::HeaderWndProc(TMessage& m) {
-  if (ViewStyle() != vsReport || !Skinned()) return header_hook_.CallPrevious(m);
-  switch (m.Msg) {
+void TsCustomListView::HeaderWndProc(TMessage& message) {
+  if (ViewStyle() != vsReport || !Skinned()) return header_hook_.CallPrevious(message);
+  switch (message.Msg) {
     case WM_NCHITTEST:
-      header_hook_.CallPrevious(m);
+      header_hook_.CallPrevious(message);
       if (ColumnClick() && highlight_headers_) {
-        const int column = ColumnAt({static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))});
+        const int column = ColumnAt({static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))});
         if (column != hot_column_) {
           hot_column_ = column;
           RepaintHeader();
@@ -127,12 +127,12 @@ void TsCustomListView::HeaderWndProc(TMessage& m) {
       HDC dc = BeginPaint(header_, &ps);
       PaintHeader(dc);
       EndPaint(header_, &ps);
-      m.Result = 0;
+      message.Result = 0;
       return;
     }
-    case WM_ERASEBKGND: m.Result = 0; return;
+    case WM_ERASEBKGND: message.Result = 0; return;
     case WM_NCDESTROY:
-      header_hook_.CallPrevious(m);
+      header_hook_.CallPrevious(message);
       header_hook_.Remove();
       header_ = nullptr;
       return;
@@ -141,19 +141,19 @@ void TsCustomListView::HeaderWndProc(TMessage& m) {
         pressed_column_ = -1;
         header_mouse_down_ = false;
       }
-      return header_hook_.CallPrevious(m);
+      return header_hook_.CallPrevious(message);
     case WM_PRINT:
-      PaintHeader(reinterpret_cast<HDC>(m.WParam));
-      return header_hook_.CallPrevious(m);
+      PaintHeader(reinterpret_cast<HDC>(message.WParam));
+      return header_hook_.CallPrevious(message);
     case WM_PRINTCLIENT:
       // The header's own printing of its face: the skinned face, as on the screen.
-      PaintHeader(reinterpret_cast<HDC>(m.WParam));
-      m.Result = 0;
+      PaintHeader(reinterpret_cast<HDC>(message.WParam));
+      message.Result = 0;
       return;
   }
-  const UINT msg = m.Msg;
-  const LPARAM lparam = m.LParam;
-  header_hook_.CallPrevious(m);
+  const UINT msg = message.Msg;
+  const LPARAM lparam = message.LParam;
+  header_hook_.CallPrevious(message);
   if (msg == WM_MOUSEMOVE && header_mouse_down_ && scroll_wnd_) RefreshScrolls(scroll_wnd_.get(), true);
   if (msg == WM_LBUTTONDOWN && ColumnClick() && header_) {
     header_mouse_down_ = true;
@@ -266,11 +266,9 @@ void TsCustomListView::BackgroundDraw(TCustomListView* sender, const RECT& rect,
     if (sd->Updating) return;
     if (sd->BGChanged) PrepareCache();
     if (!textured && !sd->CustomColor()) {
-      ParentBgColor = clFuchsia;
-      Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCOLOR));
-      const TColor color = ParentBgColor;
-      ParentBgColor = clFuchsia;
-      if (color != clFuchsia && color != static_cast<TColor>(ColorToRGB(Color()))) SetColor(color);
+      TColor color = clNoColor;
+      Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCOLOR), ReplyParam(color));
+      if (color != clNoColor && color != static_cast<TColor>(ColorToRGB(Color()))) SetColor(color);
     }
     // A paint that began with the background's erase has it already: the copy is not made twice.
     const bool erased = stage == cdPrePaint && background_erased_;
@@ -333,7 +331,7 @@ void TsCustomListView::ScrollToThumb(bool vertical) {
 // The rows are painted into a picture of the part to paint, then copied to the window at once:
 // pictures drawn onto a window's DC (check boxes, file icons) cost a screen-compatible bitmap each
 // under Wine, and the rows show without flicker.
-void TsCustomListView::PaintBuffered(TMessage& m) {
+void TsCustomListView::PaintBuffered(TMessage& message) {
   PAINTSTRUCT ps{};
   beginning_buffered_paint_ = true;
   HDC dc = BeginPaint(Handle(), &ps);
@@ -356,7 +354,7 @@ void TsCustomListView::PaintBuffered(TMessage& m) {
     RestoreDC(buffer, saved);
   }
   EndPaint(Handle(), &ps);
-  m.Result = 0;
+  message.Result = 0;
 }
 
 // The scroll window gives the list its section's colours; a colour or font colour the control
@@ -370,150 +368,171 @@ void TsCustomListView::UpdateScrollWndKeepingColors() {
 
 // ---- The window procedure -----------------------------------------------------------------------
 
-void TsCustomListView::WndProc(TMessage& m) {
-  TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-        if (!FromOwnManager(m, sd)) break;
-        Items()->BeginUpdate();
-        CommonWndProc(m, sd);
-        sd->RestoreWindowColors();
-        scroll_wnd_.reset();
-        Items()->EndUpdate();
-        if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-        return;
-      case SKC_SKINUPDATED:
-        if (!FromOwnManager(m, sd)) break;
-        Items()->BeginUpdate();
-        CommonWndProc(m, sd);
-        if (Skinned() && !loading_) {
-          TakeSkinColors();
-          UpdateScrollWndKeepingColors();
-          if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-          RepaintHeader();
-        }
-        Items()->EndUpdate();
-        return;
-      case SKC_PARENTUPDATED: return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
-    }
+// The items are held still while the skin changes under them.
+void TsCustomListView::BeforeSkinChange(int code) {
+  if (code != SKC_SKINLOADED) Items()->BeginUpdate();
+}
+
+void TsCustomListView::AfterSkinChange(int code) {
+  if (code == SKC_SKINREMOVED) return SkinRemoved();
+  if (code == SKC_SKINUPDATED) return SkinUpdated();
+}
+
+void TsCustomListView::SkinRemoved() {
+  skin_data_->RestoreWindowColors();
+  scroll_wnd_.reset();
+  Items()->EndUpdate();
+  RedrawWhole();
+}
+
+void TsCustomListView::SkinUpdated() {
+  if (Skinned() && !loading_) {
+    TakeSkinColors();
+    UpdateScrollWndKeepingColors();
+    RedrawWhole();
+    RepaintHeader();
   }
-  if (m.Msg == WM_PARENTNOTIFY && (m.WParamLo() == WM_CREATE || m.WParamLo() == WM_DESTROY)) {
-    char name[96] = {};
-    HWND child = reinterpret_cast<HWND>(m.LParam);
-    GetClassNameA(child, name, sizeof name);
-    if (lstrcmpiA(name, WC_HEADERA) == 0) {
-      if (m.WParamLo() == WM_CREATE)
-        HookHeader(child);
-      else if (child == header_) {
-        header_hook_.Remove();
-        header_ = nullptr;
-      }
-    }
+  Items()->EndUpdate();
+}
+
+void TsCustomListView::RedrawWhole() {
+  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// The header window comes and goes with the report view: it is hooked while it is there.
+void TsCustomListView::WMParentNotify(TMessage& message) {
+  if (message.WParamLo() != WM_CREATE && message.WParamLo() != WM_DESTROY) return;
+  char name[96] = {};
+  HWND child = reinterpret_cast<HWND>(message.LParam);
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, WC_HEADERA) != 0) return;
+  if (message.WParamLo() == WM_CREATE) {
+    HookHeader(child);
+  } else if (child == header_) {
+    header_hook_.Remove();
+    header_ = nullptr;
   }
-  if (!ControlIsReady(this) || !Skinned()) {
-    TCustomListView::WndProc(m);
-    FollowWithBoundLabel(bound_label_.get(), this, m);
-    return;
+}
+
+// True when handled whole.
+bool TsCustomListView::WMEraseBkgnd(TMessage& message) {
+  if (print_dc_) {
+    message.WParam = reinterpret_cast<WPARAM>(print_dc_);
+    return false;
   }
-  switch (m.Msg) {
+  if (skin_data_->Updating) return true;
+  // A buffered paint erases its own picture; an erase of the window would only flicker.
+  if (!beginning_buffered_paint_) return false;
+  message.Result = 1;
+  return true;
+}
+
+void TsCustomListView::ForgetHotColumn() {
+  hot_column_ = -2;
+  RepaintHeader();
+}
+
+// The skinned map before the standard handling; true when handled whole.
+bool TsCustomListView::SkinnedMessage(TMessage& message) {
+  switch (message.Msg) {
     case LVM_SETCOLUMNA:
     case LVM_INSERTCOLUMNA:
       // A column without an image gets no room for one.
-      if (auto* column = reinterpret_cast<LVCOLUMNA*>(m.LParam); column && column->iImage == -1)
+      if (auto* column = reinterpret_cast<LVCOLUMNA*>(message.LParam); column && column->iImage == -1)
         column->mask &= ~LVCF_IMAGE;
-      break;
-    case WM_ERASEBKGND:
-      if (print_dc_) {
-        m.WParam = reinterpret_cast<WPARAM>(print_dc_);
-        break;
-      }
-      if (sd->Updating) return;
-      // A buffered paint erases its own picture; an erase of the window would only flicker.
-      if (beginning_buffered_paint_) {
-        m.Result = 1;
-        return;
-      }
-      break;
+      return false;
+    case WM_ERASEBKGND: return WMEraseBkgnd(message);
     case WM_NCHITTEST:
-      TCustomListView::WndProc(m);
-      if (hot_column_ >= 0 && highlight_headers_) {
-        hot_column_ = -2;
-        RepaintHeader();
-      }
-      return;
+      TCustomListView::WndProc(message);
+      if (hot_column_ >= 0 && highlight_headers_) ForgetHotColumn();
+      return true;
     case CM_MOUSELEAVE:
-      if (ViewStyle() == vsReport && hot_column_ >= 0) {
-        hot_column_ = -2;
-        RepaintHeader();
-      }
-      break;
+      if (ViewStyle() == vsReport && hot_column_ >= 0) ForgetHotColumn();
+      return false;
     case WM_VSCROLL:
     case WM_HSCROLL:
       // The list's own handler reads the track position from the system's bar, which a skinned
       // drag never moves: the list follows the dragged thumb itself.
-      if (m.WParamLo() == SB_THUMBTRACK && scroll_wnd_ && scroll_wnd_->ThumbTracking) {
-        ScrollToThumb(m.Msg == WM_VSCROLL);
-        return;
-      }
-      break;
+      if (message.WParamLo() != SB_THUMBTRACK || !scroll_wnd_ || !scroll_wnd_->ThumbTracking) return false;
+      ScrollToThumb(message.Msg == WM_VSCROLL);
+      return true;
+    default: return false;
   }
-  CommonWndProc(m, sd);
-  // While the list prints itself, its erase goes into the picture being printed, even while the
-  // screen waits for the parent.
-  TPrintDCScope printing(print_dc_, m.Msg == WM_PRINT ? reinterpret_cast<HDC>(m.WParam) : print_dc_);
-  if (m.Msg == WM_PAINT) {
-    painting_ = true;
-    background_erased_ = false;
-    // While the parent is still being painted the erase waits, so a picture would show stale parts.
-    if (m.WParam || sd->Updating) TCustomListView::WndProc(m);
-    else PaintBuffered(m);
-    painting_ = background_erased_ = false;
-  } else {
-    TCustomListView::WndProc(m);
-  }
-  switch (m.Msg) {
-    case WM_PRINTCLIENT: PrintHeader(reinterpret_cast<HDC>(m.WParam), m.LParam); break;
+}
+
+// While the list prints itself, its erase goes into the picture being printed, even while the
+// screen waits for the parent.
+void TsCustomListView::DefaultHandling(TMessage& message) {
+  TPrintDCScope printing(print_dc_, message.Msg == WM_PRINT ? reinterpret_cast<HDC>(message.WParam) : print_dc_);
+  if (message.Msg != WM_PAINT) return TCustomListView::WndProc(message);
+  painting_ = true;
+  background_erased_ = false;
+  // While the parent is still being painted the erase waits, so a picture would show stale parts.
+  if (message.WParam || skin_data_->Updating)
+    TCustomListView::WndProc(message);
+  else
+    PaintBuffered(message);
+  painting_ = background_erased_ = false;
+}
+
+void TsCustomListView::AfterMovedOrShown(TMessage& message) {
+  if (IsDestroying()) return;
+  SendMessageA(Handle(), WM_NCPAINT, 0, 0);
+  RepaintTextured(true);
+  // The border over a textured background is drawn again once the list has moved under it.
+  if ((message.Msg == WM_MOVE || message.Msg == WM_SIZE) && Textured()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
+}
+
+void TsCustomListView::AfterStyleChanged() {
+  if (ControlState().Contains(csReadingState)) return;
+  SendMessageA(Handle(), LVM_SCROLL, 0, 0);
+  if (scroll_wnd_) RefreshScrolls(scroll_wnd_.get(), true);
+}
+
+void TsCustomListView::AfterScrolled(TMessage& message) {
+  const int how = message.WParamLo();
+  if (how == SB_LINEUP || how == SB_LINEDOWN || how == SB_THUMBTRACK) RepaintTextured(false);
+  if (message.Msg == WM_HSCROLL) RepaintHeader();
+}
+
+// What follows the standard handling while skinned.
+void TsCustomListView::AfterDefaultHandling(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PRINTCLIENT: PrintHeader(reinterpret_cast<HDC>(message.WParam), message.LParam); break;
     case WM_MOUSEWHEEL:
     case CM_MOUSEWHEEL: RepaintTextured(false); break;
     case CN_KEYDOWN:
     case CN_KEYUP:
-      if (m.WParam >= VK_PRIOR && m.WParam <= VK_DOWN) RepaintTextured(false);
+      if (message.WParam >= VK_PRIOR && message.WParam <= VK_DOWN) RepaintTextured(false);
       break;
     case WM_MOVE:
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
     case CM_VISIBLECHANGED:
-    case CM_ENABLEDCHANGED:
-      if (IsDestroying()) break;
-      SendMessageA(Handle(), WM_NCPAINT, 0, 0);
-      RepaintTextured(true);
-      // The border over a textured background is drawn again once the list has moved under it.
-      if ((m.Msg == WM_MOVE || m.Msg == WM_SIZE) && Textured()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
-      break;
+    case CM_ENABLEDCHANGED: AfterMovedOrShown(message); break;
     case CM_SHOWINGCHANGED: UpdateScrollWndKeepingColors(); break;
-    case WM_STYLECHANGED:
-      if (ControlState().Contains(csReadingState)) break;
-      SendMessageA(Handle(), LVM_SCROLL, 0, 0);
-      if (scroll_wnd_) RefreshScrolls(scroll_wnd_.get(), true);
-      break;
+    case WM_STYLECHANGED: AfterStyleChanged(); break;
     case WM_NCPAINT: RepaintHeader(); break;
     case WM_VSCROLL:
-    case WM_HSCROLL:
-      if (m.WParamLo() == SB_LINEUP || m.WParamLo() == SB_LINEDOWN || m.WParamLo() == SB_THUMBTRACK)
-        RepaintTextured(false);
-      if (m.Msg == WM_HSCROLL) RepaintHeader();
-      break;
+    case WM_HSCROLL: AfterScrolled(message); break;
   }
-  FollowWithBoundLabel(bound_label_.get(), this, m);
+}
+
+void TsCustomListView::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD) {
+    if (HandleControlSkinCmd(message, skin_data_.get(), *this)) return;
+    if (SkinCmdCode(message) == SKC_PARENTUPDATED) return;
+  }
+  if (message.Msg == WM_PARENTNOTIFY) WMParentNotify(message);
+  if (!ControlIsReady(this) || !Skinned()) {
+    TCustomListView::WndProc(message);
+  } else {
+    if (SkinnedMessage(message)) return;
+    CommonWndProc(message, skin_data_.get());
+    DefaultHandling(message);
+    AfterDefaultHandling(message);
+  }
+  FollowWithBoundLabel(bound_label_.get(), this, message);
 }
 
 }  // namespace kw

@@ -8,6 +8,7 @@
 
 #include "gui/ListView.h"
 #include "gui/MessageHook.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 
@@ -15,7 +16,7 @@ namespace kw {
 
 class TacScrollWnd;
 
-class TsCustomListView : public TCustomListView {
+class TsCustomListView : public TCustomListView, private TsSkinChangeSteps {
  public:
   explicit TsCustomListView(TComponent* owner);
   ~TsCustomListView() override;
@@ -55,7 +56,23 @@ class TsCustomListView : public TCustomListView {
   // Follows a dragged thumb of the skinned scroll bars to the position it is dragged to.
   void ScrollToThumb(bool vertical);
   // WM_PAINT through a picture of the part to paint.
-  void PaintBuffered(TMessage& m);
+  void PaintBuffered(TMessage& message);
+  void BeforeSkinChange(int code) override;
+  void AfterSkinChange(int code) override;
+  void SkinRemoved();
+  void SkinUpdated();
+  // The list, its frame and its header invalidated.
+  void RedrawWhole();
+  // The map and its handlers; the booleans say the message was handled whole.
+  void WMParentNotify(TMessage& message);
+  bool WMEraseBkgnd(TMessage& message);
+  bool SkinnedMessage(TMessage& message);
+  void DefaultHandling(TMessage& message);
+  void AfterDefaultHandling(TMessage& message);
+  void AfterMovedOrShown(TMessage& message);
+  void AfterStyleChanged();
+  void AfterScrolled(TMessage& message);
+  void ForgetHotColumn();
   void TakeSkinColors();
   void UpdateScrollWndKeepingColors();
   bool Skinned() { return skin_data_->Skinned(); }

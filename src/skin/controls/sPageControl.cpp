@@ -7,7 +7,7 @@
 #include "gui/GdiHandle.h"
 #include "gui/HintWindow.h"
 #include "gui/ImgList.h"
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sUpDown.h"
 #include "skin/core/win32/sFade.h"
 #include "skin/core/win32/sGlyphPaint.h"
@@ -414,9 +414,9 @@ void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
     const bool tabs = VisibleTabCount() > 0;
     if (sd->BGChanged) {
       if (tabs) PaintTabs();
-      MaskFillColor = Parent() ? ColorToRGB(Parent()->Color()) : clFuchsia;
+      SetMaskFillColor(Parent() ? ColorToRGB(Parent()->Color()) : clNoColor);
       PaintSection(sd->SkinIndex, page_section_, parent, true, 0, PageRect(), {Left(), Top()}, sd->CacheBmp(), manager);
-      MaskFillColor = clFuchsia;
+      SetMaskFillColor(clNoColor);
       sd->BGChanged = false;
       // The page shows its piece of the picture just made.
       if (ActivePage() && ActivePage()->HandleAllocated()) InvalidateRect(ActivePage()->Handle(), nullptr, FALSE);
@@ -577,9 +577,9 @@ void TsPageControl::SetUpDownRegion(bool redraw) {
   const int half = up_down_->Width() / 2, h = up_down_->Height();
   std::unique_ptr<TBitmap> bmp = NewBitmap24(half, h);
   FillDCRect(bmp->Canvas()->Handle(), {0, 0, half, h}, RegionKey);
-  MaskFillColor = RegionKey;
+  SetMaskFillColor(RegionKey);
   up_down_->PaintButton(bmp.get(), 1);
-  MaskFillColor = clFuchsia;
+  SetMaskFillColor(clNoColor);
   std::unique_ptr<TBitmap> whole = NewBitmap24(up_down_->Width(), h);
   FillDCRect(whole->Canvas()->Handle(), {0, 0, up_down_->Width(), h}, RegionKey);
   BitBlt(whole->Canvas()->Handle(), 0, 0, half, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -641,140 +641,161 @@ bool TsPageControl::ShowTabHint(THintInfo& info) {
   return true;
 }
 
-void TsPageControl::WndProc(TMessage& m) {
-  TsCommonData* sd = skin_data_.get();
-  if (m.Msg == CM_HINTSHOW && m.LParam && ShowTabHint(*reinterpret_cast<THintInfo*>(m.LParam))) {
-    m.Result = 0;
-    return;
-  }
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        BroadcastSkinCmd(this, m);
-        if (FromOwnManager(m, sd)) {
-          CommonWndProc(m, sd);
-          SyncNativeHotTrack();
-        }
-        return;
-      case SKC_SKINREMOVED:
-        if (FromOwnManager(m, sd)) {
-          CommonWndProc(m, sd);
-          SyncNativeHotTrack();
-          CheckUpDown();
-          if (HandleAllocated())
-            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        }
-        BroadcastSkinCmd(this, m);
-        return;
-      case SKC_SKINUPDATED:
-        if (FromOwnManager(m, sd)) {
-          CommonWndProc(m, sd);
-          SyncNativeHotTrack();
-          if (HandleAllocated() && Showing()) {
-            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-            UpdateWindow(Handle());
-          }
-          CheckUpDown();
-          SetUpDownRegion(true);
-        }
-        BroadcastSkinCmd(this, m);
-        return;
-      case SKC_QUERYCACHE:
-        // Children wait for a picture that is not built yet rather than take an empty one.
-        ParentCacheReply = Skinned() && CacheBuilt() ? MakeCacheSource(sd->CacheBmp(), 0, 0) : TsCacheSource{};
-        return;
-      case SKC_PARENTUPDATED:
-        if (sd->Updating) {
-          sd->Updating = false;
-          Invalidate();
-          if (HandleAllocated()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
-        }
-        return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
-      case SKC_QUERYREPAINT:
-        m.LParam = sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt() ? 1 : 0;
-        // A child asking through the window reads the result as the answer: 1 would keep it
-        // waiting for good.
-        m.Result = m.LParam;
-        return;
+void TsPageControl::RedrawWhole() {
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TsPageControl::AfterSkinChange(int code) {
+  SyncNativeHotTrack();
+  if (code == SKC_SKINREMOVED) {
+    CheckUpDown();
+    if (HandleAllocated()) RedrawWhole();
+  } else if (code == SKC_SKINUPDATED) {
+    if (HandleAllocated() && Showing()) {
+      RedrawWhole();
+      UpdateWindow(Handle());
     }
+    CheckUpDown();
+    SetUpDownRegion(true);
   }
-  if (!ControlIsReady(this) || !Skinned()) {
-    TPageControl::WndProc(m);
-    if (m.Msg == WM_SIZE || m.Msg == CM_CONTROLLISTCHANGE) CheckUpDown();
-    return;
+}
+
+void TsPageControl::ParentUpdated() {
+  TsCommonData* sd = skin_data_.get();
+  if (!sd->Updating) return;
+  sd->Updating = false;
+  Invalidate();
+  if (HandleAllocated()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
+}
+
+// The commands answered skinned or not; true when handled whole.
+bool TsPageControl::AnswerAnySkinCmd(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  if (HandleControlSkinCmd(message, sd, *this)) return true;
+  switch (SkinCmdCode(message)) {
+    case SKC_QUERYCACHE:
+      // Children wait for a picture that is not built yet rather than take an empty one.
+      AnswerCache(message, Skinned() && CacheBuilt() ? MakeCacheSource(sd->CacheBmp(), 0, 0) : TsCacheSource{});
+      return true;
+    case SKC_PARENTUPDATED: ParentUpdated(); return true;
+    case SKC_QUERYREPAINT:
+      message.LParam = sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt() ? 1 : 0;
+      // A child asking through the window reads the result as the answer: 1 would keep it
+      // waiting for good.
+      message.Result = message.LParam;
+      return true;
+    default: return false;
   }
-  switch (m.Msg) {
+}
+
+// A focus change repaints the tabs, not the picture under them.
+void TsPageControl::FocusChanged(TMessage& message) {
+  const bool changed = skin_data_->BGChanged;
+  CommonWndProc(message, skin_data_.get());
+  TPageControl::WndProc(message);
+  skin_data_->BGChanged = changed;
+}
+
+// The change is asked for first: a refused one must not leave the control frozen under the
+// fade's picture of it.
+void TsPageControl::SelectionChanging(TMessage& message, bool fade) {
+  TPageControl::WndProc(message);
+  if (message.Result != FALSE) return;
+  if (fade) PrepareForAnimation(this);
+  PlaceUpDown();
+}
+
+void TsPageControl::SelectionChanged(TMessage& message, bool fade) {
+  TPageControl::WndProc(message);
+  PlaceUpDown();
+  if (!fade) return;
+  PlayChangeFade(this, skin_data_->GetSkinManager()->AnimEffects()->PageChange()->Time());
+  if (ActivePage() && ActivePage()->HandleAllocated())
+    RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// True when handled whole.
+bool TsPageControl::CNNotify(TMessage& message) {
+  auto* header = reinterpret_cast<NMHDR*>(message.LParam);
+  if (!header || (header->code != TCN_SELCHANGING && header->code != TCN_SELCHANGE)) return false;
+  TsSkinManager* manager = skin_data_->GetSkinManager();
+  const bool fade = manager && manager->AnimEffects()->PageChange()->Active();
+  if (header->code == TCN_SELCHANGING)
+    SelectionChanging(message, fade);
+  else
+    SelectionChanged(message, fade);
+  return true;
+}
+
+// The skinned map before the common answers; true when handled whole.
+bool TsPageControl::SkinnedMessage(TMessage& message) {
+  switch (message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      if (TabStop()) {
-        const bool changed = sd->BGChanged;
-        CommonWndProc(m, sd);
-        TPageControl::WndProc(m);
-        sd->BGChanged = changed;
-        return;
-      }
-      break;
+      if (!TabStop()) return false;
+      FocusChanged(message);
+      return true;
     case WM_MOUSEMOVE:
-      if (HotTrack()) MouseMoved({m.XPos(), m.YPos()});
-      break;
+      if (HotTrack()) MouseMoved({message.XPos(), message.YPos()});
+      return false;
     case WM_MOUSELEAVE:
     case CM_MOUSELEAVE:
       if (HotTrack()) MouseLeft();
-      break;
-    case WM_PAINT: return PaintBody(reinterpret_cast<HDC>(m.WParam), m.LParam);
-    case CN_NOTIFY:
-      if (auto* header = reinterpret_cast<NMHDR*>(m.LParam)) {
-        TsSkinManager* manager = sd->GetSkinManager();
-        const bool fade = manager && manager->AnimEffects()->PageChange()->Active();
-        if (header->code == TCN_SELCHANGING) {
-          // The change is asked for first: a refused one must not leave the control frozen
-          // under the fade's picture of it.
-          TPageControl::WndProc(m);
-          if (m.Result != FALSE) return;
-          if (fade) PrepareForAnimation(this);
-          PlaceUpDown();
-          return;
-        }
-        if (header->code == TCN_SELCHANGE) {
-          TPageControl::WndProc(m);
-          PlaceUpDown();
-          if (fade) {
-            PlayChangeFade(this, manager->AnimEffects()->PageChange()->Time());
-            if (ActivePage() && ActivePage()->HandleAllocated())
-              RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-          }
-          return;
-        }
-      }
-      break;
+      return false;
+    case WM_PAINT: PaintBody(reinterpret_cast<HDC>(message.WParam), message.LParam); return true;
+    case CN_NOTIFY: return CNNotify(message);
+    default: return false;
   }
-  CommonWndProc(m, sd);
-  switch (m.Msg) {
-    case WM_ERASEBKGND: m.Result = 1; return;
+}
+
+// After the common answers, before the standard handling; true when handled whole.
+bool TsPageControl::BeforeDefaultHandling(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  switch (message.Msg) {
+    case WM_ERASEBKGND: message.Result = 1; return true;
     case WM_STYLECHANGING:
     case WM_STYLECHANGED:
     case WM_HSCROLL:
       sd->BGChanged = true;
       Repaint();
-      break;
-    case WM_NCPAINT:
-      NcPaint();
-      break;
+      return false;
+    case WM_NCPAINT: NcPaint(); return false;
     case WM_PRINT:
       CheckUpDown();
       sd->Updating = false;
-      break;
-    case TCM_SETITEMSIZE: item_size_changed_ = true; break;
+      return false;
+    case TCM_SETITEMSIZE: item_size_changed_ = true; return false;
+    default: return false;
   }
-  TPageControl::WndProc(m);
-  if ((m.Msg == WM_SIZE && !IsLoading()) || m.Msg == CM_CONTROLLISTCHANGE) CheckUpDown();
+}
+
+void TsPageControl::AfterDefaultHandling(TMessage& message) {
+  if ((message.Msg == WM_SIZE && !IsLoading()) || message.Msg == CM_CONTROLLISTCHANGE) CheckUpDown();
   // The strip shows its own arrows again whenever its tabs change.
-  if (m.Msg == TCM_INSERTITEMA || m.Msg == TCM_DELETEITEM || m.Msg == TCM_DELETEALLITEMS || m.Msg == TCM_SETITEMA)
-    HideNativeUpDown();
+  switch (message.Msg) {
+    case TCM_INSERTITEMA:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS:
+    case TCM_SETITEMA: HideNativeUpDown(); break;
+  }
+}
+
+void TsPageControl::WndProc(TMessage& message) {
+  if (message.Msg == CM_HINTSHOW && message.LParam && ShowTabHint(*reinterpret_cast<THintInfo*>(message.LParam))) {
+    message.Result = 0;
+    return;
+  }
+  if (message.Msg == SM_ALPHACMD && AnswerAnySkinCmd(message)) return;
+  if (!ControlIsReady(this) || !Skinned()) {
+    TPageControl::WndProc(message);
+    if (message.Msg == WM_SIZE || message.Msg == CM_CONTROLLISTCHANGE) CheckUpDown();
+    return;
+  }
+  if (SkinnedMessage(message)) return;
+  CommonWndProc(message, skin_data_.get());
+  if (BeforeDefaultHandling(message)) return;
+  TPageControl::WndProc(message);
+  AfterDefaultHandling(message);
 }
 
 // ---- TsTabSheet ---------------------------------------------------------------------------------
@@ -815,56 +836,56 @@ void TsTabSheet::PaintFromPages(HDC given) {
   }
 }
 
-void TsTabSheet::WndProc(TMessage& m) {
+void TsTabSheet::WndProc(TMessage& message) {
   TsPageControl* pages = dynamic_cast<TsPageControl*>(PageControl());
-  if (!pages) return TTabSheet::WndProc(m);
+  if (!pages) return TTabSheet::WndProc(message);
   TsCommonData* sd = pages->SkinData();
   const bool skinned = pages->Skinned();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED: BroadcastSkinCmd(this, m); return;
+  if (message.Msg == SM_ALPHACMD) {
+    switch (SkinCmdCode(message)) {
+      case SKC_SKINLOADED: BroadcastSkinCmd(this, message); return;
       case SKC_SKINREMOVED:
       case SKC_SKINUPDATED:
-        if (FromOwnManager(m, sd) && (SkinCmdCode(m) == SKC_SKINREMOVED || Visible())) Repaint();
-        BroadcastSkinCmd(this, m);
+        if (IsOwnManager(message, sd) && (SkinCmdCode(message) == SKC_SKINREMOVED || Visible())) Repaint();
+        BroadcastSkinCmd(this, message);
         return;
       case SKC_QUERYCACHE:
         if (!skinned) break;
-        pages->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
-        ParentCacheReply.X = Left();
-        ParentCacheReply.Y = Top();
+        // The page stands at its place in the page control's picture.
+        pages->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE), message.LParam);
+        if (auto* reply = ReplyRecord<TsCacheSource>(message)) {
+          reply->X = Left();
+          reply->Y = Top();
+        }
         return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+      case SKC_QUERYSKINNED: return AnswerSkinned(message);
       case SKC_QUERYREPAINT:
         if (!skinned) break;
-        m.LParam = QuerySkinCmd(pages, SKC_QUERYREPAINT) ? 1 : 0;
-        m.Result = m.LParam;
+        message.LParam = QuerySkinCmd(pages, SKC_QUERYREPAINT) ? 1 : 0;
+        message.Result = message.LParam;
         return;
       case SKC_QUERYTEXTURED:
         if (!skinned) break;
         if (const TsGeneralData* section = sd->Section(); section && section->GradientPercent + section->ImagePercent >= 1)
-          m.LParam = 1;
+          message.LParam = 1;
         else
-          m.LParam = sd->RepaintIfMoved() ? 1 : 0;
-        m.Result = m.LParam;
+          message.LParam = sd->RepaintIfMoved() ? 1 : 0;
+        message.Result = message.LParam;
         return;
       case SKC_QUERYCOLOR:
         if (!skinned) break;
-        pages->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCOLOR));
+        pages->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCOLOR), message.LParam);
         return;
     }
   }
   if (skinned && !IsDestroying()) {
-    if (m.Msg == WM_PAINT && Showing()) return PaintFromPages(reinterpret_cast<HDC>(m.WParam));
-    if (m.Msg == WM_ERASEBKGND) {
-      m.Result = 1;
+    if (message.Msg == WM_PAINT && Showing()) return PaintFromPages(reinterpret_cast<HDC>(message.WParam));
+    if (message.Msg == WM_ERASEBKGND) {
+      message.Result = 1;
       return;
     }
   }
-  TTabSheet::WndProc(m);
+  TTabSheet::WndProc(message);
 }
 
 }  // namespace kw

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gui/PageControl.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 
@@ -20,7 +21,7 @@ class TsUpDown;
 class TsTabSheet;
 struct THintInfo;
 
-class TsPageControl : public TPageControl {
+class TsPageControl : public TPageControl, private TsSkinChangeSteps {
  public:
   explicit TsPageControl(TComponent* owner);
   ~TsPageControl() override;
@@ -59,6 +60,21 @@ class TsPageControl : public TPageControl {
 
  private:
   friend class TsTabSheet;
+
+  // The pages hear every skin change too.
+  TWinControl* SkinChildren() override { return this; }
+  void AfterSkinChange(int code) override;
+  void RedrawWhole();
+  void ParentUpdated();
+  // The maps and their handlers; the booleans say the message was handled whole.
+  bool AnswerAnySkinCmd(TMessage& message);
+  bool SkinnedMessage(TMessage& message);
+  bool BeforeDefaultHandling(TMessage& message);
+  void AfterDefaultHandling(TMessage& message);
+  void FocusChanged(TMessage& message);
+  bool CNNotify(TMessage& message);
+  void SelectionChanging(TMessage& message, bool fade);
+  void SelectionChanged(TMessage& message, bool fade);
   bool Skinned() { return skin_data_->Skinned(); }
   int VisibleTabCount();
   // The cache holds the control's picture at its present size.

@@ -1,6 +1,6 @@
 #include "skin/controls/sPanel.h"
 
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMessages.h"
@@ -91,104 +91,89 @@ void TsPanel::PrintThroughOnPaint(HDC dc) {
   BitBlt(dc, 0, 0, Width(), Height(), surface->Handle(), 0, 0, SRCCOPY);
 }
 
-// The skin commands of a skinned panel; true when done.
-bool TsPanel::HandleSkinCommand(TMessage& m) {
+void TsPanel::AfterSkinChange(int code) {
+  if (code == SKC_SKINREMOVED) Invalidate();
+}
+
+void TsPanel::AfterChildrenKnow(int code) {
+  if (code == SKC_SKINUPDATED) Repaint();
+}
+
+// The skin commands of a skinned panel; every one is handled whole.
+bool TsPanel::HandleSkinCommand(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  switch (SkinCmdCode(m)) {
+  switch (SkinCmdCode(message)) {
     case SKC_PARENTUPDATED:
-      if (IsNTFamily || sd->Updating) {
+      if (IsNTFamily() || sd->Updating) {
         sd->Updating = false;
         RedrawWindow(Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
       }
       return true;
-    case SKC_SETEXTFLAG:
-      CommonWndProc(m, sd);
-      if (sd->ExtFlag) PrepareCache();
+    default:
+      if (!AnswerContainerCmd(message, sd, this)) HandleSkinCmd(message, sd);
       return true;
-    case SKC_QUERYREPAINT:
-      m.LParam = sd->BGChanged || sd->Updating ? 1 : 0;
-      // A child asking through the window reads the result as the answer.
-      m.Result = m.LParam;
-      return true;
-    case SKC_QUERYHALFVISIBLE:
-      HandleSkinCmd(m, sd);
-      m.Result = m.LParam;
-      return true;
-    default: HandleSkinCmd(m, sd); return true;
   }
 }
 
-void TsPanel::WndProc(TMessage& m) {
+void TsPanel::PrintSkinned(HDC dc) {
   TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    const bool own = FromOwnManager(m, sd);
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        // The children first: they learn of the new skin before the panel repaints.
-        BroadcastSkinCmd(this, m);
-        if (own) CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-        if (own) {
-          CommonWndProc(m, sd);
-          Invalidate();
-        }
-        BroadcastSkinCmd(this, m);
-        return;
-      case SKC_SKINUPDATED:
-        if (own) CommonWndProc(m, sd);
-        BroadcastSkinCmd(this, m);
-        if (own) Repaint();
-        return;
-      case SKC_QUERYSKINNED: return AnswerSkinned(m);
-    }
+  sd->Updating = false;
+  if (sd->BGChanged) PrepareCache();
+  PaintSkinBorders(sd, 0);
+  PaintToDC(dc, true);
+}
+
+void TsPanel::WMPaint(HDC given) {
+  PAINTSTRUCT ps{};
+  HDC dc = given ? given : BeginPaint(Handle(), &ps);
+  // Its own paint DC clips the child windows away: the largest one's part is not copied.
+  RECT child{};
+  PaintToDC(dc, true, !given && LargestShownChild(this, child) ? &child : nullptr);
+  if (!given) EndPaint(Handle(), &ps);
+}
+
+void TsPanel::CMVisibleChanged(TMessage& message) {
+  skin_data_->BGChanged = true;
+  skin_data_->Updating = false;
+  Repaint();
+  TPanel::WndProc(message);
+}
+
+void TsPanel::PlainMessage(TMessage& message) {
+  if (message.Msg == WM_ERASEBKGND && OnPaint) {
+    message.Result = 1;
+    return;
   }
-  if (!ControlIsReady(this) || !sd->Skinned(false)) {
-    if (m.Msg == WM_ERASEBKGND && OnPaint) {
-      m.Result = 1;
-      return;
-    }
-    if (m.Msg == WM_PRINT && OnPaint) return PrintThroughOnPaint(reinterpret_cast<HDC>(m.WParam));
-    return TPanel::WndProc(m);
-  }
-  switch (m.Msg) {
-    case SM_ALPHACMD:
-      if (HandleSkinCommand(m)) return;
-      break;
-    case WM_PRINT:
-      sd->Updating = false;
-      if (sd->BGChanged) PrepareCache();
-      PaintSkinBorders(sd, 0);
-      PaintToDC(reinterpret_cast<HDC>(m.WParam), true);
-      return;
+  if (message.Msg == WM_PRINT && OnPaint) return PrintThroughOnPaint(reinterpret_cast<HDC>(message.WParam));
+  TPanel::WndProc(message);
+}
+
+bool TsPanel::SkinnedMessage(TMessage& message) {
+  switch (message.Msg) {
+    case SM_ALPHACMD: return HandleSkinCommand(message);
+    case WM_PRINT: PrintSkinned(reinterpret_cast<HDC>(message.WParam)); return true;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: return TPanel::WndProc(m);
+    case WM_KILLFOCUS: TPanel::WndProc(message); return true;
     case WM_PAINT:
-      if (!Visible()) break;
-      {
-        PAINTSTRUCT ps{};
-        HDC given = reinterpret_cast<HDC>(m.WParam);
-        HDC dc = given ? given : BeginPaint(Handle(), &ps);
-        // Its own paint DC clips the child windows away: the largest one's part is not copied.
-        RECT child{};
-        PaintToDC(dc, true, !given && LargestShownChild(this, child) ? &child : nullptr);
-        if (!given) EndPaint(Handle(), &ps);
-      }
-      return;
-    case WM_ERASEBKGND: m.Result = 1; return;
-    case CM_VISIBLECHANGED:
-      sd->BGChanged = true;
-      sd->Updating = false;
-      Repaint();
-      TPanel::WndProc(m);
-      return;
+      if (!Visible()) return false;
+      WMPaint(reinterpret_cast<HDC>(message.WParam));
+      return true;
+    case WM_ERASEBKGND: message.Result = 1; return true;
+    case CM_VISIBLECHANGED: CMVisibleChanged(message); return true;
     case CM_TEXTCHANGED:
-      if (Parent()) sd->Invalidate();
-      return;
+      if (Parent()) skin_data_->Invalidate();
+      return true;
+    default: return false;
   }
-  CommonWndProc(m, sd);
-  TPanel::WndProc(m);
+}
+
+void TsPanel::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD && HandleControlSkinCmd(message, skin_data_.get(), *this)) return;
+  if (!ControlIsReady(this) || !skin_data_->Skinned(false)) return PlainMessage(message);
+  if (SkinnedMessage(message)) return;
+  CommonWndProc(message, skin_data_.get());
+  TPanel::WndProc(message);
 }
 
 }  // namespace kw

@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "gui/Panel.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 
 namespace kw {
 
-class TsPanel : public TPanel {
+class TsPanel : public TPanel, private TsSkinChangeSteps {
  public:
   explicit TsPanel(TComponent* owner);
   void AfterConstruction() override;
@@ -37,7 +38,17 @@ class TsPanel : public TPanel {
   void DrawCaption();
   // Plain, with OnPaint: what OnPaint draws on the panel's canvas, copied into the DC.
   void PrintThroughOnPaint(HDC dc);
-  bool HandleSkinCommand(TMessage& m);
+  // The children hear every skin change too.
+  TWinControl* SkinChildren() override { return this; }
+  void AfterSkinChange(int code) override;
+  void AfterChildrenKnow(int code) override;
+  // The maps; the booleans say the message was handled whole.
+  bool HandleSkinCommand(TMessage& message);
+  bool SkinnedMessage(TMessage& message);
+  void PlainMessage(TMessage& message);
+  void PrintSkinned(HDC dc);
+  void WMPaint(HDC given);
+  void CMVisibleChanged(TMessage& message);
 
   std::unique_ptr<TsCommonData> skin_data_;
 };

@@ -70,68 +70,59 @@ void TsSplitter::Paint() {
   Fire(OnPaint, this);
 }
 
-void TsSplitter::WndProc(TMessage& m) {
+void TsSplitter::AfterSkinChange(int code) {
+  if (code != SKC_SKINLOADED) Repaint();
+}
+
+bool TsSplitter::SkinnedMessage(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-      case SKC_SKINUPDATED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        Repaint();
-        return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
-    }
+  switch (message.Msg) {
+    case SM_ALPHACMD: return SkinCmdCode(message) == SKC_PARENTUPDATED && EndUpdatingAndRepaint(sd, this);
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_MOUSEWHEEL:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED: sd->BGChanged = true; return false;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: return true;
+    case WM_CAPTURECHANGED: hints_.Restore(); return false;
+    default: return false;
   }
-  if (!ControlIsReady(this) || !sd->Skinned()) {
-    if (m.Msg == WM_CAPTURECHANGED) hints_.Restore();
-    return TSplitter::WndProc(m);
-  }
-  if (m.Msg == SM_ALPHACMD) {
-    if (SkinCmdCode(m) == SKC_PARENTUPDATED && sd->Updating) {
-      sd->Updating = false;
-      Repaint();
-      return;
-    }
-  } else {
-    switch (m.Msg) {
-      case WM_MOVE:
-      case WM_SIZE:
-      case WM_MOUSEWHEEL:
-      case CM_VISIBLECHANGED:
-      case CM_ENABLEDCHANGED: sd->BGChanged = true; break;
-      case WM_ERASEBKGND:
-      case WM_NCPAINT: return;
-      case WM_CAPTURECHANGED: hints_.Restore(); break;
-    }
-  }
-  CommonWndProc(m, sd);
-  TSplitter::WndProc(m);
-  switch (m.Msg) {
+}
+
+// The focus and the mouse change the bar's look at once.
+void TsSplitter::AfterDefaultHandling(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  switch (message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case CM_ENTER:
     case CM_EXIT:
-      sd->Focused = m.Msg == WM_SETFOCUS || m.Msg == CM_ENTER;
+      sd->Focused = message.Msg == WM_SETFOCUS || message.Msg == CM_ENTER;
       sd->MouseAbove = false;
-      sd->BGChanged = true;
-      Repaint();
       break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-      if (sd->Focused) break;
-      sd->MouseAbove = m.Msg == CM_MOUSEENTER;
-      sd->BGChanged = true;
-      Repaint();
+      if (sd->Focused) return;
+      sd->MouseAbove = message.Msg == CM_MOUSEENTER;
       break;
+    default: return;
   }
+  sd->BGChanged = true;
+  Repaint();
+}
+
+void TsSplitter::WndProc(TMessage& message) {
+  TsCommonData* sd = skin_data_.get();
+  if (message.Msg == SM_ALPHACMD && HandleControlSkinCmd(message, sd, *this)) return;
+  if (!ControlIsReady(this) || !sd->Skinned()) {
+    if (message.Msg == WM_CAPTURECHANGED) hints_.Restore();
+    return TSplitter::WndProc(message);
+  }
+  if (SkinnedMessage(message)) return;
+  CommonWndProc(message, sd);
+  TSplitter::WndProc(message);
+  AfterDefaultHandling(message);
 }
 
 }  // namespace kw

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "gui/Splitter.h"
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {
 
-class TsSplitter : public TSplitter {
+class TsSplitter : public TSplitter, private TsSkinChangeSteps {
  public:
   explicit TsSplitter(TComponent* owner);
   ~TsSplitter() override;
@@ -31,6 +31,11 @@ class TsSplitter : public TSplitter {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
+  void AfterSkinChange(int code) override;
+  // The skinned map: true when the message was handled whole.
+  bool SkinnedMessage(TMessage& message);
+  void AfterDefaultHandling(TMessage& message);
+
   std::unique_ptr<TsCommonData> skin_data_;
   bool moving_ = false;
   THintSuspension hints_;

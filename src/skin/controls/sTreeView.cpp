@@ -1,6 +1,6 @@
 #include "skin/controls/sTreeView.h"
 
-#include "skin/controls/sButton.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/acSBUtils.h"
@@ -35,52 +35,51 @@ void TsTreeView::Loaded() {
   UpdateTreeScrollWnd(skin_data_.get(), scroll_wnd_);
 }
 
-void TsTreeView::WndProc(TMessage& m) {
+void TsTreeView::BeforeSkinChange(int code) {
+  if (code == SKC_SKINREMOVED) scroll_wnd_.reset();
+}
+
+void TsTreeView::AfterSkinChange(int code) {
+  if (code == SKC_SKINREMOVED) {
+    skin_data_->RestoreWindowColors();
+  } else if (code == SKC_SKINUPDATED) {
+    TakeSkinColors();
+    UpdateTreeScrollWnd(skin_data_.get(), scroll_wnd_);
+  }
+}
+
+// The border is the scroll window's: it repaints the frame.
+bool TsTreeView::ParentUpdated() {
+  if (!skin_data_->Updating) return false;
+  skin_data_->Updating = false;
+  if (HandleAllocated()) Perform(WM_NCPAINT, 0, 0);
+  return true;
+}
+
+void TsTreeView::ReadyMessage(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINLOADED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        return;
-      case SKC_SKINREMOVED:
-        if (!FromOwnManager(m, sd)) break;
-        scroll_wnd_.reset();
-        CommonWndProc(m, sd);
-        sd->RestoreWindowColors();
-        return;
-      case SKC_SKINUPDATED:
-        if (!FromOwnManager(m, sd)) break;
-        CommonWndProc(m, sd);
-        TakeSkinColors();
-        UpdateTreeScrollWnd(sd, scroll_wnd_);
-        return;
-      case SKC_PARENTUPDATED:
-        if (!sd->Updating) break;
-        sd->Updating = false;
-        if (HandleAllocated()) Perform(WM_NCPAINT, 0, 0);
-        return;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
+  if (sd->Skinned()) {
+    switch (message.Msg) {
+      case WM_MOVE:
+      case CM_VISIBLECHANGED:
+      case CM_ENABLEDCHANGED: sd->BGChanged = true; break;
     }
   }
-  if (!ControlIsReady(this)) {
-    TTreeView::WndProc(m);
-  } else {
-    if (sd->Skinned()) {
-      switch (m.Msg) {
-        case WM_MOVE:
-        case CM_VISIBLECHANGED:
-        case CM_ENABLEDCHANGED: sd->BGChanged = true; break;
-      }
-    }
-    CommonWndProc(m, sd);
-    TTreeView::WndProc(m);
-    if (m.Msg == CM_SHOWINGCHANGED) UpdateTreeScrollWnd(sd, scroll_wnd_);
+  CommonWndProc(message, sd);
+  TTreeView::WndProc(message);
+  if (message.Msg == CM_SHOWINGCHANGED) UpdateTreeScrollWnd(sd, scroll_wnd_);
+}
+
+void TsTreeView::WndProc(TMessage& message) {
+  if (message.Msg == SM_ALPHACMD) {
+    if (HandleControlSkinCmd(message, skin_data_.get(), *this)) return;
+    if (SkinCmdCode(message) == SKC_PARENTUPDATED && ParentUpdated()) return;
   }
-  FollowWithBoundLabel(bound_label_.get(), this, m);
+  if (!ControlIsReady(this))
+    TTreeView::WndProc(message);
+  else
+    ReadyMessage(message);
+  FollowWithBoundLabel(bound_label_.get(), this, message);
 }
 
 }  // namespace kw

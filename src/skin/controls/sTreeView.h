@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gui/TreeView.h"
+#include "skin/controls/sControlShared.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 
@@ -13,7 +14,7 @@ namespace kw {
 
 class TacScrollWnd;
 
-class TsTreeView : public TTreeView {
+class TsTreeView : public TTreeView, private TsSkinChangeSteps {
  public:
   explicit TsTreeView(TComponent* owner);
   ~TsTreeView() override;
@@ -29,6 +30,11 @@ class TsTreeView : public TTreeView {
   void WndProc(TMessage& message) override;
 
  private:
+  void BeforeSkinChange(int code) override;
+  void AfterSkinChange(int code) override;
+  bool ParentUpdated();
+  // A ready control's map, skinned or not.
+  void ReadyMessage(TMessage& message);
   // The section's colours, unless the control keeps its own.
   void TakeSkinColors();
 

@@ -8,6 +8,7 @@
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
@@ -35,11 +36,7 @@ TButtonIndexes ScrollButtonIndexes(const TsCachedIndexes& c, int button) {
 
 // The parent's picture; not ready when it has none.
 TsCacheSource QueryParentCache(TControl* control) {
-  ParentCacheReply = TsCacheSource{};
-  if (TWinControl* parent = control->Parent()) parent->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
-  const TsCacheSource reply = ParentCacheReply;
-  ParentCacheReply = TsCacheSource{};
-  return reply;
+  return QueryCache(control->Parent());
 }
 
 }  // namespace
@@ -177,82 +174,99 @@ void TsUpDown::PressButton() {
     SetButtonState(4);
 }
 
-void TsUpDown::WndProc(TMessage& m) {
-  if (m.Msg == SM_ALPHACMD) {
-    switch (SkinCmdCode(m)) {
-      case SKC_SKINREMOVED:
-      case SKC_SKINUPDATED:
-        if (reinterpret_cast<TsSkinManager*>(m.LParam) == DefaultManager) Repaint();
-        break;
-      case SKC_QUERYSKINNED:
-        m.LParam = 1;
-        m.Result = 1;
-        return;
-    }
-    return TCustomUpDown::WndProc(m);
+void TsUpDown::SkinCmd(TMessage& message) {
+  switch (SkinCmdCode(message)) {
+    case SKC_SKINREMOVED:
+    case SKC_SKINUPDATED:
+      if (reinterpret_cast<TsSkinManager*>(message.LParam) == DefaultManager) Repaint();
+      break;
+    case SKC_QUERYSKINNED: return AnswerSkinned(message);
   }
-  if (m.Msg == WM_PRINT) {
-    m.Msg = WM_PAINT;
-    WndProc(m);
-    m.Msg = WM_PRINT;
-    return;
+  TCustomUpDown::WndProc(message);
+}
+
+// The print is the paint into the DC given.
+void TsUpDown::WMPrint(TMessage& message) {
+  message.Msg = WM_PAINT;
+  WndProc(message);
+  message.Msg = WM_PRINT;
+}
+
+// True when the skin painted the buttons.
+bool TsUpDown::WMPaint(TMessage& message) {
+  if (!Manager()) return false;
+  const auto& c = Manager()->CachedIndexes;
+  const bool sections = Vertical() ? c.ScrollBtnTop >= 0 && c.ScrollBtnBottom >= 0
+                                   : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
+  if (!sections) return false;
+  PAINTSTRUCT ps{};
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
+  const bool own = !dc;
+  if (own) dc = BeginPaint(Handle(), &ps);
+  PaintSkinned(dc);
+  if (own) EndPaint(Handle(), &ps);
+  message.Result = 0;
+  return true;
+}
+
+void TsUpDown::WMLButtonUp(TMessage& message) {
+  TCustomUpDown::WndProc(message);
+  if (pressed_) {
+    pressed_ = false;
+    if (button_state_ == 3)
+      SetButtonState(show_inaccessibility_ && Position() == FirstLimit() ? 0 : 1);
+    else
+      SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
+    Repaint();
   }
+  message.Result = 1;
+}
+
+// The mouse; true when handled whole.
+bool TsUpDown::MouseMessage(TMessage& message) {
+  switch (message.Msg) {
+    case WM_NCHITTEST:
+      TCustomUpDown::WndProc(message);
+      HitTest({static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))});
+      return true;
+    case WM_LBUTTONDOWN:
+      TCustomUpDown::WndProc(message);
+      pressed_ = true;
+      PressButton();
+      message.Result = 1;
+      return true;
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK:
+      TCustomUpDown::WndProc(message);
+      PressButton();
+      return true;
+    case WM_LBUTTONUP: WMLButtonUp(message); return true;
+    case CM_MOUSELEAVE:
+      TCustomUpDown::WndProc(message);
+      pressed_ = false;
+      SetButtonState(0);
+      return true;
+    default: return false;
+  }
+}
+
+void TsUpDown::WndProc(TMessage& message) {
   const bool skinned = DefaultManager && DefaultManager->SkinData()->Active;
-  switch (m.Msg) {
-    case WM_PAINT: {
-      if (!skinned || !Manager()) break;
-      const auto& c = Manager()->CachedIndexes;
-      const bool sections = Vertical() ? c.ScrollBtnTop >= 0 && c.ScrollBtnBottom >= 0
-                                       : c.ScrollBtnLeft >= 0 && c.ScrollBtnRight >= 0;
-      if (!sections) break;
-      PAINTSTRUCT ps{};
-      HDC dc = reinterpret_cast<HDC>(m.WParam);
-      const bool own = !dc;
-      if (own) dc = BeginPaint(Handle(), &ps);
-      PaintSkinned(dc);
-      if (own) EndPaint(Handle(), &ps);
-      m.Result = 0;
-      return;
-    }
+  switch (message.Msg) {
+    case SM_ALPHACMD: return SkinCmd(message);
+    case WM_PRINT: return WMPrint(message);
+    case WM_PAINT:
+      if (skinned && WMPaint(message)) return;
+      break;
     case WM_ERASEBKGND:
     case WM_NCPAINT:
       if (!skinned) break;
-      m.Result = 1;
+      message.Result = 1;
       return;
-    case WM_NCHITTEST:
-      TCustomUpDown::WndProc(m);
-      HitTest({static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))});
-      return;
-    case WM_LBUTTONDOWN:
-      TCustomUpDown::WndProc(m);
-      pressed_ = true;
-      PressButton();
-      m.Result = 1;
-      return;
-    case WM_LBUTTONDBLCLK:
-    case WM_NCLBUTTONDBLCLK:
-      TCustomUpDown::WndProc(m);
-      PressButton();
-      return;
-    case WM_LBUTTONUP:
-      TCustomUpDown::WndProc(m);
-      if (pressed_) {
-        pressed_ = false;
-        if (button_state_ == 3)
-          SetButtonState(show_inaccessibility_ && Position() == FirstLimit() ? 0 : 1);
-        else
-          SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
-        Repaint();
-      }
-      m.Result = 1;
-      return;
-    case CM_MOUSELEAVE:
-      TCustomUpDown::WndProc(m);
-      pressed_ = false;
-      SetButtonState(0);
-      return;
+    default:
+      if (MouseMessage(message)) return;
   }
-  TCustomUpDown::WndProc(m);
+  TCustomUpDown::WndProc(message);
 }
 
 }  // namespace kw

@@ -51,6 +51,12 @@ class TsUpDown : public TCustomUpDown {
   bool AtLimit(int button);
   void HitTest(POINT screen);
   void PressButton();
+  // The map's handlers; the booleans say the message was handled whole.
+  void SkinCmd(TMessage& message);
+  void WMPrint(TMessage& message);
+  bool WMPaint(TMessage& message);
+  void WMLButtonUp(TMessage& message);
+  bool MouseMessage(TMessage& message);
 
   bool show_inaccessibility_ = true;
   TsDisabledKind disabled_kind_{dkBlended};

@@ -4,13 +4,8 @@
 
 namespace kw {
 
-TColor TransparentColor = clNoColor;
 const TsCacheSource EmptyCacheSource{};
-int HScrollArrowWidth = 16;
 
-void InitSkinConst() {
-  TransparentColor = clNoColor;
-  HScrollArrowWidth = sys::HScrollArrowWidth();
-}
+int HScrollArrowWidth() { return sys::HScrollArrowWidth(); }
 
 }  // namespace kw

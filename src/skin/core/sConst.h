@@ -80,13 +80,10 @@ struct TsCacheSource {
 inline constexpr TColor clNoColor = 0xFF00FF;
 
 // The key colour the region builder cuts out.
-extern TColor TransparentColor;
+inline constexpr TColor TransparentColor = clNoColor;
 // What painters get when there is no parent picture.
 extern const TsCacheSource EmptyCacheSource;
-// The width of a horizontal scroll bar's arrow, read once at start-up.
-extern int HScrollArrowWidth;
-
-// Start-up of the unit: reads the system's scroll-arrow width (natively a fixed 16).
-void InitSkinConst();
+// The width of a horizontal scroll bar's arrow: the system's on Windows, natively a fixed 16.
+int HScrollArrowWidth();
 
 }  // namespace kw

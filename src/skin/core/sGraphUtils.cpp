@@ -7,9 +7,6 @@
 
 namespace kw {
 
-TacFast24 Fast24;
-TacFastSum24 FastSum24;
-
 namespace {
 
 bool Is24(const TacPixelRows& rows) { return !rows.Empty() && rows.PixelBytes == 3; }

@@ -10,8 +10,7 @@
 // says so) or smaller than 2 x 2 where a routine attaches an access object is left alone.
 //
 // Every routine clips what it reads and writes to both bitmaps: no rectangle, origin or size
-// makes it touch a byte outside them. GUI thread only: the shared instances Fast24 and
-// FastSum24 are not locked.
+// makes it touch a byte outside them. GUI thread only.
 #pragma once
 
 #include <cstddef>
@@ -86,9 +85,8 @@ class TacFastSum24 {
   std::int32_t src_width_ = 0, src_height_ = 0, dst_width_ = 0, dst_height_ = 0;
 };
 
-// Shared instances; attach them again before every use.
-extern TacFast24 Fast24;
-extern TacFastSum24 FastSum24;
+// A key colour no pixel has (its top byte is 255): the copies that skip a key copy every pixel.
+inline constexpr TColor NoKeyColor = static_cast<TColor>(0xFF000000u);
 
 // The colour with its top byte cleared.
 inline TColor ColorToPixel24(TColor color) { return color & 0xFFFFFF; }

@@ -45,83 +45,113 @@ bool Contains(std::string_view text, std::string_view part) {
   return UpperCase(text).find(part) != std::string::npos;
 }
 
+// "!file!count!masktype!imgtype[!WL!WT!WR!WB]"; false without a ".BMP" file name.
+bool ReadOwnFile(TsImageValue& image, std::string_view value) {
+  const auto words = Words(value, "!");
+  if (words.empty() || !Contains(words[0], ".BMP")) return false;
+  image.Form = TsImageForm::OwnFile;
+  image.FileName = words[0];
+  image.ImageCount = Word(words, 1, 1);
+  image.MaskType = Word(words, 2, 0);
+  image.ImgType = std::clamp(Word(words, 3, ImgBorder), ImgBorder, ImgGlyph);
+  image.StretchMode = image.ImgType == ImgTexture ? 0 : 1;
+  if (words.size() >= 5) {
+    image.WL = Word(words, 4, 0);
+    image.WT = Word(words, 5, 0);
+    image.WR = Word(words, 6, 0);
+    image.WB = Word(words, 7, 0);
+  }
+  return true;
+}
+
+void ReadGlyph(TsImageValue& image, std::string_view value) {
+  image.Form = TsImageForm::Glyph;
+  ReadRect(image, value);
+  image.ImageCount = Column(value, 22, 22);
+  image.MaskType = Column(value, 24, 24);
+  image.ImgType = ImgGlyph;
+}
+
+void ReadBorder(TsImageValue& image, std::string_view value) {
+  image.Form = TsImageForm::Border;
+  ReadRect(image, value);
+  image.WL = Column(value, 22, 25);
+  image.WT = Column(value, 27, 30);
+  image.WR = Column(value, 32, 35);
+  image.WB = Column(value, 37, 40);
+  image.ImageCount = Column(value, 42, 42);
+  image.MaskType = Column(value, 44, 44);
+  image.StretchMode = Column(value, 46, 46);
+  image.BorderWidth = Column(value, 48, 48);
+}
+
+void ReadTexture(TsImageValue& image, std::string_view value) {
+  image.Form = TsImageForm::Texture;
+  ReadRect(image, value);
+  image.StretchMode = Column(value, 22, 23);
+  image.MaskType = value.size() > 24 ? Column(value, 25, 25) : 0;
+  image.ImgType = ImgTexture;
+}
+
+// "...#(L,T,R,B) (C,M[,B[,S]])"; under a pattern key the image is a texture.
+void ReadWords(TsImageValue& image, std::string_view key, std::string_view value) {
+  const auto words = Words(value, " ()");
+  const auto rect = Words(words.size() > 1 ? std::string_view(words[1]) : std::string_view(), ", ");
+  const auto counts = Words(words.size() > 2 ? std::string_view(words[2]) : std::string_view(), ", ");
+  image.Form = TsImageForm::Words;
+  image.Left = Word(rect, 0);
+  image.Top = Word(rect, 1);
+  image.Right = Word(rect, 2);
+  image.Bottom = Word(rect, 3);
+  image.ImageCount = Word(counts, 0);
+  image.MaskType = Word(counts, 1);
+  image.BorderWidth = Word(counts, 2, 0);
+  if (IsPatternKey(key)) {
+    image.ImgType = ImgTexture;
+    image.StretchMode = 0;
+  } else {
+    image.StretchMode = Word(counts, 3, 1);
+  }
+}
+
+// A plain file name: 3 states with a mask; false without ".BMP".
+bool ReadPlainFile(TsImageValue& image, std::string_view value) {
+  const std::string name = UpperCase(value);
+  if (name.find(".BMP") == std::string::npos) return false;
+  image.Form = TsImageForm::PlainFile;
+  image.FileName = name;
+  image.ImageCount = 3;
+  image.MaskType = 1;
+  return true;
+}
+
+// Reads the form the first character (or a "#" anywhere) names; false when it is none.
+bool ReadForm(TsImageValue& image, std::string_view key, std::string_view value) {
+  switch (value.front()) {
+    case '!':
+      return ReadOwnFile(image, value);
+    case '@':
+      ReadGlyph(image, value);
+      return true;
+    case '^':
+      ReadBorder(image, value);
+      return true;
+    case '~':
+      ReadTexture(image, value);
+      return true;
+    default:
+      if (value.find('#') == std::string_view::npos) return ReadPlainFile(image, value);
+      ReadWords(image, key, value);
+      return true;
+  }
+}
+
 }  // namespace
 
 std::optional<TsImageValue> ParseImageValue(std::string_view key, std::string_view value) {
   if (value.empty() || value == "#") return std::nullopt;
   TsImageValue image;
-  switch (value.front()) {
-    case '!': {
-      const auto words = Words(value, "!");
-      if (words.empty() || !Contains(words[0], ".BMP")) return std::nullopt;
-      image.Form = TsImageForm::OwnFile;
-      image.FileName = words[0];
-      image.ImageCount = Word(words, 1, 1);
-      image.MaskType = Word(words, 2, 0);
-      image.ImgType = std::clamp(Word(words, 3, ImgBorder), ImgBorder, ImgGlyph);
-      image.StretchMode = image.ImgType == ImgTexture ? 0 : 1;
-      if (words.size() >= 5) {
-        image.WL = Word(words, 4, 0);
-        image.WT = Word(words, 5, 0);
-        image.WR = Word(words, 6, 0);
-        image.WB = Word(words, 7, 0);
-      }
-      break;
-    }
-    case '@':
-      image.Form = TsImageForm::Glyph;
-      ReadRect(image, value);
-      image.ImageCount = Column(value, 22, 22);
-      image.MaskType = Column(value, 24, 24);
-      image.ImgType = ImgGlyph;
-      break;
-    case '^':
-      image.Form = TsImageForm::Border;
-      ReadRect(image, value);
-      image.WL = Column(value, 22, 25);
-      image.WT = Column(value, 27, 30);
-      image.WR = Column(value, 32, 35);
-      image.WB = Column(value, 37, 40);
-      image.ImageCount = Column(value, 42, 42);
-      image.MaskType = Column(value, 44, 44);
-      image.StretchMode = Column(value, 46, 46);
-      image.BorderWidth = Column(value, 48, 48);
-      break;
-    case '~':
-      image.Form = TsImageForm::Texture;
-      ReadRect(image, value);
-      image.StretchMode = Column(value, 22, 23);
-      image.MaskType = value.size() > 24 ? Column(value, 25, 25) : 0;
-      image.ImgType = ImgTexture;
-      break;
-    default:
-      if (value.find('#') != std::string_view::npos) {
-        const auto words = Words(value, " ()");
-        const auto rect = Words(words.size() > 1 ? std::string_view(words[1]) : std::string_view(), ", ");
-        const auto counts = Words(words.size() > 2 ? std::string_view(words[2]) : std::string_view(), ", ");
-        image.Form = TsImageForm::Words;
-        image.Left = Word(rect, 0);
-        image.Top = Word(rect, 1);
-        image.Right = Word(rect, 2);
-        image.Bottom = Word(rect, 3);
-        image.ImageCount = Word(counts, 0);
-        image.MaskType = Word(counts, 1);
-        image.BorderWidth = Word(counts, 2, 0);
-        if (IsPatternKey(key)) {
-          image.ImgType = ImgTexture;
-          image.StretchMode = 0;
-        } else {
-          image.StretchMode = Word(counts, 3, 1);
-        }
-      } else {
-        const std::string name = UpperCase(value);
-        if (name.find(".BMP") == std::string::npos) return std::nullopt;
-        image.Form = TsImageForm::PlainFile;
-        image.FileName = name;
-        image.ImageCount = 3;
-        image.MaskType = 1;
-      }
-  }
+  if (!ReadForm(image, key, value)) return std::nullopt;
   image.ImageCount = std::max(image.ImageCount, 1);
   image.MaskType = std::max(image.MaskType, 0);
   image.BorderWidth = std::max(image.BorderWidth, 0);
@@ -303,7 +333,7 @@ TsGeneralData ReadSection(const TMemIniFile& ini, const std::string& section) {
   auto text = [&](const char* key, const std::string& fallback) { return ReadInheritedString(ini, chain, key, fallback); };
   for (const IntField& f : kIntFields) data.*f.field = integer(f.key, f.fallback);
   for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, f.fallback);
-  for (const BoolField& f : kBoolFields) data.*f.field = UpperCase(text(f.key, "FALSE")) == "TRUE";
+  for (const BoolField& f : kBoolFields) data.*f.field = UpperCase(text(f.key, FalseValue)) == TrueValue;
   data.Color = static_cast<TColor>(ColorToRGB(data.Color));
   data.Bevel = BevelOf(integer(Bevel, 0));
   data.HotBevel = BevelOf(integer(HotBevel, 0));
@@ -340,7 +370,7 @@ void AppendCommonSections(const TStrings& lines, TsGeneralDataArray& sections) {
     for (const IntField& f : kIntFields) data.*f.field = integer(f.key, data.*f.field);
     for (const ColorField& f : kColorFields) data.*f.field = integer(f.key, data.*f.field);
     for (const BoolField& f : kBoolFields)
-      data.*f.field = UpperCase(text(f.key, data.*f.field ? "TRUE" : "FALSE")) == "TRUE";
+      data.*f.field = UpperCase(text(f.key, data.*f.field ? TrueValue : FalseValue)) == TrueValue;
     data.Color = static_cast<TColor>(ColorToRGB(data.Color));
     data.Bevel = BevelOf(integer(Bevel, static_cast<std::int32_t>(data.Bevel)));
     data.HotBevel = BevelOf(integer(HotBevel, static_cast<std::int32_t>(data.HotBevel)));

@@ -113,6 +113,69 @@ inline constexpr char Check[] = "CHECK";
 inline constexpr char BoxChecked[] = "BOXCHECKED";
 inline constexpr char SliderChannel[] = "SLIDERCHANNEL";
 
+// Sections the cached indexes and the painters look up.
+inline constexpr char TabTop[] = "TABTOP";
+inline constexpr char TabBottom[] = "TABBOTTOM";
+inline constexpr char TabLeft[] = "TABLEFT";
+inline constexpr char TabRight[] = "TABRIGHT";
+inline constexpr char ScrollBtnTop[] = "SCROLLBTNTOP";
+inline constexpr char ScrollBtnBottom[] = "SCROLLBTNBOTTOM";
+inline constexpr char ScrollBtnLeft[] = "SCROLLBTNLEFT";
+inline constexpr char ScrollBtnRight[] = "SCROLLBTNRIGHT";
+inline constexpr char ScrollSliderV[] = "SCROLLSLIDERV";
+inline constexpr char ScrollSliderH[] = "SCROLLSLIDERH";
+inline constexpr char ScrollBar1H[] = "SCROLLBAR1H";
+inline constexpr char ScrollBar1V[] = "SCROLLBAR1V";
+inline constexpr char ScrollBar2H[] = "SCROLLBAR2H";
+inline constexpr char ScrollBar2V[] = "SCROLLBAR2V";
+inline constexpr char ComboBtn[] = "COMBOBTN";
+inline constexpr char ComboBox[] = "COMBOBOX";
+inline constexpr char WebButton[] = "WEBBUTTON";
+inline constexpr char IcoLine[] = "ICOLINE";
+
+// Sections a control takes by its kind when it names none of its own.
+inline constexpr char Edit[] = "EDIT";
+inline constexpr char Bar[] = "BAR";
+inline constexpr char BarTitle[] = "BARTITLE";
+inline constexpr char CheckBox[] = "CHECKBOX";
+inline constexpr char RadioButton[] = "RADIOBUTTON";
+inline constexpr char Panel[] = "PANEL";
+inline constexpr char PanelLow[] = "PANEL_LOW";
+inline constexpr char ToolBar[] = "TOOLBAR";
+inline constexpr char DragBar[] = "DRAGBAR";
+inline constexpr char TabSheet[] = "TABSHEET";
+inline constexpr char GroupBox[] = "GROUPBOX";
+inline constexpr char Splitter[] = "SPLITTER";
+inline constexpr char SpeedButton[] = "SPEEDBUTTON";
+inline constexpr char Button[] = "BUTTON";
+inline constexpr char ToolButton[] = "TOOLBUTTON";
+inline constexpr char PageControl[] = "PAGECONTROL";
+inline constexpr char TabControl[] = "TABCONTROL";
+inline constexpr char StatusBar[] = "STATUSBAR";
+inline constexpr char Gauge[] = "GAUGE";
+// The section of a control of no known kind.
+inline constexpr char Unknown[] = "UNKNOWN";
+
+// Glyph keys of GLOBALINFO: check boxes, radio buttons and small boxes in each state (BOXCHECKED
+// and RADIOCHECKED are named with the image keys above).
+inline constexpr char BoxUnChecked[] = "BOXUNCHECKED";
+inline constexpr char BoxGrayed[] = "BOXGRAYED";
+inline constexpr char RadioUnChecked[] = "RADIOUNCHECKED";
+inline constexpr char RadioGrayed[] = "RADIOGRAYED";
+inline constexpr char SmallChecked[] = "SMALLCHECKED";
+inline constexpr char SmallUnChecked[] = "SMALLUNCHECKED";
+inline constexpr char SmallGrayed[] = "SMALLGRAYED";
+
+// Corner image keys of a section, drawn over its corners.
+inline constexpr char ImgTopLeft[] = "IMGTOPLEFT";
+inline constexpr char ImgTopRight[] = "IMGTOPRIGHT";
+inline constexpr char ImgBottomLeft[] = "IMGBTMLEFT";
+inline constexpr char ImgBottomRight[] = "IMGBTMRIGHT";
+
+// Boolean values: a key is true only when its value upper-cased is "TRUE".
+inline constexpr char TrueValue[] = "TRUE";
+inline constexpr char FalseValue[] = "FALSE";
+
 // Absent markers of the inherited reads: a key written as -1 (or "?") counts as absent.
 inline constexpr int AbsentInteger = -1;
 inline constexpr char AbsentString[] = "?";

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {
 
 namespace {
 
-constexpr const char* kGlobalInfo = "GLOBALINFO";
-constexpr const char* kBordersMask = "BORDERSMASK";
-constexpr const char* kPattern = "PATTERN";
-constexpr const char* kHotPattern = "HOTPATTERN";
-constexpr const char* kGlyphMask = "GLYPHMASK";
+namespace sf = skinfile;
 
 // The first index of `items` whose ClassName and PropertyName match and that `accept`s; -1.
 template <class Item, class Accept>
@@ -113,7 +110,7 @@ TColor TsSkinTables::GetGlobalColor() const {
 
 TColor TsSkinTables::GetGlobalFontColor() const {
   const TsGeneralData* global = GlobalInfo();
-  return global ? static_cast<TColor>(ColorToRGB(global->FontColor)) : clFuchsia;
+  return global ? static_cast<TColor>(ColorToRGB(global->FontColor)) : clNoColor;
 }
 
 TColor TsSkinTables::GetGlobalHotColor() const {
@@ -121,91 +118,119 @@ TColor TsSkinTables::GetGlobalHotColor() const {
   return static_cast<TColor>(ColorToRGB(global ? global->HotColor : clWindow));
 }
 
+namespace {
+
+// The lookups of one cached group, narrowed to the cache's width.
+class TCacheLookup {
+ public:
+  explicit TCacheLookup(const TsSkinTables& tables) : tables_(tables) {}
+  std::int16_t Skin(const char* section) const { return static_cast<std::int16_t>(tables_.GetSkinIndex(section)); }
+  std::int16_t Mask(int skinIndex, const char* section, const char* property) const {
+    return static_cast<std::int16_t>(tables_.GetMaskIndex(skinIndex, section, property));
+  }
+
+ private:
+  const TsSkinTables& tables_;
+};
+
+void CacheTabs(const TCacheLookup& look, TsCachedIndexes& c) {
+  c.TabTop = look.Skin(sf::TabTop);
+  c.TabBottom = look.Skin(sf::TabBottom);
+  c.TabLeft = look.Skin(sf::TabLeft);
+  c.TabRight = look.Skin(sf::TabRight);
+  c.TabTopMask = look.Mask(c.TabTop, sf::TabTop, sf::BordersMask);
+  c.TabBottomMask = look.Mask(c.TabBottom, sf::TabBottom, sf::BordersMask);
+  c.TabLeftMask = look.Mask(c.TabLeft, sf::TabLeft, sf::BordersMask);
+  c.TabRightMask = look.Mask(c.TabRight, sf::TabRight, sf::BordersMask);
+}
+
+// A scroll button's or bar's section and where its indexes go; a bar has no glyph.
+struct TScrollPart {
+  const char* section;
+  std::int16_t &index, &mask, &texture, &hotTexture;
+  std::int16_t* glyph = nullptr;
+};
+
+void CacheScrollPart(const TCacheLookup& look, const TScrollPart& part) {
+  part.index = look.Skin(part.section);
+  part.mask = look.Mask(part.index, part.section, sf::BordersMask);
+  part.texture = look.Mask(part.index, part.section, sf::Pattern);
+  part.hotTexture = look.Mask(part.index, part.section, sf::HotPattern);
+  if (part.glyph) *part.glyph = look.Mask(part.index, part.section, sf::GlyphMask);
+}
+
+void CacheScrollButtons(const TCacheLookup& look, TsCachedIndexes& c) {
+  const TScrollPart buttons[] = {
+      {sf::ScrollBtnTop, c.ScrollBtnTop, c.ScrollBtnTopMask, c.ScrollBtnTopTexture, c.ScrollBtnTopHotTexture,
+       &c.ScrollBtnTopGlyph},
+      {sf::ScrollBtnBottom, c.ScrollBtnBottom, c.ScrollBtnBottomMask, c.ScrollBtnBottomTexture,
+       c.ScrollBtnBottomHotTexture, &c.ScrollBtnBottomGlyph},
+      {sf::ScrollBtnLeft, c.ScrollBtnLeft, c.ScrollBtnLeftMask, c.ScrollBtnLeftTexture, c.ScrollBtnLeftHotTexture,
+       &c.ScrollBtnLeftGlyph},
+      {sf::ScrollBtnRight, c.ScrollBtnRight, c.ScrollBtnRightMask, c.ScrollBtnRightTexture,
+       c.ScrollBtnRightHotTexture, &c.ScrollBtnRightGlyph},
+  };
+  for (const TScrollPart& button : buttons) CacheScrollPart(look, button);
+}
+
+void CacheScrollSliders(const TCacheLookup& look, TsCachedIndexes& c) {
+  c.ScrollSliderV = look.Skin(sf::ScrollSliderV);
+  c.ScrollSliderH = look.Skin(sf::ScrollSliderH);
+  c.ScrollSliderVMask = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::BordersMask);
+  c.ScrollSliderHMask = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::BordersMask);
+  c.ScrollSliderVGlyph = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::GlyphMask);
+  c.ScrollSliderHGlyph = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::GlyphMask);
+  c.ScrollSliderHTexture = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::Pattern);
+  c.ScrollSliderHHotTexture = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::HotPattern);
+  c.ScrollSliderVTexture = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::Pattern);
+  c.ScrollSliderVHotTexture = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::HotPattern);
+}
+
+void CacheScrollBars(const TCacheLookup& look, TsCachedIndexes& c) {
+  const TScrollPart bars[] = {
+      {sf::ScrollBar1H, c.ScrollBar1H, c.ScrollBar1HMask, c.ScrollBar1HTexture, c.ScrollBar1HHotTexture, nullptr},
+      {sf::ScrollBar1V, c.ScrollBar1V, c.ScrollBar1VMask, c.ScrollBar1VTexture, c.ScrollBar1VHotTexture, nullptr},
+      {sf::ScrollBar2H, c.ScrollBar2H, c.ScrollBar2HMask, c.ScrollBar2HTexture, c.ScrollBar2HHotTexture, nullptr},
+      {sf::ScrollBar2V, c.ScrollBar2V, c.ScrollBar2VMask, c.ScrollBar2VTexture, c.ScrollBar2VHotTexture, nullptr},
+  };
+  for (const TScrollPart& bar : bars) CacheScrollPart(look, bar);
+}
+
+void CacheCheckGlyphs(const TCacheLookup& look, TsCachedIndexes& c) {
+  const int global = c.GlobalInfo;
+  c.CheckBoxChecked = look.Mask(global, sf::GlobalInfo, sf::BoxChecked);
+  c.CheckBoxUnChecked = look.Mask(global, sf::GlobalInfo, sf::BoxUnChecked);
+  c.CheckBoxGrayed = look.Mask(global, sf::GlobalInfo, sf::BoxGrayed);
+  c.RadioButtonChecked = look.Mask(global, sf::GlobalInfo, sf::RadioChecked);
+  c.RadioButtonUnChecked = look.Mask(global, sf::GlobalInfo, sf::RadioUnChecked);
+  c.RadioButtonGrayed = look.Mask(global, sf::GlobalInfo, sf::RadioGrayed);
+  c.SmallBoxChecked = look.Mask(global, sf::GlobalInfo, sf::SmallChecked);
+  c.SmallBoxUnChecked = look.Mask(global, sf::GlobalInfo, sf::SmallUnChecked);
+  c.SmallBoxGrayed = look.Mask(global, sf::GlobalInfo, sf::SmallGrayed);
+}
+
+// The combo indexes keep their full width, and its textures are texture lookups.
+void CacheCombo(const TsSkinTables& tables, TsCachedIndexes& c) {
+  c.ComboBtn = tables.GetSkinIndex(sf::ComboBtn);
+  c.ComboBtnMask = tables.GetMaskIndex(c.ComboBtn, sf::ComboBtn, sf::BordersMask);
+  c.ComboBtnTexture = tables.GetTextureIndex(c.ComboBtn, sf::ComboBtn, sf::Pattern);
+  c.ComboBtnHotTexture = tables.GetTextureIndex(c.ComboBtn, sf::ComboBtn, sf::HotPattern);
+  c.ComboBoxGlyph = tables.GetMaskIndex(tables.GetSkinIndex(sf::ComboBox), sf::ComboBox, sf::GlyphMask);
+}
+
+}  // namespace
+
 void TsSkinTables::UpdateCachedIndexes() {
   TsCachedIndexes& c = CachedIndexes;
   c = TsCachedIndexes{};
-  auto skin = [this](const char* section) { return static_cast<std::int16_t>(GetSkinIndex(section)); };
-  auto mask = [this](int skinIndex, const char* section, const char* property) {
-    return static_cast<std::int16_t>(GetMaskIndex(skinIndex, section, property));
-  };
-
-  c.GlobalInfo = skin(kGlobalInfo);
-
-  c.TabTop = skin("TABTOP");
-  c.TabBottom = skin("TABBOTTOM");
-  c.TabLeft = skin("TABLEFT");
-  c.TabRight = skin("TABRIGHT");
-  c.TabTopMask = mask(c.TabTop, "TABTOP", kBordersMask);
-  c.TabBottomMask = mask(c.TabBottom, "TABBOTTOM", kBordersMask);
-  c.TabLeftMask = mask(c.TabLeft, "TABLEFT", kBordersMask);
-  c.TabRightMask = mask(c.TabRight, "TABRIGHT", kBordersMask);
-
-  struct ScrollButton {
-    const char* section;
-    std::int16_t &index, &mask, &texture, &hotTexture, &glyph;
-  };
-  const ScrollButton buttons[] = {
-      {"SCROLLBTNTOP", c.ScrollBtnTop, c.ScrollBtnTopMask, c.ScrollBtnTopTexture, c.ScrollBtnTopHotTexture,
-       c.ScrollBtnTopGlyph},
-      {"SCROLLBTNBOTTOM", c.ScrollBtnBottom, c.ScrollBtnBottomMask, c.ScrollBtnBottomTexture,
-       c.ScrollBtnBottomHotTexture, c.ScrollBtnBottomGlyph},
-      {"SCROLLBTNLEFT", c.ScrollBtnLeft, c.ScrollBtnLeftMask, c.ScrollBtnLeftTexture, c.ScrollBtnLeftHotTexture,
-       c.ScrollBtnLeftGlyph},
-      {"SCROLLBTNRIGHT", c.ScrollBtnRight, c.ScrollBtnRightMask, c.ScrollBtnRightTexture,
-       c.ScrollBtnRightHotTexture, c.ScrollBtnRightGlyph},
-  };
-  for (const ScrollButton& b : buttons) {
-    b.index = skin(b.section);
-    b.mask = mask(b.index, b.section, kBordersMask);
-    b.texture = mask(b.index, b.section, kPattern);
-    b.hotTexture = mask(b.index, b.section, kHotPattern);
-    b.glyph = mask(b.index, b.section, kGlyphMask);
-  }
-
-  c.ScrollSliderV = skin("SCROLLSLIDERV");
-  c.ScrollSliderH = skin("SCROLLSLIDERH");
-  c.ScrollSliderVMask = mask(c.ScrollSliderV, "SCROLLSLIDERV", kBordersMask);
-  c.ScrollSliderHMask = mask(c.ScrollSliderH, "SCROLLSLIDERH", kBordersMask);
-  c.ScrollSliderVGlyph = mask(c.ScrollSliderV, "SCROLLSLIDERV", kGlyphMask);
-  c.ScrollSliderHGlyph = mask(c.ScrollSliderH, "SCROLLSLIDERH", kGlyphMask);
-  c.ScrollSliderHTexture = mask(c.ScrollSliderH, "SCROLLSLIDERH", kPattern);
-  c.ScrollSliderHHotTexture = mask(c.ScrollSliderH, "SCROLLSLIDERH", kHotPattern);
-  c.ScrollSliderVTexture = mask(c.ScrollSliderV, "SCROLLSLIDERV", kPattern);
-  c.ScrollSliderVHotTexture = mask(c.ScrollSliderV, "SCROLLSLIDERV", kHotPattern);
-
-  struct ScrollBar {
-    const char* section;
-    std::int16_t &index, &mask, &texture, &hotTexture;
-  };
-  const ScrollBar bars[] = {
-      {"SCROLLBAR1H", c.ScrollBar1H, c.ScrollBar1HMask, c.ScrollBar1HTexture, c.ScrollBar1HHotTexture},
-      {"SCROLLBAR1V", c.ScrollBar1V, c.ScrollBar1VMask, c.ScrollBar1VTexture, c.ScrollBar1VHotTexture},
-      {"SCROLLBAR2H", c.ScrollBar2H, c.ScrollBar2HMask, c.ScrollBar2HTexture, c.ScrollBar2HHotTexture},
-      {"SCROLLBAR2V", c.ScrollBar2V, c.ScrollBar2VMask, c.ScrollBar2VTexture, c.ScrollBar2VHotTexture},
-  };
-  for (const ScrollBar& b : bars) {
-    b.index = skin(b.section);
-    b.mask = mask(b.index, b.section, kBordersMask);
-    b.texture = mask(b.index, b.section, kPattern);
-    b.hotTexture = mask(b.index, b.section, kHotPattern);
-  }
-
-  const int global = c.GlobalInfo;
-  c.CheckBoxChecked = mask(global, kGlobalInfo, "BOXCHECKED");
-  c.CheckBoxUnChecked = mask(global, kGlobalInfo, "BOXUNCHECKED");
-  c.CheckBoxGrayed = mask(global, kGlobalInfo, "BOXGRAYED");
-  c.RadioButtonChecked = mask(global, kGlobalInfo, "RADIOCHECKED");
-  c.RadioButtonUnChecked = mask(global, kGlobalInfo, "RADIOUNCHECKED");
-  c.RadioButtonGrayed = mask(global, kGlobalInfo, "RADIOGRAYED");
-  c.SmallBoxChecked = mask(global, kGlobalInfo, "SMALLCHECKED");
-  c.SmallBoxUnChecked = mask(global, kGlobalInfo, "SMALLUNCHECKED");
-  c.SmallBoxGrayed = mask(global, kGlobalInfo, "SMALLGRAYED");
-
-  c.ComboBtn = GetSkinIndex("COMBOBTN");
-  c.ComboBtnMask = GetMaskIndex(c.ComboBtn, "COMBOBTN", kBordersMask);
-  c.ComboBtnTexture = GetTextureIndex(c.ComboBtn, "COMBOBTN", kPattern);
-  c.ComboBtnHotTexture = GetTextureIndex(c.ComboBtn, "COMBOBTN", kHotPattern);
-  c.ComboBoxGlyph = GetMaskIndex(GetSkinIndex("COMBOBOX"), "COMBOBOX", kGlyphMask);
+  const TCacheLookup look(*this);
+  c.GlobalInfo = look.Skin(sf::GlobalInfo);
+  CacheTabs(look, c);
+  CacheScrollButtons(look, c);
+  CacheScrollSliders(look, c);
+  CacheScrollBars(look, c);
+  CacheCheckGlyphs(look, c);
+  CacheCombo(*this, c);
 }
 
 }  // namespace kw

@@ -162,7 +162,7 @@ class TsSkinTables {
   int MaskWidthBottom(int maskIndex) const;
 
   // "GLOBALINFO" colours as RGB; without that section the system button face, no colour
-  // (0xFF00FF) and the system window colour.
+  // (clNoColor) and the system window colour.
   TColor GetGlobalColor() const;
   TColor GetGlobalFontColor() const;
   TColor GetGlobalHotColor() const;

@@ -456,7 +456,7 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
     ResetPopupState();
     Popup.FirstItem = first;
   }
-  HWND wnd = IsNTFamily ? WindowFromDC(ACanvas->Handle()) : nullptr;
+  HWND wnd = IsNTFamily() ? WindowFromDC(ACanvas->Handle()) : nullptr;
   PreparePicture(this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
   if (!Popup.Picture) return;
   if (!wnd) AskForPopupWindow(item);
@@ -637,7 +637,7 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
       Popup.Hook.CallPrevious(m);
     });
   }
-  if (!IsNTFamily || !Bmp) return;
+  if (!IsNTFamily() || !Bmp) return;
   busy_ = true;
   if (Popup.Holes.empty()) {
     PaintPopupFrame(Wnd, Bmp, ExtraLineWidth(false));

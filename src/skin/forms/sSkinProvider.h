@@ -291,7 +291,7 @@ class TsSkinProvider : public TacFormSkin {
   void CmdSetUpdating(const TMessage& message);
   void CmdSetExtFlag(TMessage& message);
   void CmdQueryTextured(TMessage& message);
-  void CmdQueryColor();
+  void CmdQueryColor(const TMessage& message);
   void CmdRedrawOn();
 
   // MDI (sSkinProviderMDI.cpp).

@@ -21,14 +21,14 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
       return;
     case SKC_QUERYPROVIDER: message.Result = reinterpret_cast<LRESULT>(this); return;
     case SKC_QUERYCACHE:
-      if (!IsLoading()) ParentCacheReply = MakeCacheSource(FrameCache(), ClientOffsetX(), ClientOffsetY());
+      if (!IsLoading()) AnswerCache(message, MakeCacheSource(FrameCache(), ClientOffsetX(), ClientOffsetY()));
       return;
     case SKC_SETUPDATING: return CmdSetUpdating(message);
     case SKC_SETEXTFLAG: return CmdSetExtFlag(message);
     case SKC_QUERYREPAINT: message.LParam = skin_data_->BGChanged || skin_data_->Updating; return;
     case SKC_SETCMDVALUE: skin_data_->CmdValue = message.LParam; return;
     case SKC_QUERYTEXTURED: return CmdQueryTextured(message);
-    case SKC_QUERYCOLOR: return CmdQueryColor();
+    case SKC_QUERYCOLOR: return CmdQueryColor(message);
     case SKC_ADAPTCHILDREN:
       if (message.LParam && adapter_) adapter_->AddAllItems(reinterpret_cast<TWinControl*>(message.LParam));
       return;
@@ -93,11 +93,11 @@ void TsSkinProvider::CmdQueryTextured(TMessage& message) {
   if (const TsGeneralData* s = skin_data_->Section()) message.LParam = s->GradientPercent + s->ImagePercent > 0;
 }
 
-void TsSkinProvider::CmdQueryColor() {
+void TsSkinProvider::CmdQueryColor(const TMessage& message) {
   if (const TsGeneralData* s = skin_data_->Section(); s && !skin_data_->CustomColor())
-    ParentBgColor = s->HotColor;
+    AnswerColor(message, s->HotColor);
   else
-    ParentBgColor = static_cast<TColor>(ColorToRGB(form_->Color()));
+    AnswerColor(message, static_cast<TColor>(ColorToRGB(form_->Color())));
 }
 
 void TsSkinProvider::CmdRedrawOn() {

@@ -162,7 +162,8 @@ void TsSkinProvider::WMGetMinMaxInfo(TMessage& message) {
 }
 
 void TsSkinProvider::WMWindowPosChanged(TMessage& message) {
-  if (region_busy_ || SkinLoading) return;
+  const TsSkinManager* manager = skin_data_->GetSkinManager();
+  if (region_busy_ || (manager && manager->SkinLoading())) return;
   if (!RegionFits()) region_changed_ = true;
   OldWndProc(message);
   TBitmap* cache = FrameCache();

@@ -200,9 +200,8 @@ void PaintBar(TacScrollWnd* wnd, TacScrollBar* bar, HDC dc, int pressedPortion, 
   };
 
   auto bmp = NewBitmap24(WidthOf(r), HeightOf(r));
-  ParentCacheReply = TsCacheSource{};
-  SendSkinCmdToWnd(wnd->Handle, SKC_QUERYCACHE);
-  TsCacheSource source = ParentCacheReply;
+  TsCacheSource source;
+  SendSkinCmdToWnd(wnd->Handle, SKC_QUERYCACHE, ReplyParam(source));
   TPoint offset{r.left, r.top};
   if (auto* mdi = dynamic_cast<TacMDIWnd*>(wnd); mdi && mdi->Form && mdi->Form->HandleAllocated()) {
     RECT form{};
@@ -246,9 +245,8 @@ void PaintBar(TacScrollWnd* wnd, TacScrollBar* bar, HDC dc, int pressedPortion, 
   }
 
   if (!enabled) {
-    ParentCacheReply = TsCacheSource{};
-    SendSkinCmdToWnd(wnd->Handle, SKC_QUERYCACHE);
-    const TsCacheSource reply = ParentCacheReply;
+    TsCacheSource reply;
+    SendSkinCmdToWnd(wnd->Handle, SKC_QUERYCACHE, ReplyParam(reply));
     if (reply.Ready && reply.Bmp) {
       const TRect src{reply.X + offset.x, reply.Y + offset.y, reply.X + offset.x + WidthOf(r) - 1,
                       reply.Y + offset.y + HeightOf(r) - 1};
@@ -270,9 +268,8 @@ void PaintCorner(TacScrollWnd* wnd, HDC dc) {
   if (WidthOf(r) <= 0 || HeightOf(r) <= 0) return;
   OffsetRect(&r, -window.left, -window.top);
   auto bmp = NewBitmap24(WidthOf(r), HeightOf(r));
-  ParentCacheReply = TsCacheSource{};
-  SendSkinCmdToWnd(wnd->Handle, SKC_QUERYCACHE);
-  const TsCacheSource reply = ParentCacheReply;
+  TsCacheSource reply;
+  SendSkinCmdToWnd(wnd->Handle, SKC_QUERYCACHE, ReplyParam(reply));
   if (reply.Ready && reply.Bmp) {
     BitBlt(bmp->Canvas()->Handle(), 0, 0, WidthOf(r), HeightOf(r), reply.Bmp->Canvas()->Handle(), reply.X + r.left,
            reply.Y + r.top, SRCCOPY);
@@ -300,7 +297,7 @@ void PaintCorner(TacScrollWnd* wnd, HDC dc) {
 TacScrollBar::TacScrollBar(TacScrollWnd* owner, int kind) : Kind(static_cast<std::uint16_t>(kind)), Owner(owner) {
   ScrollInfo.cbSize = sizeof(SCROLLINFO);
   ScrollInfo.fMask = SIF_ALL;
-  MinThumbSize = IsNTFamily ? 6 : 8;
+  MinThumbSize = IsNTFamily() ? 6 : 8;
   ReadInfo();
 }
 
@@ -1012,7 +1009,7 @@ void TacBaseWnd::WndProc(TMessage& Message) {
           break;
         case SKC_QUERYCACHE:
           if (SkinData->CacheBmp()) {
-            ParentCacheReply = TsCacheSource{SkinData->CacheBmp(), 0, 0, true};
+            AnswerCache(Message, TsCacheSource{SkinData->CacheBmp(), 0, 0, true});
             Message.Result = 1;
             return;
           }
@@ -1654,7 +1651,7 @@ void TacMDIWnd::WndProc(TMessage& Message) {
         break;
       case SM_ALPHACMD:
         if (SkinCmdCode(Message) == SKC_QUERYCACHE && Form) {
-          Message.Result = SendSkinCmd(Form, SKC_QUERYCACHE);
+          Message.Result = SendSkinCmd(Form, SKC_QUERYCACHE, Message.LParam);
           return;
         }
         break;

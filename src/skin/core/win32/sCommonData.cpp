@@ -5,15 +5,20 @@
 
 #include "base/TextUtils.h"
 #include "gui/Edit.h"
+#include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sFormSkin.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
+#include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
 
 namespace kw {
 namespace {
+
+namespace sf = skinfile;
 
 // The visual-style library, loaded by name: missing (or switched off) means no themes.
 struct ThemeLibrary {
@@ -46,27 +51,27 @@ const char* CategorySection(int category) {
   switch (category) {
     case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 41: case 76: case 78: case 83: case 84:
     case 96: case 97: case 131: case 140: case 227:
-      return "EDIT";
-    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 81: case 82: return "COMBOBOX";
-    case 19: return "BAR";
-    case 20: return "BARTITLE";
-    case 32: case 152: return "CHECKBOX";
-    case 33: return "RADIOBUTTON";
-    case 51: case 59: case 68: case 73: return "PANEL";
-    case 52: case 58: return "PANEL_LOW";
-    case 53: case 54: case 60: return "TOOLBAR";
-    case 56: return "DRAGBAR";
-    case 57: return "TABSHEET";
-    case 74: case 226: return "GROUPBOX";
-    case 75: return "SPLITTER";
-    case 92: case 95: return "SPEEDBUTTON";
-    case 93: case 94: return "BUTTON";
-    case 98: return "TOOLBUTTON";
-    case 141: return "PAGECONTROL";
-    case 143: return "TABCONTROL";
-    case 151: return "STATUSBAR";
-    case 161: return "GAUGE";
-    case 165: return "TRACKBAR";
+      return sf::Edit;
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 81: case 82: return sf::ComboBox;
+    case 19: return sf::Bar;
+    case 20: return sf::BarTitle;
+    case 32: case 152: return sf::CheckBox;
+    case 33: return sf::RadioButton;
+    case 51: case 59: case 68: case 73: return sf::Panel;
+    case 52: case 58: return sf::PanelLow;
+    case 53: case 54: case 60: return sf::ToolBar;
+    case 56: return sf::DragBar;
+    case 57: return sf::TabSheet;
+    case 74: case 226: return sf::GroupBox;
+    case 75: return sf::Splitter;
+    case 92: case 95: return sf::SpeedButton;
+    case 93: case 94: return sf::Button;
+    case 98: return sf::ToolButton;
+    case 141: return sf::PageControl;
+    case 143: return sf::TabControl;
+    case 151: return sf::StatusBar;
+    case 161: return sf::Gauge;
+    case 165: return sf::TrackBar;
     default: return "";
   }
 }
@@ -113,7 +118,7 @@ void TsCommonData::AnnounceSectionChange(TsSkinManager* manager) {
 }
 
 void TsCommonData::SetSkinSection(const std::string& section) {
-  const std::string name = section.empty() ? "UNKNOWN" : UpperCase(section);
+  const std::string name = section.empty() ? sf::Unknown : UpperCase(section);
   if (name == skin_section_) return;
   skin_section_ = name;
   TsSkinManager* manager = GetSkinManager();
@@ -191,9 +196,9 @@ void TsCommonData::UpdateIndexes() {
   TsSkinManager* manager = GetSkinManager();
   SkinIndex = manager ? manager->GetSkinIndex(skin_section_) : -1;
   if (manager && SkinIndex >= 0) {
-    BorderIndex = manager->GetMaskIndex(SkinIndex, skin_section_, "BORDERSMASK");
-    Texture = manager->GetTextureIndex(SkinIndex, skin_section_, "PATTERN");
-    HotTexture = manager->GetTextureIndex(SkinIndex, skin_section_, "HOTPATTERN");
+    BorderIndex = manager->GetMaskIndex(SkinIndex, skin_section_, sf::BordersMask);
+    Texture = manager->GetTextureIndex(SkinIndex, skin_section_, sf::Pattern);
+    HotTexture = manager->GetTextureIndex(SkinIndex, skin_section_, sf::HotPattern);
   } else {
     // A stale border index would paint another skin's corners.
     BorderIndex = Texture = HotTexture = -1;
@@ -269,26 +274,21 @@ bool TsCommonData::RepaintIfMoved() const {
 }
 
 TsCacheSource GetParentCache(const TsCommonData* state) {
-  // A parent that does not answer must not hand back an earlier reply (its bitmap may be gone).
-  ParentCacheReply = TsCacheSource{};
-  if (!state || !state->OwnerControl() || !state->OwnerControl()->Parent()) return TsCacheSource{};
-  SendSkinCmd(state->OwnerControl()->Parent(), SKC_QUERYCACHE);
-  return ParentCacheReply;
+  TsCacheSource reply;
+  if (!state || !state->OwnerControl() || !state->OwnerControl()->Parent()) return reply;
+  SendSkinCmd(state->OwnerControl()->Parent(), SKC_QUERYCACHE, ReplyParam(reply));
+  return reply;
 }
 
 namespace {
 
-bool IsOwnManager(const TMessage& m, const TsCommonData* state) {
-  return reinterpret_cast<TsSkinManager*>(m.LParam) == state->GetSkinManager();
-}
-
 TColor ParentColorOf(TControl* owner) {
   TWinControl* parent = owner->Parent();
   if (!parent) return static_cast<TColor>(ColorToRGB(owner->Color()));
-  ParentBgColor = clNoColor;
-  SendSkinCmd(parent, SKC_QUERYCOLOR);
-  if (ParentBgColor == clNoColor) return static_cast<TColor>(ColorToRGB(parent->Color()));
-  return ParentBgColor;
+  TColor reply = clNoColor;
+  SendSkinCmd(parent, SKC_QUERYCOLOR, ReplyParam(reply));
+  if (reply == clNoColor) return static_cast<TColor>(ColorToRGB(parent->Color()));
+  return reply;
 }
 
 TColor BackgroundColor(TsCommonData* state) {
@@ -308,12 +308,12 @@ TColor BackgroundColor(TsCommonData* state) {
   return mixed;
 }
 
-void ParentMoved(TMessage& m, TsCommonData* state) {
+void ParentMoved(TMessage& message, TsCommonData* state) {
   const bool repaint = state->RepaintIfMoved();
   state->BGChanged = state->BGChanged || repaint;
   auto* windowed = dynamic_cast<TWinControl*>(state->OwnerControl());
   if (!windowed) return;
-  if (m.WParamLo() == 1 && windowed->HandleAllocated())
+  if (message.WParamLo() == 1 && windowed->HandleAllocated())
     RedrawWindow(windowed->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_NOERASE | RDW_NOINTERNALPAINT);
   if (!repaint) return;
   for (int i = 0; i < windowed->ControlCount(); ++i) {
@@ -322,82 +322,84 @@ void ParentMoved(TMessage& m, TsCommonData* state) {
   }
 }
 
+// A new, removed or updated skin of the state's own manager.
+void AnswerSkinChange(TMessage& message, TsCommonData* state) {
+  if (!IsOwnManager(message, state)) return;
+  auto* edit = dynamic_cast<TCustomEdit*>(state->OwnerControl());
+  switch (SkinCmdCode(message)) {
+    case SKC_SKINLOADED:
+      state->Updating = true;
+      state->LookUpIndexes();
+      break;
+    case SKC_SKINREMOVED:
+      if (TsSkinManager* manager = state->GetSkinManager(); manager && manager->IsDestroying())
+        state->SetSkinManager(nullptr);
+      state->BorderIndex = state->SkinIndex = state->Texture = state->HotTexture = -1;
+      state->Updating = true;
+      if (state->CacheBmp()) state->CacheBmp()->SetSize(0, 0);
+      if (edit) state->RestoreWindowColors();
+      break;
+    case SKC_SKINUPDATED:
+      state->BGChanged = true;
+      state->Updating = false;
+      if (state->Skinned() && edit) state->ApplyEditColors();
+      break;
+  }
+}
+
+// A query sent through the window reads its result as the answer, so the result is the answer
+// itself, not a mere "handled".
+void AnswerInResult(TMessage& message, bool answer) {
+  message.LParam = answer ? 1 : 0;
+  message.Result = message.LParam;
+}
+
+bool AnswerTextured(TMessage& message, TsCommonData* state) {
+  const TsGeneralData* section = state->Section();
+  if (!section) return false;
+  AnswerInResult(message, section->GradientPercent + section->ImagePercent > 0 || state->RepaintIfMoved());
+  return true;
+}
+
 }  // namespace
 
-bool HandleSkinCmd(TMessage& m, TsCommonData* state) {
-  if (!state || m.Msg != SM_ALPHACMD) return false;
-  TControl* owner = state->OwnerControl();
-  switch (SkinCmdCode(m)) {
+bool HandleSkinCmd(TMessage& message, TsCommonData* state) {
+  if (!state || message.Msg != SM_ALPHACMD) return false;
+  const bool low = message.WParamLo() == 1;
+  switch (SkinCmdCode(message)) {
     case SKC_SKINLOADED:
-      if (IsOwnManager(m, state)) {
-        state->Updating = true;
-        state->LookUpIndexes();
-      }
-      return false;
     case SKC_SKINREMOVED:
-      if (IsOwnManager(m, state)) {
-        if (TsSkinManager* manager = state->GetSkinManager(); manager && manager->IsDestroying())
-          state->SetSkinManager(nullptr);
-        state->BorderIndex = state->SkinIndex = state->Texture = state->HotTexture = -1;
-        state->Updating = true;
-        if (state->CacheBmp()) state->CacheBmp()->SetSize(0, 0);
-        if (dynamic_cast<TCustomEdit*>(owner)) state->RestoreWindowColors();
-      }
-      return false;
-    case SKC_SKINUPDATED:
-      if (IsOwnManager(m, state)) {
-        state->BGChanged = true;
-        state->Updating = false;
-        if (state->Skinned() && dynamic_cast<TCustomEdit*>(owner)) state->ApplyEditColors();
-      }
-      return false;
+    case SKC_SKINUPDATED: AnswerSkinChange(message, state); return false;
     case SKC_QUERYCACHE:
-      ParentCacheReply = state->CacheBmp() ? MakeCacheSource(state->CacheBmp(), 0, 0) : TsCacheSource{};
+      AnswerCache(message, state->CacheBmp() ? MakeCacheSource(state->CacheBmp(), 0, 0) : TsCacheSource{});
       return false;
-    case SKC_QUERYSKINNED:
-      m.LParam = 1;
-      m.Result = 1;
-      return true;
-    case SKC_SETUPDATING: state->Updating = m.WParamLo() == 1; return false;
-    case SKC_SETEXTFLAG: state->ExtFlag = m.WParamLo() == 1; return false;
-    // A query sent through the window reads its result as the answer, so the result is the
-    // answer itself, not a mere "handled".
-    case SKC_QUERYREPAINT:
-      m.LParam = state->BGChanged || state->GetUpdating() ? 1 : 0;
-      m.Result = m.LParam;
-      return true;
-    case SKC_QUERYHALFVISIBLE:
-      m.LParam = state->HalfVisible ? 1 : 0;
-      m.Result = m.LParam;
-      return true;
+    case SKC_QUERYSKINNED: AnswerSkinned(message); return true;
+    case SKC_SETUPDATING: state->Updating = low; return false;
+    case SKC_SETEXTFLAG: state->ExtFlag = low; return false;
+    case SKC_QUERYREPAINT: AnswerInResult(message, state->BGChanged || state->GetUpdating()); return true;
+    case SKC_QUERYHALFVISIBLE: AnswerInResult(message, state->HalfVisible); return true;
     case SKC_TRANSPARENTCHANGED:
-      if (state->IsTransparent() && m.WParamLo() == 1) state->BGChanged = true;
+      if (state->IsTransparent() && low) state->BGChanged = true;
       return false;
-    case SKC_SETCMDVALUE: state->CmdValue = m.LParam; return false;
+    case SKC_SETCMDVALUE: state->CmdValue = message.LParam; return false;
     case SKC_MARKCHANGED: state->BGChanged = true; return false;
-    case SKC_QUERYTEXTURED: {
-      const TsGeneralData* section = state->Section();
-      if (!section) return false;
-      m.LParam = section->GradientPercent + section->ImagePercent > 0 || state->RepaintIfMoved() ? 1 : 0;
-      m.Result = m.LParam;
-      return true;
-    }
-    case SKC_PARENTMOVED: ParentMoved(m, state); return false;
+    case SKC_QUERYTEXTURED: return AnswerTextured(message, state);
+    case SKC_PARENTMOVED: ParentMoved(message, state); return false;
     case SKC_QUERYCOLOR:
-      ParentBgColor = BackgroundColor(state);
-      m.Result = 1;
+      AnswerColor(message, BackgroundColor(state));
+      message.Result = 1;
       return true;
     case SKC_SETHALFVISIBLE: state->HalfVisible = true; return false;
     default: return false;
   }
 }
 
-bool CommonWndProc(TMessage& m, TsCommonData* state) {
+bool CommonWndProc(TMessage& message, TsCommonData* state) {
   if (!state) return false;
   TControl* owner = state->OwnerControl();
   auto* windowed = dynamic_cast<TWinControl*>(owner);
-  switch (m.Msg) {
-    case SM_ALPHACMD: return HandleSkinCmd(m, state);
+  switch (message.Msg) {
+    case SM_ALPHACMD: return HandleSkinCmd(message, state);
     case WM_MOVE:
       if (owner && state->RepaintIfMoved()) owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_PARENTMOVED, 1));
       return false;
@@ -414,7 +416,7 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
     case WM_KILLFOCUS:
       if (windowed && windowed->CanFocus()) {
         state->BGChanged = true;
-        state->Focused = m.Msg == WM_SETFOCUS;
+        state->Focused = message.Msg == WM_SETFOCUS;
       }
       return false;
     case WM_FONTCHANGE:
@@ -423,7 +425,7 @@ bool CommonWndProc(TMessage& m, TsCommonData* state) {
       return false;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-      if (CategoryHasHotLook(state->ControlCategory)) state->MouseAbove = m.Msg == CM_MOUSEENTER;
+      if (CategoryHasHotLook(state->ControlCategory)) state->MouseAbove = message.Msg == CM_MOUSEENTER;
       return false;
     case WM_UPDATEUISTATE:
       if (state->Skinned()) return true;
@@ -438,7 +440,7 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
                    bool paintBorders, const RECT* covered) {
   if (!control || !state || !state->CacheBmp() || IsRectEmpty(&rect)) return;
   if (paintBorders) PaintSkinBorders(state, 0);
-  const int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   for (int i = 0; i < control->ControlCount(); ++i) {
     TControl* child = control->Controls(i);
@@ -467,7 +469,6 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
     BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, cache,
            source.x + part.left - rect.left, source.y + part.top - rect.top, SRCCOPY);
   }
-  RestoreDC(dc, saved);
 }
 
 bool LargestShownChild(TWinControl* control, RECT& bounds) {

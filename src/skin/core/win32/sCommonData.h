@@ -50,10 +50,16 @@ class TsCommonData : public TPersistent {
   int SkinIndex = -1;         // the section
   int Texture = -1;           // the section's PATTERN texture
   int HotTexture = -1;        // the section's HOTPATTERN texture
-  LPARAM CmdValue = 0;        // set by SKC_SETCMDVALUE
-  bool ExtFlag = false;       // the owner's picture depends on what lies under it
+  // The three below keep the names their skin commands give them (SKC_SETCMDVALUE,
+  // SKC_SETEXTFLAG, SKC_SETHALFVISIBLE), so a sender and its reader are found together.
+  // For a skin provider: the one child control to paint alone (a TControl*); 0 paints the form.
+  LPARAM CmdValue = 0;
+  // The owner's picture depends on what lies under it; it is built when the flag is set, not
+  // on every paint.
+  bool ExtFlag = false;
   bool BGChanged = true;      // the cache picture must be rebuilt before the next paint
-  bool HalfVisible = true;    // the owner was seen partly covered
+  // The owner was seen partly covered or partly outside its parent: its next paint rebuilds.
+  bool HalfVisible = true;
   int ControlCategory = 0;    // set by the owner
   bool Focused = false;
   bool MouseAbove = false;

@@ -6,6 +6,7 @@
 #include "gui/Application.h"
 #include "gui/CustomControl.h"
 #include "gui/Form.h"
+#include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sFormSkin.h"
@@ -17,10 +18,10 @@
 
 namespace kw {
 
-TacAnimatEvents GlobalAnimatEvents{aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp};
-
 bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events) {
-  return events.Contains(event) || (events.Contains(aeGlobalDef) && GlobalAnimatEvents.Contains(event));
+  if (events.Contains(event)) return true;
+  if (!events.Contains(aeGlobalDef)) return false;
+  return !DefaultManager || DefaultManager->AnimEffects()->Buttons()->AnimatEvents().Contains(event);
 }
 
 TsFadeTimer::TsFadeTimer(TComponent* owner) : TTimer(owner) {
@@ -28,10 +29,10 @@ TsFadeTimer::TsFadeTimer(TComponent* owner) : TTimer(owner) {
   SetOnTimer(TNotifyEvent([](TObject*) {}));
 }
 
-void TsFadeTimer::SetDirection(int value) {
+void TsFadeTimer::SetDirection(TsFadeDirection value) {
   Direction = value;
   if (CurrentStep < 0) CurrentStep = 1;
-  SetEnabled(value != 0);
+  SetEnabled(value != fdStopped);
 }
 
 void TsFadeTimer::Prepare(TsCommonData* state) {
@@ -40,8 +41,8 @@ void TsFadeTimer::Prepare(TsCommonData* state) {
   SetInterval(10);
   const TsGeneralData* section = state ? state->Section() : nullptr;
   Iterations = section ? section->FadingIterations : 0;
-  if (Direction == 1) Iterations = CurrentStep;
-  else if (Direction == 2) Iterations = Iterations - CurrentStep;
+  if (Direction == fdIn) Iterations = CurrentStep;
+  else if (Direction == fdOut) Iterations = Iterations - CurrentStep;
 }
 
 int TsFadeTimer::FrameAlpha(int step, int iterations) {
@@ -55,10 +56,10 @@ bool TsFadeTimer::Finished() {
     if (CurrentStep >= 0 && CurrentStep <= Iterations) return false;
     TWeakRef<TsFadeTimer> self(this);
     owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_HALTFADE));
-    if (self) SetDirection(0);  // the owner may have freed the timer meanwhile
+    if (self) SetDirection(fdStopped);  // the owner may have freed the timer meanwhile
     return true;
   }
-  SetDirection(0);
+  SetDirection(fdStopped);
   return false;
 }
 
@@ -82,31 +83,30 @@ void TsFadeTimer::NextFrame() {
       owner->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_FADEFRAME), reinterpret_cast<LPARAM>(frame.get()));
   auto* windowed = dynamic_cast<TWinControl*>(owner);
   if (!painted && windowed && windowed->HandleAllocated()) {
-    HDC dc = GetWindowDC(windowed->Handle());
-    BitBlt(dc, 0, 0, frame->Width(), frame->Height(), frame->Canvas()->Handle(), 0, 0, SRCCOPY);
-    ReleaseDC(windowed->Handle(), dc);
+    TWindowFrameDC dc(windowed->Handle());
+    BitBlt(dc.Get(), 0, 0, frame->Width(), frame->Height(), frame->Canvas()->Handle(), 0, 0, SRCCOPY);
   }
   ++CurrentStep;
 }
 
 void TsFadeTimer::Timer() {
-  if (Finished() || (Direction != 1 && Direction != 2)) return;
+  if (Finished() || Direction == fdStopped) return;
   try {
     NextFrame();
   } catch (const Exception& e) {
     // A fault that repeats would open a box every tick: the fade stops first.
-    SetDirection(0);
+    SetDirection(fdStopped);
     ShowSkinnedError(e.Message());
   }
 }
 
 void FreeFadeTimer(TsFadeTimer*& timer) {
   if (!timer || timer->IsDestroying()) return;
-  timer->SetDirection(0);
+  timer->SetDirection(fdStopped);
   FreeAndNil(timer);
 }
 
-void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction) {
+void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction) {
   const TsGeneralData* section = state ? state->Section() : nullptr;
   TControl* owner = state ? state->OwnerControl() : nullptr;
   if (!section || !section->FadingEnabled || !owner) return;
@@ -121,10 +121,13 @@ void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int dir
   timer->SetDirection(direction);
 }
 
-void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction, bool allowed) {
+void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction,
+                   bool allowed) {
   if (!state || !state->Skinned()) return;
   const TsGeneralData* section = state->Section();
-  if (!SkinLoading && allowed && section && section->FadingEnabled && state->CacheBmp() && !state->BGChanged) {
+  const TsSkinManager* manager = state->GetSkinManager();
+  const bool loading = manager && manager->SkinLoading();
+  if (!loading && allowed && section && section->FadingEnabled && state->CacheBmp() && !state->BGChanged) {
     state->BGChanged = true;
     StartFade(timer, state, halfSteps, direction);
     return;
@@ -141,7 +144,7 @@ class TOutputWindow : public TCustomControl {
  public:
   TOutputWindow(TComponent* owner, TWinControl* control) : TCustomControl(owner), control_(control) {
     SetCaption("acOutputWindow");
-    SetColor(0x800080);
+    SetColor(clPurple);
   }
 
  protected:
@@ -200,10 +203,9 @@ void PaintTree(HDC dc, TControl* control) {
   if (auto* form = dynamic_cast<TCustomForm*>(windowed); form && form->FormStyle() == fsMDIForm) {
     for (int i = 0; i < form->MDIChildCount(); ++i) {
       TCustomForm* child = form->MDIChildren(i);
-      const int saved = SaveDC(dc);
+      TSavedDC saved(dc);
       SetWindowOrgEx(dc, -child->Left(), -child->Top(), nullptr);
       PaintTree(dc, child);
-      RestoreDC(dc, saved);
     }
   }
   if (QuerySkinCmd(windowed, SKC_QUERYSKINNED))
@@ -213,13 +215,12 @@ void PaintTree(HDC dc, TControl* control) {
   for (int i = 0; i < windowed->ControlCount(); ++i) {
     TControl* child = windowed->Controls(i);
     if (!child->Visible()) continue;
-    const int saved = SaveDC(dc);
+    TSavedDC saved(dc);
     POINT origin;
     GetWindowOrgEx(dc, &origin);
     SetWindowOrgEx(dc, origin.x - child->Left(), origin.y - child->Top(), nullptr);
     IntersectClipRect(dc, 0, 0, child->Width(), child->Height());
     PaintTree(dc, child);
-    RestoreDC(dc, saved);
   }
 }
 
@@ -228,10 +229,9 @@ void PaintTree(HDC dc, TControl* control) {
 void PaintControlToBmp(TBitmap* bmp, TControl* control) {
   if (!bmp || !control || bmp->Empty()) return;
   HDC dc = bmp->Canvas()->Handle();
-  const int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   IntersectClipRect(dc, 0, 0, control->Width(), control->Height());
   PaintTree(dc, control);
-  RestoreDC(dc, saved);
 }
 
 void PrepareForAnimation(TWinControl* control) {
@@ -244,9 +244,8 @@ void PrepareForAnimation(TWinControl* control) {
   const int w = screen.right - screen.left, h = screen.bottom - screen.top;
   if (!fade.screenshot || fade.screenshot->Width() != w || fade.screenshot->Height() != h) {
     fade.screenshot = NewBitmap24(w, h);
-    HDC desktop = GetWindowDC(GetDesktopWindow());
-    BitBlt(fade.screenshot->Canvas()->Handle(), 0, 0, w, h, desktop, screen.left, screen.top, SRCCOPY);
-    ReleaseDC(GetDesktopWindow(), desktop);
+    TWindowFrameDC desktop(GetDesktopWindow());
+    BitBlt(fade.screenshot->Canvas()->Handle(), 0, 0, w, h, desktop.Get(), screen.left, screen.top, SRCCOPY);
   }
   if (fade.window) return;
   fade.control = control;
@@ -282,8 +281,9 @@ static void ShapeOutputWindow(TWinControl* control) {
   auto* provider = reinterpret_cast<TacFormSkin*>(SendSkinCmdToWnd(control->Handle(), SKC_QUERYPROVIDER));
   if (!provider) return;
   provider->FillRegionAreas();
-  HRGN region = provider->MakeFormRegion(0, 0);
-  if (region && !SetWindowRgn(fade.window->Handle(), region, FALSE)) DeleteObject(region);
+  TRegionHandle region(provider->MakeFormRegion(0, 0));
+  // The window owns a region it took.
+  if (region && SetWindowRgn(fade.window->Handle(), region.Get(), FALSE)) region.Release();
 }
 
 void PlayChangeFade(TWinControl* control, int timeMs) {
@@ -300,14 +300,16 @@ void PlayChangeFade(TWinControl* control, int timeMs) {
   for (int k = 0; k <= steps && steps > 0; ++k) {
     BlendIntoBitmap32(work.get(), fade.screenshot.get(), picture.get(), nullptr,
                       static_cast<std::uint16_t>(ChangeFadeAlpha(k, steps)));
-    HDC dc = GetDC(out);
-    BitBlt(dc, 0, 0, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
-    ReleaseDC(out, dc);
+    {
+      TWindowDC dc(out);
+      BitBlt(dc.Get(), 0, 0, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
     if (k < steps) Sleep(8);
   }
-  HDC dc = GetDC(out);
-  BitBlt(dc, 0, 0, picture->Width(), picture->Height(), picture->Canvas()->Handle(), 0, 0, SRCCOPY);
-  ReleaseDC(out, dc);
+  {
+    TWindowDC dc(out);
+    BitBlt(dc.Get(), 0, 0, picture->Width(), picture->Height(), picture->Canvas()->Handle(), 0, 0, SRCCOPY);
+  }
   const bool layered = GetWindowLongA(control->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED;
   if (layered) fade.window.reset();
   FreeOutputWindow();  // redrawing of the control back on

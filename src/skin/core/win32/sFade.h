@@ -13,24 +13,26 @@ namespace kw {
 
 class TsCommonData;
 
-// The mouse events the fading controls fade on when their events say aeGlobalDef.
-extern TacAnimatEvents GlobalAnimatEvents;
-
-// The event is in the set, or the set defers to GlobalAnimatEvents and it is there.
+// The event is in the set, or the set defers (aeGlobalDef) to the default manager's button
+// effects and it is there (every mouse event when there is no manager).
 bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events);
+
+// Where a hover fade runs: nowhere, toward the hot look, or back from it.
+enum class TsFadeDirection { fdStopped, fdIn, fdOut };
+using enum TsFadeDirection;
 
 class TsFadeTimer : public TTimer {
  public:
   explicit TsFadeTimer(TComponent* owner);
 
-  int Direction = 0;               // 0 stopped, 1 fading in (to the hot look), 2 fading out
+  TsFadeDirection Direction = fdStopped;
   TsCommonData* SkinData = nullptr;
   int Iterations = 0;              // steps of the running fade
   int CurrentStep = 0;             // the next step to draw
   TBitmap SavedBmp;                // the cache picture before the change
 
-  // The timer runs exactly while the direction is not 0.
-  void SetDirection(int value);
+  // The timer runs exactly while the fade is not stopped.
+  void SetDirection(TsFadeDirection value);
   // Takes the old look and the number of steps; a fade turned halfway runs back only the
   // distance it covered.
   void Prepare(TsCommonData* state);
@@ -46,9 +48,10 @@ class TsFadeTimer : public TTimer {
 // Stops and frees a timer (nothing when there is none or it is being destroyed).
 void FreeFadeTimer(TsFadeTimer*& timer);
 // Starts a hover fade, or turns a running one around.
-void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction);
+void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction);
 // A fade when the section fades and nothing forbids it, else a repaint at once.
-void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, int direction, bool allowed);
+void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction,
+                   bool allowed);
 
 // The change fade: a screenshot of the control under an output window, then the blend into the
 // control's new look. Frame k of `steps` has alpha 255 - k * 255 div steps.

@@ -6,6 +6,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
 #include "gui/GdiHandle.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMaskPaint.h"
@@ -96,17 +97,17 @@ void DrawSkinGlyph(TBitmap* Bmp, TPoint P, int State, int Mode, const TsMaskData
   if (cw < 1 || ch < 1) return;
   const TRect dst{dstX, dstY, dstX + cw - 1, dstY + ch - 1}, src{srcX, srcY, srcX + cw - 1, srcY + ch - 1};
   if (MaskData.Bmp) {
-    DrawMaskedGlyph(dst, src, Bmp, MaskData.Bmp.get(), clFuchsia, Mode, MaskData);
+    DrawMaskedGlyph(dst, src, Bmp, MaskData.Bmp.get(), clNoColor, Mode, MaskData);
     return;
   }
   TBitmap* master = MaskData.Manager ? MaskData.Manager->MasterBitmap() : nullptr;
   if (!master) return;
   if (shape.HasAlpha())
-    DrawMaskedGlyph(dst, src, Bmp, master, clFuchsia, Mode, MaskData);
+    DrawMaskedGlyph(dst, src, Bmp, master, clNoColor, Mode, MaskData);
   else if (Mode == 1)
-    CopyTransparentRect(Bmp, master, dstX, dstY, src, clFuchsia, EmptyCacheSource, true);
+    CopyTransparentRect(Bmp, master, dstX, dstY, src, clNoColor, EmptyCacheSource, true);
   else
-    BlendBitmapRect(Bmp, dstX, dstY, master, src, 0.5, clFuchsia);
+    BlendBitmapRect(Bmp, dstX, dstY, master, src, 0.5, clNoColor);
 }
 
 void DrawMaskedGlyph(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, TColor KeyColor, int Mode,
@@ -114,7 +115,7 @@ void DrawMaskedGlyph(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, T
   if (!Dst || !Src) return;
   const TacMaskShape shape = MaskShape(MaskData);
   if (!shape.HasAlpha()) {
-    CopyRectSkipColor(Dst, Src, DstRect.left, DstRect.top, SrcRect, clFuchsia);
+    CopyRectSkipColor(Dst, Src, DstRect.left, DstRect.top, SrcRect, clNoColor);
     return;
   }
   TacKeyRule key;
@@ -167,13 +168,13 @@ void WriteSkinDataText(TCanvas* Canvas, const std::string& Text, bool Enabled, T
   if (TControl* owner = SkinData->OwnerControl()) Canvas->SetFont(*owner->Font());
   TsSkinManager* manager = SkinData->GetSkinManager();
   const bool valid = manager && manager->IsValidSkinIndex(SkinData->SkinIndex);
-  if (valid && Hot && SkinData->SkinSection() == "WEBBUTTON") {
+  if (valid && Hot && SkinData->SkinSection() == skinfile::WebButton) {
     TFontStyles style = Canvas->Font()->Style();
     style.Include(fsUnderline);
     Canvas->Font()->SetStyle(style);
   }
   const HDC dc = Canvas->Handle();
-  const int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
   Canvas->Brush()->SetStyle(bsClear);
   if (!valid) {
@@ -185,7 +186,6 @@ void WriteSkinDataText(TCanvas* Canvas, const std::string& Text, bool Enabled, T
     InflateRect(&R, 1, 1);
   }
   Canvas->Refresh();
-  RestoreDC(dc, saved);
 }
 
 std::string CutTextToWidth(TCanvas* Canvas, const std::string& Text, int Width) {
@@ -198,23 +198,18 @@ std::string CutTextToWidth(TCanvas* Canvas, const std::string& Text, int Width) 
 
 SIZE GetTextExtentFont(HFONT Font, const std::string& Text) {
   SIZE size{0, 0};
-  const HDC dc = GetDC(nullptr);
-  if (!dc) return size;
-  const HGDIOBJ old = SelectObject(dc, Font);
-  if (!GetTextExtentPoint32A(dc, Text.data(), static_cast<int>(Text.size()), &size)) size = {0, 0};
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const TWindowDC screen(nullptr);
+  if (!screen.Get()) return size;
+  const TSelectedObject font(screen.Get(), Font);
+  if (!GetTextExtentPoint32A(screen.Get(), Text.data(), static_cast<int>(Text.size()), &size)) size = {0, 0};
   return size;
 }
 
 void FillDCRect(HDC DC, const TRect& R, TColor Color) {
-  const int saved = SaveDC(DC);
-  const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color));
-  const HGDIOBJ old = SelectObject(DC, brush);
-  FillRect(DC, &R, brush);
-  SelectObject(DC, old);
-  DeleteObject(brush);
-  RestoreDC(DC, saved);
+  const TSavedDC saved(DC);
+  const TBrushHandle brush(CreateSolidBrush(ColorToRGB(Color)));
+  const TSelectedObject selected(DC, brush.Get());
+  FillRect(DC, &R, brush.Get());
 }
 
 void BitBltFrame(HDC DstDC, int X, int Y, int W, int H, HDC SrcDC, int SrcX, int SrcY, int T) {
@@ -227,28 +222,25 @@ void BitBltFrame(HDC DstDC, int X, int Y, int W, int H, HDC SrcDC, int SrcX, int
 }
 
 void DrawFrame3D(HDC DC, TRect& R, TColor Color1, TColor Color2, int& Width) {
-  const HPEN light = CreatePen(PS_SOLID, 1, ColorToRGB(Color1));
-  const HPEN dark = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(Color2));
-  const HGDIOBJ oldPen = SelectObject(DC, light);
-  const HGDIOBJ oldBrush = SelectObject(DC, GetStockObject(NULL_BRUSH));
+  const TPenHandle light(CreatePen(PS_SOLID, 1, ColorToRGB(Color1)));
+  const TPenHandle dark(CreatePen(PS_SOLID, 1, static_cast<COLORREF>(Color2)));
+  // Declared after the pens, so the old pen and brush are back before the pens are deleted.
+  const TSelectedObject pen(DC, light.Get());
+  const TSelectedObject brush(DC, GetStockObject(NULL_BRUSH));
   --R.right;
   --R.bottom;
   while (Width > 0) {
     --Width;
-    SelectObject(DC, light);
+    SelectObject(DC, light.Get());
     const POINT topLeft[3] = {{R.left, R.bottom}, {R.left, R.top}, {R.right, R.top}};
     Polyline(DC, topLeft, 3);
-    SelectObject(DC, dark);
+    SelectObject(DC, dark.Get());
     const POINT bottomRight[3] = {{R.right, R.top}, {R.right, R.bottom}, {R.left - 1, R.bottom}};
     Polyline(DC, bottomRight, 3);
     InflateRect(&R, -1, -1);
   }
   ++R.right;
   ++R.bottom;
-  SelectObject(DC, oldBrush);
-  SelectObject(DC, oldPen);
-  DeleteObject(light);
-  DeleteObject(dark);
 }
 
 void DrawDottedRect(TCanvas* Canvas, const TRect& R) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Bitmap.h"
+#include "gui/GdiHandle.h"
 #include "gui/ImgList.h"
 #include "gui/JpegImage.h"
 #include "skin/core/sGraphUtils.h"
@@ -10,7 +11,11 @@
 
 namespace kw {
 
-TColor MaskFillColor = clFuchsia;
+TColor MaskFillColor() { return DefaultManager ? DefaultManager->MaskFillColor() : clNoColor; }
+
+void SetMaskFillColor(TColor color) {
+  if (DefaultManager) DefaultManager->SetMaskFillColor(color);
+}
 
 const std::uint8_t StretchModeTable[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 
@@ -37,11 +42,11 @@ TacKeyRule Rule(TacKeyRule::Action action) {
 TacKeyRule FillRule() {
   TacKeyRule key;
   key.Do = TacKeyRule::Fill;
-  key.FillColor = ColorToRGB(MaskFillColor);
+  key.FillColor = ColorToRGB(MaskFillColor());
   return key;
 }
 
-bool HasMaskFill() { return MaskFillColor != clFuchsia; }
+bool HasMaskFill() { return MaskFillColor() != clNoColor; }
 
 TacKeyRule MaskPartKeyRule(const TsCacheSource& source, bool useKey) {
   if (!useKey) return {};
@@ -71,9 +76,8 @@ void Blit(HDC dst, HDC src, const TacPartCopy& c) {
 
 void CutRuns(HRGN rgn, const TAOR& runs) {
   for (const TRect& r : runs) {
-    HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-    CombineRgn(rgn, rgn, part, RGN_DIFF);
-    DeleteObject(part);
+    const TRegionHandle part(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+    CombineRgn(rgn, rgn, part.Get(), RGN_DIFF);
   }
 }
 
@@ -125,7 +129,7 @@ void DrawSkinMask(TBitmap* Bmp, const TRect& R, bool FillCentre, const TsCacheSo
   const HDC dstDC = Bmp->Canvas()->Handle(), srcDC = image->Canvas()->Handle();
   for (const TacPartCopy& c : copies) {
     if (c.Part == TacPartCopy::Corner)
-      CopyTransparentRect(Bmp, image, c.Dst.left, c.Dst.top, Inclusive(c.Src), clFuchsia, Source, TransparentCorners);
+      CopyTransparentRect(Bmp, image, c.Dst.left, c.Dst.top, Inclusive(c.Src), clNoColor, Source, TransparentCorners);
     else
       Blit(dstDC, srcDC, c);
   }
@@ -163,11 +167,10 @@ void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic) {
   }
   if (!dynamic_cast<TJPEGImage*>(Graphic)) return;
   const HDC dc = Canvas->Handle();
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
   for (int i = 0; i <= (R.right - R.left) / w; ++i)
     for (int j = 0; j <= (R.bottom - R.top) / h; ++j) Canvas->Draw(R.left + i * w, R.top + j * h, Graphic);
-  RestoreDC(dc, saved);
 }
 
 void PaintTexture(TCanvas* Canvas, TRect& R, TGraphic* Graphic, int Mode, const TsMaskData& MaskData) {
@@ -214,7 +217,7 @@ void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int
         BitBlt(Bmp->Canvas()->Handle(), strip.left, strip.top, WidthOf(strip), HeightOf(strip),
                Source.Bmp->Canvas()->Handle(), Source.X + strip.left, Source.Y + strip.top, SRCCOPY);
       } else {
-        Bmp->Canvas()->Brush()->SetColor(MaskFillColor);
+        Bmp->Canvas()->Brush()->SetColor(MaskFillColor());
         Bmp->Canvas()->FillRect(strip);
       }
     }
@@ -227,8 +230,9 @@ void GetColorRuns(TAOR& Rects, TBitmap* Bmp, TColor Color) { AppendColorRuns(Rec
 void GetBitmapRegion(HRGN& Rgn, TBitmap* Bmp, TColor Color) {
   TAOR runs;
   AppendColorRuns(runs, Rows24(Bmp), ColorToPixel24(Color));
-  Rgn = CreateRectRgn(0, 0, Bmp ? Bmp->Width() : 0, Bmp ? Bmp->Height() : 0);
-  CutRuns(Rgn, runs);
+  TRegionHandle region(CreateRectRgn(0, 0, Bmp ? Bmp->Width() : 0, Bmp ? Bmp->Height() : 0));
+  CutRuns(region.Get(), runs);
+  Rgn = region.Release();  // the caller's now
 }
 
 void GetMaskBorderHoles(TAOR& Rects, int Width, const TsMaskData& MaskData, bool Bottom, int Y) {
@@ -260,7 +264,7 @@ void DrawSkinMaskRgn(TBitmap* Bmp, HRGN& Rgn, bool FillCentre, const TsMaskData&
 void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index) {
   if (!Bmp || !ImageList) return;
   Bmp->SetSize(ImageList->Width(), ImageList->Height());
-  Bmp->Canvas()->Brush()->SetColor(ImageList->BkColor() == clNone ? clFuchsia : ImageList->BkColor());
+  Bmp->Canvas()->Brush()->SetColor(ImageList->BkColor() == clNone ? clNoColor : ImageList->BkColor());
   Bmp->Canvas()->FillRect({0, 0, Bmp->Width(), Bmp->Height()});
   ImageList->Draw(Bmp->Canvas(), 0, 0, Index, true);
 }

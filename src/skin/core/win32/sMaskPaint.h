@@ -4,7 +4,7 @@
 //
 // A skin image is a strip of state cells in its own bitmap or in the manager's master bitmap;
 // with MaskType 1 or more each cell's alpha values lie half the image's height below it. Image
-// pixels of 0xFF00FF are transparent. Painters raise nothing: without a manager, with an
+// pixels of clNoColor are transparent. Painters raise nothing: without a manager, with an
 // undersized rectangle or an empty picture they paint nothing. GUI thread only.
 #pragma once
 
@@ -24,9 +24,11 @@ class TCanvas;
 class TGraphic;
 class TCustomImageList;
 
-// The colour transparent mask pixels take when no parent picture is used; 0xFF00FF = none.
-// A control sets it to its parent's colour around one paint and resets it afterwards.
-extern TColor MaskFillColor;
+// The default manager's colour for transparent mask pixels when no parent picture is used
+// (clNoColor = none, and always without a manager). A control sets it to its parent's colour
+// around one paint and resets it afterwards.
+TColor MaskFillColor();
+void SetMaskFillColor(TColor color);
 
 // A section texture's StretchMode passes through this table to the texture painters.
 extern const std::uint8_t StretchModeTable[15];
@@ -77,7 +79,7 @@ void GetMaskBorderHoles(TAOR& Rects, int Width, const TsMaskData& MaskData, bool
 // corners from Rgn.
 void DrawSkinMaskRgn(TBitmap* Bmp, HRGN& Rgn, bool FillCentre, const TsMaskData& MaskData, int State);
 
-// Bmp becomes item Index of the list, drawn over the list's background (0xFF00FF when none).
+// Bmp becomes item Index of the list, drawn over the list's background (clNoColor when none).
 void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index);
 
 }  // namespace kw

@@ -18,9 +18,21 @@
 
 namespace kw {
 
-TsCacheSource ParentCacheReply;
 TColor ParentBgColor = clNoColor;
-std::vector<TCustomForm*> ExtraForms;
+
+void AnswerCache(const TMessage& message, const TsCacheSource& picture) {
+  if (auto* reply = ReplyRecord<TsCacheSource>(message)) *reply = picture;
+}
+
+void AnswerColor(const TMessage& message, TColor color) {
+  if (auto* reply = ReplyRecord<TColor>(message)) *reply = color;
+}
+
+TsCacheSource QueryCache(TControl* control) {
+  TsCacheSource reply;
+  if (control) control->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE), ReplyParam(reply));
+  return reply;
+}
 
 TIcon* ProgramSmallIcon() {
   static const std::unique_ptr<TIcon> icon = GetFileIcon(ApplicationExeName(), SHGFI_SMALLICON);
@@ -52,6 +64,15 @@ std::vector<TCustomForm*> ApplicationForms() {
     if (auto* form = dynamic_cast<TCustomForm*>(app->Components(i))) forms.push_back(form);
   return forms;
 }
+
+// The forms outside the application's components the default manager keeps; none without one.
+std::vector<TCustomForm*> ExtraForms() {
+  return DefaultManager ? DefaultManager->ExtraForms() : std::vector<TCustomForm*>{};
+}
+
+// A skin change shown at once over a whole form; the skin paints every pixel, so nothing is
+// erased first.
+constexpr UINT RedrawSkinChange = RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_NOERASE;
 
 bool TakesPartInRedrawLock(TCustomForm* form) {
   return form->Visible() && !form->Parent() && form->FormStyle() != fsMDIChild && !form->IsDestroying() &&
@@ -123,9 +144,9 @@ void BroadcastParentUpdated(TWinControl* control) {
 TColor GetControlColor(TControl* control) {
   ParentBgColor = clNoColor;
   if (!control) return ParentBgColor;
-  SendSkinCmd(control, SKC_QUERYCOLOR);
-  if (ParentBgColor == clNoColor) ParentBgColor = control->Color();
-  ParentBgColor = static_cast<TColor>(ColorToRGB(ParentBgColor));
+  TColor reply = clNoColor;
+  SendSkinCmd(control, SKC_QUERYCOLOR, ReplyParam(reply));
+  ParentBgColor = static_cast<TColor>(ColorToRGB(reply == clNoColor ? control->Color() : reply));
   return ParentBgColor;
 }
 
@@ -179,9 +200,7 @@ void PaintGraphicControls(HDC dc, TWinControl* parent, POINT offset) {
     if (parent->HandleAllocated()) SendSkinCmdToWnd(parent->Handle(), SKC_SETHALFVISIBLE);
     return;
   }
-  ParentCacheReply = TsCacheSource{};
-  parent->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_QUERYCACHE));
-  const TsCacheSource cache = ParentCacheReply;
+  const TsCacheSource cache = QueryCache(parent);
   if (!cache.Ready || !cache.Bmp) return;
 
   std::vector<TControl*> painted;
@@ -243,7 +262,7 @@ void BroadcastToForms(TMessage& message) {
 }
 
 void BroadcastToExtraForms(TMessage& message) {
-  const std::vector<TCustomForm*> forms = ExtraForms;
+  const std::vector<TCustomForm*> forms = ExtraForms();
   for (TCustomForm* form : forms)
     if (!form->IsDestroying()) SendToForm(form, message);
 }
@@ -252,13 +271,14 @@ void LockFormsRedraw() {
   std::vector<TCustomForm*> forms = ApplicationForms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it)
     if (TakesPartInRedrawLock(*it)) SendMessageA((*it)->Handle(), WM_SETREDRAW, FALSE, 0);
-  for (TCustomForm* form : ExtraForms)
+  for (TCustomForm* form : ExtraForms())
     if (TakesPartInRedrawLock(form)) SendMessageA(form->Handle(), WM_SETREDRAW, FALSE, 0);
 }
 
 void UnlockFormsRedraw(TsSkinManager* manager, bool repaint) {
   std::vector<TCustomForm*> forms = ApplicationForms();
-  forms.insert(forms.end(), ExtraForms.begin(), ExtraForms.end());
+  const std::vector<TCustomForm*> extra = ExtraForms();
+  forms.insert(forms.end(), extra.begin(), extra.end());
   for (TCustomForm* form : forms) {
     if (!TakesPartInRedrawLock(form)) continue;
     HWND wnd = form->Handle();
@@ -269,11 +289,11 @@ void UnlockFormsRedraw(TsSkinManager* manager, bool repaint) {
       SendMessageA(wnd, WM_SETREDRAW, TRUE, 0);
       SetWindowRgn(wnd, nullptr, FALSE);
       provider->SetFormRegion();
-      RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_NOERASE);
+      RedrawWindow(wnd, nullptr, nullptr, RedrawSkinChange);
     } else {
       SendMessageA(wnd, WM_SETREDRAW, TRUE, 0);
       if (repaint)
-        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_NOERASE | RDW_FRAME);
+        RedrawWindow(wnd, nullptr, nullptr, RedrawSkinChange | RDW_FRAME);
     }
   }
 }

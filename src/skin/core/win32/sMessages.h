@@ -26,7 +26,7 @@ inline constexpr int SKC_SKINLOADED = 1;         // LParam = manager
 inline constexpr int SKC_SKINREMOVED = 2;        // LParam = manager
 inline constexpr int SKC_SKINUPDATED = 3;        // LParam = manager
 inline constexpr int SKC_QUERYPROVIDER = 4;      // result: the form's skin provider
-inline constexpr int SKC_QUERYCACHE = 5;         // reply in ParentCacheReply
+inline constexpr int SKC_QUERYCACHE = 5;         // LParam = TsCacheSource* the reply goes to
 inline constexpr int SKC_PARENTUPDATED = 6;
 inline constexpr int SKC_QUERYSKINNED = 7;       // reply in LParam
 inline constexpr int SKC_SETUPDATING = 8;        // low word 1 = updating
@@ -39,7 +39,7 @@ inline constexpr int SKC_HALTFADE = 16;
 inline constexpr int SKC_MARKCHANGED = 17;
 inline constexpr int SKC_QUERYTEXTURED = 19;     // reply in LParam
 inline constexpr int SKC_PARENTMOVED = 20;       // low word 1 = redraw now
-inline constexpr int SKC_QUERYCOLOR = 21;        // reply in ParentBgColor
+inline constexpr int SKC_QUERYCOLOR = 21;        // LParam = TColor* the reply goes to
 inline constexpr int SKC_SETHALFVISIBLE = 22;
 inline constexpr int SKC_REBUILDCACHE = 23;
 inline constexpr int SKC_FADEFRAME = 24;         // LParam = frame bitmap; nonzero result = painted
@@ -60,11 +60,26 @@ inline TMessage MakeSkinCmd(int code, LPARAM lparam = 0, int low = 0) {
   return m;
 }
 
-// Replies, valid only from one query to the next.
-extern TsCacheSource ParentCacheReply;  // answer to SKC_QUERYCACHE
-extern TColor ParentBgColor;            // answer to SKC_QUERYCOLOR; 0xFF00FF = none
-// Forms outside the application's components that take part in every form-wide broadcast.
-extern std::vector<TCustomForm*> ExtraForms;
+// A query carries the record its answer is written to in LParam, as WM_GETMINMAXINFO does: the
+// asker owns the record (with the value that means "no answer"), the answerer fills it in.
+template <class T>
+LPARAM ReplyParam(T& reply) {
+  return reinterpret_cast<LPARAM>(&reply);
+}
+// The query's record; nullptr for a query sent without one, which nobody answers.
+template <class T>
+T* ReplyRecord(const TMessage& message) {
+  return reinterpret_cast<T*>(message.LParam);
+}
+// Answers SKC_QUERYCACHE (SKC_QUERYCOLOR) with the picture (colour) given.
+void AnswerCache(const TMessage& message, const TsCacheSource& picture);
+void AnswerColor(const TMessage& message, TColor color);
+// Asks the control for its picture through its WindowProc; not Ready when it has none.
+TsCacheSource QueryCache(TControl* control);
+
+// The parent's colour for the cache build under way, read by the section painters; clNoColor
+// when none is set.
+extern TColor ParentBgColor;
 // The program file's shell icons, small and large, for skinned title bars and dialogs: taken
 // on first use, freed at program end; nullptr when the shell has none.
 TIcon* ProgramSmallIcon();

@@ -5,12 +5,14 @@
 
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
+#include "gui/GdiHandle.h"
 #include "gui/JpegImage.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sFormSkin.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -35,7 +37,7 @@ struct TLayers {
 };
 
 int Percent(int value) { return std::clamp(value, 0, 100); }
-bool IsSet(TColor color) { return color != clFuchsia; }
+bool IsSet(TColor color) { return color != clNoColor; }
 bool Inside(const TRect& r, TBitmap* bmp) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= bmp->Width() &&
          r.bottom <= bmp->Height();
@@ -153,7 +155,7 @@ TsCacheSource Moved(TsCacheSource source, TPoint offset) {
 // The texture of a state: a BMP image with no alpha half given or looked up, else a JPEG one.
 void FindTexture(TLayers& l, TsSkinManager* manager, int skinIndex, const std::string& section, int state,
                  int given) {
-  const char* key = state == 0 ? "PATTERN" : "HOTPATTERN";
+  const char* key = state == 0 ? skinfile::Pattern : skinfile::HotPattern;
   int index = given;
   if (index == -1)
     index = manager->GetMaskIndex(skinIndex, section, key);
@@ -175,11 +177,11 @@ const TsMaskData* FinalMaskedTexture(TsSkinManager* manager, int textureIndex, i
 }
 
 TColor CustomColorOf(TsCommonData* skinData) {
-  if (!skinData->CustomColor()) return clFuchsia;
+  if (!skinData->CustomColor()) return clNoColor;
   if (auto* provider = dynamic_cast<TacFormSkin*>(skinData->OwnerObject()))
     if (auto* form = dynamic_cast<TControl*>(provider->Owner())) return ColorToRGB(form->Color());
   TControl* owner = skinData->OwnerControl();
-  return owner ? ColorToRGB(owner->Color()) : clFuchsia;
+  return owner ? ColorToRGB(owner->Color()) : clNoColor;
 }
 
 }  // namespace
@@ -219,8 +221,8 @@ void PaintSection(int SkinIndex, const std::string& SkinSection, const TsCacheSo
   TsSkinManager* manager = Resolve(Manager);
   if (!Bmp || !Inside(R, Bmp) || !manager || !manager->IsValidSkinIndex(SkinIndex)) return;
   PaintSectionBg(SkinIndex, SkinSection, Source, State, R, Offset, Bmp, manager, TextureIndex, HotTextureIndex,
-                 clFuchsia);
-  if (const TsMaskData* border = ValidMask(manager, manager->GetMaskIndex(SkinIndex, SkinSection, "BORDERSMASK")))
+                 clNoColor);
+  if (const TsMaskData* border = ValidMask(manager, manager->GetMaskIndex(SkinIndex, SkinSection, skinfile::BordersMask)))
     DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, true);
 }
 
@@ -230,12 +232,11 @@ void PaintSectionToDC(int SkinIndex, const std::string& SkinSection, const TsCac
   if (!DC || !manager || !manager->IsValidSkinIndex(SkinIndex) || R.left < 0 || R.top < 0 || WidthOf(R) < 1 ||
       HeightOf(R) < 1)
     return;
-  const int saved = SaveDC(DC);
+  const TSavedDC saved(DC);
   std::unique_ptr<TBitmap> work = NewBitmap24(WidthOf(R), HeightOf(R));
   PaintSection(SkinIndex, SkinSection, Source, FillCentre, State, {0, 0, work->Width(), work->Height()}, Offset,
                work.get(), manager, -1, -1);
   BitBlt(DC, R.left, R.top, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
-  RestoreDC(DC, saved);
 }
 
 void PaintSectionWithMask(int SkinIndex, int MaskIndex, int TextureIndex, int HotTextureIndex,
@@ -259,22 +260,26 @@ void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool 
                       TPoint Offset, TBitmap* Bmp, bool TransparentCorners) {
   TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
   if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinData->SkinIndex) || !Inside(R, Bmp)) return;
-  ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
   TControl* owner = SkinData->OwnerControl();
   TControl* parent = owner ? owner->Parent() : nullptr;
-  if (!Source.Ready && parent) MaskFillColor = ParentBgColor = ColorToRGB(parent->Color());
+  if (!Source.Ready && parent) {
+    ParentBgColor = ColorToRGB(parent->Color());
+    SetMaskFillColor(ParentBgColor);
+  }
   if (Source.Ready && parent && !SkinData->ExtFlag && !IsSet(ParentBgColor)) GetControlColor(parent);
   PaintSkinDataBg(SkinData, Source, State, R, Offset, Bmp);
   if (const TsMaskData* border = ValidMask(manager, SkinData->BorderIndex))
     DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, TransparentCorners);
-  MaskFillColor = ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
+  SetMaskFillColor(ParentBgColor);
 
   struct Corner {
     const char* Key;
     bool Right, Bottom;
   };
-  for (const Corner& c : {Corner{"IMGTOPLEFT", false, false}, Corner{"IMGTOPRIGHT", true, false},
-                          Corner{"IMGBTMLEFT", false, true}, Corner{"IMGBTMRIGHT", true, true}}) {
+  for (const Corner& c : {Corner{skinfile::ImgTopLeft, false, false}, Corner{skinfile::ImgTopRight, true, false},
+                          Corner{skinfile::ImgBottomLeft, false, true}, Corner{skinfile::ImgBottomRight, true, true}}) {
     const TsMaskData* image = ValidMask(manager, manager->GetMaskIndex(SkinData->SkinIndex, SkinData->SkinSection(), c.Key));
     if (!image) continue;
     const TacMaskShape shape = MaskShape(*image);
@@ -291,7 +296,7 @@ void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
   if (!border) return;
   TsCacheSource source = GetParentCache(SkinData);
   TControl* parent = owner->Parent();
-  ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
   if (parent && !source.Ready)
     ParentBgColor = ColorToRGB(parent->Color());
   else if (parent && !SkinData->ParentIsTextured())
@@ -317,7 +322,7 @@ void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
   if (fill.Do != TacKeyRule::Blend)
     FillBorderHoles(PixelRows(SkinData->CacheBmp()), owner->Width(), owner->Height(), PixelRows(MaskBitmap(*border)),
                     shape, State, Sides, fill);
-  ParentBgColor = clFuchsia;
+  ParentBgColor = clNoColor;
 }
 
 void PaintSkinBorders(TsCommonData* SkinData, int State) {
@@ -331,11 +336,10 @@ void ApplyDisabledKind(TBitmap* Bmp, TsDisabledKind Kind, TControl* Control, TPo
   if (!Kind.Contains(dkBlended)) return;
   if (Source.Ready && Source.Bmp) {
     const int x = Source.X + Offset.x, y = Source.Y + Offset.y;
-    BlendBitmapRect(Bmp, 0, 0, Source.Bmp, {x, y, x + Bmp->Width(), y + Bmp->Height()}, 0.4,
-                    static_cast<TColor>(0xFF000000u));
+    BlendBitmapRect(Bmp, 0, 0, Source.Bmp, {x, y, x + Bmp->Width(), y + Bmp->Height()}, 0.4, NoKeyColor);
     return;
   }
-  const TColor color = IsSet(ParentBgColor) ? ParentBgColor : Control ? ColorToRGB(Control->Color()) : clFuchsia;
+  const TColor color = IsSet(ParentBgColor) ? ParentBgColor : Control ? ColorToRGB(Control->Color()) : clNoColor;
   if (IsSet(color)) BlendColorRect(Bmp, {0, 0, Bmp->Width(), Bmp->Height()}, 50, color);
 }
 

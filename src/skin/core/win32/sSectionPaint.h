@@ -24,11 +24,11 @@ class TsCommonData;
 class TsSkinManager;
 
 // The background layers of a section into R. TextureIndex / HotTextureIndex -1 look the
-// section's PATTERN / HOTPATTERN up; CustomColor 0xFF00FF takes the section's colour. Offset is
+// section's PATTERN / HOTPATTERN up; CustomColor clNoColor takes the section's colour. Offset is
 // R's origin in the parent's picture, added to Source's.
 void PaintSectionBg(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, int State,
                     const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex = -1,
-                    int HotTextureIndex = -1, TColor CustomColor = clFuchsia);
+                    int HotTextureIndex = -1, TColor CustomColor = clNoColor);
 // PaintSectionBg, then the section's BORDERSMASK.
 void PaintSection(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
                   int State, const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager,

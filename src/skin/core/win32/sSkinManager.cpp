@@ -22,7 +22,6 @@
 namespace kw {
 
 TsSkinManager* DefaultManager = nullptr;
-bool SkinLoading = false;
 
 namespace {
 
@@ -37,12 +36,20 @@ std::string& AppFolderOverride() {
   return folder;
 }
 
-// SkinLoading for the length of a load, cleared however the load ends.
+// The manager's SkinLoading for the length of a load, cleared however the load ends.
 class TLoadingFlag {
  public:
-  TLoadingFlag() { SkinLoading = true; }
-  ~TLoadingFlag() { SkinLoading = false; }
+  explicit TLoadingFlag(TsSkinManager& manager) : manager_(manager) { manager_.SetSkinLoading(true); }
+  ~TLoadingFlag() { manager_.SetSkinLoading(false); }
+  TLoadingFlag(const TLoadingFlag&) = delete;
+  TLoadingFlag& operator=(const TLoadingFlag&) = delete;
+
+ private:
+  TsSkinManager& manager_;
 };
+
+constexpr std::pair<TacBtnEvent, TacAnimatEvent> kButtonEvents[] = {
+    {beMouseEnter, aeMouseEnter}, {beMouseLeave, aeMouseLeave}, {beMouseDown, aeMouseDown}, {beMouseUp, aeMouseUp}};
 
 // A skin file's bytes; nullopt when it is missing, cannot be read or is larger than maxBytes
 // (then it is never read into memory).
@@ -71,34 +78,30 @@ std::string LoadErrorText(const std::string& skinName, const std::exception& e) 
 
 }  // namespace
 
-bool IsNTFamily = ReadNTFamily();
+bool IsNTFamily() { return DefaultManager ? DefaultManager->IsNTFamily() : ReadNTFamily(); }
 
 TsSkinData::~TsSkinData() = default;
 
 TSet<TacBtnEvent> TacBtnEffects::Events() const {
   TSet<TacBtnEvent> events;
-  const std::pair<TacBtnEvent, TacAnimatEvent> map[] = {{beMouseEnter, aeMouseEnter}, {beMouseLeave, aeMouseLeave},
-                                                        {beMouseDown, aeMouseDown}, {beMouseUp, aeMouseUp}};
-  for (auto [button, event] : map)
-    if (GlobalAnimatEvents.Contains(event)) events.Include(button);
+  for (auto [button, event] : kButtonEvents)
+    if (events_.Contains(event)) events.Include(button);
   return events;
 }
 
 void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
-  const std::pair<TacBtnEvent, TacAnimatEvent> map[] = {{beMouseEnter, aeMouseEnter}, {beMouseLeave, aeMouseLeave},
-                                                        {beMouseDown, aeMouseDown}, {beMouseUp, aeMouseUp}};
-  for (auto [button, event] : map) {
-    if (events.Contains(button)) GlobalAnimatEvents.Include(event);
-    else GlobalAnimatEvents.Exclude(event);
+  for (auto [button, event] : kButtonEvents) {
+    if (events.Contains(button)) events_.Include(event);
+    else events_.Exclude(event);
   }
 }
 
 TsSkinManager::TsSkinManager(TComponent* owner)
-    : TComponent(owner), skinable_menus_(NewManagerMenus(this)) {
+    : TComponent(owner), skinable_menus_(NewManagerMenus(this)), is_nt_family_(ReadNTFamily()) {
   Publish();
   if (!DefaultManager) {
     DefaultManager = this;
-    if (IsNTFamily) {
+    if (is_nt_family_) {
       if (TApplication* app = Application) {
         hook_ = TWindowHook(this, &TsSkinManager::MainWindowHook);
         app->HookMainWindow(hook_);
@@ -145,7 +148,7 @@ TsSkinManager::~TsSkinManager() {
 void TsSkinManager::Loaded() {
   TComponent::Loaded();
   if (skin_directory_.empty()) skin_directory_ = "c:\\Skins";
-  if (menu_support_.IcoLineSkin().empty()) menu_support_.SetIcoLineSkin("ICOLINE");
+  if (menu_support_.IcoLineSkin().empty()) menu_support_.SetIcoLineSkin(skinfile::IcoLine);
   if (active_ && !skin_name_.empty()) SendNewSkin();
 }
 
@@ -187,7 +190,7 @@ void TsSkinManager::SetCommonSections(const TStrings& lines) {
 void TsSkinManager::ReloadForColours() {
   if (!skin_data_.Active) return;
   {
-    TLoadingFlag loading;
+    TLoadingFlag loading(*this);
     LoadSkin();
     UpdateCachedIndexes();
   }
@@ -226,7 +229,7 @@ void TsSkinManager::SetSkinName(const std::string& name) {
   if (!active_) return;
   if (OnBeforeChange) OnBeforeChange(this);
   {
-    TLoadingFlag loading;
+    TLoadingFlag loading(*this);
     skin_data_.Active = false;
     LoadSkin();
     // A load that found no skin at all switched the manager off: nothing new to announce.

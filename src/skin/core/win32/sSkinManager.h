@@ -28,6 +28,7 @@
 
 namespace kw {
 
+class TCustomForm;
 class TMemIniFile;
 class TsSkinableMenus;
 
@@ -67,11 +68,16 @@ class TacSkinChanging : public TacFormAnimation {
 };
 class TacPageChange : public TacFormAnimation {};
 
-// The buttons' hover fades: which mouse events fade. Kept in GlobalAnimatEvents.
+// The buttons' hover fades: which mouse events fade for a control whose own events defer to
+// its manager's (aeGlobalDef).
 class TacBtnEffects : public TPersistent {
  public:
   TSet<TacBtnEvent> Events() const;
   void SetEvents(TSet<TacBtnEvent> events);
+  const TacAnimatEvents& AnimatEvents() const { return events_; }
+
+ private:
+  TacAnimatEvents events_{aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp};
 };
 
 class TacAnimEffects : public TPersistent {
@@ -175,6 +181,22 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
                                                                             std::int64_t maxBytes)>;
   static void SetFileReaderForTesting(TFileReader reader);
 
+  // The skin's shared state, kept by its manager rather than in globals; code that has no
+  // manager of its own reaches it through DefaultManager.
+  // True while this manager loads a skin; fades do not start meanwhile.
+  bool SkinLoading() const { return skin_loading_; }
+  void SetSkinLoading(bool value) { skin_loading_ = value; }
+  // The system is of the Windows NT family (read when the manager is made; tests take the
+  // other path by clearing it).
+  bool IsNTFamily() const { return is_nt_family_; }
+  void SetIsNTFamily(bool value) { is_nt_family_ = value; }
+  // Forms outside the application's components that take part in every form-wide broadcast.
+  std::vector<TCustomForm*>& ExtraForms() { return extra_forms_; }
+  // The colour transparent mask pixels take when no parent picture is used; clNoColor = none.
+  // A control sets it to its parent's colour around one paint and resets it afterwards.
+  TColor MaskFillColor() const { return mask_fill_color_; }
+  void SetMaskFillColor(TColor color) { mask_fill_color_ = color; }
+
  protected:
   void Loaded() override;
 
@@ -206,13 +228,16 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   std::string last_load_error_;
   TWindowHook hook_;
   TPublishedProps published_;
+  bool skin_loading_ = false;
+  bool is_nt_family_ = false;
+  std::vector<TCustomForm*> extra_forms_;
+  TColor mask_fill_color_ = clNoColor;
 };
 
 // The manager skin states follow when they have none of their own; nullptr when none exists.
 extern TsSkinManager* DefaultManager;
-// True while a skin is being loaded; fades do not start meanwhile.
-extern bool SkinLoading;
-// The system is of the Windows NT family.
-extern bool IsNTFamily;
+// Whether the system is of the Windows NT family: the default manager's word, the system's own
+// when there is no manager.
+bool IsNTFamily();
 
 }  // namespace kw

@@ -88,6 +88,65 @@ std::string FileOf(const TMemIniFile& ini, const std::string& section, const std
   return image ? image->FileName : value;
 }
 
+void StoreImages(TsStoredSkin& skin, const TsSkinTables& tables, const TMemIniFile& ini) {
+  for (const TsMaskData& mask : tables.Masks) {
+    TsSkinImage* item = skin.Images.Add();
+    if (mask.Bmp) {
+      item->Name = FileOf(ini, mask.ClassName, mask.PropertyName);
+      item->Image.Assign(*mask.Bmp);
+    }
+    item->SectionName = mask.ClassName;
+    item->PropertyName = mask.PropertyName;
+    item->Left = mask.R.left, item->Top = mask.R.top, item->Right = mask.R.right, item->Bottom = mask.R.bottom;
+    item->ImageCount = mask.ImageCount, item->MaskType = mask.MaskType;
+    item->BorderWidth = mask.BorderWidth, item->StretchMode = mask.StretchMode;
+    item->ImgType = mask.ImgType;
+    item->WL = mask.WL, item->WT = mask.WT, item->WR = mask.WR, item->WB = mask.WB;
+  }
+}
+
+void StorePatterns(TsStoredSkin& skin, const TsSkinTables& tables, const TMemIniFile& ini) {
+  for (const TsPatternData& pattern : tables.Patterns) {
+    TsSkinPattern* item = skin.Patterns.Add();
+    item->Name = FileOf(ini, pattern.ClassName, pattern.PropertyName);
+    if (pattern.Img) item->Image.Assign(*pattern.Img);
+    item->SectionName = pattern.ClassName;
+    item->PropertyName = pattern.PropertyName;
+  }
+}
+
+void StoreSections(TsStoredSkin& skin, const TsSkinTables& tables) {
+  for (const TsGeneralData& g : tables.Sections) {
+    TsSkinGeneral* item = skin.GeneralData.Add();
+    item->Name = item->SectionName = g.Name;
+    item->ParentClass = g.ParentClass;
+    item->Color = g.Color, item->HotColor = g.HotColor, item->ShadowColor = g.ShadowColor;
+    item->BorderColor1 = g.BorderColor1, item->BorderColor2 = g.BorderColor2;
+    item->Bevel = g.Bevel, item->HotBevel = g.HotBevel;
+    item->ShadowBlur = g.ShadowBlur, item->ShadowOffset = g.ShadowOffset;
+    item->ShadowTransparency = g.ShadowTransparency, item->Transparency = g.Transparency;
+    item->GradientPercent = g.GradientPercent, item->ImagePercent = g.ImagePercent;
+    item->FadingIntervalIn = g.FadingIntervalIn, item->FadingIntervalOut = g.FadingIntervalOut;
+    item->FadingIterations = g.FadingIterations, item->HotTransparency = g.HotTransparency;
+    item->HotGradientPercent = g.HotGradientPercent, item->HotImagePercent = g.HotImagePercent;
+    item->ShadowEnabled = g.ShadowEnabled, item->ReservedBoolean = g.ReservedBoolean;
+    item->ShowFocus = g.ShowFocus, item->FadingEnabled = g.FadingEnabled;
+    item->GradientData = g.GradientData, item->HotGradientData = g.HotGradientData;
+    item->FontColor = FontColors(g.FontColor, g.TCLeft, g.TCTop, g.TCRight, g.TCBottom);
+    item->HotFontColor = FontColors(g.HotFontColor, g.HotTCLeft, g.HotTCTop, g.HotTCRight, g.HotTCBottom);
+  }
+}
+
+void StoreSkinInfo(TsStoredSkin& skin, const TsSkinData& data) {
+  skin.Shadow1Color = data.Shadow1Color;
+  skin.Shadow1Offset = data.Shadow1Offset;
+  skin.Shadow1Blur = data.Shadow1Blur;
+  skin.Shadow1Transparency = data.Shadow1Transparency;
+  skin.Version = data.Version;
+  skin.Author = data.Author;
+  skin.Description = data.Description;
+}
+
 }  // namespace
 
 void LoadStoredSkinFromFolder(TsStoredSkin& skin, const std::string& optionsText, const TsSkinFileReader& readFile) {
@@ -108,53 +167,10 @@ void LoadStoredSkinFromFolder(TsStoredSkin& skin, const std::string& optionsText
   skin.GeneralData.Clear();
   skin.Patterns.Clear();
   if (master) skin.MasterBitmap.Assign(*master);
-  for (const TsMaskData& mask : tables.Masks) {
-    TsSkinImage* item = skin.Images.Add();
-    if (mask.Bmp) {
-      item->Name = FileOf(ini, mask.ClassName, mask.PropertyName);
-      item->Image.Assign(*mask.Bmp);
-    }
-    item->SectionName = mask.ClassName;
-    item->PropertyName = mask.PropertyName;
-    item->Left = mask.R.left, item->Top = mask.R.top, item->Right = mask.R.right, item->Bottom = mask.R.bottom;
-    item->ImageCount = mask.ImageCount, item->MaskType = mask.MaskType;
-    item->BorderWidth = mask.BorderWidth, item->StretchMode = mask.StretchMode;
-    item->ImgType = mask.ImgType;
-    item->WL = mask.WL, item->WT = mask.WT, item->WR = mask.WR, item->WB = mask.WB;
-  }
-  for (const TsPatternData& pattern : tables.Patterns) {
-    TsSkinPattern* item = skin.Patterns.Add();
-    item->Name = FileOf(ini, pattern.ClassName, pattern.PropertyName);
-    if (pattern.Img) item->Image.Assign(*pattern.Img);
-    item->SectionName = pattern.ClassName;
-    item->PropertyName = pattern.PropertyName;
-  }
-  for (const TsGeneralData& g : tables.Sections) {
-    TsSkinGeneral* item = skin.GeneralData.Add();
-    item->Name = item->SectionName = g.Name;
-    item->ParentClass = g.ParentClass;
-    item->Color = g.Color, item->HotColor = g.HotColor, item->ShadowColor = g.ShadowColor;
-    item->BorderColor1 = g.BorderColor1, item->BorderColor2 = g.BorderColor2;
-    item->Bevel = g.Bevel, item->HotBevel = g.HotBevel;
-    item->ShadowBlur = g.ShadowBlur, item->ShadowOffset = g.ShadowOffset;
-    item->ShadowTransparency = g.ShadowTransparency, item->Transparency = g.Transparency;
-    item->GradientPercent = g.GradientPercent, item->ImagePercent = g.ImagePercent;
-    item->FadingIntervalIn = g.FadingIntervalIn, item->FadingIntervalOut = g.FadingIntervalOut;
-    item->FadingIterations = g.FadingIterations, item->HotTransparency = g.HotTransparency;
-    item->HotGradientPercent = g.HotGradientPercent, item->HotImagePercent = g.HotImagePercent;
-    item->ShadowEnabled = g.ShadowEnabled, item->ReservedBoolean = g.ReservedBoolean;
-    item->ShowFocus = g.ShowFocus, item->FadingEnabled = g.FadingEnabled;
-    item->GradientData = g.GradientData, item->HotGradientData = g.HotGradientData;
-    item->FontColor = FontColors(g.FontColor, g.TCLeft, g.TCTop, g.TCRight, g.TCBottom);
-    item->HotFontColor = FontColors(g.HotFontColor, g.HotTCLeft, g.HotTCTop, g.HotTCRight, g.HotTCBottom);
-  }
-  skin.Shadow1Color = data.Shadow1Color;
-  skin.Shadow1Offset = data.Shadow1Offset;
-  skin.Shadow1Blur = data.Shadow1Blur;
-  skin.Shadow1Transparency = data.Shadow1Transparency;
-  skin.Version = data.Version;
-  skin.Author = data.Author;
-  skin.Description = data.Description;
+  StoreImages(skin, tables, ini);
+  StorePatterns(skin, tables, ini);
+  StoreSections(skin, tables);
+  StoreSkinInfo(skin, data);
 }
 
 }  // namespace kw
