@@ -12,6 +12,8 @@
 
 namespace kw {
 
+class TsBoundLabel;
+
 // Application.ShowHint turned off during a left press, and given back exactly once.
 class THintSuspension {
  public:
