@@ -61,12 +61,12 @@ void TScanChannel::Deliver() {
   }
 }
 
-void TScanChannel::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_SCAN_CHANNEL) {
+void TScanChannel::WndProc(TMessage& message) {
+  if (message.Msg == WM_SCAN_CHANNEL) {
     Deliver();
     return;
   }
-  Message.Result = DefWindowProcA(Window_, Message.Msg, Message.WParam, Message.LParam);
+  message.Result = DefWindowProcA(Window_, message.Msg, message.WParam, message.LParam);
 }
 
 }  // namespace kw

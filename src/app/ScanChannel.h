@@ -47,7 +47,7 @@ class TScanChannel {
     TSession Session;
     std::function<void()> Call;
   };
-  void WndProc(TMessage& Message);
+  void WndProc(TMessage& message);
 
   HWND Window_ = nullptr;
   mutable std::mutex Lock_;

@@ -8,21 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "sys/FileTime.h"
+
 namespace kw {
 
-using TFileTime = std::uint64_t;
+using TFileTime = sys::TFileTime;
+using TSystemTime = sys::TSystemTime;
 using TDateTime = double;
-
-struct TSystemTime {
-  std::uint16_t wYear = 0;
-  std::uint16_t wMonth = 0;
-  std::uint16_t wDayOfWeek = 0;  // 0 = Sunday
-  std::uint16_t wDay = 0;
-  std::uint16_t wHour = 0;
-  std::uint16_t wMinute = 0;
-  std::uint16_t wSecond = 0;
-  std::uint16_t wMilliseconds = 0;
-};
 
 inline constexpr double MSecsPerDay = 86400000.0;
 // 30 December 1899 counted in days from 1 January 0001 as day 1.

@@ -44,7 +44,7 @@ class TCustomAction : public TContainedAction {
   // Checking an action of a GroupIndex above 0 unchecks the others of that group in its list.
   void SetChecked(bool checked);
   bool AutoCheck() const { return auto_check_; }
-  void SetAutoCheck(bool auto_check) { auto_check_ = auto_check; }
+  void SetAutoCheck(bool autoCheck) { auto_check_ = autoCheck; }
   int GroupIndex() const { return group_index_; }
   void SetGroupIndex(int index);
   bool Enabled() const { return enabled_; }

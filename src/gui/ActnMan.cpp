@@ -160,7 +160,7 @@ void TActionMainMenuBar::Paint() {
   dc = canvas->Handle();
   TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
-  const TColor font_color = color_map_ ? color_map_->FontColor : Font()->Color();
+  const TColor fontColor = color_map_ ? color_map_->FontColor : Font()->Color();
   for (int i = 0; i < MenuCount(); ++i) {
     RECT r = MenuRect(i);
     const bool lit = i == open_index_ || i == hot_index_;
@@ -176,7 +176,7 @@ void TActionMainMenuBar::Paint() {
     const bool enabled = Enabled() && !MenuActions(i).empty();
     SetTextColor(dc, ColorToRGB(!enabled ? (color_map_ ? color_map_->DisabledFontColor : clGrayText)
                                 : lit && !color_map_ ? clHighlightText
-                                                     : font_color));
+                                                     : fontColor));
     const std::string caption = MenuCaption(i);
     DrawTextA(dc, caption.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }

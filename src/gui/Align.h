@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "gui/Set.h"
+#include "base/Set.h"
 
 namespace kw {
 

@@ -14,7 +14,7 @@ namespace kw {
 namespace {
 
 // The application whose thread the message hook watches.
-TApplication* hooked_application = nullptr;
+TApplication* hookedApplication = nullptr;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
   SetWakeMainThread([wnd, pending = wake_pending_] {
     if (!pending->exchange(true)) PostMessageA(wnd, WM_KW_WAKEUP, 0, 0);
   });
-  hooked_application = this;
+  hookedApplication = this;
   message_hook_ = SetWindowsHookExA(WH_GETMESSAGE, &TApplication::MessageTaken, nullptr, GetCurrentThreadId());
 }
 
@@ -81,7 +81,7 @@ constexpr WPARAM kRunNow = 1;
 }  // namespace
 
 LRESULT CALLBACK TApplication::MessageTaken(int code, WPARAM wparam, LPARAM lparam) {
-  TApplication* app = hooked_application;
+  TApplication* app = hookedApplication;
   if (code == HC_ACTION && wparam == PM_REMOVE && app && app->calls_deferred_ && !app->run_now_posted_ &&
       GetTickCount() - app->deferred_at_ >= kLongestCallWaitMs) {
     app->run_now_posted_ = true;
@@ -111,39 +111,39 @@ bool TApplication::RunQueuedCalls() {
 
 TApplication::~TApplication() {
   if (message_hook_) UnhookWindowsHookEx(message_hook_);
-  hooked_application = nullptr;
+  hookedApplication = nullptr;
   SetWakeMainThread(nullptr);
   DestroyComponents();  // the forms go while the window that owns theirs still stands
   DeallocateHWnd(handle_);
 }
 
-void TApplication::WndProc(TMessage& m) {
+void TApplication::WndProc(TMessage& message) {
   for (const TWindowHook& hook : std::vector<TWindowHook>(hooks_))
-    if (hook(m)) return;
-  switch (m.Msg) {
+    if (hook(message)) return;
+  switch (message.Msg) {
     case WM_KW_WAKEUP:
       // Posted messages come before input and painting: a thread that keeps queueing calls
       // would hold the clicks and the repaints back until it is done. While they wait, the
       // calls run from a timer, whose message comes after them, or at the latest
       // kLongestCallWaitMs later from a wake-up that runs them whatever waits (MessageTaken).
-      if (m.WParam != kRunNow && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
+      if (message.WParam != kRunNow && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
         DeferQueuedCalls();
         return;
       }
       RunQueuedCalls();
       return;
     case WM_TIMER:
-      if (m.WParam != kWakeTimer) break;
+      if (message.WParam != kWakeTimer) break;
       KillTimer(handle_, kWakeTimer);
       RunQueuedCalls();
       return;
     case WM_CLOSE:
       if (main_form_) main_form_->Close();
       return;
-    case WM_QUERYENDSESSION: m.Result = 1; return;
+    case WM_QUERYENDSESSION: message.Result = 1; return;
     default: break;
   }
-  m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+  message.Result = DefWindowProcA(handle_, message.Msg, message.WParam, message.LParam);
 }
 
 void TApplication::HookMainWindow(const TWindowHook& hook) { hooks_.push_back(hook); }

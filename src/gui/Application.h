@@ -22,7 +22,7 @@ namespace kw {
 
 using TExceptionEvent = TDelegate<void(TObject* Sender, const Exception& E)>;
 // A hook of the application window: true when it handled the message.
-using TWindowHook = TDelegate<bool(TMessage& Message)>;
+using TWindowHook = TDelegate<bool(TMessage& message)>;
 // Stands in for the system's message box (tests answer through it).
 using TMessageBoxHook = TDelegate<int(const std::string& Text, const std::string& Caption, UINT Flags)>;
 // Asked before help is shown: Command is the WinHelp command; CallHelp false keeps the help

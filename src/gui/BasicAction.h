@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/Component.h"
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 
 namespace kw {
 

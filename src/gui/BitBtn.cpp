@@ -20,17 +20,17 @@ TButtonLayoutResult CalcButtonLayout(const RECT& client, SIZE glyph, SIZE text, 
   }
   if (text.cx == 0 || glyph.cx == 0) spacing = 0;
   const int room = across ? cw : ch;
-  const int glyph_len = across ? glyph.cx : glyph.cy;
-  const int text_len = across ? text.cx : text.cy;
+  const int glyphLen = across ? glyph.cx : glyph.cy;
+  const int textLen = across ? text.cx : text.cy;
   if (margin == -1) {
     if (spacing == -1) {
-      margin = (room - (glyph_len + text_len)) / 3;
+      margin = (room - (glyphLen + textLen)) / 3;
       spacing = margin;
     } else {
-      margin = (room - (glyph_len + spacing + text_len) + 1) / 2;
+      margin = (room - (glyphLen + spacing + textLen) + 1) / 2;
     }
   } else if (spacing == -1) {
-    spacing = (room - (margin + glyph_len) - text_len) / 2;
+    spacing = (room - (margin + glyphLen) - textLen) / 2;
   }
   switch (layout) {
     case blGlyphLeft:
@@ -108,10 +108,10 @@ void TBitBtn::SetSpacing(int spacing) {
   Invalidate();
 }
 
-void TBitBtn::SetButtonStyle(bool as_default) {
+void TBitBtn::SetButtonStyle(bool asDefault) {
   // An owner-drawn button draws the default frame itself.
-  if (as_default == Active()) return;
-  SetActive(as_default);
+  if (asDefault == Active()) return;
+  SetActive(asDefault);
   Invalidate();
 }
 
@@ -160,10 +160,10 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
   TSelectedObject font(dc, Font()->Handle());
   const std::string caption = Caption();
   RECT measured{0, 0, r.right - r.left, 0};
-  const UINT text_flags = DT_CENTER | DT_VCENTER | (WordWrap() ? DT_WORDBREAK : DT_SINGLELINE);
+  const UINT textFlags = DT_CENTER | DT_VCENTER | (WordWrap() ? DT_WORDBREAK : DT_SINGLELINE);
   SIZE text{};
   if (!caption.empty()) {
-    DrawTextA(dc, caption.c_str(), -1, &measured, text_flags | DT_CALCRECT);
+    DrawTextA(dc, caption.c_str(), -1, &measured, textFlags | DT_CALCRECT);
     text = {measured.right - measured.left, measured.bottom - measured.top};
   }
   TCustomImageList* glyphs = GlyphList();
@@ -184,16 +184,16 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
   if (!caption.empty()) {
     // The measured box only places the text; clipping to it cut the bottom pixels of every
     // letter under Wine.
-    const UINT draw_flags = text_flags | DT_NOCLIP;
+    const UINT drawFlags = textFlags | DT_NOCLIP;
     SetBkMode(dc, TRANSPARENT);
     if (!enabled) {
       OffsetRect(&place.text, 1, 1);
       SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawTextA(dc, caption.c_str(), -1, &place.text, draw_flags);
+      DrawTextA(dc, caption.c_str(), -1, &place.text, drawFlags);
       OffsetRect(&place.text, -1, -1);
     }
     SetTextColor(dc, enabled ? ColorToRGB(Font()->Color()) : GetSysColor(COLOR_BTNSHADOW));
-    DrawTextA(dc, caption.c_str(), -1, &place.text, draw_flags);
+    DrawTextA(dc, caption.c_str(), -1, &place.text, drawFlags);
   }
   if (focused) {
     RECT focus = r;

@@ -44,7 +44,7 @@ class TBitBtn : public TButton {
   void CreateParams(TCreateParams& params) override;
   void WndProc(TMessage& message) override;
   void Dispatch(TMessage& message) override;
-  void SetButtonStyle(bool as_default) override;
+  void SetButtonStyle(bool asDefault) override;
   // Paints the face, the glyph and the caption (CN_DRAWITEM).
   virtual void DrawItem(const DRAWITEMSTRUCT& item);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/Canvas.h"
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "gui/GdiHandle.h"
 #include "gui/Graphic.h"
 

@@ -65,11 +65,11 @@ void TButton::SetDefault(bool value) {
   SetButtonStyle(value && !dynamic_cast<TButton*>(focused));
 }
 
-void TButton::SetButtonStyle(bool as_default) {
-  active_ = as_default;
+void TButton::SetButtonStyle(bool asDefault) {
+  active_ = asDefault;
   if (!HandleAllocated()) return;
   const LONG_PTR style = GetWindowLongPtrA(Handle(), GWL_STYLE) & 0xF;
-  const LONG_PTR wanted = as_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  const LONG_PTR wanted = asDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
   if (style != wanted && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON))
     SendMessageA(Handle(), BM_SETSTYLE, wanted, TRUE);
 }

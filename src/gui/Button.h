@@ -49,7 +49,7 @@ class TButton : public TButtonControl {
   void CreateParams(TCreateParams& params) override;
   void Dispatch(TMessage& message) override;
   // Shows the default frame or takes it off.
-  virtual void SetButtonStyle(bool as_default);
+  virtual void SetButtonStyle(bool asDefault);
 
   void CNCommand(TMessage& message);
   void CMDialogKey(TMessage& message);

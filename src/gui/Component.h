@@ -10,7 +10,7 @@
 
 #include "base/Object.h"
 #include "gui/Messages.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 
 namespace kw {
 

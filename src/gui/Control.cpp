@@ -96,38 +96,38 @@ LRESULT TControl::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
   return message.Result;
 }
 
-void TControl::WndProc(TMessage& m) {
-  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) {
+void TControl::WndProc(TMessage& message) {
+  if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) {
     if (!control_style_.Contains(csDoubleClicks)) {
-      switch (m.Msg) {
-        case WM_LBUTTONDBLCLK: m.Msg = WM_LBUTTONDOWN; break;
-        case WM_RBUTTONDBLCLK: m.Msg = WM_RBUTTONDOWN; break;
-        case WM_MBUTTONDBLCLK: m.Msg = WM_MBUTTONDOWN; break;
+      switch (message.Msg) {
+        case WM_LBUTTONDBLCLK: message.Msg = WM_LBUTTONDOWN; break;
+        case WM_RBUTTONDBLCLK: message.Msg = WM_RBUTTONDOWN; break;
+        case WM_MBUTTONDBLCLK: message.Msg = WM_MBUTTONDOWN; break;
       }
     }
-    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) control_state_.Include(csLButtonDown);
-    if (m.Msg == WM_LBUTTONUP) control_state_.Exclude(csLButtonDown);
+    if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) control_state_.Include(csLButtonDown);
+    if (message.Msg == WM_LBUTTONUP) control_state_.Exclude(csLButtonDown);
   }
-  Dispatch(m);
+  Dispatch(message);
 }
 
-void TControl::Dispatch(TMessage& m) {
-  switch (m.Msg) {
-    case WM_LBUTTONDOWN: return WMLButtonDown(m);
-    case WM_LBUTTONUP: return WMLButtonUp(m);
-    case WM_LBUTTONDBLCLK: return WMLButtonDblClk(m);
-    case WM_RBUTTONDOWN: return WMButton(m, mbRight);
-    case WM_RBUTTONUP: return WMButton(m, mbRight);
-    case WM_MBUTTONDOWN: return WMButton(m, mbMiddle);
-    case WM_MBUTTONUP: return WMButton(m, mbMiddle);
-    case WM_MOUSEMOVE: return WMMouseMove(m);
-    case WM_CANCELMODE: return WMCancelMode(m);
-    case WM_SETTEXT: return WMSetText(m);
-    case CM_PARENTFONTCHANGED: return CMParentFontChanged(m);
-    case CM_PARENTCOLORCHANGED: return CMParentColorChanged(m);
-    case CM_MOUSEENTER: return CMMouseEnter(m);
-    case CM_MOUSELEAVE: return CMMouseLeave(m);
-    case CM_HITTEST: m.Result = HTCLIENT; return;
+void TControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_LBUTTONDOWN: return WMLButtonDown(message);
+    case WM_LBUTTONUP: return WMLButtonUp(message);
+    case WM_LBUTTONDBLCLK: return WMLButtonDblClk(message);
+    case WM_RBUTTONDOWN: return WMButton(message, mbRight);
+    case WM_RBUTTONUP: return WMButton(message, mbRight);
+    case WM_MBUTTONDOWN: return WMButton(message, mbMiddle);
+    case WM_MBUTTONUP: return WMButton(message, mbMiddle);
+    case WM_MOUSEMOVE: return WMMouseMove(message);
+    case WM_CANCELMODE: return WMCancelMode(message);
+    case WM_SETTEXT: return WMSetText(message);
+    case CM_PARENTFONTCHANGED: return CMParentFontChanged(message);
+    case CM_PARENTCOLORCHANGED: return CMParentColorChanged(message);
+    case CM_MOUSEENTER: return CMMouseEnter(message);
+    case CM_MOUSELEAVE: return CMMouseLeave(message);
+    case CM_HITTEST: message.Result = HTCLIENT; return;
     case CM_ENABLEDCHANGED:
     case CM_FONTCHANGED:
     case CM_COLORCHANGED: Invalidate(); return;
@@ -138,25 +138,25 @@ void TControl::Dispatch(TMessage& m) {
         InvalidateRect(parent_->Handle(), &r, TRUE);
       }
       return;
-    default: return TComponent::Dispatch(m);
+    default: return TComponent::Dispatch(message);
   }
 }
 
 // A control without a window keeps its own text.
-void TControl::DefaultHandler(TMessage& m) {
-  switch (m.Msg) {
+void TControl::DefaultHandler(TMessage& message) {
+  switch (message.Msg) {
     case WM_GETTEXT: {
-      if (m.WParam == 0) return;
-      const size_t n = std::min(text_.size(), static_cast<size_t>(m.WParam) - 1);
-      std::memcpy(reinterpret_cast<char*>(m.LParam), text_.data(), n);
-      reinterpret_cast<char*>(m.LParam)[n] = '\0';
-      m.Result = static_cast<LRESULT>(n);
+      if (message.WParam == 0) return;
+      const size_t n = std::min(text_.size(), static_cast<size_t>(message.WParam) - 1);
+      std::memcpy(reinterpret_cast<char*>(message.LParam), text_.data(), n);
+      reinterpret_cast<char*>(message.LParam)[n] = '\0';
+      message.Result = static_cast<LRESULT>(n);
       return;
     }
-    case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(text_.size()); return;
+    case WM_GETTEXTLENGTH: message.Result = static_cast<LRESULT>(text_.size()); return;
     case WM_SETTEXT:
-      text_ = m.LParam ? reinterpret_cast<const char*>(m.LParam) : "";
-      m.Result = TRUE;
+      text_ = message.LParam ? reinterpret_cast<const char*>(message.LParam) : "";
+      message.Result = TRUE;
       return;
   }
 }
@@ -175,13 +175,13 @@ void TControl::SetText(const std::string& text) {
 }
 
 // Text set from anywhere (SetText, SetWindowText, a message) is announced once, when it changed.
-void TControl::WMSetText(TMessage& m) {
+void TControl::WMSetText(TMessage& message) {
   const std::string before = Text();
   {
     TStateScope setting(control_state_, csSettingText);
-    TComponent::Dispatch(m);
+    TComponent::Dispatch(message);
   }
-  if (m.Result && Text() != before) Perform(CM_TEXTCHANGED);
+  if (message.Result && Text() != before) Perform(CM_TEXTCHANGED);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -333,19 +333,19 @@ void TControl::FontChanged(TObject*) {
   if (auto* w = dynamic_cast<TWinControl*>(this)) w->NotifyControls(CM_PARENTFONTCHANGED);
 }
 
-void TControl::CMParentFontChanged(TMessage& m) {
+void TControl::CMParentFontChanged(TMessage& message) {
   if (!parent_font_) return;
-  if (m.WParam != 0)
-    font_.Assign(*reinterpret_cast<TFont*>(m.LParam));
+  if (message.WParam != 0)
+    font_.Assign(*reinterpret_cast<TFont*>(message.LParam));
   else if (parent_)
     font_.Assign(*parent_->Font());
   parent_font_ = true;
 }
 
-void TControl::CMParentColorChanged(TMessage& m) {
+void TControl::CMParentColorChanged(TMessage& message) {
   if (!parent_color_) return;
-  if (m.WParam != 0)
-    SetColor(static_cast<TColor>(m.LParam));
+  if (message.WParam != 0)
+    SetColor(static_cast<TColor>(message.LParam));
   else if (parent_)
     SetColor(parent_->Color());
   parent_color_ = true;
@@ -453,63 +453,66 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TControl::MouseMove(TShiftState shift, int x, int y) { Fire(OnMouseMove, this, shift, x, y); }
 
-void TControl::MouseEvent(TMouseButton button, TMessage& m) {
+void TControl::MouseEvent(TMouseButton button, TMessage& message) {
   if (control_style_.Contains(csNoStdEvents)) return;
-  TShiftState shift = MouseShiftState(m.WParam);
-  if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK) shift.Include(ssDouble);
-  const bool down = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN ||
-                    m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK;
+  TShiftState shift = MouseShiftState(message.WParam);
+  const bool doubleClick =
+      message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK || message.Msg == WM_MBUTTONDBLCLK;
+  if (doubleClick) shift.Include(ssDouble);
+  const bool down =
+      doubleClick || message.Msg == WM_LBUTTONDOWN || message.Msg == WM_RBUTTONDOWN || message.Msg == WM_MBUTTONDOWN;
   if (down)
-    MouseDown(button, shift, m.XPos(), m.YPos());
+    MouseDown(button, shift, message.XPos(), message.YPos());
   else
-    MouseUp(button, shift, m.XPos(), m.YPos());
+    MouseUp(button, shift, message.XPos(), message.YPos());
 }
 
-void TControl::WMLButtonDown(TMessage& m) {
-  TComponent::Dispatch(m);
+void TControl::WMLButtonDown(TMessage& message) {
+  TComponent::Dispatch(message);
   if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (control_style_.Contains(csClickEvents)) control_state_.Include(csClicked);
-  MouseEvent(mbLeft, m);
+  MouseEvent(mbLeft, message);
 }
 
-void TControl::WMLButtonDblClk(TMessage& m) {
-  TComponent::Dispatch(m);
+void TControl::WMLButtonDblClk(TMessage& message) {
+  TComponent::Dispatch(message);
   if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(true);
   TWeakRef<TControl> self(this);
   if (control_style_.Contains(csClickEvents)) DblClick();
-  if (self) MouseEvent(mbLeft, m);
+  if (self) MouseEvent(mbLeft, message);
 }
 
-void TControl::WMLButtonUp(TMessage& m) {
-  TComponent::Dispatch(m);
+void TControl::WMLButtonUp(TMessage& message) {
+  TComponent::Dispatch(message);
   if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(false);
   TWeakRef<TControl> self(this);
   if (control_state_.Contains(csClicked)) {
     control_state_.Exclude(csClicked);
     const RECT r = ClientRect();
-    const POINT p{m.XPos(), m.YPos()};
+    const POINT p{message.XPos(), message.YPos()};
     if (PtInRect(&r, p)) Click();
   }
-  if (self && !IsDestroying()) MouseEvent(mbLeft, m);
+  if (self && !IsDestroying()) MouseEvent(mbLeft, message);
 }
 
-void TControl::WMButton(TMessage& m, TMouseButton button) {
-  TComponent::Dispatch(m);
-  MouseEvent(button, m);
+void TControl::WMButton(TMessage& message, TMouseButton button) {
+  TComponent::Dispatch(message);
+  MouseEvent(button, message);
 }
 
-void TControl::WMMouseMove(TMessage& m) {
-  TComponent::Dispatch(m);
-  if (!control_style_.Contains(csNoStdEvents)) MouseMove(MouseShiftState(m.WParam), m.XPos(), m.YPos());
+void TControl::WMMouseMove(TMessage& message) {
+  TComponent::Dispatch(message);
+  if (control_style_.Contains(csNoStdEvents)) return;
+  MouseMove(MouseShiftState(message.WParam), message.XPos(), message.YPos());
 }
 
-void TControl::WMCancelMode(TMessage& m) {
-  TComponent::Dispatch(m);
+void TControl::WMCancelMode(TMessage& message) {
+  TComponent::Dispatch(message);
   if (MouseCapture()) SetMouseCapture(false);
 }
 
-void TControl::CMMouseEnter(TMessage& m) { Fire(OnMouseEnter, this); }
-void TControl::CMMouseLeave(TMessage& m) { Fire(OnMouseLeave, this); }
+void TControl::CMMouseEnter(TMessage& message) { Fire(OnMouseEnter, this); }
+void TControl::CMMouseLeave(TMessage& message) { Fire(OnMouseLeave, this); }
 
 void TControl::Loaded() {
   TComponent::Loaded();

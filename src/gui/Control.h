@@ -9,11 +9,11 @@
 #include <string>
 
 #include "gui/Align.h"
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "gui/Component.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Messages.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 #include "gui/MessageHook.h"
 
 namespace kw {
@@ -226,17 +226,17 @@ class TControl : public TComponent {
   virtual void FontColorChanged() { Invalidate(); }
 
   // Message handlers; each passes on to the base class's Dispatch ("inherited").
-  void WMLButtonDown(TMessage& m);
-  void WMLButtonUp(TMessage& m);
-  void WMLButtonDblClk(TMessage& m);
-  void WMButton(TMessage& m, TMouseButton button);  // right and middle buttons
-  void WMMouseMove(TMessage& m);
-  void WMCancelMode(TMessage& m);
-  void CMParentFontChanged(TMessage& m);
-  void CMParentColorChanged(TMessage& m);
-  void CMMouseEnter(TMessage& m);
-  void CMMouseLeave(TMessage& m);
-  void WMSetText(TMessage& m);
+  void WMLButtonDown(TMessage& message);
+  void WMLButtonUp(TMessage& message);
+  void WMLButtonDblClk(TMessage& message);
+  void WMButton(TMessage& message, TMouseButton button);  // right and middle buttons
+  void WMMouseMove(TMessage& message);
+  void WMCancelMode(TMessage& message);
+  void CMParentFontChanged(TMessage& message);
+  void CMParentColorChanged(TMessage& message);
+  void CMMouseEnter(TMessage& message);
+  void CMMouseLeave(TMessage& message);
+  void WMSetText(TMessage& message);
 
   friend class TWinControl;
   void SetBoundsQuiet(int left, int top, int width, int height) {
@@ -245,7 +245,7 @@ class TControl : public TComponent {
 
  private:
   // MouseDown or MouseUp for a button message, with its shift state.
-  void MouseEvent(TMouseButton button, TMessage& m);
+  void MouseEvent(TMouseButton button, TMessage& message);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

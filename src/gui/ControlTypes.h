@@ -33,7 +33,7 @@ inline constexpr UINT AlignmentFlags(TAlignment alignment) {
 }
 
 // Whether the key data of a key or character message says Alt was held (WM_SYSCHAR and the like).
-inline constexpr bool AltHeld(LPARAM key_data) { return (key_data & (KF_ALTDOWN << 16)) != 0; }
+inline constexpr bool AltHeld(LPARAM keyData) { return (keyData & (KF_ALTDOWN << 16)) != 0; }
 
 // Whether `key` is the accelerator of `caption`: the character after a single "&".
 inline bool IsAccel(unsigned key, const std::string& caption) {

@@ -4,10 +4,10 @@ namespace kw {
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
-void TCustomControl::Dispatch(TMessage& m) {
-  if (m.Msg != WM_PAINT) return TWinControl::Dispatch(m);
+void TCustomControl::Dispatch(TMessage& message) {
+  if (message.Msg != WM_PAINT) return TWinControl::Dispatch(message);
   TStateScope painting(ControlState(), csCustomPaint);
-  TWinControl::Dispatch(m);
+  TWinControl::Dispatch(message);
 }
 
 void TCustomControl::PaintWindow(HDC dc) {

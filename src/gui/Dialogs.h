@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/Component.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 
 namespace kw {
 

@@ -134,39 +134,39 @@ void TCustomForm::DestroyWindowHandle() {
   TWinControl::DestroyWindowHandle();
 }
 
-void TCustomForm::DefaultHandler(TMessage& m) {
-  if (!HandleAllocated()) return TWinControl::DefaultHandler(m);
+void TCustomForm::DefaultHandler(TMessage& message) {
+  if (!HandleAllocated()) return TWinControl::DefaultHandler(message);
   if (form_style_ == fsMDIForm && client_handle_) {
-    m.Result = DefFrameProcA(Handle(), client_handle_, m.Msg, m.WParam, m.LParam);
+    message.Result = DefFrameProcA(Handle(), client_handle_, message.Msg, message.WParam, message.LParam);
   } else if (form_style_ == fsMDIChild) {
-    m.Result = DefMDIChildProcA(Handle(), m.Msg, m.WParam, m.LParam);
+    message.Result = DefMDIChildProcA(Handle(), message.Msg, message.WParam, message.LParam);
   } else {
-    TWinControl::DefaultHandler(m);
+    TWinControl::DefaultHandler(message);
   }
 }
 
-void TCustomForm::Dispatch(TMessage& m) {
-  switch (m.Msg) {
+void TCustomForm::Dispatch(TMessage& message) {
+  switch (message.Msg) {
     case WM_PAINT: {
       TStateScope painting(ControlState(), csCustomPaint);
-      return TWinControl::Dispatch(m);
+      return TWinControl::Dispatch(message);
     }
-    case WM_ACTIVATE: return WMActivate(m);
-    case WM_CLOSE: return WMClose(m);
-    case WM_GETMINMAXINFO: return WMGetMinMaxInfo(m);
+    case WM_ACTIVATE: return WMActivate(message);
+    case WM_CLOSE: return WMClose(message);
+    case WM_GETMINMAXINFO: return WMGetMinMaxInfo(message);
     case WM_SIZE:
-      WMSizeState(m);
+      WMSizeState(message);
       UpdateScrollRange();
       return;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (auto_scroll_ && m.LParam == 0) return WMScroll(m);  // the form's own bars
-      return TWinControl::Dispatch(m);
-    case CM_SHOWINGCHANGED: return CMShowingChanged(m);
-    case CM_DIALOGKEY: return CMDialogKey(m);
-    case CM_RELEASE: return CMRelease(m);
-    case CM_ICONCHANGED: return CMIconChanged(m);
-    default: return TWinControl::Dispatch(m);
+      if (auto_scroll_ && message.LParam == 0) return WMScroll(message);  // the form's own bars
+      return TWinControl::Dispatch(message);
+    case CM_SHOWINGCHANGED: return CMShowingChanged(message);
+    case CM_DIALOGKEY: return CMDialogKey(message);
+    case CM_RELEASE: return CMRelease(message);
+    case CM_ICONCHANGED: return CMIconChanged(message);
+    default: return TWinControl::Dispatch(message);
   }
 }
 
@@ -317,9 +317,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   return true;
 }
 
-void TCustomForm::WMActivate(TMessage& m) {
-  TWinControl::Dispatch(m);
-  if (LOWORD(m.WParam) != WA_INACTIVE) {
+void TCustomForm::WMActivate(TMessage& message) {
+  TWinControl::Dispatch(message);
+  if (LOWORD(message.WParam) != WA_INACTIVE) {
     form_state_.Include(fsActivated);
     Screen->SetActiveForm(this);
     if (!IsIconic(Handle())) SetWindowFocus();
@@ -327,18 +327,18 @@ void TCustomForm::WMActivate(TMessage& m) {
   } else {
     Fire(OnDeactivate, this);
   }
-  m.Result = 0;
+  message.Result = 0;
 }
 
-void TCustomForm::CMDialogKey(TMessage& m) {
-  const auto key = static_cast<WORD>(m.WParam);
-  const bool altDown = AltHeld(m.LParam);
+void TCustomForm::CMDialogKey(TMessage& message) {
+  const auto key = static_cast<WORD>(message.WParam);
+  const bool altDown = AltHeld(message.LParam);
   if (!altDown) {
     switch (key) {
       case VK_TAB:
         if (GetKeyState(VK_CONTROL) >= 0) {
           SelectNext(active_control_, GetKeyState(VK_SHIFT) >= 0, true);
-          m.Result = 1;
+          message.Result = 1;
           return;
         }
         break;
@@ -348,13 +348,13 @@ void TCustomForm::CMDialogKey(TMessage& m) {
       case VK_DOWN:
         if (active_control_ && active_control_->Parent()) {
           active_control_->Parent()->SelectNext(active_control_, key == VK_RIGHT || key == VK_DOWN, false);
-          m.Result = 1;
+          message.Result = 1;
           return;
         }
         break;
     }
   }
-  TWinControl::Dispatch(m);
+  TWinControl::Dispatch(message);
 }
 
 bool TCustomForm::CloseQuery() {
@@ -434,9 +434,9 @@ TModalResult TCustomForm::ShowModal() {
   return modal_result_;
 }
 
-void TCustomForm::WMGetMinMaxInfo(TMessage& m) {
-  TWinControl::Dispatch(m);
-  MINMAXINFO* info = MinMaxInfo(m);
+void TCustomForm::WMGetMinMaxInfo(TMessage& message) {
+  TWinControl::Dispatch(message);
+  MINMAXINFO* info = MinMaxInfo(message);
   const TSizeConstraints& k = Constraints();
   if (k.MinWidth > 0) info->ptMinTrackSize.x = k.MinWidth;
   if (k.MinHeight > 0) info->ptMinTrackSize.y = k.MinHeight;
@@ -444,13 +444,13 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& m) {
   if (k.MaxHeight > 0) info->ptMaxTrackSize.y = k.MaxHeight;
 }
 
-void TCustomForm::WMSizeState(TMessage& m) {
-  switch (m.WParam) {
+void TCustomForm::WMSizeState(TMessage& message) {
+  switch (message.WParam) {
     case SIZE_MINIMIZED: window_state_ = wsMinimized; break;
     case SIZE_MAXIMIZED: window_state_ = wsMaximized; break;
     case SIZE_RESTORED: window_state_ = wsNormal; break;
   }
-  TWinControl::Dispatch(m);
+  TWinControl::Dispatch(message);
 }
 
 void TCustomForm::SetAutoScroll(bool value) {
@@ -506,27 +506,27 @@ void TCustomForm::ScrollTo(POINT pos) {
   Invalidate();
 }
 
-void TCustomForm::WMScroll(TMessage& m) {
-  const int bar = m.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+void TCustomForm::WMScroll(TMessage& message) {
+  const int bar = message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   if (!GetScrollInfo(Handle(), bar, &si)) return;
   const int page = std::max<int>(static_cast<int>(si.nPage), 1);
   const int last = std::max(0, si.nMax - page + 1);
   int pos = bar == SB_HORZ ? scroll_pos_.x : scroll_pos_.y;
-  switch (LOWORD(m.WParam)) {
+  switch (LOWORD(message.WParam)) {
     case SB_LINEUP: pos -= 8; break;
     case SB_LINEDOWN: pos += 8; break;
     case SB_PAGEUP: pos -= page; break;
     case SB_PAGEDOWN: pos += page; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = HIWORD(m.WParam); break;
+    case SB_THUMBPOSITION: pos = HIWORD(message.WParam); break;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM: pos = last; break;
     default: return;
   }
   pos = std::clamp(pos, 0, last);
   ScrollTo(bar == SB_HORZ ? POINT{pos, scroll_pos_.y} : POINT{scroll_pos_.x, pos});
-  m.Result = 0;
+  message.Result = 0;
 }
 
 std::vector<TCustomForm*> TCustomForm::CollectMDIChildren() {

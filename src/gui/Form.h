@@ -125,16 +125,16 @@ class TCustomForm : public TWinControl {
   virtual void DoShow();
   virtual void DoHide();
 
-  void CMShowingChanged(TMessage& m);
-  void CMDialogKey(TMessage& m);
-  void CMRelease(TMessage& m);
-  void CMIconChanged(TMessage& m);
-  void WMActivate(TMessage& m);
-  void WMClose(TMessage& m);
-  void WMGetMinMaxInfo(TMessage& m);
-  void WMSizeState(TMessage& m);
-  void WMSysCommand(TMessage& m);
-  void WMScroll(TMessage& m);
+  void CMShowingChanged(TMessage& message);
+  void CMDialogKey(TMessage& message);
+  void CMRelease(TMessage& message);
+  void CMIconChanged(TMessage& message);
+  void WMActivate(TMessage& message);
+  void WMClose(TMessage& message);
+  void WMGetMinMaxInfo(TMessage& message);
+  void WMSizeState(TMessage& message);
+  void WMSysCommand(TMessage& message);
+  void WMScroll(TMessage& message);
 
  private:
   void PlaceOnFirstShow();

@@ -10,7 +10,7 @@
 #include "base/Exceptions.h"
 #include "base/Object.h"
 #include "base/Stream.h"
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 
 namespace kw {
 

@@ -15,7 +15,7 @@ class TGraphicControl : public TControl {
   void Dispatch(TMessage& message) override;
   // Draws the control on Canvas; the base paints nothing.
   virtual void Paint() {}
-  void WMPaint(TMessage& m);
+  void WMPaint(TMessage& message);
 
  private:
   TControlCanvas canvas_{this};

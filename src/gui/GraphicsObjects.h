@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "base/Object.h"
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 #include "gui/GdiHandle.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 
 namespace kw {
 

@@ -39,17 +39,17 @@ void TCustomGroupBox::Dispatch(TMessage& message) {
 void TCustomGroupBox::Paint() {
   TCanvas* canvas = Canvas();
   HDC dc = canvas->Handle();
-  const int text_height = CaptionHeight();
+  const int textHeight = CaptionHeight();
   RECT all = ClientRect();
   canvas->Brush()->SetColor(Color());
   canvas->Brush()->SetStyle(bsSolid);
   canvas->FillRect(all);
-  RECT frame{0, text_height / 2 - 1, all.right, all.bottom};
+  RECT frame{0, textHeight / 2 - 1, all.right, all.bottom};
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   const std::string caption = Caption();
   if (caption.empty()) return;
   TSelectedObject font(dc, Font()->Handle());
-  RECT text{0, 0, 0, text_height};
+  RECT text{0, 0, 0, textHeight};
   UINT flags = DrawTextBiDiModeFlags(DT_SINGLELINE);
   DrawTextA(dc, caption.c_str(), -1, &text, flags | DT_CALCRECT);
   const int width = text.right;

@@ -52,10 +52,10 @@ void THintWindow::Dispatch(TMessage& message) {
   TCustomControl::Dispatch(message);
 }
 
-RECT THintWindow::CalcHintRect(int max_width, const std::string& hint) {
+RECT THintWindow::CalcHintRect(int maxWidth, const std::string& hint) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, Font()->Handle());
-  RECT r{0, 0, max_width > 0 ? max_width : 300, 0};
+  RECT r{0, 0, maxWidth > 0 ? maxWidth : 300, 0};
   DrawTextA(dc, hint.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);

@@ -31,7 +31,7 @@ class THintWindow : public TCustomControl {
   void ActivateHint(RECT rect, const std::string& hint);
   void ReleaseHandle();
   // The rectangle (at 0, 0) the text needs, wrapped at max_width.
-  RECT CalcHintRect(int max_width, const std::string& hint);
+  RECT CalcHintRect(int maxWidth, const std::string& hint);
   bool Active() const { return active_; }
 
  protected:

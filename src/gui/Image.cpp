@@ -40,10 +40,10 @@ void TImage::SetTransparent(bool value) {
   PictureChanged(nullptr);
 }
 
-bool TImage::CanAutoSize(int& new_width, int& new_height) {
+bool TImage::CanAutoSize(int& newWidth, int& newHeight) {
   if (picture_.Width() <= 0 || picture_.Height() <= 0) return false;
-  new_width = picture_.Width();
-  new_height = picture_.Height();
+  newWidth = picture_.Width();
+  newHeight = picture_.Height();
   return true;
 }
 

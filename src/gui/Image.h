@@ -25,7 +25,7 @@ class TImage : public TGraphicControl {
 
  protected:
   void Paint() override;
-  bool CanAutoSize(int& new_width, int& new_height) override;
+  bool CanAutoSize(int& newWidth, int& newHeight) override;
 
  private:
   void PictureChanged(TObject* sender);

@@ -63,11 +63,11 @@ int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
   return index;
 }
 
-int TCustomImageList::AddMasked(TBitmap* image, TColor mask_color) {
+int TCustomImageList::AddMasked(TBitmap* image, TColor maskColor) {
   if (!image || image->Empty()) return -1;
   TBitmap pixels;
   pixels.Assign(*image);
-  const int index = ImageList_AddMasked(Handle(), pixels.Handle(), ColorToRGB(mask_color));
+  const int index = ImageList_AddMasked(Handle(), pixels.Handle(), ColorToRGB(maskColor));
   if (index >= 0) Change();
   return index;
 }
@@ -122,9 +122,9 @@ void TCustomImageList::GetIcon(int index, TIcon* icon) {
   icon->SetHandle(ImageList_GetIcon(handle_, index, ILD_TRANSPARENT));
 }
 
-void TCustomImageList::RegisterChanges(TObject* listener, TNotifyEvent on_change) {
+void TCustomImageList::RegisterChanges(TObject* listener, TNotifyEvent onChange) {
   UnRegisterChanges(listener);
-  listeners_.push_back({listener, std::move(on_change)});
+  listeners_.push_back({listener, std::move(onChange)});
 }
 
 void TCustomImageList::UnRegisterChanges(TObject* listener) {
@@ -132,7 +132,7 @@ void TCustomImageList::UnRegisterChanges(TObject* listener) {
 }
 
 void TCustomImageList::Change() {
-  for (const Listener& l : std::vector<Listener>(listeners_)) Fire(l.on_change, this);
+  for (const Listener& l : std::vector<Listener>(listeners_)) Fire(l.onChange, this);
 }
 
 }  // namespace kw

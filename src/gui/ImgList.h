@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "gui/Component.h"
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
@@ -49,7 +49,7 @@ class TCustomImageList : public TComponent {
   // first picture, or -1.
   int Add(TBitmap* image, TBitmap* mask);
   // Adds a bitmap whose pixels of `mask_color` are transparent.
-  int AddMasked(TBitmap* image, TColor mask_color);
+  int AddMasked(TBitmap* image, TColor maskColor);
   // Adds a copy of an icon; an icon without a handle adds nothing and gives -1.
   int AddIcon(TIcon* icon);
   void Delete(int index);
@@ -64,7 +64,7 @@ class TCustomImageList : public TComponent {
   void GetIcon(int index, TIcon* icon);
 
   // Tells `listener` about every change of the pictures or the handle.
-  void RegisterChanges(TObject* listener, TNotifyEvent on_change);
+  void RegisterChanges(TObject* listener, TNotifyEvent onChange);
   void UnRegisterChanges(TObject* listener);
 
  protected:
@@ -82,7 +82,7 @@ class TCustomImageList : public TComponent {
   HIMAGELIST handle_ = nullptr;
   struct Listener {
     TObject* object;
-    TNotifyEvent on_change;
+    TNotifyEvent onChange;
   };
   std::vector<Listener> listeners_;
 };

@@ -117,10 +117,10 @@ void TCustomLabel::Paint() {
   if (layout_ != tlTop) {
     RECT measured = rect;
     DoDrawText(measured, flags | DT_CALCRECT);
-    const int text_height = measured.bottom - measured.top;
-    const int room = rect.bottom - rect.top - text_height;
+    const int textHeight = measured.bottom - measured.top;
+    const int room = rect.bottom - rect.top - textHeight;
     rect.top += layout_ == tlBottom ? room : room / 2;
-    rect.bottom = rect.top + text_height;
+    rect.bottom = rect.top + textHeight;
   }
   DoDrawText(rect, flags);
 }

@@ -18,22 +18,22 @@ int ColumnFormat(TAlignment alignment) {
   }
 }
 
-TCustomDrawState DrawStateOf(UINT item_state) {
+TCustomDrawState DrawStateOf(UINT itemState) {
   TCustomDrawState state;
-  if (item_state & CDIS_SELECTED) state.Include(cdsSelected);
-  if (item_state & CDIS_GRAYED) state.Include(cdsGrayed);
-  if (item_state & CDIS_DISABLED) state.Include(cdsDisabled);
-  if (item_state & CDIS_CHECKED) state.Include(cdsChecked);
-  if (item_state & CDIS_FOCUS) state.Include(cdsFocused);
-  if (item_state & CDIS_DEFAULT) state.Include(cdsDefault);
-  if (item_state & CDIS_HOT) state.Include(cdsHot);
-  if (item_state & CDIS_MARKED) state.Include(cdsMarked);
-  if (item_state & CDIS_INDETERMINATE) state.Include(cdsIndeterminate);
+  if (itemState & CDIS_SELECTED) state.Include(cdsSelected);
+  if (itemState & CDIS_GRAYED) state.Include(cdsGrayed);
+  if (itemState & CDIS_DISABLED) state.Include(cdsDisabled);
+  if (itemState & CDIS_CHECKED) state.Include(cdsChecked);
+  if (itemState & CDIS_FOCUS) state.Include(cdsFocused);
+  if (itemState & CDIS_DEFAULT) state.Include(cdsDefault);
+  if (itemState & CDIS_HOT) state.Include(cdsHot);
+  if (itemState & CDIS_MARKED) state.Include(cdsMarked);
+  if (itemState & CDIS_INDETERMINATE) state.Include(cdsIndeterminate);
   return state;
 }
 
-TCustomDrawStage StageOf(DWORD draw_stage) {
-  switch (draw_stage & 0xF) {
+TCustomDrawStage StageOf(DWORD drawStage) {
+  switch (drawStage & 0xF) {
     case CDDS_POSTPAINT: return cdPostPaint;
     case CDDS_PREERASE: return cdPreErase;
     case CDDS_POSTERASE: return cdPostErase;
@@ -216,9 +216,9 @@ RECT TListItem::DisplayRect(TDisplayCode code) const {
   return r;
 }
 
-void TListItem::MakeVisible(bool partial_ok) {
+void TListItem::MakeVisible(bool partialOk) {
   TCustomListView* list = ListView();
-  if (list->HandleAllocated()) SendMessageA(list->Handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(index_), partial_ok);
+  if (list->HandleAllocated()) SendMessageA(list->Handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(index_), partialOk);
 }
 
 void TListItem::Update() {
@@ -580,17 +580,17 @@ void TCustomListView::GetDispInfo(NMLVDISPINFOA* info) {
 void TCustomListView::ItemChanging(NMLISTVIEW* info, LRESULT& result) {
   result = FALSE;
   if (changing_ || info->iItem < 0) return;
-  const bool check_change = (info->uChanged & LVIF_STATE) &&
+  const bool checkChange = (info->uChanged & LVIF_STATE) &&
                             ((info->uNewState ^ info->uOldState) & LVIS_STATEIMAGEMASK) != 0;
   // An owner-data row's check belongs to the program's data: the window may not toggle it.
-  if (owner_data_ && check_change) {
+  if (owner_data_ && checkChange) {
     result = TRUE;
     return;
   }
-  if (!(info->uChanged & (LVIF_TEXT | LVIF_IMAGE)) && !check_change) return;
+  if (!(info->uChanged & (LVIF_TEXT | LVIF_IMAGE)) && !checkChange) return;
   TListItem* item = RowAt(info->iItem);
   if (!item) return;
-  const TItemChange change = check_change ? ctState : (info->uChanged & LVIF_TEXT) ? ctText : ctImage;
+  const TItemChange change = checkChange ? ctState : (info->uChanged & LVIF_TEXT) ? ctText : ctImage;
   if (!CanChange(item, change)) result = TRUE;
 }
 
@@ -610,41 +610,41 @@ void TCustomListView::ItemChanged(NMLISTVIEW* info) {
 }
 
 bool TCustomListView::CustomDraw(const RECT& rect, TCustomDrawStage stage) {
-  bool default_draw = true;
-  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, rect, stage, default_draw);
-  return default_draw;
+  bool defaultDraw = true;
+  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, rect, stage, defaultDraw);
+  return defaultDraw;
 }
 
 bool TCustomListView::CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage) {
-  bool default_draw = true;
-  if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, item, state, stage, default_draw);
-  return default_draw;
+  bool defaultDraw = true;
+  if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, item, state, stage, defaultDraw);
+  return defaultDraw;
 }
 
-bool TCustomListView::CustomDrawSubItem(TListItem* item, int sub_item, TCustomDrawState state,
+bool TCustomListView::CustomDrawSubItem(TListItem* item, int subItem, TCustomDrawState state,
                                         TCustomDrawStage stage) {
-  bool default_draw = true;
-  if (OnAdvancedCustomDrawSubItem) OnAdvancedCustomDrawSubItem(this, item, sub_item, state, stage, default_draw);
-  return default_draw;
+  bool defaultDraw = true;
+  if (OnAdvancedCustomDrawSubItem) OnAdvancedCustomDrawSubItem(this, item, subItem, state, stage, defaultDraw);
+  return defaultDraw;
 }
 
 // NM_CUSTOMDRAW: the whole control first, then (when asked for) every item and sub-item. The
 // handlers find the canvas set to the control's font and colours; what they leave there becomes
 // the text and background colours of the item.
 LRESULT TCustomListView::DoCustomDraw(NMLVCUSTOMDRAW* draw) {
-  const DWORD stage_bits = draw->nmcd.dwDrawStage;
-  const TCustomDrawStage stage = StageOf(stage_bits);
-  const bool item_handlers = static_cast<bool>(OnAdvancedCustomDrawItem);
-  const bool sub_item_handlers = static_cast<bool>(OnAdvancedCustomDrawSubItem);
+  const DWORD stageBits = draw->nmcd.dwDrawStage;
+  const TCustomDrawStage stage = StageOf(stageBits);
+  const bool itemHandlers = static_cast<bool>(OnAdvancedCustomDrawItem);
+  const bool subItemHandlers = static_cast<bool>(OnAdvancedCustomDrawSubItem);
   LRESULT result = CDRF_DODEFAULT;
   canvas_.PaintOn(draw->nmcd.hdc, [&] {
     canvas_.SetFont(*Font());
     canvas_.Brush()->SetColor(Color());
     canvas_.Brush()->SetStyle(bsSolid);
-    if (!(stage_bits & CDDS_ITEM)) {
+    if (!(stageBits & CDDS_ITEM)) {
       if (OnAdvancedCustomDraw && !CustomDraw(ClientRect(), stage)) result = CDRF_SKIPDEFAULT;
       if (stage == cdPrePaint) {
-        if (item_handlers || sub_item_handlers) result |= CDRF_NOTIFYITEMDRAW;
+        if (itemHandlers || subItemHandlers) result |= CDRF_NOTIFYITEMDRAW;
         if (OnAdvancedCustomDraw) result |= CDRF_NOTIFYPOSTPAINT;
       }
       return;
@@ -653,21 +653,21 @@ LRESULT TCustomListView::DoCustomDraw(NMLVCUSTOMDRAW* draw) {
     if (!item) return;
     TCustomDrawState state = DrawStateOf(draw->nmcd.uItemState);
     if (item->Selected()) state.Include(cdsSelected);
-    const bool sub_item = (stage_bits & CDDS_SUBITEM) != 0;
-    const bool handled = sub_item ? sub_item_handlers : item_handlers;
-    bool default_draw = true;
+    const bool subItem = (stageBits & CDDS_SUBITEM) != 0;
+    const bool handled = subItem ? subItemHandlers : itemHandlers;
+    bool defaultDraw = true;
     if (handled)
-      default_draw = sub_item ? CustomDrawSubItem(item, draw->iSubItem, state, stage) : CustomDrawItem(item, state, stage);
-    if (!default_draw) {
+      defaultDraw = subItem ? CustomDrawSubItem(item, draw->iSubItem, state, stage) : CustomDrawItem(item, state, stage);
+    if (!defaultDraw) {
       result = CDRF_SKIPDEFAULT;
     } else if (handled && stage == cdPrePaint) {
       draw->clrText = ColorToRGB(canvas_.Font()->Color());
       draw->clrTextBk = ColorToRGB(canvas_.Brush()->Color());
       result = CDRF_NEWFONT;
     }
-    if (!sub_item && stage == cdPrePaint) {
-      if (sub_item_handlers) result |= CDRF_NOTIFYSUBITEMDRAW;
-      if (item_handlers) result |= CDRF_NOTIFYPOSTPAINT;
+    if (!subItem && stage == cdPrePaint) {
+      if (subItemHandlers) result |= CDRF_NOTIFYSUBITEMDRAW;
+      if (itemHandlers) result |= CDRF_NOTIFYPOSTPAINT;
     }
   });
   // Selected after the canvas let go of the DC, so the font stays for the item's drawing.
@@ -687,9 +687,9 @@ HFONT TCustomListView::RowFont(const TFont& font) {
 void TCustomListView::WMEraseBkgnd(TMessage& message) {
   if (!OnAdvancedCustomDraw) return TItemsView::Dispatch(message);
   const RECT rect = ClientRect();
-  bool default_draw = true;
-  canvas_.PaintOn(reinterpret_cast<HDC>(message.WParam), [&] { default_draw = CustomDraw(rect, cdPreErase); });
-  if (!default_draw) {
+  bool defaultDraw = true;
+  canvas_.PaintOn(reinterpret_cast<HDC>(message.WParam), [&] { defaultDraw = CustomDraw(rect, cdPreErase); });
+  if (!defaultDraw) {
     message.Result = 1;
     return;
   }

@@ -133,7 +133,7 @@ class TListItem {
 
   // The item's rectangle of one kind, in client coordinates.
   RECT DisplayRect(TDisplayCode code) const;
-  void MakeVisible(bool partial_ok);
+  void MakeVisible(bool partialOk);
   // Redraws the item.
   void Update();
   void Delete();
@@ -269,7 +269,7 @@ class TCustomListView : public TItemsView {
   virtual void OwnerDataFetch(TListItem* item);
   virtual bool CustomDraw(const RECT& rect, TCustomDrawStage stage);
   virtual bool CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage);
-  virtual bool CustomDrawSubItem(TListItem* item, int sub_item, TCustomDrawState state, TCustomDrawStage stage);
+  virtual bool CustomDrawSubItem(TListItem* item, int subItem, TCustomDrawState state, TCustomDrawStage stage);
 
  private:
   friend class TListColumn;

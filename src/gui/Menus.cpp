@@ -260,23 +260,23 @@ void TMenuItem::RebuildHandle() {
   if (!menu) return;
   // Entries are removed, not destroyed: their submenus belong to the child items.
   while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
-  const TMenu* parent_menu = GetParentMenu();
-  const bool owner_draw = parent_menu && parent_menu->OwnerDraw();
-  const bool top_level = menu_ && dynamic_cast<TMainMenu*>(menu_);
+  const TMenu* parentMenu = GetParentMenu();
+  const bool ownerDraw = parentMenu && parentMenu->OwnerDraw();
+  const bool topLevel = menu_ && dynamic_cast<TMainMenu*>(menu_);
   for (TMenuItem* item : items_)
-    if (item->visible_) item->AppendTo(menu, owner_draw, top_level);
+    if (item->visible_) item->AppendTo(menu, ownerDraw, topLevel);
 }
 
-void TMenuItem::AppendTo(HMENU menu, bool owner_draw, bool top_level) {
+void TMenuItem::AppendTo(HMENU menu, bool ownerDraw, bool topLevel) {
   const std::string text = ItemText(*this);
   MENUITEMINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_DATA;
   info.wID = command_;
   info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
-  if (IsLine() && !top_level) {
+  if (IsLine() && !topLevel) {
     info.fType = MFT_SEPARATOR;
-  } else if (owner_draw) {
+  } else if (ownerDraw) {
     info.fType = MFT_OWNERDRAW;
   } else {
     info.fType = MFT_STRING;
@@ -327,38 +327,38 @@ void TMenuItem::MeasureItem(TCanvas* canvas, int& width, int& height) {
   }
 }
 
-void TMenuItem::AdvancedDrawItem(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool top_level) {
+void TMenuItem::AdvancedDrawItem(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool topLevel) {
   if (OnAdvancedDrawItem) {
     OnAdvancedDrawItem(this, canvas, rect, state);
   } else if (OnDrawItem) {
     OnDrawItem(this, canvas, rect, state.Contains(odSelected));
   } else {
-    DrawStandard(canvas, rect, state, top_level);
+    DrawStandard(canvas, rect, state, topLevel);
   }
 }
 
 // The look of an owner-drawn item without handlers: the system's menu colours, the check mark
 // or radio bullet in a left column, the caption and the shortcut at the right.
-void TMenuItem::DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool top_level) {
+void TMenuItem::DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool topLevel) {
   HDC dc = canvas->Handle();
   const bool selected = state.Contains(odSelected) || state.Contains(odHotLight);
   RECT r = rect;
   FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
-  if (IsLine() && !top_level) {
+  if (IsLine() && !topLevel) {
     RECT line = r;
     line.top = (r.top + r.bottom) / 2 - 1;
     DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
     return;
   }
   const bool grayed = state.Contains(odGrayed) || state.Contains(odDisabled) || !enabled_;
-  const int text_color = grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+  const int textColor = grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
   TFontHandle font = MenuFont(default_);
-  TSelectedObject selected_font(dc, font.Get());
+  TSelectedObject selectedFont(dc, font.Get());
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(text_color));
+  SetTextColor(dc, GetSysColor(textColor));
   UINT flags = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
   if (state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
-  if (top_level) {
+  if (topLevel) {
     DrawTextA(dc, caption_.c_str(), -1, &r, flags | DT_CENTER);
     return;
   }
@@ -397,9 +397,9 @@ TMenu::~TMenu() {
   if (handle_) DestroyMenu(handle_);
 }
 
-void TMenu::SetOwnerDraw(bool owner_draw) {
-  if (owner_draw_ == owner_draw) return;
-  owner_draw_ = owner_draw;
+void TMenu::SetOwnerDraw(bool ownerDraw) {
+  if (owner_draw_ == ownerDraw) return;
+  owner_draw_ = ownerDraw;
   MenuChanged();
 }
 

@@ -14,7 +14,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Icon.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 #include "gui/MessageHook.h"
 
 namespace kw {
@@ -40,7 +40,7 @@ enum class TOwnerDrawStateItem {
 };
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 using enum TOwnerDrawStateItem;
-TOwnerDrawState OwnerDrawStateFromItemState(UINT item_state);
+TOwnerDrawState OwnerDrawStateFromItemState(UINT itemState);
 
 enum class TMenuBreak { mbNone, mbBreak, mbBarBreak };
 using enum TMenuBreak;
@@ -69,7 +69,7 @@ class TMenuItem : public TComponent {
   bool RadioItem() const { return radio_item_; }
   void SetRadioItem(bool radio);
   bool AutoCheck() const { return auto_check_; }
-  void SetAutoCheck(bool auto_check) { auto_check_ = auto_check; }
+  void SetAutoCheck(bool autoCheck) { auto_check_ = autoCheck; }
   // Checked radio items of one GroupIndex under one parent exclude each other.
   std::uint8_t GroupIndex() const { return group_index_; }
   void SetGroupIndex(std::uint8_t index);
@@ -108,7 +108,7 @@ class TMenuItem : public TComponent {
   virtual void Click();
   // Measuring and drawing an owner-drawn item: the events when set, else the standard look.
   virtual void MeasureItem(TCanvas* canvas, int& width, int& height);
-  virtual void AdvancedDrawItem(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool top_level);
+  virtual void AdvancedDrawItem(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool topLevel);
 
   TNotifyEvent OnClick;
   TMenuMeasureItemEvent OnMeasureItem;
@@ -124,11 +124,11 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TMenu;
-  void AppendTo(HMENU menu, bool owner_draw, bool top_level);
+  void AppendTo(HMENU menu, bool ownerDraw, bool topLevel);
   void RebuildHandle();
   void TurnSiblingsOff();
   bool IsTopLevel() const;
-  void DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool top_level);
+  void DrawStandard(TCanvas* canvas, const RECT& rect, TOwnerDrawState state, bool topLevel);
 
   std::string caption_;
   std::string hint_;
@@ -159,7 +159,7 @@ class TMenu : public TComponent {
   TMenuItem* Items() const { return items_; }
   // Every item measures and draws through its events or the standard look.
   bool OwnerDraw() const { return owner_draw_; }
-  void SetOwnerDraw(bool owner_draw);
+  void SetOwnerDraw(bool ownerDraw);
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* images);
   virtual HMENU Handle();

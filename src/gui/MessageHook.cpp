@@ -71,8 +71,8 @@ LRESULT CALLBACK SubclassProcedure(HWND wnd, UINT msg, WPARAM wparam, LPARAM lpa
 // layer's table of subclassed windows.
 struct TSubclassedWindow : THookPoint {
   TSubclassedWindow(HWND wnd, WNDPROC original) : THookPoint(&proc), wnd(wnd), original(original) {
-    proc = TWndMethod([wnd, original](TMessage& m) {
-      m.Result = CallWindowProcA(original, wnd, m.Msg, m.WParam, m.LParam);
+    proc = TWndMethod([wnd, original](TMessage& message) {
+      message.Result = CallWindowProcA(original, wnd, message.Msg, message.WParam, message.LParam);
     });
     ++g_subclassed;
   }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 
 namespace kw {
 
@@ -30,15 +30,18 @@ struct TMessage {
 };
 
 // procedure(var Message: TMessage) of object
-using TWndMethod = TDelegate<void(TMessage& Message)>;
+using TWndMethod = TDelegate<void(TMessage& message)>;
 
 // Views of common messages, named as the handlers read them.
-inline NMHDR* NotifyHeader(const TMessage& m) { return m.LParamAs<NMHDR>(); }              // WM_NOTIFY
-inline WINDOWPOS* WindowPos(const TMessage& m) { return m.LParamAs<WINDOWPOS>(); }         // WM_WINDOWPOS*
-inline MINMAXINFO* MinMaxInfo(const TMessage& m) { return m.LParamAs<MINMAXINFO>(); }      // WM_GETMINMAXINFO
-inline DRAWITEMSTRUCT* DrawItem(const TMessage& m) { return m.LParamAs<DRAWITEMSTRUCT>(); }  // WM_DRAWITEM
-inline MEASUREITEMSTRUCT* MeasureItem(const TMessage& m) { return m.LParamAs<MEASUREITEMSTRUCT>(); }
-inline UINT SysCommand(const TMessage& m) { return static_cast<UINT>(m.WParam) & 0xFFF0; }  // WM_SYSCOMMAND
+inline NMHDR* NotifyHeader(const TMessage& message) { return message.LParamAs<NMHDR>(); }  // WM_NOTIFY
+inline WINDOWPOS* WindowPos(const TMessage& message) { return message.LParamAs<WINDOWPOS>(); }  // WM_WINDOWPOS*
+// WM_GETMINMAXINFO
+inline MINMAXINFO* MinMaxInfo(const TMessage& message) { return message.LParamAs<MINMAXINFO>(); }
+// WM_DRAWITEM
+inline DRAWITEMSTRUCT* DrawItem(const TMessage& message) { return message.LParamAs<DRAWITEMSTRUCT>(); }
+inline MEASUREITEMSTRUCT* MeasureItem(const TMessage& message) { return message.LParamAs<MEASUREITEMSTRUCT>(); }
+// WM_SYSCOMMAND
+inline UINT SysCommand(const TMessage& message) { return static_cast<UINT>(message.WParam) & 0xFFF0; }
 
 inline constexpr UINT CM_BASE = 0xB000;
 inline constexpr UINT CM_ACTIVATE = CM_BASE + 0;

@@ -326,18 +326,18 @@ void TPageControl::ChangeActivePage(TTabSheet* page) {
   TTabSheet* old = active_page_;
   // The focus leaves a page that is going away before the page hides.
   TCustomForm* form = GetParentForm(this);
-  const bool had_focus = form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl());
+  const bool hadFocus = form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl());
   active_page_ = page;
   if (page) {
     page->BringToFront();
     page->SetVisible(true);
-    if (had_focus && page->CanFocus()) {
+    if (hadFocus && page->CanFocus()) {
       if (TWinControl* first = page->FindNextControl(nullptr, true, true, false))
         first->SetFocus();
       else if (CanFocus())
         SetFocus();
     }
-  } else if (had_focus && CanFocus()) {
+  } else if (hadFocus && CanFocus()) {
     SetFocus();
   }
   if (old) old->SetVisible(false);
@@ -355,20 +355,20 @@ void TPageControl::Change() {
   TCustomTabControl::Change();
 }
 
-TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool forward, bool check_tab_visible) {
+TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool forward, bool checkTabVisible) {
   if (pages_.empty()) return nullptr;
   const int n = PageCount();
   int start = current ? current->PageIndex() : -1;
   if (start < 0) start = forward ? n - 1 : 0;
   for (int step = 1; step <= n; ++step) {
     TTabSheet* page = pages_[((forward ? start + step : start - step) % n + n) % n];
-    if (!check_tab_visible || page->TabVisible()) return page;
+    if (!checkTabVisible || page->TabVisible()) return page;
   }
   return nullptr;
 }
 
-void TPageControl::SelectNextPage(bool forward, bool check_tab_visible) {
-  TTabSheet* page = FindNextPage(active_page_, forward, check_tab_visible);
+void TPageControl::SelectNextPage(bool forward, bool checkTabVisible) {
+  TTabSheet* page = FindNextPage(active_page_, forward, checkTabVisible);
   if (!page || page == active_page_ || !CanChange()) return;
   SetActivePage(page);
   TCustomTabControl::Change();

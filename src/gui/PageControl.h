@@ -130,8 +130,8 @@ class TPageControl : public TCustomTabControl {
   int ActivePageIndex() const;
   void SetActivePageIndex(int index);
   // The next (or previous) page with a visible tab after `current`, wrapping around.
-  TTabSheet* FindNextPage(TTabSheet* current, bool forward, bool check_tab_visible);
-  void SelectNextPage(bool forward, bool check_tab_visible = true);
+  TTabSheet* FindNextPage(TTabSheet* current, bool forward, bool checkTabVisible);
+  void SelectNextPage(bool forward, bool checkTabVisible = true);
 
  protected:
   void Change() override;

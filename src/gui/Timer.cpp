@@ -39,12 +39,12 @@ void TTimer::SetOnTimer(const TNotifyEvent& event) {
 
 void TTimer::Timer() { Fire(on_timer_, this); }
 
-void TTimer::WndProc(TMessage& m) {
-  if (m.Msg == WM_TIMER) {
+void TTimer::WndProc(TMessage& message) {
+  if (message.Msg == WM_TIMER) {
     Guarded(this, [this] { Timer(); });
     return;
   }
-  m.Result = DefWindowProcA(window_, m.Msg, m.WParam, m.LParam);
+  message.Result = DefWindowProcA(window_, message.Msg, message.WParam, message.LParam);
 }
 
 }  // namespace kw

@@ -26,7 +26,7 @@ class TTimer : public TComponent {
 
  private:
   void UpdateTimer();
-  void WndProc(TMessage& m);
+  void WndProc(TMessage& message);
 
   bool enabled_ = true;
   unsigned interval_ = 1000;

@@ -129,12 +129,12 @@ void TTreeNode::MakeVisible() {
   if (item_) SendMessageA(TreeView()->Handle(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item_));
 }
 
-RECT TTreeNode::DisplayRect(bool text_only) const {
+RECT TTreeNode::DisplayRect(bool textOnly) const {
   RECT r{};
   if (!item_) return r;
   // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
   std::memcpy(&r, &item_, sizeof item_);
-  SendMessageA(TreeView()->Handle(), TVM_GETITEMRECT, text_only, reinterpret_cast<LPARAM>(&r));
+  SendMessageA(TreeView()->Handle(), TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r));
   return r;
 }
 

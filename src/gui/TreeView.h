@@ -57,7 +57,7 @@ class TTreeNode {
   void SetSelected(bool selected);
   void MakeVisible();
   // The node's rectangle (only its text when text_only), in client coordinates.
-  RECT DisplayRect(bool text_only) const;
+  RECT DisplayRect(bool textOnly) const;
   // Frees the node and its children.
   void Delete();
 

@@ -103,10 +103,10 @@ void TCustomUpDown::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == associate_) associate_ = nullptr;
 }
 
-bool TCustomUpDown::CanChange(int new_value, TUpDownDirection direction) {
+bool TCustomUpDown::CanChange(int newValue, TUpDownDirection direction) {
   bool allow = true;
   if (OnChanging) OnChanging(this, allow);
-  if (allow && OnChangingEx) OnChangingEx(this, allow, new_value, direction);
+  if (allow && OnChangingEx) OnChangingEx(this, allow, newValue, direction);
   return allow;
 }
 

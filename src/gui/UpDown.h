@@ -56,7 +56,7 @@ class TCustomUpDown : public TWinControl {
   void Dispatch(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
   // Asked before a user's change; false keeps the position.
-  virtual bool CanChange(int new_value, TUpDownDirection direction);
+  virtual bool CanChange(int newValue, TUpDownDirection direction);
   virtual void Click(TUDBtnType button);
 
  private:

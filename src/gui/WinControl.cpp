@@ -251,7 +251,7 @@ void TWinControl::CMShowingChanged(TMessage&) {
 
 UINT TWinControl::ChildEraseFlag() const { return Parent() ? SWP_DEFERERASE : 0; }
 
-void TWinControl::CMVisibleChanged(TMessage& m) {
+void TWinControl::CMVisibleChanged(TMessage& message) {
   if (!Visible() && Focused()) {
     if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, false);
   }
@@ -260,8 +260,8 @@ void TWinControl::CMVisibleChanged(TMessage& m) {
 
 void TWinControl::SetEnabled(bool enabled) { TControl::SetEnabled(enabled); }
 
-void TWinControl::CMEnabledChanged(TMessage& m) {
-  if (m.LParam != kEnabledFromOutside) {
+void TWinControl::CMEnabledChanged(TMessage& message) {
+  if (message.LParam != kEnabledFromOutside) {
     if (!Enabled() && Focused()) {
       if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, false);
     }
@@ -270,17 +270,17 @@ void TWinControl::CMEnabledChanged(TMessage& m) {
       EnableWindow(handle_, Enabled());
     }
   }
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
-void TWinControl::CMColorChanged(TMessage& m) {
+void TWinControl::CMColorChanged(TMessage& message) {
   brush_.SetColor(Color());
   NotifyControls(CM_PARENTCOLORCHANGED);
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
-void TWinControl::CMFontChanged(TMessage& m) {
-  TControl::Dispatch(m);
+void TWinControl::CMFontChanged(TMessage& message) {
+  TControl::Dispatch(message);
   if (handle_) Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
   NotifyControls(CM_PARENTFONTCHANGED);
 }
@@ -542,27 +542,27 @@ POINT TWinControl::ClientOrigin() {
 // Hooks hear of the invalidation before the window is invalidated (and may take it over).
 void TWinControl::Invalidate() { Perform(CM_INVALIDATE); }
 
-void TWinControl::CMInvalidate(TMessage& m) {
-  if (handle_ && m.WParam == 0) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
+void TWinControl::CMInvalidate(TMessage& message) {
+  if (handle_ && message.WParam == 0) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
 }
 
 // The system's colours or settings changed: every control hears of it, children included.
-void TWinControl::WMSysColorChange(TMessage& m) {
-  TControl::Dispatch(m);
+void TWinControl::WMSysColorChange(TMessage& message) {
+  TControl::Dispatch(message);
   Perform(CM_SYSCOLORCHANGE);
 }
 
-void TWinControl::CMSysColorChange(TMessage& m) {
+void TWinControl::CMSysColorChange(TMessage& message) {
   brush_.SystemColorsChanged();
   Invalidate();
   NotifyControls(CM_SYSCOLORCHANGE);
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
 // The window was enabled or disabled from outside (a modal form, a message box): the control's
 // own Enabled stays, but whoever draws it hears of the change.
-void TWinControl::WMEnable(TMessage& m) {
-  TControl::Dispatch(m);
+void TWinControl::WMEnable(TMessage& message) {
+  TControl::Dispatch(message);
   if (!ControlState().Contains(csEnabling)) Perform(CM_ENABLEDCHANGED, 0, kEnabledFromOutside);
 }
 
@@ -583,16 +583,17 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
   Perform(WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
 }
 
-void TWinControl::WndProc(TMessage& m) {
-  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL && m.Msg != WM_MOUSEHWHEEL) {
-    if (m.Msg == WM_MOUSEMOVE) TrackMouse(m);
-    if (IsControlMouseMsg(m)) return;
+void TWinControl::WndProc(TMessage& message) {
+  if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST && message.Msg != WM_MOUSEWHEEL &&
+      message.Msg != WM_MOUSEHWHEEL) {
+    if (message.Msg == WM_MOUSEMOVE) TrackMouse(message);
+    if (IsControlMouseMsg(message)) return;
   }
-  TControl::WndProc(m);
+  TControl::WndProc(message);
 }
 
-void TWinControl::TrackMouse(TMessage& m) {
-  const POINT p{m.XPos(), m.YPos()};
+void TWinControl::TrackMouse(TMessage& message) {
+  const POINT p{message.XPos(), message.YPos()};
   TControl* target = CaptureControl();
   if (!target || target == this) {
     target = ControlAtPos(p, true);
@@ -605,131 +606,132 @@ void TWinControl::TrackMouse(TMessage& m) {
   SetMouseControl(target);
 }
 
-void TWinControl::WMMouseLeave(TMessage& m) {
+void TWinControl::WMMouseLeave(TMessage& message) {
   tracking_leave_ = false;
   TControl* current = MouseControl();
   if (current == this || (current && current->Parent() == this && !dynamic_cast<TWinControl*>(current)))
     SetMouseControl(nullptr);
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
-bool TWinControl::IsControlMouseMsg(TMessage& m) {
+bool TWinControl::IsControlMouseMsg(TMessage& message) {
   TControl* target = nullptr;
   if (handle_ && GetCapture() == handle_) {
     TControl* held = CaptureControl();
     if (held && held != this && held->Parent() == this) target = held;
   } else {
-    target = ControlAtPos({m.XPos(), m.YPos()}, false);
+    target = ControlAtPos({message.XPos(), message.YPos()}, false);
   }
   if (!target) return false;
-  m.Result = target->Perform(m.Msg, m.WParam, MAKELPARAM(m.XPos() - target->Left(), m.YPos() - target->Top()));
+  message.Result = target->Perform(message.Msg, message.WParam,
+                                   MAKELPARAM(message.XPos() - target->Left(), message.YPos() - target->Top()));
   return true;
 }
 
-void TWinControl::Dispatch(TMessage& m) {
-  switch (m.Msg) {
-    case WM_PAINT: return WMPaint(m);
-    case WM_ERASEBKGND: return WMEraseBkgnd(m);
-    case WM_PRINTCLIENT: return WMPrintClient(m);
-    case WM_SIZE: return WMSize(m);
-    case WM_MOVE: return WMMove(m);
-    case WM_SETFOCUS: return WMSetFocus(m);
-    case WM_KILLFOCUS: return WMKillFocus(m);
-    case WM_SETCURSOR: return WMSetCursor(m);
+void TWinControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PAINT: return WMPaint(message);
+    case WM_ERASEBKGND: return WMEraseBkgnd(message);
+    case WM_PRINTCLIENT: return WMPrintClient(message);
+    case WM_SIZE: return WMSize(message);
+    case WM_MOVE: return WMMove(message);
+    case WM_SETFOCUS: return WMSetFocus(message);
+    case WM_KILLFOCUS: return WMKillFocus(message);
+    case WM_SETCURSOR: return WMSetCursor(message);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
-    case WM_SYSKEYUP: return WMKey(m);
-    case WM_CHAR: return WMChar(m);
-    case WM_MOUSEWHEEL: return WMMouseWheel(m);
-    case WM_MOUSELEAVE: return WMMouseLeave(m);
+    case WM_SYSKEYUP: return WMKey(message);
+    case WM_CHAR: return WMChar(message);
+    case WM_MOUSEWHEEL: return WMMouseWheel(message);
+    case WM_MOUSELEAVE: return WMMouseLeave(message);
     case WM_PARENTNOTIFY:
       // A window a standard control makes for itself (a list view's header, a tab strip's
       // arrows) takes the same look.
-      if (LOWORD(m.WParam) == WM_CREATE && !FindControl(reinterpret_cast<HWND>(m.LParam)))
-        ClassicLook(reinterpret_cast<HWND>(m.LParam));
-      return TControl::Dispatch(m);
+      if (LOWORD(message.WParam) == WM_CREATE && !FindControl(reinterpret_cast<HWND>(message.LParam)))
+        ClassicLook(reinterpret_cast<HWND>(message.LParam));
+      return TControl::Dispatch(message);
     case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE: return WMSysColorChange(m);
-    case WM_ENABLE: return WMEnable(m);
-    case CM_INVALIDATE: return CMInvalidate(m);
-    case CM_SYSCOLORCHANGE: return CMSysColorChange(m);
+    case WM_SETTINGCHANGE: return WMSysColorChange(message);
+    case WM_ENABLE: return WMEnable(message);
+    case CM_INVALIDATE: return CMInvalidate(message);
+    case CM_SYSCOLORCHANGE: return CMSysColorChange(message);
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
     case WM_CHARTOITEM:
-    case WM_VKEYTOITEM: return ReflectToChild(m, reinterpret_cast<HWND>(m.LParam));
-    case WM_NOTIFY: return ReflectToChild(m, NotifyHeader(m)->hwndFrom);
+    case WM_VKEYTOITEM: return ReflectToChild(message, reinterpret_cast<HWND>(message.LParam));
+    case WM_NOTIFY: return ReflectToChild(message, NotifyHeader(message)->hwndFrom);
     case WM_DRAWITEM:
-      return ReflectToChild(m, DrawItem(m)->CtlType == ODT_MENU ? nullptr : DrawItem(m)->hwndItem);
-    case WM_DELETEITEM: return ReflectToChild(m, m.LParamAs<DELETEITEMSTRUCT>()->hwndItem);
-    case WM_COMPAREITEM: return ReflectToChild(m, m.LParamAs<COMPAREITEMSTRUCT>()->hwndItem);
+      return ReflectToChild(message, DrawItem(message)->CtlType == ODT_MENU ? nullptr : DrawItem(message)->hwndItem);
+    case WM_DELETEITEM: return ReflectToChild(message, message.LParamAs<DELETEITEMSTRUCT>()->hwndItem);
+    case WM_COMPAREITEM: return ReflectToChild(message, message.LParamAs<COMPAREITEMSTRUCT>()->hwndItem);
     case WM_MEASUREITEM:
-      return ReflectToChild(m, MeasureItem(m)->CtlType == ODT_MENU || !handle_
+      return ReflectToChild(message, MeasureItem(message)->CtlType == ODT_MENU || !handle_
                                    ? nullptr
-                                   : GetDlgItem(handle_, static_cast<int>(MeasureItem(m)->CtlID)));
+                                   : GetDlgItem(handle_, static_cast<int>(MeasureItem(message)->CtlID)));
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: return ReflectToChild(m, reinterpret_cast<HWND>(m.LParam));
+    case WM_CTLCOLORSTATIC: return ReflectToChild(message, reinterpret_cast<HWND>(message.LParam));
     case CN_KEYDOWN:
-    case CN_SYSKEYDOWN: return CNKeyDown(m);
+    case CN_SYSKEYDOWN: return CNKeyDown(message);
     case CN_CHAR:
-    case CN_SYSCHAR: return CNChar(m);
+    case CN_SYSCHAR: return CNChar(message);
     case CN_CTLCOLORMSGBOX:
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORBTN:
     case CN_CTLCOLORDLG:
     case CN_CTLCOLORSCROLLBAR:
-    case CN_CTLCOLORSTATIC: return CNCtlColor(m);
-    case CM_SHOWINGCHANGED: return CMShowingChanged(m);
-    case CM_VISIBLECHANGED: return CMVisibleChanged(m);
-    case CM_ENABLEDCHANGED: return CMEnabledChanged(m);
-    case CM_COLORCHANGED: return CMColorChanged(m);
-    case CM_FONTCHANGED: return CMFontChanged(m);
-    case CM_RECREATEWND: return CMRecreateWnd(m);
-    case CM_FOCUSCHANGED: return CMFocusChanged(m);
+    case CN_CTLCOLORSTATIC: return CNCtlColor(message);
+    case CM_SHOWINGCHANGED: return CMShowingChanged(message);
+    case CM_VISIBLECHANGED: return CMVisibleChanged(message);
+    case CM_ENABLEDCHANGED: return CMEnabledChanged(message);
+    case CM_COLORCHANGED: return CMColorChanged(message);
+    case CM_FONTCHANGED: return CMFontChanged(message);
+    case CM_RECREATEWND: return CMRecreateWnd(message);
+    case CM_FOCUSCHANGED: return CMFocusChanged(message);
     case CM_DIALOGKEY:
-    case CM_DIALOGCHAR: return CMDialogKeyOrChar(m);
+    case CM_DIALOGCHAR: return CMDialogKeyOrChar(message);
     case CM_ENTER:
-    case CM_EXIT: return CMEnterExit(m);
-    default: return TControl::Dispatch(m);
+    case CM_EXIT: return CMEnterExit(message);
+    default: return TControl::Dispatch(message);
   }
 }
 
-void TWinControl::DefaultHandler(TMessage& m) {
-  if (!handle_) return TControl::DefaultHandler(m);
-  m.Result = CallWindowProcA(def_wnd_proc_, handle_, m.Msg, m.WParam, m.LParam);
+void TWinControl::DefaultHandler(TMessage& message) {
+  if (!handle_) return TControl::DefaultHandler(message);
+  message.Result = CallWindowProcA(def_wnd_proc_, handle_, message.Msg, message.WParam, message.LParam);
 }
 
-void TWinControl::ReflectToChild(TMessage& m, HWND child) {
+void TWinControl::ReflectToChild(TMessage& message, HWND child) {
   TWinControl* target = child && child != handle_ ? FindControl(child) : nullptr;
-  if (!target) return TControl::Dispatch(m);
-  m.Result = target->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
+  if (!target) return TControl::Dispatch(message);
+  message.Result = target->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
 }
 
-void TWinControl::CNCtlColor(TMessage& m) {
-  HDC dc = reinterpret_cast<HDC>(m.WParam);
+void TWinControl::CNCtlColor(TMessage& message) {
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
   SetTextColor(dc, ColorToRGB(Font()->Color()));
   SetBkColor(dc, ColorToRGB(brush_.Color()));
-  m.Result = reinterpret_cast<LRESULT>(brush_.Handle());
+  message.Result = reinterpret_cast<LRESULT>(brush_.Handle());
 }
 
-void TWinControl::WMPaint(TMessage& m) {
-  if (ControlState().Contains(csPaintWindow)) return DefaultHandler(m);
+void TWinControl::WMPaint(TMessage& message) {
+  if (ControlState().Contains(csPaintWindow)) return DefaultHandler(message);
   bool graphicChildren = false;
   for (TControl* c : controls_)
     if (!dynamic_cast<TWinControl*>(c)) graphicChildren = true;
-  if (!ControlState().Contains(csCustomPaint) && !graphicChildren) return TControl::Dispatch(m);
-  PaintHandler(m);
+  if (!ControlState().Contains(csCustomPaint) && !graphicChildren) return TControl::Dispatch(message);
+  PaintHandler(message);
 }
 
-void TWinControl::PaintHandler(TMessage& m) {
-  HDC dc = reinterpret_cast<HDC>(m.WParam);
+void TWinControl::PaintHandler(TMessage& message) {
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
   PAINTSTRUCT ps{};
   // The paint ends on every way out: a Paint that throws still validates the window.
   struct PaintScope {
@@ -775,41 +777,41 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
   }
 }
 
-void TWinControl::WMPrintClient(TMessage& m) {
+void TWinControl::WMPrintClient(TMessage& message) {
   if (ControlState().Contains(csCustomPaint) || !controls_.empty()) {
-    m.Result = Perform(WM_PAINT, m.WParam, 0);  // through WindowProc, where hooks see it
+    message.Result = Perform(WM_PAINT, message.WParam, 0);  // through WindowProc, where hooks see it
     return;
   }
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
-void TWinControl::WMEraseBkgnd(TMessage& m) {
+void TWinControl::WMEraseBkgnd(TMessage& message) {
   const RECT r = ClientRect();
-  FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush_.Handle());
-  m.Result = 1;
+  FillRect(reinterpret_cast<HDC>(message.WParam), &r, brush_.Handle());
+  message.Result = 1;
 }
 
-void TWinControl::WMSize(TMessage& m) {
+void TWinControl::WMSize(TMessage& message) {
   UpdateBounds();
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
   Realign();
   if (!IsLoading()) Resize();
 }
 
-void TWinControl::WMMove(TMessage& m) {
+void TWinControl::WMMove(TMessage& message) {
   UpdateBounds();
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
-void TWinControl::WMSetFocus(TMessage& m) {
-  TControl::Dispatch(m);
+void TWinControl::WMSetFocus(TMessage& message) {
+  TControl::Dispatch(message);
   if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
 }
 
-void TWinControl::WMKillFocus(TMessage& m) { TControl::Dispatch(m); }
+void TWinControl::WMKillFocus(TMessage& message) { TControl::Dispatch(message); }
 
-void TWinControl::WMSetCursor(TMessage& m) {
-  if (LOWORD(m.LParam) == HTCLIENT && reinterpret_cast<HWND>(m.WParam) == handle_) {
+void TWinControl::WMSetCursor(TMessage& message) {
+  if (LOWORD(message.LParam) == HTCLIENT && reinterpret_cast<HWND>(message.WParam) == handle_) {
     POINT p{};
     GetCursorPos(&p);
     ::ScreenToClient(handle_, &p);
@@ -819,21 +821,21 @@ void TWinControl::WMSetCursor(TMessage& m) {
     if (cursor == crDefault && over) cursor = Cursor();
     if (cursor != crDefault) {
       ::SetCursor(Screen->Cursors(cursor));
-      m.Result = 1;
+      message.Result = 1;
       return;
     }
   }
-  TControl::Dispatch(m);
+  TControl::Dispatch(message);
 }
 
 void TWinControl::KeyDown(WORD& key, TShiftState shift) { Fire(OnKeyDown, this, key, shift); }
 void TWinControl::KeyUp(WORD& key, TShiftState shift) { Fire(OnKeyUp, this, key, shift); }
 void TWinControl::KeyPress(char& key) { Fire(OnKeyPress, this, key); }
 
-void TWinControl::WMKey(TMessage& m) {
-  WORD key = static_cast<WORD>(m.WParam);
+void TWinControl::WMKey(TMessage& message) {
+  WORD key = static_cast<WORD>(message.WParam);
   const TShiftState shift = KeyboardShiftState();
-  if (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN) {
+  if (message.Msg == WM_KEYDOWN || message.Msg == WM_SYSKEYDOWN) {
     if (TCustomForm* form = GetParentForm(this); form && form != this && form->KeyPreview()) form->KeyDown(key, shift);
     if (key) KeyDown(key, shift);
   } else {
@@ -841,25 +843,25 @@ void TWinControl::WMKey(TMessage& m) {
     if (key) KeyUp(key, shift);
   }
   if (key == 0) return;  // a handler ate the key
-  m.WParam = key;
-  TControl::Dispatch(m);
+  message.WParam = key;
+  TControl::Dispatch(message);
 }
 
-void TWinControl::WMChar(TMessage& m) {
-  char ch = static_cast<char>(m.WParam);
+void TWinControl::WMChar(TMessage& message) {
+  char ch = static_cast<char>(message.WParam);
   if (TCustomForm* form = GetParentForm(this); form && form != this && form->KeyPreview()) form->KeyPress(ch);
   if (ch) KeyPress(ch);
   if (ch == 0) return;
-  m.WParam = static_cast<unsigned char>(ch);
-  TControl::Dispatch(m);
+  message.WParam = static_cast<unsigned char>(ch);
+  TControl::Dispatch(message);
 }
 
 // Keys the message loop offers before the window sees them: Tab, arrows, Enter and Escape go to
 // the form as dialog keys unless the control wants them.
-void TWinControl::CNKeyDown(TMessage& m) {
-  m.Result = 1;
+void TWinControl::CNKeyDown(TMessage& message) {
+  message.Result = 1;
   DWORD mask = 0;
-  switch (m.WParam) {
+  switch (message.WParam) {
     case VK_TAB: mask = DLGC_WANTTAB; break;
     case VK_LEFT:
     case VK_RIGHT:
@@ -870,33 +872,35 @@ void TWinControl::CNKeyDown(TMessage& m) {
     case VK_ESCAPE:
     case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
   }
-  if (mask && Perform(CM_WANTSPECIALKEY, m.WParam, m.LParam) == 0 &&
+  if (mask && Perform(CM_WANTSPECIALKEY, message.WParam, message.LParam) == 0 &&
       (Perform(WM_GETDLGCODE) & mask) == 0) {
-    if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0) return;
+    TCustomForm* form = GetParentForm(this);
+    if (form && form->Perform(CM_DIALOGKEY, message.WParam, message.LParam) != 0) return;
   }
-  m.Result = 0;
+  message.Result = 0;
 }
 
-void TWinControl::CNChar(TMessage& m) {
-  m.Result = 1;
-  if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0 || m.Msg == CN_SYSCHAR) {
-    if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0) return;
+void TWinControl::CNChar(TMessage& message) {
+  message.Result = 1;
+  if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0 || message.Msg == CN_SYSCHAR) {
+    TCustomForm* form = GetParentForm(this);
+    if (form && form->Perform(CM_DIALOGCHAR, message.WParam, message.LParam) != 0) return;
   }
-  m.Result = 0;
+  message.Result = 0;
 }
 
-void TWinControl::CMDialogKeyOrChar(TMessage& m) { Broadcast(m); }
+void TWinControl::CMDialogKeyOrChar(TMessage& message) { Broadcast(message); }
 
-void TWinControl::CMFocusChanged(TMessage& m) {
-  TMessage copy = m;
+void TWinControl::CMFocusChanged(TMessage& message) {
+  TMessage copy = message;
   for (TControl* c : std::vector<TControl*>(controls_)) {
     copy.Result = 0;
     c->WindowProc(copy);
   }
 }
 
-void TWinControl::CMEnterExit(TMessage& m) {
-  if (m.Msg == CM_ENTER)
+void TWinControl::CMEnterExit(TMessage& message) {
+  if (message.Msg == CM_ENTER)
     DoEnter();
   else
     DoExit();
@@ -905,9 +909,9 @@ void TWinControl::CMEnterExit(TMessage& m) {
 void TWinControl::DoEnter() { Fire(OnEnter, this); }
 void TWinControl::DoExit() { Fire(OnExit, this); }
 
-void TWinControl::WMMouseWheel(TMessage& m) {
-  TControl::Dispatch(m);
-  if (m.Result == 0) m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+void TWinControl::WMMouseWheel(TMessage& message) {
+  TControl::Dispatch(message);
+  if (message.Result == 0) message.Result = Perform(CM_MOUSEWHEEL, message.WParam, message.LParam);
 }
 
 void BeginRedrawLock(TWinControl& control, int& count) {

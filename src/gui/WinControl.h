@@ -148,36 +148,36 @@ class TWinControl : public TControl {
   virtual void DoExit();
 
   // Handlers; each ends in TWinControl's or TControl's Dispatch where it passes the message on.
-  void WMPaint(TMessage& m);
-  void WMEraseBkgnd(TMessage& m);
-  void WMSize(TMessage& m);
-  void WMMove(TMessage& m);
-  void WMSetFocus(TMessage& m);
-  void WMKillFocus(TMessage& m);
-  void WMSetCursor(TMessage& m);
-  void WMKey(TMessage& m);
-  void WMChar(TMessage& m);
-  void WMMouseWheel(TMessage& m);
-  void WMMouseLeave(TMessage& m);
-  void WMPrintClient(TMessage& m);
+  void WMPaint(TMessage& message);
+  void WMEraseBkgnd(TMessage& message);
+  void WMSize(TMessage& message);
+  void WMMove(TMessage& message);
+  void WMSetFocus(TMessage& message);
+  void WMKillFocus(TMessage& message);
+  void WMSetCursor(TMessage& message);
+  void WMKey(TMessage& message);
+  void WMChar(TMessage& message);
+  void WMMouseWheel(TMessage& message);
+  void WMMouseLeave(TMessage& message);
+  void WMPrintClient(TMessage& message);
   // Sends WM_COMMAND, WM_NOTIFY, WM_DRAWITEM ... back to the child window they came from.
-  void ReflectToChild(TMessage& m, HWND child);
-  void CNKeyDown(TMessage& m);
-  void CNChar(TMessage& m);
-  void CNCtlColor(TMessage& m);
-  void CMShowingChanged(TMessage& m);
-  void CMVisibleChanged(TMessage& m);
-  void CMEnabledChanged(TMessage& m);
-  void CMColorChanged(TMessage& m);
-  void CMFontChanged(TMessage& m);
-  void CMRecreateWnd(TMessage& m);
-  void CMFocusChanged(TMessage& m);
-  void CMDialogKeyOrChar(TMessage& m);
-  void CMEnterExit(TMessage& m);
-  void CMInvalidate(TMessage& m);
-  void CMSysColorChange(TMessage& m);
-  void WMSysColorChange(TMessage& m);
-  void WMEnable(TMessage& m);
+  void ReflectToChild(TMessage& message, HWND child);
+  void CNKeyDown(TMessage& message);
+  void CNChar(TMessage& message);
+  void CNCtlColor(TMessage& message);
+  void CMShowingChanged(TMessage& message);
+  void CMVisibleChanged(TMessage& message);
+  void CMEnabledChanged(TMessage& message);
+  void CMColorChanged(TMessage& message);
+  void CMFontChanged(TMessage& message);
+  void CMRecreateWnd(TMessage& message);
+  void CMFocusChanged(TMessage& message);
+  void CMDialogKeyOrChar(TMessage& message);
+  void CMEnterExit(TMessage& message);
+  void CMInvalidate(TMessage& message);
+  void CMSysColorChange(TMessage& message);
+  void WMSysColorChange(TMessage& message);
+  void WMEnable(TMessage& message);
 
  private:
   friend class TControl;
@@ -185,8 +185,8 @@ class TWinControl : public TControl {
   void AttachHandle(HWND wnd);
   void DetachHandle();
   // Routes a mouse message to the graphic child under it (or holding the capture).
-  bool IsControlMouseMsg(TMessage& m);
-  void TrackMouse(TMessage& m);
+  bool IsControlMouseMsg(TMessage& message);
+  void TrackMouse(TMessage& message);
   bool CanCreateHandle() const;
 
   HWND handle_ = nullptr;

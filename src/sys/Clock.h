@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/DateTime.h"
+#include "sys/FileTime.h"
 
 namespace kw::sys {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/DateTime.h"
+#include "sys/FileTime.h"
 
 namespace kw::sys {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/Align.h"
-#include "gui/Colors.h"
+#include "base/Color.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/win32/sSkinManager.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/forms/sDialogs.h"
 #include "skin/forms/sSkinProvider.h"
 #include "support/Screenshot.h"

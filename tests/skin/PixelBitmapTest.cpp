@@ -15,7 +15,7 @@
 #include "gui/Icon.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 
 namespace kw {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/Exceptions.h"
 #include "base/IniFile.h"
 #include "base/StringList.h"
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "skin/core/sSkinFormat.h"
 
 namespace {

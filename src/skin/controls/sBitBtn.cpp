@@ -7,7 +7,7 @@
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 
 namespace kw {
 

@@ -19,6 +19,7 @@
 
 namespace kw {
 
+class TsBoundLabel;
 class TsSkinManager;
 
 // ---- The push-button pattern -------------------------------------------------------------------

@@ -15,6 +15,8 @@
 
 namespace kw {
 
+class TsBoundLabel;
+
 // Sets a flag for as long as it lives.
 class TStateGuard {
  public:
@@ -43,8 +45,8 @@ class TPaintScope {
   PAINTSTRUCT ps_{};
 };
 
-// The DC a paint message gave, else one of the window's own (a TWindowDC, TWindowFrameDC or TPaintScope)
-// for as long as this lives.
+// The DC a paint message gave, else one of the window's own (a TWindowDC, TWindowFrameDC or
+// TPaintScope) for as long as this lives.
 template <class OwnDC>
 class TGivenOrOwnDC {
  public:

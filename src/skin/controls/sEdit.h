@@ -8,6 +8,7 @@
 
 #include "gui/Edit.h"
 #include "skin/controls/sControlShared.h"
+#include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/sConst.h"
 

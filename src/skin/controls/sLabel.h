@@ -4,7 +4,13 @@
 // TsBoundLabel places beside its control.
 #pragma once
 
+#include <string>
+
+#include "base/Object.h"
+#include "gui/GraphicsObjects.h"
 #include "gui/Label.h"
+#include "gui/WinControl.h"
+#include "skin/core/sConst.h"
 
 namespace kw {
 
@@ -54,6 +60,52 @@ class TsEditLabel : public TsLabel {
 
  private:
   TsBoundLabel* bound_label_;
+};
+
+// A caption label that follows its control. While Active, a label stands on the control's
+// parent, placed by Layout: left of the control, or above it at its left, centre or right.
+class TsBoundLabel : public TPersistent {
+ public:
+  explicit TsBoundLabel(TWinControl* control) : control_(control) {}
+  ~TsBoundLabel() override;
+
+  bool Active() const { return label_.Get() != nullptr; }
+  void SetActive(bool active);
+  // The label's text; the control's name when activated without one.
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  TsCaptionLayout Layout() const { return layout_; }
+  void SetLayout(TsCaptionLayout layout);
+  // The gap between the label and its control.
+  int Indent() const { return indent_; }
+  void SetIndent(int indent);
+  // A width the label wraps its text in; 0 sizes it to the text.
+  int MaxWidth() const { return max_width_; }
+  void SetMaxWidth(int width);
+  // The label while Active, else nullptr.
+  TsEditLabel* Label() const { return label_.Get(); }
+  // The label's font while there is a label, else the bound label's own.
+  TFont* Font();
+  // Given to the label (which then no longer follows its parent's font).
+  void SetFont(const TFont& font);
+  // Whether the label takes the skin's text colour; true without a label.
+  bool UseSkinColor() const;
+  void SetUseSkinColor(bool value);
+
+  // Places the label beside the control by Layout.
+  void AlignLabel();
+
+ private:
+  void UpdateAlignment();
+
+  TWinControl* control_;
+  // Owned by the control: it goes with the control, or earlier with SetActive(false).
+  TWeakRef<TsEditLabel> label_;
+  std::string caption_;
+  TsCaptionLayout layout_ = sclLeft;
+  int indent_ = 0;
+  int max_width_ = 0;
+  TFont font_;
 };
 
 }  // namespace kw

@@ -18,7 +18,8 @@
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
-#include "skin/core/win32/acSBUtils.h"
+#include "skin/core/win32/acSBMouse.h"
+#include "skin/core/win32/acScrollWnds.h"
 
 namespace kw {
 

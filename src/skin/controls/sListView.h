@@ -9,6 +9,7 @@
 #include "gui/ListView.h"
 #include "gui/MessageHook.h"
 #include "skin/controls/sControlShared.h"
+#include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {

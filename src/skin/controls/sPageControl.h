@@ -139,7 +139,7 @@ class TsTabSkinData : public TPersistent {
   std::string SkinSection;
 };
 
-class TsTabSheet : public TTabSheet {
+class TsTabSheet : public TTabSheet, public TacPaintedByParent {
  public:
   explicit TsTabSheet(TComponent* owner);
   ~TsTabSheet() override;

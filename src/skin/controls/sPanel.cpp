@@ -8,7 +8,7 @@
 #include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 
 namespace kw {
 

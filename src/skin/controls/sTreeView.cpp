@@ -4,7 +4,7 @@
 #include "skin/controls/sLabel.h"
 #include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMessages.h"
-#include "skin/core/win32/acSBUtils.h"
+#include "skin/core/win32/acScrollWnds.h"
 
 namespace kw {
 

@@ -7,6 +7,7 @@
 
 #include "gui/TreeView.h"
 #include "skin/controls/sControlShared.h"
+#include "skin/controls/sLabel.h"
 #include "skin/core/win32/sCommonData.h"
 
 namespace kw {

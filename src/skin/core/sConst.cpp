@@ -1,15 +1,11 @@
 #include "skin/core/sConst.h"
 
+#include "sys/SystemScheme.h"
+
 namespace kw {
 
 const TsCacheSource EmptyCacheSource{};
 
-int HScrollArrowWidth() {
-#if defined(_WIN32)
-  return GetSystemMetrics(SM_CXHSCROLL);
-#else
-  return 16;
-#endif
-}
+int HScrollArrowWidth() { return sys::HScrollArrowWidth(); }
 
 }  // namespace kw

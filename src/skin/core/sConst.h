@@ -1,18 +1,19 @@
 // Types, enumerations and start-up globals the skin units share.
 // This header and the pure skin units build natively too (tests under sanitizers), so the
 // rectangle and point types are the platform's on Windows and a look-alike elsewhere.
+// No window-system header beyond those two types: core/win32 holds what needs more.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include <windef.h>  // RECT and POINT only: the window-system halves pass them to the API as they are
 #endif
 
-#include "gui/Colors.h"
-#include "gui/Delegate.h"
-#include "gui/Set.h"
+#include "base/Color.h"
+#include "base/Delegate.h"
+#include "base/Set.h"
 
 namespace kw {
 

@@ -42,6 +42,7 @@ inline constexpr char MenuItem[] = "MENUITEM";
 inline constexpr char ExtraLine[] = "EXTRALINE";
 inline constexpr char DividerV[] = "DIVIDERV";
 inline constexpr char TrackBar[] = "TRACKBAR";
+// A list view's column headers (painted as BUTTON when the skin has no header section).
 inline constexpr char ColHeader[] = "COLHEADER";
 inline constexpr char ProgressH[] = "PROGRESSH";
 inline constexpr char ProgressV[] = "PROGRESSV";

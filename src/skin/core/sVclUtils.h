@@ -1,6 +1,6 @@
 // Small routines the whole skin library uses: rectangles and numbers, the words of skin values,
-// a reader of INI text held in memory, folders, and (on Windows) system metrics, the owner form,
-// text flags, file icons and the error box.
+// a reader of INI text held in memory, and folders (core/win32/sVclUtils.h has the routines
+// that need the window system).
 #pragma once
 
 #include <cstdint>
@@ -75,30 +75,3 @@ std::int32_t ReadIniInteger(const TsIniSections& sections, const std::string& se
                             std::int32_t def);
 
 }  // namespace kw
-
-#if defined(_WIN32)
-#include "gui/ControlTypes.h"
-
-namespace kw {
-
-class TComponent;
-class TControl;
-class TCustomForm;
-class TIcon;
-
-// The height of the caption font of the non-client metrics; 0 when they cannot be read.
-std::int32_t GetCaptionFontSize();
-// The first form up the owner chain; nullptr when there is none.
-TCustomForm* GetOwnerForm(TComponent* component);
-// DrawText flags for the alignment in the control's reading order, centred vertically.
-UINT DrawTextFlagsFor(TControl* control, TAlignment alignment);
-// The desktop's work area.
-TRect GetWorkArea();
-// An error box with one OK button.
-void ShowSkinnedError(const std::string& message);
-// The shell's icon of an existing file (flags as SHGetFileInfoA takes them); nullptr when the
-// file is missing or has no icon.
-std::unique_ptr<TIcon> GetFileIcon(const std::string& fileName, UINT flags);
-
-}  // namespace kw
-#endif

@@ -6,22 +6,33 @@
 #include "gui/Form.h"
 #include "gui/ListView.h"
 #include "gui/TreeView.h"
+#include "skin/core/sSkinFormat.h"
+#include "skin/core/win32/acGridWnd.h"
+#include "skin/core/win32/acListViewWnd.h"
+#include "skin/core/win32/acScrollWnds.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sMessages.h"
-#include "skin/core/win32/acSBUtils.h"
+#include "skin/core/win32/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {
 
 namespace {
 
-// One flag guards the walk and the removal against each other and themselves.
-bool AdapterBusy = false;
+// One flag guards the walk and the removal of every adapter against each other and themselves
+// (a child form's new control notifies its MDI parent's form too). The default manager keeps it;
+// without a manager no skin is being applied and nothing is guarded.
+bool AdapterBusy() { return DefaultManager && DefaultManager->AdapterBusy; }
 
 class TBusyGuard {
  public:
-  TBusyGuard() { AdapterBusy = true; }
-  ~TBusyGuard() { AdapterBusy = false; }
+  TBusyGuard() { SetBusy(true); }
+  ~TBusyGuard() { SetBusy(false); }
+
+ private:
+  static void SetBusy(bool busy) {
+    if (DefaultManager) DefaultManager->AdapterBusy = busy;
+  }
 };
 
 bool AnswersSkinned(TControl* control) {
@@ -109,7 +120,7 @@ void TacCtrlAdapter::Delete(int index) {
 }
 
 void TacCtrlAdapter::AddAllItems(TWinControl* parent) {
-  if (AdapterBusy) return;
+  if (AdapterBusy()) return;
   if (!parent && Provider) parent = dynamic_cast<TWinControl*>(Provider->Owner());
   if (!parent) return;
   TBusyGuard guard;
@@ -117,7 +128,7 @@ void TacCtrlAdapter::AddAllItems(TWinControl* parent) {
     TControl* child = parent->Controls(i);
     if (!IsControlSupported(child)) continue;
     bool canBeAdded = true;
-    std::string section = "EDIT";
+    std::string section = skinfile::Edit;
     if (Provider && Provider->OnSkinItem) Provider->OnSkinItem(child, canBeAdded, section);
     if (canBeAdded) AddNewItem(static_cast<TWinControl*>(child), section);
   }

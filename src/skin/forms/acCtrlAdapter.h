@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Object.h"
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 #include "gui/Messages.h"
 
 namespace kw {

@@ -10,6 +10,7 @@
 #include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
 #include "skin/core/sSkinFormat.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {
@@ -198,6 +199,10 @@ TModalResult ShowSkinnedMessagePos(const std::string& title, const std::string& 
 
 TModalResult ShowSkinnedMessage(const std::string& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx) {
   return ShowSkinnedMessagePos("", msg, dlgType, buttons, helpCtx, -1, -1, "");
+}
+
+void ShowSkinnedError(const std::string& message) {
+  ShowSkinnedMessage(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
 }
 
 }  // namespace kw

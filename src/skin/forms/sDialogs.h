@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/Form.h"
-#include "gui/Set.h"
+#include "base/Set.h"
 
 namespace kw {
 

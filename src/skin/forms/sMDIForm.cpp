@@ -4,7 +4,7 @@
 #include "gui/Form.h"
 #include "gui/Menus.h"
 #include "skin/core/win32/sCommonData.h"
-#include "skin/core/win32/acSBUtils.h"
+#include "skin/core/win32/acMDIWnd.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace kw {

@@ -654,4 +654,8 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
   busy_ = false;
 }
 
+std::unique_ptr<TacManagerMenus> NewManagerMenus(TsSkinManager* manager) {
+  return std::make_unique<TsSkinableMenus>(manager);
+}
+
 }  // namespace kw

@@ -14,10 +14,11 @@
 
 #include "base/Object.h"
 #include "gui/ControlTypes.h"
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Menus.h"
 #include "skin/core/sConst.h"
+#include "skin/core/win32/sMenuSupport.h"
 
 namespace kw {
 
@@ -29,29 +30,7 @@ enum TsMenuItemType { smCaption, smDivider, smNormal, smTopLine };
 // Called after an item is painted, on the item's picture.
 using TsMenuManagerDrawItemEvent = TDelegate<void(TObject* Sender, TCanvas* ACanvas, const RECT& ARect,
                                                   TOwnerDrawState State, TsMenuItemType ItemType)>;
-// The extra line of a popup: its section, caption, glyph (the handler may give one; it is then
-// the menus' to free) and whether it shows. The manager's OnGetMenuExtraLineData.
-using TacGetExtraLineData = TDelegate<void(TMenuItem* FirstItem, std::string& SkinSection, std::string& Caption,
-                                           TBitmap*& Glyph, bool& LineVisible)>;
-
-// How skinned menus are laid out: the skin section of the icon column and the extra line.
-class TacMenuSupport : public TPersistent {
- public:
-  const std::string& IcoLineSkin() const { return ico_line_skin_; }
-  void SetIcoLineSkin(const std::string& section) { ico_line_skin_ = section; }
-  bool UseExtraLine = false;
-  int ExtraLineWidth = 32;
-  TFont* ExtraLineFont() { return &extra_line_font_; }
-
- private:
-  std::string ico_line_skin_ = "ICOLINE";
-  TFont extra_line_font_;
-};
-
-// The private messages by which a popup window is handed to the skinned menus once it exists.
-inline constexpr UINT WM_ACPOPUPWINDOW = 0xBCB3, WM_ACPOPUPWINDOW2 = 0xBCB4;
-
-class TsSkinableMenus : public TPersistent {
+class TsSkinableMenus : public TacManagerMenus {
  public:
   explicit TsSkinableMenus(TsSkinManager* manager);
   ~TsSkinableMenus() override;
@@ -67,15 +46,15 @@ class TsSkinableMenus : public TPersistent {
   // The border width of "MAINMENU"'s border image (values below 1 give 3); 0 without one. Found
   // once and kept while the stored value is not negative; the manager sets -1 on a new skin.
   int SkinBorderWidth() const;
-  void SetSkinBorderWidth(int Value) { skin_border_width_ = Value; }
+  void SetSkinBorderWidth(int Value) override { skin_border_width_ = Value; }
   // The extra line's width while it shows (inner: less the frame the skin's border leaves).
   int ExtraLineWidth(bool Inner) const;
 
-  bool Active() const { return active_; }
+  bool Active() const override { return active_; }
   // Hooks (or unhooks) every menu of the application.
-  void SetActive(bool Value);
+  void SetActive(bool Value) override;
   // Follows the manager's skin.
-  void UpdateMenus();
+  void UpdateMenus() override;
   void HookMainMenu(TMainMenu* Menu, bool Active);
   void HookPopupMenu(TPopupMenu* Popup, bool Active);
   void HookMenuItem(TMenuItem* Item, bool Active);
@@ -90,11 +69,11 @@ class TsSkinableMenus : public TPersistent {
 
   // Subclasses the popup window (once) and shows the picture's border on it. The manager's hook
   // on the application window calls it for WM_ACPOPUPWINDOW and WM_ACPOPUPWINDOW2.
-  void HookPopupWindow(HWND Wnd, TBitmap* Bmp);
+  void HookPopupWindow(HWND Wnd, TBitmap* Bmp) override;
   void FreePopupPicture();
 
   // What the open popup looks like (nullptr when none was prepared).
-  TBitmap* PopupPicture() const;
+  TBitmap* PopupPicture() const override;
   HWND PopupWindow() const;
 
  private:

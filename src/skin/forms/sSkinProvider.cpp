@@ -3,7 +3,7 @@
 #include "gui/Application.h"
 #include "gui/Screen.h"
 #include "skin/core/sSkinFormat.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/win32/acSBUtils.h"
@@ -19,7 +19,7 @@ TsSkinProvider::TShared TsSkinProvider::shared_;
 
 // ---- life cycle ---------------------------------------------------------------------------
 
-TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {
+TsSkinProvider::TsSkinProvider(TComponent* owner) : TacFormSkin(owner) {
   form_ = GetOwnerForm(this);
   skin_data_ = std::make_unique<TsCommonData>(this, true);
   skin_data_->ControlCategory = ccSkinProvider;

@@ -22,6 +22,7 @@
 
 #include "gui/Bitmap.h"
 #include "gui/Component.h"
+#include "gui/ControlTypes.h"
 #include "gui/Form.h"
 #include "gui/GdiHandle.h"
 #include "gui/Menus.h"
@@ -29,6 +30,7 @@
 #include "gui/Messages.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sRedraw.h"
+#include "skin/core/win32/sFormSkin.h"
 #include "skin/forms/acCtrlAdapter.h"
 #include "skin/forms/sSystemMenu.h"
 
@@ -71,8 +73,7 @@ inline constexpr UINT SC_DRAGMOVE = 0xF012;
 // A system command's own bits; the low four are the system's.
 inline constexpr UINT SysCommandMask = 0xFFF0;
 
-
-class TsSkinProvider : public TComponent {
+class TsSkinProvider : public TacFormSkin {
  public:
   explicit TsSkinProvider(TComponent* owner);
   ~TsSkinProvider() override;
@@ -83,7 +84,7 @@ class TsSkinProvider : public TComponent {
   // Settings.
   TAlignment CaptionAlignment() const { return caption_alignment_; }
   void SetCaptionAlignment(TAlignment value);
-  TsCommonData* SkinData() { return skin_data_.get(); }
+  TsCommonData* SkinData() override { return skin_data_.get(); }
   TsGripMode GripMode() const { return grip_mode_; }
   void SetGripMode(TsGripMode value) { grip_mode_ = value; }
   // Whether the system menu offers the skins to choose from.
@@ -123,7 +124,7 @@ class TsSkinProvider : public TComponent {
 
   // The skin commands a form's provider is handed directly (empty: the window procedure
   // answers the form's commands).
-  void AlphaMessage(TMessage&) {}
+  void AlphaMessage(TMessage&) override {}
   void PrepareForm();
   void CreateAdapter();
   void RemoveAdapter();
@@ -207,10 +208,10 @@ class TsSkinProvider : public TComponent {
   bool RestoreEnabled() const;
 
   // The window region: the rectangle of the window less the skin's key-coloured corners.
-  void FillRegionAreas();
+  void FillRegionAreas() override;
   const TAOR& RegionAreas() const { return region_areas_; }
-  HRGN MakeFormRegion(int offsetX = 0, int offsetY = 0) const;
-  void SetFormRegion(bool repaint = true);
+  HRGN MakeFormRegion(int offsetX = 0, int offsetY = 0) const override;
+  void SetFormRegion(bool repaint = true) override;
 
   // Painting (the picture is rebuilt only when the skin state's BGChanged is set).
   void InitButtons();

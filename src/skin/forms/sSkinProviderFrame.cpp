@@ -3,7 +3,7 @@
 #include "gui/Application.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/sSkinFormat.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"

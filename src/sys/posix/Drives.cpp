@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/ByteView.h"
+#include "sys/ByteView.h"
 #include "sys/LastError.h"
 #include "sys/posix/Posix.h"
 

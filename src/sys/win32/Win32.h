@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "base/DateTime.h"
+#include "sys/FileTime.h"
 
 namespace kw::sys {
 

@@ -2,7 +2,7 @@
 // which skin section it is drawn from and that section's indexes in the manager's tables, the
 // 24-bit cache picture of its look with the flag that says it must be rebuilt, and its focus and
 // mouse-over state. The owner calls CommonWndProc from its window procedure; it answers the
-// common SM_ALPHACMD codes. Also the caption label an edit-like control can carry.
+// common SM_ALPHACMD codes.
 #pragma once
 
 #include <windows.h>
@@ -14,14 +14,19 @@
 #include "gui/Bitmap.h"
 #include "gui/Messages.h"
 #include "gui/WinControl.h"
-#include "skin/controls/sLabel.h"
 #include "skin/core/sConst.h"
 
 namespace kw {
 
-class TsEditLabel;
 class TsSkinManager;
 struct TsGeneralData;
+
+// Marks a control whose picture its parent paints whole (a skinned page control's sheet): moved,
+// it is always repainted.
+class TacPaintedByParent {
+ public:
+  virtual ~TacPaintedByParent() = default;
+};
 
 // Categories the owners set; they pick the default section and whether a hot look exists.
 inline constexpr int ccSubclassedWindow = 0, ccEdit = 3, ccListView = 10, ccCheckBox = 32, ccRadioButton = 33,
@@ -138,51 +143,5 @@ void CopyCacheToDC(TWinControl* control, TsCommonData* state, POINT source, cons
 // The bounds of the shown child window that covers the most of the control, which a paint on
 // the control's own DC (children clipped) need not copy; false when it has none.
 bool LargestShownChild(TWinControl* control, RECT& bounds);
-
-// A caption label that follows its control. While Active, a label stands on the control's
-// parent, placed by Layout: left of the control, or above it at its left, centre or right.
-class TsBoundLabel : public TPersistent {
- public:
-  explicit TsBoundLabel(TWinControl* control) : control_(control) {}
-  ~TsBoundLabel() override;
-
-  bool Active() const { return label_.Get() != nullptr; }
-  void SetActive(bool active);
-  // The label's text; the control's name when activated without one.
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& caption);
-  TsCaptionLayout Layout() const { return layout_; }
-  void SetLayout(TsCaptionLayout layout);
-  // The gap between the label and its control.
-  int Indent() const { return indent_; }
-  void SetIndent(int indent);
-  // A width the label wraps its text in; 0 sizes it to the text.
-  int MaxWidth() const { return max_width_; }
-  void SetMaxWidth(int width);
-  // The label while Active, else nullptr.
-  TsEditLabel* Label() const { return label_.Get(); }
-  // The label's font while there is a label, else the bound label's own.
-  TFont* Font();
-  // Given to the label (which then no longer follows its parent's font).
-  void SetFont(const TFont& font);
-  // Whether the label takes the skin's text colour; true without a label.
-  bool UseSkinColor() const;
-  void SetUseSkinColor(bool value);
-
-  // Places the label beside the control by Layout.
-  void AlignLabel();
-
- private:
-  void UpdateAlignment();
-
-  TWinControl* control_;
-  // Owned by the control: it goes with the control, or earlier with SetActive(false).
-  TWeakRef<TsEditLabel> label_;
-  std::string caption_;
-  TsCaptionLayout layout_ = sclLeft;
-  int indent_ = 0;
-  int max_width_ = 0;
-  TFont font_;
-};
 
 }  // namespace kw

@@ -9,12 +9,12 @@
 #include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
 #include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sFormSkin.h"
 #include "skin/core/sGraphUtils.h"
 #include "skin/core/win32/sMessages.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sSkinTables.h"
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 
 namespace kw {
 
@@ -278,7 +278,7 @@ static void ShapeOutputWindow(TWinControl* control) {
   TChangeFade& fade = CurrentFade();
   if (!fade.window || !fade.window->HandleAllocated() || !dynamic_cast<TCustomForm*>(control)) return;
   if (!control->HandleAllocated()) return;
-  auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCmdToWnd(control->Handle(), SKC_QUERYPROVIDER));
+  auto* provider = reinterpret_cast<TacFormSkin*>(SendSkinCmdToWnd(control->Handle(), SKC_QUERYPROVIDER));
   if (!provider) return;
   provider->FillRegionAreas();
   TRegionHandle region(provider->MakeFormRegion(0, 0));

@@ -10,10 +10,11 @@
 #include "gui/Form.h"
 #include "gui/GdiHandle.h"
 #include "gui/GraphicControl.h"
+#include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sFade.h"
+#include "skin/core/win32/sFormSkin.h"
 #include "skin/core/win32/sSkinManager.h"
-#include "skin/core/sVclUtils.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/core/win32/sVclUtils.h"
 
 namespace kw {
 
@@ -152,7 +153,7 @@ TColor GetControlColor(TControl* control) {
 void SendToProvider(TCustomForm* form, TMessage& message) {
   if (!form) return;
   for (int i = 0; i < form->ComponentCount(); ++i) {
-    auto* provider = dynamic_cast<TsSkinProvider*>(form->Components(i));
+    auto* provider = dynamic_cast<TacFormSkin*>(form->Components(i));
     if (provider && !provider->IsDestroying()) {
       provider->AlphaMessage(message);
       return;
@@ -281,7 +282,7 @@ void UnlockFormsRedraw(TsSkinManager* manager, bool repaint) {
   for (TCustomForm* form : forms) {
     if (!TakesPartInRedrawLock(form)) continue;
     HWND wnd = form->Handle();
-    auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCmdToWnd(wnd, SKC_QUERYPROVIDER));
+    auto* provider = reinterpret_cast<TacFormSkin*>(SendSkinCmdToWnd(wnd, SKC_QUERYPROVIDER));
     if (repaint && provider && manager && provider->SkinData()->GetSkinManager() == manager) {
       if (manager->AnimEffects()->SkinChanging()->Active())
         PlayChangeFade(form, manager->AnimEffects()->SkinChanging()->Time());

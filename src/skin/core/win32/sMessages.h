@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "gui/Colors.h"
+#include "base/Color.h"
 #include "gui/Messages.h"
 #include "skin/core/sConst.h"
 

@@ -8,6 +8,7 @@
 #include "gui/GdiHandle.h"
 #include "gui/JpegImage.h"
 #include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sFormSkin.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/sGradient.h"
 #include "skin/core/sGraphUtils.h"
@@ -15,7 +16,6 @@
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 
 namespace kw {
 
@@ -178,7 +178,7 @@ const TsMaskData* FinalMaskedTexture(TsSkinManager* manager, int textureIndex, i
 
 TColor CustomColorOf(TsCommonData* skinData) {
   if (!skinData->CustomColor()) return clNoColor;
-  if (auto* provider = dynamic_cast<TsSkinProvider*>(skinData->OwnerObject()))
+  if (auto* provider = dynamic_cast<TacFormSkin*>(skinData->OwnerObject()))
     if (auto* form = dynamic_cast<TControl*>(provider->Owner())) return ColorToRGB(form->Color());
   TControl* owner = skinData->OwnerControl();
   return owner ? ColorToRGB(owner->Color()) : clNoColor;

@@ -97,7 +97,7 @@ void TacBtnEffects::SetEvents(TSet<TacBtnEvent> events) {
 }
 
 TsSkinManager::TsSkinManager(TComponent* owner)
-    : TComponent(owner), skinable_menus_(std::make_unique<TsSkinableMenus>(this)), is_nt_family_(ReadNTFamily()) {
+    : TComponent(owner), skinable_menus_(NewManagerMenus(this)), is_nt_family_(ReadNTFamily()) {
   Publish();
   if (!DefaultManager) {
     DefaultManager = this;

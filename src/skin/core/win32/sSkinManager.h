@@ -20,16 +20,18 @@
 #include "gui/Bitmap.h"
 #include "gui/Component.h"
 #include "gui/Application.h"
-#include "gui/Delegate.h"
+#include "base/Delegate.h"
 #include "skin/core/sConst.h"
+#include "skin/core/win32/sMenuSupport.h"
 #include "skin/core/sSkinTables.h"
+#include "skin/core/win32/acSBMouse.h"
 #include "skin/core/win32/sStoredSkins.h"
-#include "skin/forms/sSkinMenus.h"
 
 namespace kw {
 
 class TCustomForm;
 class TMemIniFile;
+class TsSkinableMenus;
 
 // What the manager knows of the loaded skin besides its tables.
 class TsSkinData {
@@ -137,8 +139,10 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
 
   const TPublishedProps& PublishedProps() const override { return published_; }
 
-  // The skinned menus of this manager; nullptr only while it is made or freed.
-  TsSkinableMenus* SkinableMenus() { return skinable_menus_.get(); }
+  // The skinned menus of this manager; nullptr only while it is made or freed. Their type comes
+  // from the menus unit above core (forms/sSkinMenus.h), which the caller includes.
+  template <class TMenus = TsSkinableMenus>
+  TMenus* SkinableMenus() { return static_cast<TMenus*>(skinable_menus_.get()); }
 
   TsSkinData* SkinData() { return &skin_data_; }
   const TsSkinData* SkinData() const { return &skin_data_; }
@@ -208,7 +212,7 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   void Publish();
   const TsStoredSkin* CurrentStoredSkin() const;
 
-  std::unique_ptr<TsSkinableMenus> skinable_menus_;
+  std::unique_ptr<TacManagerMenus> skinable_menus_;
   TacAnimEffects anim_effects_;
   TsSkinData skin_data_;
   TsStoredSkins internal_skins_{this};
@@ -229,6 +233,16 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   bool is_nt_family_ = false;
   std::vector<TCustomForm*> extra_forms_;
   TColor mask_fill_color_ = clNoColor;
+
+  // ----- State the skinned windows share, kept here rather than in globals -----
+ public:
+  // The mouse over the skinned scroll bars: one bar hot and one pressed over all windows.
+  const std::shared_ptr<TacScrollMouse>& ScrollMouse() const { return scroll_mouse_; }
+  // Set while a control adapter adds or removes its items: no adapter starts a walk meanwhile.
+  bool AdapterBusy = false;
+
+ private:
+  std::shared_ptr<TacScrollMouse> scroll_mouse_ = std::make_shared<TacScrollMouse>();
 };
 
 // The manager skin states follow when they have none of their own; nullptr when none exists.

@@ -1,5 +1,5 @@
 // The routines of sVclUtils that need the window system.
-#include "skin/core/sVclUtils.h"
+#include "skin/core/win32/sVclUtils.h"
 
 #include <shellapi.h>
 
@@ -7,7 +7,6 @@
 #include "gui/Control.h"
 #include "gui/Form.h"
 #include "gui/Icon.h"
-#include "skin/forms/sDialogs.h"
 
 namespace kw {
 
@@ -41,10 +40,6 @@ TRect GetWorkArea() {
   RECT area{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
   return area;
-}
-
-void ShowSkinnedError(const std::string& message) {
-  ShowSkinnedMessage(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
 }
 
 std::unique_ptr<TIcon> GetFileIcon(const std::string& fileName, UINT flags) {

@@ -1,11 +1,11 @@
-#include "gui/Colors.h"
+#include "base/Color.h"
 
-#include <windows.h>
+#include "sys/SystemScheme.h"
 
 namespace kw {
 
 std::uint32_t ColorToRGB(TColor color) {
-  if (IsSystemColor(color)) return GetSysColor(color & 0xFF);
+  if (IsSystemColor(color)) return sys::SystemColorRGB(color & 0xFF);
   return static_cast<std::uint32_t>(color);
 }
 
