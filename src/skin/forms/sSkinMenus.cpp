@@ -619,22 +619,22 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
   if (busy_ || !Wnd || !IsWindow(Wnd)) return;
   if (Popup.Window != Wnd || !Popup.Hook.Installed()) {
     Popup.Window = Wnd;
-    Popup.Hook.Subclass(Wnd, [this](TMessage& m) {
-      switch (m.Msg) {
+    Popup.Hook.Subclass(Wnd, [this](TMessage& message) {
+      switch (message.Msg) {
         case WM_DESTROY:
           ResetPopupState();
           Popup.Window = nullptr;
           break;
-        case WM_ERASEBKGND: m.Result = 1; return;
+        case WM_ERASEBKGND: message.Result = 1; return;
         case WM_NCPAINT:
           if (Popup.Picture) {
             PaintPopupFrame(Popup.Hook.Window(), Popup.Picture.get(), ExtraLineWidth(false));
-            m.Result = 1;
+            message.Result = 1;
             return;
           }
           break;
       }
-      Popup.Hook.CallPrevious(m);
+      Popup.Hook.CallPrevious(message);
     });
   }
   if (!IsNTFamily() || !Bmp) return;

@@ -157,12 +157,12 @@ class TOutputWindow : public TCustomControl {
     if (control_->HandleAllocated() && (GetWindowLongA(control_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST))
       params.ExStyle |= WS_EX_TOPMOST;
   }
-  void WndProc(TMessage& m) override {
-    if (m.Msg == WM_ERASEBKGND) {
-      m.Result = 1;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_ERASEBKGND) {
+      message.Result = 1;
       return;
     }
-    TCustomControl::WndProc(m);
+    TCustomControl::WndProc(message);
   }
 
  private:

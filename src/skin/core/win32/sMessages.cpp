@@ -51,8 +51,8 @@ bool IsBusy(const TComponent* c) {
   return s.Contains(csLoading) || s.Contains(csReading) || s.Contains(csDestroying);
 }
 
-LRESULT SendToWindow(TWinControl* control, const TMessage& m) {
-  return control->HandleAllocated() ? SendMessageA(control->Handle(), m.Msg, m.WParam, m.LParam) : 0;
+LRESULT SendToWindow(TWinControl* control, const TMessage& message) {
+  return control->HandleAllocated() ? SendMessageA(control->Handle(), message.Msg, message.WParam, message.LParam) : 0;
 }
 
 // Top-level forms of the application, first to last.
