@@ -52,7 +52,7 @@ class SectionPaint : public ::testing::Test {
       }
   }
   void TearDown() override {
-    ParentBgColor = clNoColor;
+    SetParentBgColor(clNoColor);
     SetMaskFillColor(clNoColor);
   }
 
@@ -109,7 +109,7 @@ TEST_F(SectionPaint, FullTransparencyShowsTheParentOrItsColour) {
   EXPECT_EQ(PixelOf(bmp.get(), 11, 11), Rgb(22, 18, 7));
   EXPECT_EQ(PixelOf(bmp.get(), 12, 12), Old);
 
-  ParentBgColor = Rgb(1, 2, 3);
+  SetParentBgColor(Rgb(1, 2, 3));
   PaintSectionBg(index, gd.Name, {parent.get(), 10, 5, true}, 0, {2, 2, 12, 12}, {3, 4}, bmp.get(), skin.Manager());
   ExpectFilled(bmp.get(), {2, 2, 12, 12}, Rgb(1, 2, 3));
 
@@ -294,7 +294,7 @@ TEST_F(ControlFace, TheFaceTakesTheParentsColourInItsCornersAndCarriesTheCornerI
   EXPECT_EQ(PixelOf(bmp.get(), 1, 0), Rgb(0, 0, 90));
   EXPECT_EQ(PixelOf(bmp.get(), 16, 13), TexturePixel(0, 0));
   EXPECT_EQ(PixelOf(bmp.get(), 19, 14), TexturePixel(3, 1));
-  EXPECT_EQ(ParentBgColor, clFuchsia);  // both colours are reset after the paint
+  EXPECT_EQ(ParentBgColor(), clFuchsia);  // both colours are reset after the paint
   EXPECT_EQ(MaskFillColor(), clNoColor);
 }
 

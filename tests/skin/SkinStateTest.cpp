@@ -313,7 +313,7 @@ TEST_F(SkinState, TheColourQueryMixesOwnAndParentColours) {
   const Case cases[] = {{"STILL", 0xFFFFFF}, {"HALF", 0xCDCDCD}, {"CLEAR", 0x000000}, {"NONE", 0x00FF00}};
   for (const Case& c : cases) {
     nested->skin.SetSkinSection(c.section);
-    ParentBgColor = 0x123456;  // an earlier answer must not leak into this one
+    SetParentBgColor(0x123456);  // an earlier answer must not leak into this one
     EXPECT_EQ(GetControlColor(nested), c.expected) << c.section;
   }
 }

@@ -44,11 +44,11 @@ void CopyBorderCorners(const TsCommonData* state, HDC dc, int width, int height)
 void TakeParentColor(TsCommonData* state, const TsCacheSource& source) {
   TControl* owner = state->OwnerControl();
   TWinControl* parent = owner ? owner->Parent() : nullptr;
-  ParentBgColor = clNoColor;
+  SetParentBgColor(clNoColor);
   if (!source.Ready && parent) {
-    ParentBgColor = ColorToRGB(parent->Color());
-    SetMaskFillColor(ParentBgColor);
-  } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor == clNoColor) {
+    SetParentBgColor(ColorToRGB(parent->Color()));
+    SetMaskFillColor(ParentBgColor());
+  } else if (source.Ready && parent && !state->RepaintIfMoved() && ParentBgColor() == clNoColor) {
     GetControlColor(parent);
   }
 }
@@ -167,12 +167,12 @@ template <class Base>
 void TsButtonPattern<Base>::FinishCache(bool disabled) {
   TsCommonData* sd = skin_data_.get();
   if (disabled) {
-    ParentBgColor = clNoColor;
+    SetParentBgColor(clNoColor);
     const TsCacheSource again = GetParentCache(sd);
     ApplyDisabledKind(sd->CacheBmp(), disabled_kind_, this, {this->Left(), this->Top()}, again);
   }
-  ParentBgColor = clNoColor;
-  SetMaskFillColor(ParentBgColor);
+  SetParentBgColor(clNoColor);
+  SetMaskFillColor(ParentBgColor());
   sd->BGChanged = false;
 }
 

@@ -61,7 +61,7 @@ void TsCustomLabel::DoDrawText(RECT& rect, UINT flags) {
   canvas->Brush()->SetStyle(bsClear);
   if (Parent()) GetControlColor(Parent());
   // 40 % of the text's colour over 60 % of the parent's.
-  const TColor parent = ParentBgColor == clNoColor ? ColorToRGB(Color()) : ParentBgColor;
+  const TColor parent = ParentBgColor() == clNoColor ? ColorToRGB(Color()) : ParentBgColor();
   canvas->Font()->SetColor(MixColors(ColorToRGB(Font()->Color()), parent, 0.4));
   canvas->DrawTextRect(text, rect, flags);
 }

@@ -333,8 +333,8 @@ void TsPageControl::DrawSkinTab(int page, int state, HDC dc) {
     // The active tab covers the page's frame: under it lies what lies under the control.
     RECT inner = plain;
     OffsetRect(&inner, -tab.left, -tab.top);
-    if (ParentBgColor != clNoColor) {
-      FillDCRect(b, inner, ParentBgColor);
+    if (ParentBgColor() != clNoColor) {
+      FillDCRect(b, inner, ParentBgColor());
     } else if (const TsCacheSource parent = GetParentCache(skin_data_.get()); parent.Ready) {
       BitBlt(b, inner.left, inner.top, WidthOf(inner), HeightOf(inner), parent.Bmp->Canvas()->Handle(),
              parent.X + Left() + plain.left, parent.Y + Top() + plain.top, SRCCOPY);

@@ -17,6 +17,7 @@
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -99,7 +100,7 @@ void TacListViewWnd::SkinCommand(TMessage& message) {
   if (SkinCmdCode(message) != SKC_SKINUPDATED || !IsOwnManager(message, SkinData)) return TacEditWnd::WndProc(message);
   const TacLifeCheck life(*this);
   TacEditWnd::WndProc(message);
-  if (!life.Freed() && HeaderHandle) RedrawWindow(HeaderHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (!life.Freed() && HeaderHandle) RedrawWindow(HeaderHandle, nullptr, nullptr, RedrawNow);
 }
 
 // A horizontal thumb drag scrolls the list by the pixels the position moved.

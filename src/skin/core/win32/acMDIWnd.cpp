@@ -8,6 +8,7 @@
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 
 namespace kw {
 
@@ -119,7 +120,7 @@ void TacMDIWnd::SkinCommand(TMessage& message) {
 void TacMDIWnd::RedrawOn(TMessage& message) {
   SendMessageA(Handle, WM_SETREDRAW, 1, 0);
   if (LOWORD(message.LParam) == SB_THUMBTRACK) return;
-  RedrawWindow(Handle, nullptr, nullptr, RedrawAllNow);
+  RedrawWindow(Handle, nullptr, nullptr, RedrawFull);
   RefreshScrolls(this, false);
   // A held press keeps the mouse: it ends by its own release or a lost capture.
   if (!ScrollMouseOf(this)->PressedIn(Handle)) ReleaseCapture();

@@ -26,8 +26,6 @@ namespace {
 constexpr double DisabledBarShare = 0.4;
 // Without a parent picture a disabled bar is shaded with its track's colour at this transparency.
 constexpr int DisabledShadeTransparency = 60;
-// A top byte of 255 in BlendBitmapRect's key colour: no pixel of the source is left out.
-constexpr TColor NoTransparentColor = static_cast<TColor>(0xFF000000u);
 
 // The indexes of one arrow button or of the thumb, from the manager's cached ones.
 struct TPartIndexes {
@@ -189,7 +187,7 @@ void TBarPainter::PaintDisabled() {
   if (reply.Ready && reply.Bmp) {
     const TRect src{reply.X + offset_.x, reply.Y + offset_.y, reply.X + offset_.x + WidthOf(r_) - 1,
                     reply.Y + offset_.y + HeightOf(r_) - 1};
-    BlendBitmapRect(bmp_.get(), 0, 0, reply.Bmp, src, DisabledBarShare, NoTransparentColor);
+    BlendBitmapRect(bmp_.get(), 0, 0, reply.Bmp, src, DisabledBarShare, NoKeyColor);
     return;
   }
   const int index = TrackIndexes(cached_, horizontal_, false).Section;

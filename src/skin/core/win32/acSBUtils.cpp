@@ -5,6 +5,7 @@
 #include "skin/core/win32/acSBPaint.h"
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
 
@@ -263,7 +264,7 @@ void TacScrollWnd::SkinCommand(TMessage& message) {
     case SKC_PARENTUPDATED:
       if (SkinData->Updating) {
         SkinData->Updating = false;
-        RedrawWindow(Handle, nullptr, nullptr, RedrawAllNow);
+        RedrawWindow(Handle, nullptr, nullptr, RedrawFull);
       }
       break;
     case SKC_QUERYSKINNED: return AnswerSkinned(message);

@@ -33,9 +33,6 @@ class TsSkinManager;
 // The property that binds a window to its TacScrollWnd.
 inline constexpr char ScrollWndProp[] = "ACSBSC";
 
-// A full repaint now: the window, its frame and its children, erased.
-inline constexpr UINT RedrawAllNow = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
-
 // SetMinThumbSize's choice of bars.
 inline constexpr int mtsHorz = 0, mtsVert = 1, mtsBoth = 3;
 

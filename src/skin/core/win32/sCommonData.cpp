@@ -10,6 +10,7 @@
 #include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sFormSkin.h"
 #include "skin/core/win32/sMessages.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinCommands.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -314,7 +315,7 @@ void ParentMoved(TMessage& message, TsCommonData* state) {
   auto* windowed = dynamic_cast<TWinControl*>(state->OwnerControl());
   if (!windowed) return;
   if (message.WParamLo() == 1 && windowed->HandleAllocated())
-    RedrawWindow(windowed->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_NOERASE | RDW_NOINTERNALPAINT);
+    RedrawWindow(windowed->Handle(), nullptr, nullptr, RedrawChildrenLater);
   if (!repaint) return;
   for (int i = 0; i < windowed->ControlCount(); ++i) {
     TControl* child = windowed->Controls(i);

@@ -13,12 +13,17 @@
 #include "skin/core/win32/sCommonData.h"
 #include "skin/core/win32/sFade.h"
 #include "skin/core/win32/sFormSkin.h"
+#include "skin/core/win32/sRedraw.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/win32/sVclUtils.h"
 
 namespace kw {
 
-TColor ParentBgColor = clNoColor;
+TColor ParentBgColor() { return DefaultManager ? DefaultManager->ParentBgColor() : clNoColor; }
+
+void SetParentBgColor(TColor color) {
+  if (DefaultManager) DefaultManager->SetParentBgColor(color);
+}
 
 void AnswerCache(const TMessage& message, const TsCacheSource& picture) {
   if (auto* reply = ReplyRecord<TsCacheSource>(message)) *reply = picture;
@@ -70,9 +75,6 @@ std::vector<TCustomForm*> ExtraForms() {
   return DefaultManager ? DefaultManager->ExtraForms() : std::vector<TCustomForm*>{};
 }
 
-// A skin change shown at once over a whole form; the skin paints every pixel, so nothing is
-// erased first.
-constexpr UINT RedrawSkinChange = RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_NOERASE;
 
 bool TakesPartInRedrawLock(TCustomForm* form) {
   return form->Visible() && !form->Parent() && form->FormStyle() != fsMDIChild && !form->IsDestroying() &&
@@ -142,12 +144,13 @@ void BroadcastParentUpdated(TWinControl* control) {
 }
 
 TColor GetControlColor(TControl* control) {
-  ParentBgColor = clNoColor;
-  if (!control) return ParentBgColor;
+  SetParentBgColor(clNoColor);
+  if (!control) return clNoColor;
   TColor reply = clNoColor;
   SendSkinCmd(control, SKC_QUERYCOLOR, ReplyParam(reply));
-  ParentBgColor = static_cast<TColor>(ColorToRGB(reply == clNoColor ? control->Color() : reply));
-  return ParentBgColor;
+  const TColor color = static_cast<TColor>(ColorToRGB(reply == clNoColor ? control->Color() : reply));
+  SetParentBgColor(color);
+  return color;
 }
 
 void SendToProvider(TCustomForm* form, TMessage& message) {

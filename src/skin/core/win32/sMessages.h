@@ -78,8 +78,9 @@ void AnswerColor(const TMessage& message, TColor color);
 TsCacheSource QueryCache(TControl* control);
 
 // The parent's colour for the cache build under way, read by the section painters; clNoColor
-// when none is set.
-extern TColor ParentBgColor;
+// when none is set. The default manager keeps it; without one it is never set.
+TColor ParentBgColor();
+void SetParentBgColor(TColor color);
 // The program file's shell icons, small and large, for skinned title bars and dialogs: taken
 // on first use, freed at program end; nullptr when the shell has none.
 TIcon* ProgramSmallIcon();

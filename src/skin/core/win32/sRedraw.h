@@ -23,5 +23,10 @@ inline constexpr UINT RedrawAllNoErase = RDW_INVALIDATE | RDW_NOERASE | RDW_ALLC
 inline constexpr UINT RedrawFrameNoErase = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW | RDW_FRAME;
 // The window, its frame and its children, erased, painted now.
 inline constexpr UINT RedrawFull = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
+// A skin change shown at once over a whole form: the skin paints every pixel, so nothing is
+// erased first.
+inline constexpr UINT RedrawSkinChange = RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_NOERASE;
+// The window and its children marked for their next paint, neither erased nor painted now.
+inline constexpr UINT RedrawChildrenLater = RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_NOERASE | RDW_NOINTERNALPAINT;
 
 }  // namespace kw

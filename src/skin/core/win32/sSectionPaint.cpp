@@ -111,7 +111,7 @@ void PaintSectionLayers(TBitmap* b, const TRect& a, const TLayers& l, const TsCa
   }
   const int sum = l.GradientWeight + l.TextureWeight;
   if (sum == 0 || (kind == TBgKind::Cached && sum > 100)) {
-    Fill(b, a, IsSet(ParentBgColor) && l.Transparency != 0 ? ParentBgColor : l.Color);
+    Fill(b, a, IsSet(ParentBgColor()) && l.Transparency != 0 ? ParentBgColor() : l.Color);
   } else if (sum < 100) {
     // The blend takes its rectangle's right and bottom as the last ones mixed.
     BlendColorRect(b, {a.left, a.top, a.right - 1, a.bottom - 1}, static_cast<std::uint8_t>(sum), l.Color);
@@ -128,8 +128,8 @@ void CopyParent(TBitmap* bmp, const TRect& r, const TsCacheSource& source, TPoin
 void PaintOverParent(TBitmap* bmp, const TRect& r, const TLayers& l, const TsCacheSource& source, TPoint offset,
                      TBgKind kind) {
   auto parentBackground = [&] {
-    if (kind == TBgKind::Section && IsSet(ParentBgColor))
-      Fill(bmp, r, ParentBgColor);
+    if (kind == TBgKind::Section && IsSet(ParentBgColor()))
+      Fill(bmp, r, ParentBgColor());
     else
       CopyParent(bmp, r, source, offset);
   };
@@ -260,19 +260,19 @@ void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool 
                       TPoint Offset, TBitmap* Bmp, bool TransparentCorners) {
   TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
   if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinData->SkinIndex) || !Inside(R, Bmp)) return;
-  ParentBgColor = clNoColor;
+  SetParentBgColor(clNoColor);
   TControl* owner = SkinData->OwnerControl();
   TControl* parent = owner ? owner->Parent() : nullptr;
   if (!Source.Ready && parent) {
-    ParentBgColor = ColorToRGB(parent->Color());
-    SetMaskFillColor(ParentBgColor);
+    SetParentBgColor(ColorToRGB(parent->Color()));
+    SetMaskFillColor(ParentBgColor());
   }
-  if (Source.Ready && parent && !SkinData->ExtFlag && !IsSet(ParentBgColor)) GetControlColor(parent);
+  if (Source.Ready && parent && !SkinData->ExtFlag && !IsSet(ParentBgColor())) GetControlColor(parent);
   PaintSkinDataBg(SkinData, Source, State, R, Offset, Bmp);
   if (const TsMaskData* border = ValidMask(manager, SkinData->BorderIndex))
     DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, TransparentCorners);
-  ParentBgColor = clNoColor;
-  SetMaskFillColor(ParentBgColor);
+  SetParentBgColor(clNoColor);
+  SetMaskFillColor(ParentBgColor());
 
   struct Corner {
     const char* Key;
@@ -296,12 +296,12 @@ void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
   if (!border) return;
   TsCacheSource source = GetParentCache(SkinData);
   TControl* parent = owner->Parent();
-  ParentBgColor = clNoColor;
+  SetParentBgColor(clNoColor);
   if (parent && !source.Ready)
-    ParentBgColor = ColorToRGB(parent->Color());
+    SetParentBgColor(ColorToRGB(parent->Color()));
   else if (parent && !SkinData->ParentIsTextured())
     GetControlColor(parent);
-  if (!IsSet(ParentBgColor)) source = Moved(source, {owner->Left(), owner->Top()});
+  if (!IsSet(ParentBgColor())) source = Moved(source, {owner->Left(), owner->Top()});
 
   TacMaskShape shape = MaskShape(*border);
   if (border->Bmp && border->ImageCount == 0) {
@@ -310,9 +310,9 @@ void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
     shape.R = {0, 0, border->Bmp->Width(), border->Bmp->Height()};
   }
   TacKeyRule fill;
-  if (IsSet(ParentBgColor)) {
+  if (IsSet(ParentBgColor())) {
     fill.Do = TacKeyRule::Fill;
-    fill.FillColor = ColorToPixel24(ParentBgColor);
+    fill.FillColor = ColorToPixel24(ParentBgColor());
   } else if (source.Ready) {
     fill.Do = TacKeyRule::ParentInside;
     fill.ParentPixels = source.Bmp ? PixelRows(source.Bmp) : TacPixelRows{};
@@ -322,7 +322,7 @@ void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
   if (fill.Do != TacKeyRule::Blend)
     FillBorderHoles(PixelRows(SkinData->CacheBmp()), owner->Width(), owner->Height(), PixelRows(MaskBitmap(*border)),
                     shape, State, Sides, fill);
-  ParentBgColor = clNoColor;
+  SetParentBgColor(clNoColor);
 }
 
 void PaintSkinBorders(TsCommonData* SkinData, int State) {
@@ -339,7 +339,7 @@ void ApplyDisabledKind(TBitmap* Bmp, TsDisabledKind Kind, TControl* Control, TPo
     BlendBitmapRect(Bmp, 0, 0, Source.Bmp, {x, y, x + Bmp->Width(), y + Bmp->Height()}, 0.4, NoKeyColor);
     return;
   }
-  const TColor color = IsSet(ParentBgColor) ? ParentBgColor : Control ? ColorToRGB(Control->Color()) : clNoColor;
+  const TColor color = IsSet(ParentBgColor()) ? ParentBgColor() : Control ? ColorToRGB(Control->Color()) : clNoColor;
   if (IsSet(color)) BlendColorRect(Bmp, {0, 0, Bmp->Width(), Bmp->Height()}, 50, color);
 }
 

@@ -197,6 +197,9 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   // A control sets it to its parent's colour around one paint and resets it afterwards.
   TColor MaskFillColor() const { return mask_fill_color_; }
   void SetMaskFillColor(TColor color) { mask_fill_color_ = color; }
+  // The parent's colour for the cache build under way (clNoColor when none is set).
+  TColor ParentBgColor() const { return parent_bg_color_; }
+  void SetParentBgColor(TColor color) { parent_bg_color_ = color; }
 
  protected:
   void Loaded() override;
@@ -233,6 +236,7 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   bool is_nt_family_ = false;
   std::vector<TCustomForm*> extra_forms_;
   TColor mask_fill_color_ = clNoColor;
+  TColor parent_bg_color_ = clNoColor;
 
   // ----- State the skinned windows share, kept here rather than in globals -----
  public:
