@@ -99,90 +99,127 @@ void TsMessageForm::HelpButtonClick(TObject*) {
   if (Application) Application->HelpContext(help_context_, help_file_);
 }
 
-TOwned<TsMessageForm> BuildMessageForm(const std::string& title, const std::string& msg, TMsgDlgType dlgType,
-                                       TMsgDlgButtons buttons) {
-  TOwned<TsMessageForm> form = CreateOwned<TsMessageForm>(Application);
-  form->SetBiDiMode(Application->BiDiMode());
-  form->SetBorderStyle(bsDialog);
-  TMeasure measure(form.get());
-  HDC dc = measure.DC();
+namespace {
 
+// The measures of one message box, in the dialog units of its font.
+struct TDialogLayout {
+  int horzMargin = 0, vertMargin = 0, horzSpacing = 0, vertSpacing = 0;
+  int buttonWidth = 0, buttonHeight = 0, buttonSpacing = 0, buttonCount = 0;
+  int textWidth = 0, textHeight = 0;
+  int iconTextWidth = 0, iconTextHeight = 0;
+  int GroupWidth() const { return buttonCount > 0 ? buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing : 0; }
+};
+
+// The margins and spacings from the font's average letter, and the widest button's width (each
+// caption's width is measured once and kept).
+void MeasureButtons(HDC dc, UINT reading, TMsgDlgButtons buttons, TDialogLayout& layout) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   SIZE extent{};
   GetTextExtentPointA(dc, letters, 52, &extent);
   const int unitX = extent.cx / 52, unitY = extent.cy;
-  const int horzMargin = MulDiv(16, unitX, 4), vertMargin = MulDiv(12, unitY, 8);
-  const int horzSpacing = MulDiv(10, unitX, 4), vertSpacing = MulDiv(10, unitY, 8);
-  int buttonWidth = MulDiv(50, unitX, 4);
-  const UINT reading = form->DrawTextBiDiModeFlagsReadingOnly();
-  int count = 0;
+  layout.horzMargin = MulDiv(16, unitX, 4);
+  layout.vertMargin = MulDiv(12, unitY, 8);
+  layout.horzSpacing = MulDiv(10, unitX, 4);
+  layout.vertSpacing = MulDiv(10, unitY, 8);
+  layout.buttonWidth = MulDiv(50, unitX, 4);
   for (int i = 0; i < ButtonKinds; ++i) {
     if (!buttons.Contains(KindAt(i))) continue;
-    ++count;
+    ++layout.buttonCount;
     if (ButtonWidths[i] == 0) {
       RECT r{0, 0, 0, 0};
       DrawTextA(dc, Kinds[i].caption, -1, &r, DT_CALCRECT | DT_SINGLELINE | reading);
       ButtonWidths[i] = r.right - r.left + 8;
     }
-    buttonWidth = std::max(buttonWidth, ButtonWidths[i]);
+    layout.buttonWidth = std::max(layout.buttonWidth, ButtonWidths[i]);
   }
-  const int buttonHeight = MulDiv(14, unitY, 8), buttonSpacing = MulDiv(4, unitX, 4);
+  layout.buttonHeight = MulDiv(14, unitY, 8);
+  layout.buttonSpacing = MulDiv(4, unitX, 4);
+}
 
+// The text wrapped at half the screen's width, beside the icon when the kind has one.
+void MeasureText(HDC dc, UINT reading, const std::string& msg, bool withIcon, TDialogLayout& layout) {
   RECT text{0, 0, Screen->Width() / 2, 0};
   DrawTextA(dc, msg.c_str(), static_cast<int>(msg.size()) + 1, &text,
             DT_EXPANDTABS | DT_CALCRECT | DT_WORDBREAK | reading);
-  const int textWidth = text.right - text.left, textHeight = text.bottom - text.top;
-  const TDialogKind& kind = DialogKinds.at(static_cast<std::size_t>(dlgType));
-  int iconTextWidth = textWidth, iconTextHeight = textHeight;
-  if (kind.icon) {
-    iconTextWidth += horzSpacing + 32;
-    iconTextHeight = std::max(iconTextHeight, 32);
+  layout.textWidth = text.right - text.left;
+  layout.textHeight = text.bottom - text.top;
+  layout.iconTextWidth = layout.textWidth;
+  layout.iconTextHeight = layout.textHeight;
+  if (withIcon) {
+    layout.iconTextWidth += layout.horzSpacing + 32;
+    layout.iconTextHeight = std::max(layout.iconTextHeight, 32);
   }
-  const int groupWidth = count > 0 ? count * buttonWidth + (count - 1) * buttonSpacing : 0;
-  form->SetClientWidth(std::max(iconTextWidth, groupWidth) + 2 * horzMargin);
-  form->SetClientHeight(iconTextHeight + buttonHeight + vertSpacing + 2 * vertMargin);
-  form->SetLeft(Screen->Width() / 2 - form->Width() / 2);
-  form->SetTop(Screen->Height() / 2 - form->Height() / 2);
-  form->SetCaption(!title.empty() ? title : kind.caption ? kind.caption : Application->Title());
+}
 
-  if (kind.icon) {
-    auto* image = Create<TImage>(form.get());
-    image->SetName("Image");
-    image->SetParent(form.get());
-    image->Picture()->Icon()->SetHandle(CopyIcon(LoadIconA(nullptr, kind.icon)));
-    image->SetBounds(horzMargin, vertMargin, 32, 32);
-  }
+void AddIcon(TsMessageForm* form, const TDialogKind& kind, const TDialogLayout& layout) {
+  auto* image = Create<TImage>(form);
+  image->SetName("Image");
+  image->SetParent(form);
+  image->Picture()->Icon()->SetHandle(CopyIcon(LoadIconA(nullptr, kind.icon)));
+  image->SetBounds(layout.horzMargin, layout.vertMargin, 32, 32);
+}
 
-  auto* label = Create<TsLabel>(form.get());
+void AddMessageLabel(TsMessageForm* form, const std::string& msg, const TDialogLayout& layout) {
+  auto* label = Create<TsLabel>(form);
   label->SetName("Message");
-  label->SetParent(form.get());
+  label->SetParent(form);
   label->SetWordWrap(true);
   label->SetCaption(msg);
   label->SetBiDiMode(form->BiDiMode());
-  int left = iconTextWidth - textWidth + horzMargin;
-  if (label->UseRightToLeftAlignment()) left = form->ClientWidth() - left - textWidth;
-  label->SetBounds(left, vertMargin, textWidth, textHeight);
+  int left = layout.iconTextWidth - layout.textWidth + layout.horzMargin;
+  if (label->UseRightToLeftAlignment()) left = form->ClientWidth() - left - layout.textWidth;
+  label->SetBounds(left, layout.vertMargin, layout.textWidth, layout.textHeight);
+}
 
+// One button per kind asked for, centred in a row under the text; OK (else Yes, else Retry) is
+// the default, Cancel (else No, else OK) answers Escape.
+void AddButtons(TsMessageForm* form, TMsgDlgButtons buttons, const TDialogLayout& layout) {
   const TMsgDlgBtn defaultKind = buttons.Contains(TMsgDlgBtn::mbOK)    ? TMsgDlgBtn::mbOK
                                  : buttons.Contains(TMsgDlgBtn::mbYes) ? TMsgDlgBtn::mbYes
                                                                        : TMsgDlgBtn::mbRetry;
   const TMsgDlgBtn cancelKind = buttons.Contains(TMsgDlgBtn::mbCancel) ? TMsgDlgBtn::mbCancel
                                 : buttons.Contains(TMsgDlgBtn::mbNo)   ? TMsgDlgBtn::mbNo
                                                                        : TMsgDlgBtn::mbOK;
-  int x = (form->ClientWidth() - groupWidth) / 2;
+  int x = (form->ClientWidth() - layout.GroupWidth()) / 2;
   for (int i = 0; i < ButtonKinds; ++i) {
     if (!buttons.Contains(KindAt(i))) continue;
-    auto* button = Create<TsBitBtn>(form.get());
+    auto* button = Create<TsBitBtn>(form);
     button->SetName(Kinds[i].name);
-    button->SetParent(form.get());
+    button->SetParent(form);
     button->SetCaption(Kinds[i].caption);
     button->SetModalResult(Kinds[i].result);
     if (KindAt(i) == defaultKind) button->SetDefault(true);
     if (KindAt(i) == cancelKind) button->SetCancel(true);
-    button->SetBounds(x, iconTextHeight + vertMargin + vertSpacing, buttonWidth, buttonHeight);
-    if (KindAt(i) == TMsgDlgBtn::mbHelp) button->OnClick = TNotifyEvent(form.get(), &TsMessageForm::HelpButtonClick);
-    x += buttonWidth + buttonSpacing;
+    button->SetBounds(x, layout.iconTextHeight + layout.vertMargin + layout.vertSpacing, layout.buttonWidth,
+                      layout.buttonHeight);
+    if (KindAt(i) == TMsgDlgBtn::mbHelp) button->OnClick = TNotifyEvent(form, &TsMessageForm::HelpButtonClick);
+    x += layout.buttonWidth + layout.buttonSpacing;
   }
+}
+
+}  // namespace
+
+TOwned<TsMessageForm> BuildMessageForm(const std::string& title, const std::string& msg, TMsgDlgType dlgType,
+                                       TMsgDlgButtons buttons) {
+  TOwned<TsMessageForm> form = CreateOwned<TsMessageForm>(Application);
+  form->SetBiDiMode(Application->BiDiMode());
+  form->SetBorderStyle(bsDialog);
+  const TDialogKind& kind = DialogKinds.at(static_cast<std::size_t>(dlgType));
+  TDialogLayout layout;
+  {
+    TMeasure measure(form.get());
+    const UINT reading = form->DrawTextBiDiModeFlagsReadingOnly();
+    MeasureButtons(measure.DC(), reading, buttons, layout);
+    MeasureText(measure.DC(), reading, msg, kind.icon != nullptr, layout);
+  }
+  form->SetClientWidth(std::max(layout.iconTextWidth, layout.GroupWidth()) + 2 * layout.horzMargin);
+  form->SetClientHeight(layout.iconTextHeight + layout.buttonHeight + layout.vertSpacing + 2 * layout.vertMargin);
+  form->SetLeft(Screen->Width() / 2 - form->Width() / 2);
+  form->SetTop(Screen->Height() / 2 - form->Height() / 2);
+  form->SetCaption(!title.empty() ? title : kind.caption ? kind.caption : Application->Title());
+  if (kind.icon) AddIcon(form.get(), kind, layout);
+  AddMessageLabel(form.get(), msg, layout);
+  AddButtons(form.get(), buttons, layout);
   return form;
 }
 

@@ -309,6 +309,57 @@ void TsSkinableMenus::FreePopupPicture() { Popup.Picture.reset(); }
 
 namespace {
 
+// The extra line's caption, turned to read upwards, above its glyph at the strip's foot.
+void DrawExtraCaption(TBitmap* strip, int textY, const TacMenuSupport* support, TColor color) {
+  LOGFONTA lf{};
+  TFont* font = const_cast<TacMenuSupport*>(support)->ExtraLineFont();
+  GetObjectA(font->Handle(), sizeof lf, &lf);
+  lf.lfHeight = font->Size();
+  lf.lfWidth = 0;
+  lf.lfEscapement = lf.lfOrientation = -2700;
+  lf.lfWeight = 400;
+  TFontHandle rotated(CreateFontIndirectA(&lf));
+  HDC dc = strip->Canvas()->Handle();
+  TSelectedObject selected(dc, rotated.Get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(color));
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()), &extent);
+  TextOutA(dc, (strip->Width() - extent.cy) / 2, textY, Popup.ExtraCaption.c_str(),
+           static_cast<int>(Popup.ExtraCaption.size()));
+}
+
+// The extra line down the popup's left side: its section, its glyph and its caption.
+void PaintExtraLine(TsSkinableMenus* menus, TsSkinManager* manager, int extraSection, SIZE size,
+                    const TacMenuSupport* support) {
+  const int border = menus->SkinBorderWidth();
+  const int w = menus->ExtraLineWidth(true), h = size.cy - 2 * border;
+  auto strip = NewBitmap24(std::max(w, 1), std::max(h, 1));
+  PaintSection(extraSection, Popup.ExtraSection, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, strip.get(),
+               manager);
+  int textY = h - 12;
+  if (Popup.ExtraGlyph && Popup.ExtraGlyph->Width() > 0) {
+    strip->Canvas()->Draw((w - Popup.ExtraGlyph->Width()) / 2, h - 12 - Popup.ExtraGlyph->Height(),
+                          Popup.ExtraGlyph.get());
+    textY = h - Popup.ExtraGlyph->Height() - 20;
+  }
+  DrawExtraCaption(strip.get(), textY, support, manager->Sections[extraSection].FontColor);
+  BitBlt(Popup.Picture->Canvas()->Handle(), border, border, w, h, strip->Canvas()->Handle(), 0, 0, SRCCOPY);
+  Popup.ExtraGlyph.reset();
+}
+
+// The icon column beside the items, right of the extra line.
+void PaintIconLine(TsSkinableMenus* menus, TsSkinManager* manager, int icoLine, SIZE size,
+                   const TacMenuSupport* support) {
+  const int border = menus->SkinBorderWidth();
+  const int h = size.cy - 2 * border;
+  auto strip = NewBitmap24(std::max(Popup.TextOffset, 1), std::max(h, 1));
+  PaintSection(icoLine, support->IcoLineSkin(), EmptyCacheSource, true, 0, {0, 0, Popup.TextOffset, h}, {0, 0},
+               strip.get(), manager);
+  BitBlt(Popup.Picture->Canvas()->Handle(), menus->ExtraLineWidth(false) + border, border, Popup.TextOffset, h,
+         strip->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
 void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* first, SIZE size, HWND wnd,
                     const TacMenuSupport* support) {
   if (Popup.Picture && Popup.FirstItem == first && Popup.Picture->Width() == size.cx &&
@@ -324,49 +375,11 @@ void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* f
   const int mainMenu = manager->GetSkinIndex(skinfile::MainMenu);
   if (manager->IsValidSkinIndex(mainMenu))
     PaintSection(mainMenu, skinfile::MainMenu, EmptyCacheSource, true, 0, {0, 0, size.cx, size.cy}, {0, 0}, pic, manager);
-  const int border = menus->SkinBorderWidth();
   const int extraSection = manager->GetSkinIndex(Popup.ExtraSection);
-  if (support->UseExtraLine && Popup.ExtraVisible && manager->IsValidSkinIndex(extraSection)) {
-    const int w = menus->ExtraLineWidth(true), h = size.cy - 2 * border;
-    auto strip = NewBitmap24(std::max(w, 1), std::max(h, 1));
-    PaintSection(extraSection, Popup.ExtraSection, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, strip.get(),
-                 manager);
-    int textY = h - 12;
-    if (Popup.ExtraGlyph && Popup.ExtraGlyph->Width() > 0) {
-      strip->Canvas()->Draw((w - Popup.ExtraGlyph->Width()) / 2, h - 12 - Popup.ExtraGlyph->Height(),
-                            Popup.ExtraGlyph.get());
-      textY = h - Popup.ExtraGlyph->Height() - 20;
-    }
-    LOGFONTA lf{};
-    TFont* font = const_cast<TacMenuSupport*>(support)->ExtraLineFont();
-    GetObjectA(font->Handle(), sizeof lf, &lf);
-    lf.lfHeight = font->Size();
-    lf.lfWidth = 0;
-    lf.lfEscapement = lf.lfOrientation = -2700;
-    lf.lfWeight = 400;
-    TFontHandle rotated(CreateFontIndirectA(&lf));
-    HDC dc = strip->Canvas()->Handle();
-    {
-      TSelectedObject selected(dc, rotated.Get());
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, ColorToRGB(manager->Sections[extraSection].FontColor));
-      SIZE extent{};
-      GetTextExtentPoint32A(dc, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()), &extent);
-      TextOutA(dc, (w - extent.cy) / 2, textY, Popup.ExtraCaption.c_str(),
-               static_cast<int>(Popup.ExtraCaption.size()));
-    }
-    BitBlt(pic->Canvas()->Handle(), border, border, w, h, dc, 0, 0, SRCCOPY);
-    Popup.ExtraGlyph.reset();
-  }
+  if (support->UseExtraLine && Popup.ExtraVisible && manager->IsValidSkinIndex(extraSection))
+    PaintExtraLine(menus, manager, extraSection, size, support);
   const int icoLine = manager->GetSkinIndex(support->IcoLineSkin());
-  if (manager->IsValidSkinIndex(icoLine)) {
-    const int h = size.cy - 2 * border;
-    auto strip = NewBitmap24(std::max(Popup.TextOffset, 1), std::max(h, 1));
-    PaintSection(icoLine, support->IcoLineSkin(), EmptyCacheSource, true, 0, {0, 0, Popup.TextOffset, h}, {0, 0},
-                 strip.get(), manager);
-    BitBlt(pic->Canvas()->Handle(), menus->ExtraLineWidth(false) + border, border, Popup.TextOffset, h,
-           strip->Canvas()->Handle(), 0, 0, SRCCOPY);
-  }
+  if (manager->IsValidSkinIndex(icoLine)) PaintIconLine(menus, manager, icoLine, size, support);
   Popup.Holes.clear();
   const int mask = manager->GetMaskIndex(mainMenu, skinfile::MainMenu, skinfile::BordersMask);
   if (manager->IsValidMaskIndex(mask)) {
