@@ -26,8 +26,10 @@ namespace {
 
 constexpr char kExtraLineCaption[] = "Don`t forget OnGetExtraLineData event...";
 
-// The one open popup: its picture, its first item, its window and its extra line.
-struct TPopupState {
+}  // namespace
+
+// The open popup of a menus object: its picture, its first item, its window and its extra line.
+struct TsPopupState {
   TMenuItem* FirstItem = nullptr;
   std::unique_ptr<TBitmap> Picture;
   HWND Window = nullptr;
@@ -43,14 +45,15 @@ struct TPopupState {
   int TextOffset = 0;
   TAOR Holes;
 };
-TPopupState Popup;
 
-void ResetPopupState() {
-  Popup.FirstItem = nullptr;
-  Popup.Picture.reset();
-  Popup.ExtraVisible = false;
-  Popup.ExtraMeasured = false;
-  Popup.ExtraGlyph.reset();
+namespace {
+
+void ResetPopupState(TsPopupState& popup) {
+  popup.FirstItem = nullptr;
+  popup.Picture.reset();
+  popup.ExtraVisible = false;
+  popup.ExtraMeasured = false;
+  popup.ExtraGlyph.reset();
 }
 
 LOGFONTA MenuLogFont() {
@@ -118,11 +121,12 @@ TsMenuItemType MenuItemType(const TMenuItem* Item) {
   return smNormal;
 }
 
-TsSkinableMenus::TsSkinableMenus(TsSkinManager* manager) : manager_(manager) {}
+TsSkinableMenus::TsSkinableMenus(TsSkinManager* manager)
+    : manager_(manager), popup_(std::make_unique<TsPopupState>()) {}
 
 TsSkinableMenus::~TsSkinableMenus() {
-  if (Popup.Hook.Installed()) Popup.Hook.Remove();
-  ResetPopupState();
+  if (popup_->Hook.Installed()) popup_->Hook.Remove();
+  ResetPopupState(*popup_);
 }
 
 int TsSkinableMenus::SkinBorderWidth() const {
@@ -134,7 +138,7 @@ int TsSkinableMenus::SkinBorderWidth() const {
 }
 
 int TsSkinableMenus::ExtraLineWidth(bool Inner) const {
-  if (!manager_ || !manager_->MenuSupport()->UseExtraLine || !Popup.ExtraVisible) return 0;
+  if (!manager_ || !manager_->MenuSupport()->UseExtraLine || !popup_->ExtraVisible) return 0;
   int width = manager_->MenuSupport()->ExtraLineWidth;
   const int skinBorder = SkinBorderWidth();
   if (Inner && skinBorder < BorderWidth) width -= BorderWidth - skinBorder;
@@ -225,25 +229,25 @@ void TsSkinableMenus::HookItem(TMenuItem* Item, bool Active) {
 namespace {
 
 // The extra line of the popup whose first item is given, asked once per popup.
-void MeasureExtraLine(TsSkinManager* manager, TMenuItem* first) {
-  Popup.ExtraInProgress = true;
-  Popup.ExtraVisible = false;
+void MeasureExtraLine(TsPopupState& popup, TsSkinManager* manager, TMenuItem* first) {
+  popup.ExtraInProgress = true;
+  popup.ExtraVisible = false;
   // The skin choice of the system menu has no extra line.
   if (first->Name() != "SkinSelectItem") {
-    Popup.ExtraSection = skinfile::ExtraLine;
-    Popup.ExtraGlyph.reset();
-    Popup.ExtraCaption = kExtraLineCaption;
-    Popup.ExtraVisible = true;
+    popup.ExtraSection = skinfile::ExtraLine;
+    popup.ExtraGlyph.reset();
+    popup.ExtraCaption = kExtraLineCaption;
+    popup.ExtraVisible = true;
     if (manager && manager->OnGetMenuExtraLineData) {
       TBitmap* glyph = nullptr;
-      manager->OnGetMenuExtraLineData(first, Popup.ExtraSection, Popup.ExtraCaption, glyph, Popup.ExtraVisible);
-      Popup.ExtraGlyph.reset(glyph);
+      manager->OnGetMenuExtraLineData(first, popup.ExtraSection, popup.ExtraCaption, glyph, popup.ExtraVisible);
+      popup.ExtraGlyph.reset(glyph);
     }
-    std::erase(Popup.ExtraCaption, '&');
-    if (!Popup.ExtraVisible) Popup.ExtraGlyph.reset();
+    std::erase(popup.ExtraCaption, '&');
+    if (!popup.ExtraVisible) popup.ExtraGlyph.reset();
   }
-  Popup.ExtraMeasured = true;
-  Popup.ExtraInProgress = false;
+  popup.ExtraMeasured = true;
+  popup.ExtraInProgress = false;
 }
 
 }  // namespace
@@ -252,13 +256,13 @@ void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width,
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (!item || item->IsDestroying()) return;
   TMenuItem* first = item->Parent() && item->Parent()->Count() > 0 ? item->Parent()->Items(0) : item;
-  if (first != Popup.FirstItem) {
-    ResetPopupState();
-    Popup.FirstItem = first;
+  if (first != popup_->FirstItem) {
+    ResetPopupState(*popup_);
+    popup_->FirstItem = first;
   }
   const TsMenuItemType kind = MenuItemType(item);
-  Popup.LastKind = kind;
-  if (!Popup.ExtraMeasured && !Popup.ExtraInProgress) MeasureExtraLine(manager_, first);
+  popup_->LastKind = kind;
+  if (!popup_->ExtraMeasured && !popup_->ExtraInProgress) MeasureExtraLine(*popup_, manager_, first);
   UseMenuFont(ACanvas, item->Default());
   const SIZE glyph = GlyphSize(item);
   const SIZE text = TextSize(ACanvas, MeasuredText(item, kind));
@@ -302,15 +306,15 @@ SIZE PopupSize(TsSkinableMenus* menus, TMenuItem* first) {
 
 }  // namespace
 
-TBitmap* TsSkinableMenus::PopupPicture() const { return Popup.Picture.get(); }
-HWND TsSkinableMenus::PopupWindow() const { return Popup.Window; }
+TBitmap* TsSkinableMenus::PopupPicture() const { return popup_->Picture.get(); }
+HWND TsSkinableMenus::PopupWindow() const { return popup_->Window; }
 
-void TsSkinableMenus::FreePopupPicture() { Popup.Picture.reset(); }
+void TsSkinableMenus::FreePopupPicture() { popup_->Picture.reset(); }
 
 namespace {
 
 // The extra line's caption, turned to read upwards, above its glyph at the strip's foot.
-void DrawExtraCaption(TBitmap* strip, int textY, const TacMenuSupport* support, TColor color) {
+void DrawExtraCaption(TsPopupState& popup, TBitmap* strip, int textY, const TacMenuSupport* support, TColor color) {
   LOGFONTA lf{};
   TFont* font = const_cast<TacMenuSupport*>(support)->ExtraLineFont();
   GetObjectA(font->Handle(), sizeof lf, &lf);
@@ -324,67 +328,67 @@ void DrawExtraCaption(TBitmap* strip, int textY, const TacMenuSupport* support, 
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(color));
   SIZE extent{};
-  GetTextExtentPoint32A(dc, Popup.ExtraCaption.c_str(), static_cast<int>(Popup.ExtraCaption.size()), &extent);
-  TextOutA(dc, (strip->Width() - extent.cy) / 2, textY, Popup.ExtraCaption.c_str(),
-           static_cast<int>(Popup.ExtraCaption.size()));
+  GetTextExtentPoint32A(dc, popup.ExtraCaption.c_str(), static_cast<int>(popup.ExtraCaption.size()), &extent);
+  TextOutA(dc, (strip->Width() - extent.cy) / 2, textY, popup.ExtraCaption.c_str(),
+           static_cast<int>(popup.ExtraCaption.size()));
 }
 
 // The extra line down the popup's left side: its section, its glyph and its caption.
-void PaintExtraLine(TsSkinableMenus* menus, TsSkinManager* manager, int extraSection, SIZE size,
-                    const TacMenuSupport* support) {
+void PaintExtraLine(TsPopupState& popup, TsSkinableMenus* menus, TsSkinManager* manager, int extraSection,
+                    SIZE size, const TacMenuSupport* support) {
   const int border = menus->SkinBorderWidth();
   const int w = menus->ExtraLineWidth(true), h = size.cy - 2 * border;
   auto strip = NewBitmap24(std::max(w, 1), std::max(h, 1));
-  PaintSection(extraSection, Popup.ExtraSection, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, strip.get(),
+  PaintSection(extraSection, popup.ExtraSection, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, strip.get(),
                manager);
   int textY = h - 12;
-  if (Popup.ExtraGlyph && Popup.ExtraGlyph->Width() > 0) {
-    strip->Canvas()->Draw((w - Popup.ExtraGlyph->Width()) / 2, h - 12 - Popup.ExtraGlyph->Height(),
-                          Popup.ExtraGlyph.get());
-    textY = h - Popup.ExtraGlyph->Height() - 20;
+  if (popup.ExtraGlyph && popup.ExtraGlyph->Width() > 0) {
+    strip->Canvas()->Draw((w - popup.ExtraGlyph->Width()) / 2, h - 12 - popup.ExtraGlyph->Height(),
+                          popup.ExtraGlyph.get());
+    textY = h - popup.ExtraGlyph->Height() - 20;
   }
-  DrawExtraCaption(strip.get(), textY, support, manager->Sections[extraSection].FontColor);
-  BitBlt(Popup.Picture->Canvas()->Handle(), border, border, w, h, strip->Canvas()->Handle(), 0, 0, SRCCOPY);
-  Popup.ExtraGlyph.reset();
+  DrawExtraCaption(popup, strip.get(), textY, support, manager->Sections[extraSection].FontColor);
+  BitBlt(popup.Picture->Canvas()->Handle(), border, border, w, h, strip->Canvas()->Handle(), 0, 0, SRCCOPY);
+  popup.ExtraGlyph.reset();
 }
 
 // The icon column beside the items, right of the extra line.
-void PaintIconLine(TsSkinableMenus* menus, TsSkinManager* manager, int icoLine, SIZE size,
+void PaintIconLine(TsPopupState& popup, TsSkinableMenus* menus, TsSkinManager* manager, int icoLine, SIZE size,
                    const TacMenuSupport* support) {
   const int border = menus->SkinBorderWidth();
   const int h = size.cy - 2 * border;
-  auto strip = NewBitmap24(std::max(Popup.TextOffset, 1), std::max(h, 1));
-  PaintSection(icoLine, support->IcoLineSkin(), EmptyCacheSource, true, 0, {0, 0, Popup.TextOffset, h}, {0, 0},
+  auto strip = NewBitmap24(std::max(popup.TextOffset, 1), std::max(h, 1));
+  PaintSection(icoLine, support->IcoLineSkin(), EmptyCacheSource, true, 0, {0, 0, popup.TextOffset, h}, {0, 0},
                strip.get(), manager);
-  BitBlt(Popup.Picture->Canvas()->Handle(), menus->ExtraLineWidth(false) + border, border, Popup.TextOffset, h,
+  BitBlt(popup.Picture->Canvas()->Handle(), menus->ExtraLineWidth(false) + border, border, popup.TextOffset, h,
          strip->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void PreparePicture(TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* first, SIZE size, HWND wnd,
-                    const TacMenuSupport* support) {
-  if (Popup.Picture && Popup.FirstItem == first && Popup.Picture->Width() == size.cx &&
-      Popup.Picture->Height() == size.cy)
+void PreparePicture(TsPopupState& popup, TsSkinableMenus* menus, TsSkinManager* manager, TMenuItem* first, SIZE size,
+                    HWND wnd, const TacMenuSupport* support) {
+  if (popup.Picture && popup.FirstItem == first && popup.Picture->Width() == size.cx &&
+      popup.Picture->Height() == size.cy)
     return;
-  if (!Popup.ExtraMeasured) MeasureExtraLine(manager, first);
-  Popup.FirstItem = first;
-  Popup.Picture = NewBitmap24(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
+  if (!popup.ExtraMeasured) MeasureExtraLine(popup, manager, first);
+  popup.FirstItem = first;
+  popup.Picture = NewBitmap24(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
   const SIZE glyph = GlyphSize(first);
-  Popup.GlyphWidth = glyph.cx;
-  Popup.TextOffset = menus->Margin + glyph.cx + menus->Spacing;
-  TBitmap* pic = Popup.Picture.get();
+  popup.GlyphWidth = glyph.cx;
+  popup.TextOffset = menus->Margin + glyph.cx + menus->Spacing;
+  TBitmap* pic = popup.Picture.get();
   const int mainMenu = manager->GetSkinIndex(skinfile::MainMenu);
   if (manager->IsValidSkinIndex(mainMenu))
     PaintSection(mainMenu, skinfile::MainMenu, EmptyCacheSource, true, 0, {0, 0, size.cx, size.cy}, {0, 0}, pic, manager);
-  const int extraSection = manager->GetSkinIndex(Popup.ExtraSection);
-  if (support->UseExtraLine && Popup.ExtraVisible && manager->IsValidSkinIndex(extraSection))
-    PaintExtraLine(menus, manager, extraSection, size, support);
+  const int extraSection = manager->GetSkinIndex(popup.ExtraSection);
+  if (support->UseExtraLine && popup.ExtraVisible && manager->IsValidSkinIndex(extraSection))
+    PaintExtraLine(popup, menus, manager, extraSection, size, support);
   const int icoLine = manager->GetSkinIndex(support->IcoLineSkin());
-  if (manager->IsValidSkinIndex(icoLine)) PaintIconLine(menus, manager, icoLine, size, support);
-  Popup.Holes.clear();
+  if (manager->IsValidSkinIndex(icoLine)) PaintIconLine(popup, menus, manager, icoLine, size, support);
+  popup.Holes.clear();
   const int mask = manager->GetMaskIndex(mainMenu, skinfile::MainMenu, skinfile::BordersMask);
   if (manager->IsValidMaskIndex(mask)) {
-    GetMaskBorderHoles(Popup.Holes, size.cx, manager->Masks[mask], false, 0);
-    GetMaskBorderHoles(Popup.Holes, size.cx, manager->Masks[mask], true, size.cy - manager->MaskWidthBottom(mask));
+    GetMaskBorderHoles(popup.Holes, size.cx, manager->Masks[mask], false, 0);
+    GetMaskBorderHoles(popup.Holes, size.cx, manager->Masks[mask], true, size.cy - manager->MaskWidthBottom(mask));
   }
   if (wnd) menus->HookPopupWindow(wnd, pic);
 }
@@ -465,17 +469,17 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (!manager_ || !item || !item->Parent()) return;
   TMenuItem* first = item->Parent()->Items(0);
-  if (first != Popup.FirstItem) {
-    ResetPopupState();
-    Popup.FirstItem = first;
+  if (first != popup_->FirstItem) {
+    ResetPopupState(*popup_);
+    popup_->FirstItem = first;
   }
   HWND wnd = IsNTFamily() ? WindowFromDC(ACanvas->Handle()) : nullptr;
-  PreparePicture(this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
-  if (!Popup.Picture) return;
+  PreparePicture(*popup_, this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
+  if (!popup_->Picture) return;
   if (!wnd) AskForPopupWindow(item);
   const TsMenuItemType kind = MenuItemType(item);
   if (kind == smDivider) {
-    PaintDivider(ACanvas, ARect, Popup.Picture.get());
+    PaintDivider(ACanvas, ARect, popup_->Picture.get());
     return;
   }
   if (kind == smCaption) return;
@@ -484,7 +488,7 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
 
 // An item drawn into a picture of its own over the popup's picture, then put on the popup.
 void TsSkinableMenus::DrawNormalItem(TMenuItem* item, HDC dc, const RECT& rect, TOwnerDrawState state, HWND wnd) {
-  TBitmap* pic = Popup.Picture.get();
+  TBitmap* pic = popup_->Picture.get();
   const POINT at = ClientOffset(wnd, BorderWidth);
   const int extra = ExtraLineWidth(false);
   const int w = rect.right - rect.left - extra, h = rect.bottom - rect.top;
@@ -528,11 +532,11 @@ void TsSkinableMenus::PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDraw
     caption.erase(0, 1);
     align = DT_RIGHT;
   }
-  TRect text{Popup.TextOffset, 0, w, h};
+  TRect text{popup_->TextOffset, 0, w, h};
   WriteSectionText(canvas, caption, enabled, text, align | DT_HIDEPREFIX | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER,
                    menuItem, hot, manager_);
   if (const std::string shortcut = ShortCutToText(item->ShortCut()); !shortcut.empty()) {
-    TRect sr{Popup.TextOffset, 0, w - 8, h};
+    TRect sr{popup_->TextOffset, 0, w - 8, h};
     WriteSectionText(canvas, shortcut, enabled, sr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, menuItem, hot, manager_);
   }
 }
@@ -630,35 +634,35 @@ void PaintPopupFrame(HWND wnd, TBitmap* pic, int extraLine) {
 
 void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
   if (busy_ || !Wnd || !IsWindow(Wnd)) return;
-  if (Popup.Window != Wnd || !Popup.Hook.Installed()) {
-    Popup.Window = Wnd;
-    Popup.Hook.Subclass(Wnd, [this](TMessage& message) {
+  if (popup_->Window != Wnd || !popup_->Hook.Installed()) {
+    popup_->Window = Wnd;
+    popup_->Hook.Subclass(Wnd, [this](TMessage& message) {
       switch (message.Msg) {
         case WM_DESTROY:
-          ResetPopupState();
-          Popup.Window = nullptr;
+          ResetPopupState(*popup_);
+          popup_->Window = nullptr;
           break;
         case WM_ERASEBKGND: message.Result = 1; return;
         case WM_NCPAINT:
-          if (Popup.Picture) {
-            PaintPopupFrame(Popup.Hook.Window(), Popup.Picture.get(), ExtraLineWidth(false));
+          if (popup_->Picture) {
+            PaintPopupFrame(popup_->Hook.Window(), popup_->Picture.get(), ExtraLineWidth(false));
             message.Result = 1;
             return;
           }
           break;
       }
-      Popup.Hook.CallPrevious(message);
+      popup_->Hook.CallPrevious(message);
     });
   }
   if (!IsNTFamily() || !Bmp) return;
   busy_ = true;
-  if (Popup.Holes.empty()) {
+  if (popup_->Holes.empty()) {
     PaintPopupFrame(Wnd, Bmp, ExtraLineWidth(false));
   } else {
     RECT r{};
     GetWindowRect(Wnd, &r);
     TRegionHandle region(CreateRectRgn(0, 0, r.right - r.left, r.bottom - r.top));
-    for (const TRect& hole : Popup.Holes) {
+    for (const TRect& hole : popup_->Holes) {
       TRegionHandle cut(CreateRectRgn(hole.left, hole.top, hole.right, hole.bottom));
       CombineRgn(region.Get(), region.Get(), cut.Get(), RGN_DIFF);
     }

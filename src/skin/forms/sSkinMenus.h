@@ -10,11 +10,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "base/Delegate.h"
 #include "base/Object.h"
 #include "gui/ControlTypes.h"
-#include "base/Delegate.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Menus.h"
 #include "skin/core/sConst.h"
@@ -24,6 +25,7 @@ namespace kw {
 
 class TBitmap;
 class TsSkinManager;
+struct TsPopupState;
 
 enum TsMenuItemType { smCaption, smDivider, smNormal, smTopLine };
 
@@ -81,6 +83,7 @@ class TsSkinableMenus : public TacManagerMenus {
   void PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDrawState state, int menuItem, SIZE size);
 
   TsSkinManager* manager_;
+  std::unique_ptr<TsPopupState> popup_;  // the one open popup's picture, window and extra line
   TFont caption_font_;
   mutable int skin_border_width_ = -1;
   bool active_ = false;
