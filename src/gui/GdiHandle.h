@@ -107,6 +107,22 @@ class TWindowFrameDC {
   HDC dc_;
 };
 
+// BeginPaint and EndPaint around a paint, however it ends: a paint that never ends would come
+// back at once, for ever.
+class TPaintScope {
+ public:
+  explicit TPaintScope(HWND wnd) : wnd_(wnd) { BeginPaint(wnd_, &ps_); }
+  ~TPaintScope() { EndPaint(wnd_, &ps_); }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+  HDC Get() const { return ps_.hdc; }
+  const RECT& Area() const { return ps_.rcPaint; }
+
+ private:
+  HWND wnd_;
+  PAINTSTRUCT ps_{};
+};
+
 // SaveDC on entry, RestoreDC on exit.
 class TSavedDC {
  public:

@@ -29,22 +29,6 @@ class TStateGuard {
   bool& flag_;
 };
 
-// BeginPaint and EndPaint around a paint, however it ends: a paint that never ends would come
-// back at once, for ever.
-class TPaintScope {
- public:
-  explicit TPaintScope(HWND wnd) : wnd_(wnd) { BeginPaint(wnd_, &ps_); }
-  ~TPaintScope() { EndPaint(wnd_, &ps_); }
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
-  HDC Get() const { return ps_.hdc; }
-  const RECT& Area() const { return ps_.rcPaint; }
-
- private:
-  HWND wnd_;
-  PAINTSTRUCT ps_{};
-};
-
 // The DC a paint message gave, else one of the window's own (a TWindowDC, TWindowFrameDC or
 // TPaintScope) for as long as this lives.
 template <class OwnDC>

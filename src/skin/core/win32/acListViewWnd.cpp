@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/Control.h"
+#include "gui/GdiHandle.h"
 #include "gui/ImgList.h"
 #include "gui/ListView.h"
 #include "skin/core/sGraphUtils.h"
@@ -182,10 +183,10 @@ void TacListViewWnd::HeaderNCDestroy(TMessage& message) {
 }
 
 void TacListViewWnd::HeaderPaint(TMessage& message) {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(HeaderHandle, &ps);
-  PaintHeader(dc);
-  EndPaint(HeaderHandle, &ps);
+  {
+    const TPaintScope paint(HeaderHandle);
+    PaintHeader(paint.Get());
+  }
   message.Result = 0;
 }
 

@@ -70,12 +70,12 @@ void TacMDIWnd::WMPaint(TMessage& message) {
   TBitmap* picture = FormPicture();
   if (!picture || ChildMaximized()) return TacBaseWnd::WndProc(message);
   const POINT at = OffsetInForm();
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(Handle, &ps);
-  const RECT size = WindowBounds();
-  BitBlt(dc, 0, 0, size.right - 2 * MDIFrame, size.bottom - 2 * MDIFrame, picture->Canvas()->Handle(),
-         at.x + MDIFrame, at.y + MDIFrame, SRCCOPY);
-  EndPaint(Handle, &ps);
+  {
+    const TPaintScope paint(Handle);
+    const RECT size = WindowBounds();
+    BitBlt(paint.Get(), 0, 0, size.right - 2 * MDIFrame, size.bottom - 2 * MDIFrame, picture->Canvas()->Handle(),
+           at.x + MDIFrame, at.y + MDIFrame, SRCCOPY);
+  }
   SendMessageA(Handle, WM_NCPAINT, 0, 0);
 }
 
