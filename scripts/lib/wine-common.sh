@@ -67,6 +67,11 @@ kw_map_drive() {
       }
     fi
     image="$dir/volume.img"
+    # Without the drive file system nothing else keeps a write through the drive from reaching
+    # the image (root ignores its permissions): the session's own folder is bound read-only.
+    if [ "$dir" = "$WINEPREFIX/kw-drives/$letter" ] && ! kw_read_only_folder "$dir"; then
+      export KW_DRIVE_IMAGES=writable
+    fi
   fi
   ln -sfn "$image" "$WINEPREFIX/dosdevices/$letter::"
   ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
@@ -134,11 +139,24 @@ kw_mount_image() {
   [ -n "${KW_FUSE_WARNED:-}" ] || KW_DRIVE_FOLDERS=fuse
 }
 
-# kw_unmount_folder DIR: unmounts a drive folder kw_mount_image mounted (lazily: a Wine process
-# that still has it open does not keep it mounted).
+# kw_read_only_folder DIR: DIR shows read-only to every program from now on, by a read-only bind
+# mount over itself; 1 where this machine does not allow the mount.
+kw_read_only_folder() {
+  mount --bind "$1" "$1" 2>/dev/null || return 1
+  mount -o remount,bind,ro "$1" 2>/dev/null && return 0
+  umount "$1" 2>/dev/null
+  return 1
+}
+
+# kw_unmount_folder DIR: unmounts a drive folder kw_mount_image mounted, or the read-only bind of
+# kw_read_only_folder (lazily: a Wine process that still has it open does not keep it mounted).
 kw_unmount_folder() {
-  if grep -qF " $(realpath -m "$1") fuse.kw-drivefs " /proc/self/mounts 2>/dev/null; then
+  local path
+  path=$(realpath -m "$1")
+  if grep -qF " $path fuse.kw-drivefs " /proc/self/mounts 2>/dev/null; then
     fusermount3 -u -z "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true
+  elif grep -qF " $path " /proc/self/mounts 2>/dev/null; then
+    umount -l "$1" 2>/dev/null || true
   fi
 }
 

@@ -71,14 +71,27 @@ VolumeBytes FatVolumeBytes(char letter) {
   return {clusters * bps * spc, freeClusters * bps * spc};
 }
 
+std::uint64_t TotalBytes(const std::string& folder) {
+  ULARGE_INTEGER toCaller{}, total{}, free{};
+  return GetDiskFreeSpaceExA(folder.c_str(), &toCaller, &total, &free) ? total.QuadPart : 0;
+}
+
 }  // namespace
 
-// A drive mapped to an image reports the image volume's own space, not the host disk's.
-TEST(MappedDrive, ReportsTheImageVolumesSpace) {
+// A drive mapped to an image reports the image volume's own space behind the FUSE drive folder,
+// and without it (KW_NO_FUSE=1, or no FUSE here) the space of the host file system that holds
+// the image, as the README says.
+TEST(MappedDrive, ReportsTheImageVolumesSpaceOrWithoutFuseTheHosts) {
   const char* folders = std::getenv("KW_DRIVE_FOLDERS");
-  if (!folders || std::string(folders) != "fuse")
-    GTEST_SKIP() << "the drive folders are not mounted (no FUSE on this machine): image drives report the "
-                    "host disk's space";
+  if (!folders || std::string(folders) != "fuse") {
+    const std::string host = std::string("Z:") + KW_BINARY_DIR + "/volumes/";
+    ASSERT_GT(TotalBytes(host), 0u) << host;
+    for (const char letter : {'E', 'F', 'G'}) {
+      EXPECT_EQ(TotalBytes(std::string(1, letter) + ":\\"), TotalBytes(host)) << letter;
+      EXPECT_NE(TotalBytes(std::string(1, letter) + ":\\"), FatVolumeBytes(letter).total) << letter;
+    }
+    return;
+  }
   // Wine counts space in units of up to 4 KiB, rounding down.
   const auto roundedDown = [](std::uint64_t reported, std::uint64_t bytes) { return reported <= bytes && bytes - reported < 4096; };
   for (const char letter : {'E', 'F', 'G'}) {

@@ -67,10 +67,12 @@ TEST(SlotDrive, TakesAnImageWrittenThroughTheDriveAndShowsItRaw) {
   }
 }
 
+// Behind the drive file system or, without it, a read-only bind of the plain drive folder.
 TEST(SlotDrive, TheSessionsOwnImagesRefuseWrites) {
-  const char* folders = std::getenv("KW_DRIVE_FOLDERS");
-  if (!folders || std::string(folders) != "fuse")
-    GTEST_SKIP() << "a plain drive folder holds a hard link to the image, which the file's permissions alone guard";
+  const char* images = std::getenv("KW_DRIVE_IMAGES");
+  if (images && std::string(images) == "writable")
+    GTEST_SKIP() << "this machine allows neither FUSE nor a read-only bind mount: the images' permissions alone "
+                    "guard them";
   for (const std::string path : {"\\\\.\\E:", "E:\\volume.img"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(OpensForWriting(path));
