@@ -68,8 +68,9 @@ kw_map_drive() {
     fi
     image="$dir/volume.img"
     # Without the drive file system nothing else keeps a write through the drive from reaching
-    # the image (root ignores its permissions): the session's own folder is bound read-only.
-    if [ "$dir" = "$WINEPREFIX/kw-drives/$letter" ] && ! kw_read_only_folder "$dir"; then
+    # the image (root ignores its permissions): the session's link to it is bound read-only, while
+    # the folder around it takes files as the drive file system's does.
+    if [ "$dir" = "$WINEPREFIX/kw-drives/$letter" ] && ! kw_read_only_file "$image"; then
       export KW_DRIVE_IMAGES=writable
     fi
   fi
@@ -139,24 +140,25 @@ kw_mount_image() {
   [ -n "${KW_FUSE_WARNED:-}" ] || KW_DRIVE_FOLDERS=fuse
 }
 
-# kw_read_only_folder DIR: DIR shows read-only to every program from now on, by a read-only bind
+# kw_read_only_file FILE: FILE shows read-only to every program from now on, by a read-only bind
 # mount over itself; 1 where this machine does not allow the mount.
-kw_read_only_folder() {
+kw_read_only_file() {
   mount --bind "$1" "$1" 2>/dev/null || return 1
   mount -o remount,bind,ro "$1" 2>/dev/null && return 0
   umount "$1" 2>/dev/null
   return 1
 }
 
-# kw_unmount_folder DIR: unmounts a drive folder kw_mount_image mounted, or the read-only bind of
-# kw_read_only_folder (lazily: a Wine process that still has it open does not keep it mounted).
+# kw_unmount_folder DIR: unmounts a drive folder kw_mount_image mounted, or the read-only bind
+# kw_read_only_file made of its image (lazily: a Wine process that still has it open does not
+# keep it mounted).
 kw_unmount_folder() {
   local path
   path=$(realpath -m "$1")
   if grep -qF " $path fuse.kw-drivefs " /proc/self/mounts 2>/dev/null; then
     fusermount3 -u -z "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true
-  elif grep -qF " $path " /proc/self/mounts 2>/dev/null; then
-    umount -l "$1" 2>/dev/null || true
+  elif grep -qF " $path/volume.img " /proc/self/mounts 2>/dev/null; then
+    umount -l "$1/volume.img" 2>/dev/null || true
   fi
 }
 

@@ -67,7 +67,7 @@ TEST(SlotDrive, TakesAnImageWrittenThroughTheDriveAndShowsItRaw) {
   }
 }
 
-// Behind the drive file system or, without it, a read-only bind of the plain drive folder.
+// Behind the drive file system or, without it, a read-only bind of the image in the plain folder.
 TEST(SlotDrive, TheSessionsOwnImagesRefuseWrites) {
   const char* images = std::getenv("KW_DRIVE_IMAGES");
   if (images && std::string(images) == "writable")

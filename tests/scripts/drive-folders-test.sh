@@ -2,7 +2,8 @@
 # An image drive's folder under wine-session: a mount that shows the image read-only beside files
 # written there and reports the image volume's clusters, unmounted when the session ends, also
 # when its command fails;
-# with KW_NO_FUSE=1 a plain folder holding a hard link, and no mount.
+# with KW_NO_FUSE=1 a plain folder holding a hard link to the image, bound read-only where it
+# lies, and no mount of the folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -c /dev/fuse ] && command -v fusermount3 >/dev/null || { echo "SKIP: no FUSE on this machine"; exit 77; }
@@ -43,3 +44,6 @@ OUT=$work RC=0 KW_NO_FUSE=1 "$root/scripts/wine-session" --drive G="$work/floppy
 [ "$(cat "$work/kind")" = links ] || fail "without FUSE, drive folders: $(cat "$work/kind")"
 [ ! -s "$work/mounts" ] || fail "mounted without FUSE: $(cat "$work/mounts")"
 [ "$(cat "$work/content" 2>/dev/null)" = same ] || fail "without FUSE, raw reads do not see the image"
+[ "$(cat "$work/image-write" 2>/dev/null)" = refused ] || fail "without FUSE the image took a write"
+[ "$(cat "$work/listing")" = "$(printf 'note.txt\nvolume.img')" ] || fail "without FUSE the folder holds: $(cat "$work/listing")"
+! grep -qF "$(cat "$work/prefix")" /proc/self/mounts || fail "without FUSE a mount was left behind"
