@@ -75,13 +75,14 @@ class TMemoryDC {
   HDC dc_;
 };
 
-// A window's DC from GetDC (nullptr: the screen), given back with ReleaseDC.
-class TWindowDC {
+// A DC of a window that is given back with ReleaseDC, got by GetDC or GetWindowDC.
+template <HDC(WINAPI* Acquire)(HWND)>
+class TReleasedDC {
  public:
-  explicit TWindowDC(HWND wnd) : wnd_(wnd), dc_(GetDC(wnd)) {}
-  TWindowDC(const TWindowDC&) = delete;
-  TWindowDC& operator=(const TWindowDC&) = delete;
-  ~TWindowDC() {
+  explicit TReleasedDC(HWND wnd) : wnd_(wnd), dc_(Acquire(wnd)) {}
+  TReleasedDC(const TReleasedDC&) = delete;
+  TReleasedDC& operator=(const TReleasedDC&) = delete;
+  ~TReleasedDC() {
     if (dc_) ReleaseDC(wnd_, dc_);
   }
   HDC Get() const { return dc_; }
@@ -90,22 +91,10 @@ class TWindowDC {
   HWND wnd_;
   HDC dc_;
 };
-
-// A window's whole DC from GetWindowDC (frame included), given back with ReleaseDC.
-class TWindowFrameDC {
- public:
-  explicit TWindowFrameDC(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) {}
-  TWindowFrameDC(const TWindowFrameDC&) = delete;
-  TWindowFrameDC& operator=(const TWindowFrameDC&) = delete;
-  ~TWindowFrameDC() {
-    if (dc_) ReleaseDC(wnd_, dc_);
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  HWND wnd_;
-  HDC dc_;
-};
+// A window's client DC (nullptr: the screen).
+using TWindowDC = TReleasedDC<GetDC>;
+// A window's whole DC, frame included.
+using TWindowFrameDC = TReleasedDC<GetWindowDC>;
 
 // BeginPaint and EndPaint around a paint, however it ends: a paint that never ends would come
 // back at once, for ever.
