@@ -168,7 +168,7 @@ TEST_F(SkinnedButton, AFadeStepsFrameByFrameToTheNewLook) {
   const TColor normal = Face();
   button->Perform(CM_MOUSEENTER);
   ASSERT_NE(button->FadeTimer, nullptr) << "the mouse entering fades";
-  TsFadeTimer* timer = button->FadeTimer;
+  TsFadeTimer* timer = button->FadeTimer.get();
   EXPECT_EQ(timer->Iterations, 5);
   EXPECT_EQ(Face(), SkinFace(1)) << "the cache holds the new look at once";
   EXPECT_EQ(PixelAt(&timer->SavedBmp, 8, 2), normal) << "the old look is kept for the blend";
@@ -176,7 +176,7 @@ TEST_F(SkinnedButton, AFadeStepsFrameByFrameToTheNewLook) {
   for (int step = 1; step <= 5; ++step) {
     EXPECT_EQ(timer->CurrentStep, step);
     timer->Timer();
-    ASSERT_EQ(button->FadeTimer, timer);
+    ASSERT_EQ(button->FadeTimer.get(), timer);
   }
   timer->Timer();  // past the last frame: the fade halts and goes
   EXPECT_EQ(button->FadeTimer, nullptr);

@@ -399,7 +399,7 @@ class Fades : public SkinState {
   }
   // The blue byte of a frame at alpha a: black old look over the white new one.
   static int Expected(int a) { return (255 * (255 - a) + 127) >> 8; }
-  TsFadeTimer* timer = nullptr;
+  TsFadeTimerOwner timer;
 };
 
 TEST_F(Fades, AHoverFadeStepsToTheNewLookAndHalts) {

@@ -121,6 +121,13 @@ void TsBitBtn::SetImages(TCustomImageList* images) {
   if (images_) MakeListGlyph();
 }
 
+// The action brings its own look: the glyph of the one before goes.
+void TsBitBtn::ActionChange(TObject* sender, bool checkDefaults) {
+  SetGlyph(TBitmap());
+  TsButtonPattern::ActionChange(sender, checkDefaults);
+  SkinData()->Invalidate();
+}
+
 bool TsBitBtn::HasListItem() const { return images_ && image_index_ >= 0 && image_index_ < images_->Count(); }
 
 // ---- Sizes and places --------------------------------------------------------------------------

@@ -59,6 +59,7 @@ class TsBitBtn : public TsButtonPattern<TBitBtn> {
   RECT GlyphRect();
   void CaptionRect(RECT& rect) override;
   void PrepareCache() override;
+  void ActionChange(TObject* sender, bool checkDefaults) override;
 
  protected:
   void Loaded() override;
@@ -68,6 +69,7 @@ class TsBitBtn : public TsButtonPattern<TBitBtn> {
   void DrawCaptionAndFocus() override;
   bool IsSkinned() override { return SkinData()->Skinned(false); }
   bool PressClearsUpdating() override { return true; }
+  bool PaintFreesFadeTimer() override { return false; }
 
   void DrawGlyph();
   // The unskinned Glyph from the image list: the item, and its disabled look in a second cell.

@@ -2,6 +2,7 @@
 
 #include "gui/GdiHandle.h"
 #include "gui/BitBtn.h"
+#include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
 
 #include "gui/ActnList.h"
@@ -201,7 +202,7 @@ void TsButtonPattern<Base>::WMPaint(HDC given) {
   sd->Updating = sd->GetUpdating();
   const bool fading = FadeTimer && FadeTimer->Enabled();
   if (!sd->Updating && !fading) {
-    FreeFadeTimer(FadeTimer);
+    if (PaintFreesFadeTimer()) FreeFadeTimer(FadeTimer);
     sd->BGChanged = sd->BGChanged || sd->HalfVisible ||
                     (this->Parent() && QuerySkinCmd(this->Parent(), SKC_QUERYHALFVISIBLE));
     sd->HalfVisible = PartlyOutsideParent(this);
@@ -340,7 +341,9 @@ template <class Base>
 void TsButtonPattern<Base>::CMFocusChanged(TMessage& message) {
   if (skin_data_->Skinned(false) && this->Default()) {
     auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
-    const bool active = dynamic_cast<TButton*>(focused) ? focused == this : this->Default();
+    // Only a skinned button takes the default look over; on anything else it stays here.
+    const bool button = dynamic_cast<TsButton*>(focused) || dynamic_cast<TsBitBtn*>(focused);
+    const bool active = button ? focused == this : this->Default();
     if (active != this->Active()) {
       this->SetActive(active);
       skin_data_->Invalidate();

@@ -38,7 +38,7 @@ class TsButtonPattern : public Base, protected TsSkinChangeSteps {
   bool Pressed = false;         // the pressed look is shown (left press or space)
   bool RegionChanged = true;    // the window region is rebuilt and handed over at the next paint
   bool MouseInside = false;     // a mouse button went down here and has not come up yet
-  TsFadeTimer* FadeTimer = nullptr;
+  TsFadeTimerOwner FadeTimer;
   TacAnimatEvents AnimatEvents{aeGlobalDef};
 
   int FocusMargin() const { return focus_margin_; }
@@ -95,6 +95,9 @@ class TsButtonPattern : public Base, protected TsSkinChangeSteps {
   // Whether a press and its release clear Updating before they change the look, so that a
   // stale flag cannot keep the button from showing the press; TsButton refreshes it instead.
   virtual bool PressClearsUpdating() { return false; }
+  // Whether a paint outside a running fade frees a fade timer left stopped; the bit button keeps
+  // it for the next fade.
+  virtual bool PaintFreesFadeTimer() { return true; }
 
   // A skin change of the own manager: a running fade stopped first, then the region and the
   // look brought up to date.

@@ -25,7 +25,7 @@ class TsCheckPattern : public Base, protected TsSkinChangeSteps {
   TsCommonData* SkinData() { return skin_data_.get(); }
 
   bool Pressed = false;  // a press (mouse or space) is in progress
-  TsFadeTimer* FadeTimer = nullptr;
+  TsFadeTimerOwner FadeTimer;
   TacAnimatEvents AnimatEvents{aeGlobalDef};
 
   TsDisabledKind DisabledKind() const { return disabled_kind_; }

@@ -100,18 +100,18 @@ void TsFadeTimer::Timer() {
   }
 }
 
-void FreeFadeTimer(TsFadeTimer*& timer) {
+void FreeFadeTimer(TsFadeTimerOwner& timer) {
   if (!timer || timer->IsDestroying()) return;
   timer->SetDirection(fdStopped);
-  FreeAndNil(timer);
+  timer.reset();
 }
 
-void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction) {
+void StartFade(TsFadeTimerOwner& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction) {
   const TsGeneralData* section = state ? state->Section() : nullptr;
   TControl* owner = state ? state->OwnerControl() : nullptr;
   if (!section || !section->FadingEnabled || !owner) return;
   if (!timer) {
-    timer = Create<TsFadeTimer>(owner);
+    timer = CreateOwned<TsFadeTimer>(nullptr);
     timer->CurrentStep = 1;
   }
   timer->Prepare(state);
@@ -121,7 +121,7 @@ void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeD
   timer->SetDirection(direction);
 }
 
-void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction,
+void FadeOrRepaint(TsFadeTimerOwner& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction,
                    bool allowed) {
   if (!state || !state->Skinned()) return;
   const TsGeneralData* section = state->Section();

@@ -45,12 +45,16 @@ class TsFadeTimer : public TTimer {
   static int FrameAlpha(int step, int iterations);
 };
 
+// A control's fade timer: the control alone holds it, and it goes when the control frees it or
+// goes itself (the timer is no component of the control's).
+using TsFadeTimerOwner = TOwned<TsFadeTimer>;
+
 // Stops and frees a timer (nothing when there is none or it is being destroyed).
-void FreeFadeTimer(TsFadeTimer*& timer);
+void FreeFadeTimer(TsFadeTimerOwner& timer);
 // Starts a hover fade, or turns a running one around.
-void StartFade(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction);
+void StartFade(TsFadeTimerOwner& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction);
 // A fade when the section fades and nothing forbids it, else a repaint at once.
-void FadeOrRepaint(TsFadeTimer*& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction,
+void FadeOrRepaint(TsFadeTimerOwner& timer, TsCommonData* state, bool halfSteps, TsFadeDirection direction,
                    bool allowed);
 
 // The change fade: a screenshot of the control under an output window, then the blend into the
