@@ -113,8 +113,12 @@ void TsProgressBar::PaintPieces(const RECT& filled, const SIZE& chunk) {
     BitBlt(cache->Canvas()->Handle(), x, y, w, h, work->Canvas()->Handle(), 0, 0, SRCCOPY);
   };
   const bool vertical = Orientation() == pbVertical;
+  // The one smooth piece runs the length of the fill and is as thick as a chunk.
   if (Smooth()) {
-    piece(filled.left, filled.top, WidthOf(filled), HeightOf(filled));
+    if (vertical)
+      piece(filled.left, filled.top, chunk.cx, HeightOf(filled));
+    else
+      piece(filled.left, filled.top, WidthOf(filled), chunk.cy);
     return;
   }
   const RECT inner = InnerRect();

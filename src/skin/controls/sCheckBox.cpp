@@ -311,7 +311,8 @@ template <class Base>
 void TsCheckPattern<Base>::BMSetCheck(TMessage& message) {
   TsCommonData* sd = skin_data_.get();
   if constexpr (kCheckBox) {
-    if (FadeTimer && FadeTimer->CurrentStep <= FadeTimer->Iterations) FreeFadeTimer(FadeTimer);
+    // A fade at its last step stays to finish; one still running is dropped.
+    if (FadeTimer && FadeTimer->CurrentStep < FadeTimer->Iterations) FreeFadeTimer(FadeTimer);
   } else {
     if (FadeTimer && FadeTimer->Enabled()) {
       FadeTimer->SetEnabled(false);

@@ -52,8 +52,11 @@ TsCustomListView::TsCustomListView(TComponent* owner) : TCustomListView(owner) {
 
 TsCustomListView::~TsCustomListView() {
   scroll_wnd_.reset();
+  SetSmallImages(nullptr);
+  SetLargeImages(nullptr);
   header_hook_.Remove();
   bound_label_.reset();
+  OnAdvancedCustomDraw = saved_custom_draw_;
 }
 
 void TsCustomListView::AfterConstruction() {
@@ -378,11 +381,12 @@ void TsCustomListView::AfterSkinChange(int code) {
   if (code == SKC_SKINUPDATED) return SkinUpdated();
 }
 
+// A new window drops whatever the skin left in the old one.
 void TsCustomListView::SkinRemoved() {
   skin_data_->RestoreWindowColors();
   scroll_wnd_.reset();
   Items()->EndUpdate();
-  RedrawWhole();
+  if (!IsDestroying()) RecreateWnd();
 }
 
 void TsCustomListView::SkinUpdated() {
@@ -500,7 +504,10 @@ void TsCustomListView::AfterDefaultHandling(TMessage& message) {
   switch (message.Msg) {
     case WM_PRINTCLIENT: PrintHeader(reinterpret_cast<HDC>(message.WParam), message.LParam); break;
     case WM_MOUSEWHEEL:
-    case CM_MOUSEWHEEL: RepaintTextured(false); break;
+    case CM_MOUSEWHEEL:
+      // A wheel turned with a key held is no plain scroll of the rows.
+      if (message.WParamLo() == 0) RepaintTextured(false);
+      break;
     case CN_KEYDOWN:
     case CN_KEYUP:
       if (message.WParam >= VK_PRIOR && message.WParam <= VK_DOWN) RepaintTextured(false);

@@ -222,10 +222,12 @@ void TsPageControl::TabSection(int page, std::string& name, int& section, int& m
 }
 
 RECT TsPageControl::CaptionArea(int page, int state, const RECT& tab) {
-  // A tab behind the page's frame centres its caption in the part that stays in view: centred
-  // in the whole tab, as tall as the tab strip is here, it would be cut by the frame.
+  // A top or left tab reaches under the page's frame, which hides that part of it: its caption
+  // is centred in the part that stays in view, as centred in the whole tab the frame would cut
+  // it. Tabs below and to the right are drawn whole and centre their captions in the whole tab.
   RECT shown = tab;
-  if (!(state == 2 && Pages(page) == ActivePage())) {
+  const bool underFrame = TabPosition() == tpTop || TabPosition() == tpLeft;
+  if (underFrame && !(state == 2 && Pages(page) == ActivePage())) {
     const RECT strip = TabsRect();
     IntersectRect(&shown, &tab, &strip);
   }
@@ -268,7 +270,7 @@ void TsPageControl::DrawLevelCaption(const TTabCaption& caption) {
                          caption.sheet->ImageIndex(), Enabled());
     text.left += caption.imageSize.cx;
   }
-  WriteSectionText(caption.canvas, caption.text, Enabled(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+  WriteSectionText(caption.canvas, caption.text, Enabled(), text, DT_CENTER | DT_RIGHT | DT_VCENTER,
                    caption.section, caption.state != 0, caption.manager);
   if (caption.state == 2 && Focused() && !caption.text.empty()) DrawDottedRect(caption.canvas, text);
 }
@@ -415,7 +417,13 @@ void TsPageControl::PaintBody(HDC given, LPARAM lparam) {
       PaintGraphicControls(dc.Get(), this, {0, 0});
     }
     if (tabs && active >= 0 && ActivePage()->TabVisible()) DrawSkinTab(active, 2, dc.Get());
-    if (given && lparam == 1 && ActivePage() && ActivePage()->HandleAllocated()) PrintActivePage(given, lparam);
+    // The page shows its piece of the picture just copied.
+    if (TTabSheet* page = ActivePage(); page && page->HandleAllocated()) {
+      if (given)
+        PrintActivePage(given, lparam);
+      else
+        SendMessageA(page->Handle(), WM_PAINT, 0, lparam);
+    }
   }
   last_visible_tabs_ = VisibleTabCount();
 }
@@ -470,6 +478,7 @@ void TsPageControl::UpdateActivePage() {
   if (!sd->GetUpdating() && HandleAllocated()) {
     sd->Updating = false;
     if (VisibleTabCount() == last_visible_tabs_) {
+      sd->BGChanged = false;
       if (TTabSheet* page = ActivePage()) {
         const TWindowDC dc(Handle());
         PaintTabStrip(dc.Get());

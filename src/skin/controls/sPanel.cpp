@@ -77,7 +77,7 @@ void TsPanel::PaintToDC(HDC dc, bool sendUpdated, const RECT* covered) {
     sd->HalfVisible = false;
   }
   if (changed && !sd->ExtFlag) PrepareCache();
-  CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, false, covered);
+  CopyCacheToDC(this, sd, {0, 0}, {0, 0, Width(), Height()}, dc, true, covered);
   PaintGraphicControls(dc, this, {0, 0});
   if (sendUpdated) BroadcastParentUpdated(this);
 }

@@ -157,23 +157,26 @@ void TsUpDown::PaintSkinned(HDC dc) {
          SRCCOPY);
 }
 
+// Every hit test repaints the buttons, except over a spent one, which only loses the hot state.
 void TsUpDown::HitTest(POINT screen) {
   if (!HandleAllocated()) return;
   ::ScreenToClient(Handle(), &screen);
   const RECT first = FirstButtonRect();
   const bool inFirst = PtInRect(&first, screen);
-  const bool atLimit = show_inaccessibility_ && Position() == (inFirst ? FirstLimit() : SecondLimit());
-  if (atLimit)
-    SetButtonState(0);
-  else if (button_state_ != (inFirst ? 1 : 2) && !pressed_)
-    SetButtonState(inFirst ? 1 : 2);
+  if (show_inaccessibility_ && Position() == (inFirst ? FirstLimit() : SecondLimit())) {
+    button_state_ = 0;
+    return;
+  }
+  if (button_state_ != (inFirst ? 1 : 2) && !pressed_) button_state_ = inFirst ? 1 : 2;
+  Repaint();
 }
 
-// A press on a hot button shows it pressed unless its limit is reached.
+// A press on a hot button shows it pressed while the position can still move toward Max (the
+// first button) or Min (the second).
 void TsUpDown::PressButton() {
-  if (button_state_ == 1 && Position() != FirstLimit())
+  if (button_state_ == 1 && Position() < Max())
     SetButtonState(3);
-  else if (button_state_ == 2 && Position() != SecondLimit())
+  else if (button_state_ == 2 && Position() > Min())
     SetButtonState(4);
 }
 
@@ -214,11 +217,13 @@ void TsUpDown::WMLButtonUp(TMessage& message) {
   TCustomUpDown::WndProc(message);
   if (pressed_) {
     pressed_ = false;
-    if (button_state_ == 3)
-      SetButtonState(show_inaccessibility_ && Position() == FirstLimit() ? 0 : 1);
-    else
-      SetButtonState(show_inaccessibility_ && Position() == SecondLimit() ? 0 : 2);
-    Repaint();
+    // The released button turns hot again unless the press took it to Max (the first button) or
+    // Min (any other state, which hands the hot look to the second).
+    if (button_state_ == 3) {
+      if (!(show_inaccessibility_ && Position() == Max())) SetButtonState(1);
+    } else if (!(show_inaccessibility_ && Position() == Min())) {
+      SetButtonState(2);
+    }
   }
   message.Result = 1;
 }
