@@ -166,10 +166,61 @@ TEST_F(SkinnedBitBtn, BlendIsClampedAndADisabledActionLooksDisabled) {
   action->SetCaption("Go");
   action->SetEnabled(false);
   button->SetAction(action);
+  button->SetGlyph(*RedGlyph());  // the action took the glyph away
   button->SetEnabled(true);
   Rebuild();
   EXPECT_TRUE(button->Enabled());
   EXPECT_NE(GlyphCentre(), kGlyphRed) << "the disabled look";
+}
+
+// The red pixels of the button's picture.
+int RedPixels(TsBitBtn* button) {
+  TBitmap* cache = button->SkinData()->CacheBmp();
+  int red = 0;
+  for (int y = 0; y < cache->Height(); ++y)
+    for (int x = 0; x < cache->Width(); ++x) red += PixelAt(cache, x, y) == kGlyphRed;
+  return red;
+}
+
+TEST_F(SkinnedBitBtn, AnActionTakesTheGlyphAwayAndTheButtonShowsIt) {
+  ASSERT_GT(RedPixels(button), 0);
+  TAction* action = Create<TAction>(form.get());
+  action->SetCaption("Go");
+  button->SetAction(action);
+  EXPECT_TRUE(button->Glyph()->Empty());
+  kwtest::PumpUntilIdle();
+  EXPECT_EQ(RedPixels(button), 0) << "the picture was made again without the glyph";
+}
+
+// A paint outside a fade frees a push button's stopped fade timer; a bit button keeps it for the
+// next fade.
+TEST_F(SkinnedBitBtn, APaintLeavesAStoppedFadeTimerAlone) {
+  auto* push = Add<TsButton>(200, 20, 100, 30, "Push");
+  kwtest::PumpUntilIdle();
+  ASSERT_TRUE(push->SkinData()->Section()->FadingEnabled);
+  auto stoppedThenPainted = [](auto* control) {
+    control->Perform(CM_MOUSEENTER);
+    if (!control->FadeTimer) return false;
+    control->FadeTimer->SetEnabled(false);
+    control->SkinData()->BGChanged = true;
+    control->Repaint();
+    return control->FadeTimer != nullptr;
+  };
+  EXPECT_FALSE(stoppedThenPainted(push));
+  ASSERT_TRUE(button->SkinData()->Section()->FadingEnabled);
+  EXPECT_TRUE(stoppedThenPainted(button));
+}
+
+// A glyph whose caption is not shown stands in the middle: the hidden caption takes no room.
+TEST_F(SkinnedBitBtn, AGlyphWithItsCaptionHiddenStandsInTheMiddle) {
+  button->SetCaption("Recover");
+  button->SetShowCaption(false);
+  Rebuild();
+  const RECT r = button->GlyphRect();
+  EXPECT_EQ(r.left, (button->Width() - 12) / 2);
+  EXPECT_EQ(r.top, (button->Height() - 12) / 2);
+  EXPECT_EQ(At({button->Width() / 2, button->Height() / 2}), kGlyphRed);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-bit-button-glyph-alone");
 }
 
 TEST_F(SkinnedBitBtn, APressAndItsReleaseShowEvenOverAStaleUpdatingFlag) {

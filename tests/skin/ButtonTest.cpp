@@ -159,6 +159,12 @@ TEST_F(SkinnedButton, TheDefaultButtonLooksHotWhileNoOtherButtonHasTheFocus) {
   EXPECT_TRUE(button->IsActive()) << "the focus is on an edit";
   EXPECT_EQ(button->CurrentState(), 1);
   EXPECT_EQ(Face(), SkinFace(1));
+  // A button of the system's own is no skinned button: the default look stays.
+  auto* plain = Add<TButton>(200, 60, 80, 24, "Plain");
+  plain->SetFocus();
+  kwtest::PumpUntilIdle();
+  EXPECT_TRUE(button->IsActive()) << "the focus is on a plain button";
+  EXPECT_EQ(Face(), SkinFace(1));
 }
 
 TEST_F(SkinnedButton, AFadeStepsFrameByFrameToTheNewLook) {

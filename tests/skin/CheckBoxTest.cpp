@@ -243,4 +243,20 @@ TEST_F(SkinnedCheck, TheFocusFrameSurroundsTheCaptionsLine) {
   expectFrame(first, 0);
 }
 
+// A check set in code drops a fade still on its way, and lets one at its last step finish.
+TEST_F(SkinnedCheck, ACheckSetInCodeKeepsAFadeAtItsLastStep) {
+  struct Case {
+    int step;
+    bool kept;
+  };
+  for (const Case c : {Case{1, false}, Case{4, false}, Case{5, true}}) {
+    box->FadeTimer = CreateOwned<TsFadeTimer>(nullptr);
+    box->FadeTimer->Iterations = 5;
+    box->FadeTimer->CurrentStep = c.step;
+    box->Perform(BM_SETCHECK, BST_CHECKED);
+    EXPECT_EQ(box->FadeTimer != nullptr, c.kept) << "step " << c.step;
+    EXPECT_FALSE(box->Checked()) << "the skinned box takes no check from the system's message";
+  }
+}
+
 }  // namespace

@@ -322,4 +322,48 @@ TEST_F(SkinnedListView, ABorderOverATexturedBackgroundIsPaintedAgainAfterAMoveOr
   }
 }
 
+// Only a wheel turned without keys is a scroll that repaints a textured background; one with a
+// key held leaves the list as it is.
+TEST_F(SkinnedListView, OnlyAWheelWithoutKeysRepaintsATexturedBackground) {
+  auto* panel = Create<TexturedPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 600, 380);
+  panel->textured = true;
+  list->SetParent(panel);
+  SendMessageA(list->Handle(), LVM_ENSUREVISIBLE, 50000, FALSE);
+  kwtest::PumpUntilIdle();
+  const POINT centre = list->ClientToScreen({list->ClientWidth() / 2, list->ClientHeight() / 2});
+  struct Case {
+    WORD keys;
+    bool repainted;
+  };
+  for (const Case c : {Case{0, true}, Case{MK_CONTROL, false}, Case{MK_SHIFT, false}}) {
+    kwtest::PumpUntilIdle();
+    ValidateRect(list->Handle(), nullptr);
+    list->Perform(WM_MOUSEWHEEL, MAKEWPARAM(c.keys, 0), MAKELPARAM(centre.x, centre.y));
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(list->Handle(), &update, FALSE) != FALSE, c.repainted) << "keys " << c.keys;
+  }
+}
+
+// The skin's removal leaves the list in a window of its own making, with its columns and rows;
+// the skin's return skins that window again.
+TEST_F(SkinnedListView, SkinRemovalMakesTheWindowAnewWithItsRows) {
+  const HWND before = list->Handle();
+  manager->SetActive(false);
+  kwtest::PumpUntilIdle();
+  ASSERT_TRUE(list->HandleAllocated());
+  EXPECT_NE(list->Handle(), before);
+  EXPECT_FALSE(IsWindow(before));
+  EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETITEMCOUNT, 0, 0), 100000);
+  ASSERT_NE(list->HeaderHandle(), nullptr);
+  EXPECT_EQ(SendMessageA(list->HeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 3);
+  kwtest::SaveScreenshot(form->Handle(), "list-view-skin-removed");
+  manager->SetActive(true);
+  kwtest::PumpUntilIdle();
+  EXPECT_TRUE(list->SkinData()->Skinned(true));
+  EXPECT_NE(list->ScrollWnd(), nullptr);
+  kwtest::SaveScreenshot(form->Handle(), "list-view-skin-back");
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "skin/controls/sUpDown.h"
 #include "skin/core/win32/sFade.h"
 #include "skin/core/win32/sSkinManager.h"
+#include "support/SentMessageCount.h"
 #include "support/ThreadHook.h"
 
 namespace {
@@ -477,6 +478,88 @@ TEST_F(SkinnedPageControl, PanelsOnSheetsShowTheirFaceBeforeAndAfterAPageChange)
   EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, where),
                            PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + where.x, sheet->Top() + where.y)));
   kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-panel-page2");
+}
+
+// The control's own step after the active page changed, reached here without a click.
+class TStripPages : public TsPageControl {
+ public:
+  using TsPageControl::TsPageControl;
+  void ActivePageChanged() { UpdateActivePage(); }
+};
+
+// Another page behind the same tabs repaints the strip, the active tab and the page, and drops a
+// rebuild of the body asked for before (tabs that came or went repaint the whole control).
+TEST_F(SkinnedPageControl, APageChangeWithTheSameTabsDropsAPendingBodyRebuild) {
+  auto* pages = Add<TStripPages>(10, 10, 360, 240);
+  for (int i = 0; i < 3; ++i) {
+    auto* sheet = Create<TsTabSheet>(form.get());
+    sheet->SetPageControl(pages);
+    sheet->SetCaption("Page " + std::to_string(i + 1));
+  }
+  pages->SetActivePageIndex(0);
+  ShowForm();
+  pages->SkinData()->BGChanged = true;
+  pages->ActivePageChanged();
+  EXPECT_FALSE(pages->SkinData()->BGChanged);
+}
+
+// The body's own paint paints the active page too, which shows its piece of the new picture:
+// a paint of the page control alone reaches the page.
+TEST_F(SkinnedPageControl, TheBodysPaintPaintsTheActivePage) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpTop);
+  ShowForm();
+  TTabSheet* sheet = pages->ActivePage();
+  ASSERT_FALSE(pages->SkinData()->BGChanged);
+  kwtest::TSentMessageCount paints(sheet->Handle(), WM_PAINT);
+  RedrawWindow(pages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(paints.Count(), 1);
+  const POINT inSheet{sheet->Width() - 10, sheet->Height() - 10};
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, inSheet),
+                           PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + inSheet.x, sheet->Top() + inSheet.y)));
+}
+
+// A caption of a tab above or below is written as lines: its line break ends the line in view.
+TEST_F(SkinnedPageControl, ALevelCaptionEndsItsLineAtALineBreak) {
+  TsPageControl* pages = AddPages(10, 10, 360, 240, 3, tpBottom);
+  pages->Pages(1)->SetCaption("Ab");
+  pages->Pages(2)->SetCaption("Ab\r\nCd");
+  ShowForm();
+  const TColor ink = manager->Sections[manager->CachedIndexes.TabBottom].FontColor;
+  const RECT one = InkBox(pages, pages->SkinTabRect(1, false), ink);
+  const RECT two = InkBox(pages, pages->SkinTabRect(2, false), ink);
+  ASSERT_FALSE(IsRectEmpty(&one));
+  ASSERT_FALSE(IsRectEmpty(&two));
+  EXPECT_NEAR(two.right - two.left, one.right - one.left, 1);
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-control-line-break");
+}
+
+// The program's skin has one page body. A control whose tabs stand below or at a side paints
+// that body and stays skinned; left without a body its picture would keep nothing in the frame.
+TEST_F(SkinnedPageControl, ASideWithoutABodyOfItsOwnPaintsTheOneBody) {
+  form->SetBounds(40, 40, 760, 560);
+  TsPageControl* top = AddPages(10, 10, 360, 240, 3, tpTop);
+  TsPageControl* bottom = AddPages(380, 10, 360, 240, 3, tpBottom);
+  TsPageControl* left = AddPages(10, 260, 360, 240, 3, tpLeft);
+  TsPageControl* right = AddPages(380, 260, 360, 240, 3, tpRight);
+  ShowForm();
+  ASSERT_LT(manager->GetSkinIndex("PAGECONTROLBOTTOM"), 0);
+  const RECT topBody = top->PageRect();
+  const TColor frame = ScreenPixel(top, {topBody.left, (topBody.top + topBody.bottom) / 2});
+  for (TsPageControl* pages : {bottom, left, right}) {
+    const std::string where = std::to_string(pages->Left()) + "," + std::to_string(pages->Top());
+    pages->Invalidate();
+    kwtest::PumpUntilIdle();
+    EXPECT_TRUE(pages->SkinData()->Skinned(true)) << where;
+    EXPECT_EQ(pages->SkinData()->SkinIndex, manager->GetSkinIndex("PAGECONTROL")) << where;
+    const RECT body = pages->PageRect();
+    EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, {body.right - 1, (body.top + body.bottom) / 2}),
+                             ScreenPixel(top, {topBody.right - 1, (topBody.top + topBody.bottom) / 2})))
+        << where;
+    if (pages != left) {
+      EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, {body.left, (body.top + body.bottom) / 2}), frame)) << where;
+    }
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skinned-page-controls-one-body");
 }
 
 }  // namespace

@@ -248,4 +248,30 @@ TEST_F(SkinnedContainers, ASkinsRemovalReachesThePanelsChildrenAndTheirs) {
   EXPECT_TRUE(kwtest::RunUntil(shaped, 3000));
 }
 
+// Every paint of a panel whose border image has open corners fills them from the parent again,
+// so the parent shows there even when the picture was not made anew.
+TEST_F(SkinnedContainers, APanelsPaintFillsTheOpenCornersOfItsBorderFromTheParent) {
+  auto* framed = Add<TsPanel>(320, 10, 120, 60, "");
+  framed->SkinData()->SetSkinSection("FORM");  // a frame whose corners are open
+  ShowForm();
+  TsCommonData* sd = framed->SkinData();
+  ASSERT_TRUE(sd->Skinned(true));
+  ASSERT_GT(sd->BorderIndex, 0);
+  POINT hole{-1, -1};
+  for (int y = 0; y < 6 && hole.x < 0; ++y)
+    for (int x = 0; x < 6 && hole.x < 0; ++x)
+      if (kwtest::CellPixel(manager.get(), sd->BorderIndex, 0, x, y) == clFuchsia) hole = {x, y};
+  ASSERT_GE(hole.x, 0) << "an open corner";
+  const TColor parent = ColorToRGB(form->Color());
+  ASSERT_TRUE(kwtest::Near(PixelAt(sd->CacheBmp(), hole.x, hole.y), parent));
+  constexpr TColor mark = 0x00FF00;
+  sd->CacheBmp()->Canvas()->SetPixel(hole.x, hole.y, mark);
+  ASSERT_FALSE(sd->BGChanged);
+  framed->Repaint();
+  EXPECT_TRUE(kwtest::Near(PixelAt(sd->CacheBmp(), hole.x, hole.y), parent));
+  HDC dc = GetDC(framed->Handle());
+  EXPECT_TRUE(kwtest::Near(GetPixel(dc, hole.x, hole.y), parent));
+  ReleaseDC(framed->Handle(), dc);
+}
+
 }  // namespace

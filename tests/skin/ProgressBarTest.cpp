@@ -132,4 +132,19 @@ TEST_F(SkinnedProgressBar, AVerticalBarFillsUpwardFromTheBottom) {
   EXPECT_NE(shown(full, b + 3), shown(empty, b + 3)) << "full to the top";
 }
 
+// The smooth fill is one piece as thick as a chunked bar's chunks: down a column through the
+// middle of the fill and through the middle of a chunk the pictures read alike.
+TEST_F(SkinnedProgressBar, TheSmoothFillIsAsThickAsAChunk) {
+  TsProgressBar* smooth = AddBar(20, true, 100);
+  TsProgressBar* chunked = AddBar(60, false, 100);
+  ShowForm();
+  const SIZE chunk = chunked->ChunkSize();
+  EXPECT_EQ(smooth->ChunkSize().cy, chunk.cy);
+  const RECT filled = smooth->ProgressRect();
+  const int inSmooth = (filled.left + filled.right) / 2, inChunk = filled.left + chunk.cx / 2;
+  for (int y = 0; y < smooth->Height(); ++y)
+    EXPECT_EQ(PixelAt(smooth->SkinData()->CacheBmp(), inSmooth, y), PixelAt(chunked->SkinData()->CacheBmp(), inChunk, y))
+        << "row " << y;
+}
+
 }  // namespace

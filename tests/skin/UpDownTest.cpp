@@ -52,6 +52,61 @@ TEST_F(SkinnedUpDown, AButtonAtItsLimitIsNeverHotInEitherOrientation) {
   EXPECT_EQ(HotAt(horizontal, {5, 9}), 1);
 }
 
+// A press shows the first button pressed below Max and the second above Min, whatever the
+// orientation; the release hands the hot look back to the first button unless Max was reached,
+// and from any other state to the second unless Min was.
+TEST_F(SkinnedUpDown, PressAndReleaseStatesFollowMaxAndMin) {
+  TsUpDown* horizontal = Add<TsUpDown>(60, 20, 40, 18);
+  horizontal->SetOrientation(udHorizontal);
+  horizontal->SetMax(10);
+  ShowForm();
+  struct Case {
+    int position;
+    POINT at;
+    int hot, pressed, released;
+  } cases[] = {
+      // The press moves the position first: the left button takes it down, the right one up.
+      {1, {5, 9}, 1, 3, 1},   // the left button reaches Min, still below Max
+      {9, {35, 9}, 2, 4, 2},  // the right button reaches Max, still above Min
+      {5, {5, 9}, 1, 3, 1},
+  };
+  for (const Case& c : cases) {
+    horizontal->SetPosition(c.position);
+    ASSERT_EQ(HotAt(horizontal, c.at), c.hot) << c.position << "," << c.at.x;
+    horizontal->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(horizontal->ButtonState(), c.pressed) << c.position << "," << c.at.x;
+    horizontal->Perform(WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(horizontal->ButtonState(), c.released) << c.position << "," << c.at.x;
+    horizontal->Perform(CM_MOUSELEAVE);
+  }
+}
+
+// Every hit test over a button that is not spent paints the buttons again; over a spent one the
+// picture stays.
+TEST_F(SkinnedUpDown, AHitTestRepaintsTheButtonsUnlessTheButtonIsSpent) {
+  TsUpDown* vertical = Add<TsUpDown>(20, 20, 18, 41);
+  vertical->SetMax(10);
+  vertical->SetPosition(5);
+  ShowForm();
+  constexpr TColor mark = 0x00FF00;
+  auto markThenHit = [&](POINT p) {
+    HotAt(vertical, p);
+    HDC dc = GetDC(vertical->Handle());
+    SetPixel(dc, 9, 30, mark);
+    ReleaseDC(vertical->Handle(), dc);
+    HotAt(vertical, p);  // the state it sets is there already
+    dc = GetDC(vertical->Handle());
+    const TColor c = GetPixel(dc, 9, 30);
+    ReleaseDC(vertical->Handle(), dc);
+    return c != mark;
+  };
+  EXPECT_TRUE(markThenHit({9, 35}));
+  EXPECT_TRUE(markThenHit({9, 5}));
+  vertical->SetPosition(10);
+  kwtest::PumpUntilIdle();
+  EXPECT_FALSE(markThenHit({9, 5})) << "the top button is spent at Max";
+}
+
 TEST_F(SkinnedUpDown, ButtonsPaintFromTheScrollButtonSectionsAndAnOddHeightGoesToTheSecond) {
   TsUpDown* updown = Add<TsUpDown>(20, 20, 18, 41);
   updown->SetPosition(50);

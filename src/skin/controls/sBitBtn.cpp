@@ -81,7 +81,7 @@ TsBitBtn::TsBitBtn(TComponent* owner) : TsButtonPattern(owner, ccBitBtn) {}
 
 void TsBitBtn::Loaded() {
   TsButtonPattern::Loaded();
-  SetActive(Default());
+  SetActiveLook(Default());
 }
 
 void TsBitBtn::Notification(TComponent* component, TOperation operation) {

@@ -117,12 +117,19 @@ bool TsButtonPattern<Base>::ShownPressed() { return (Pressed || down_) && (mouse
 template <class Base>
 int TsButtonPattern<Base>::CurrentState() {
   if (ShownPressed()) return 2;
-  if (skin_data_->ControlIsActive() || this->Active()) return 1;
+  if (skin_data_->ControlIsActive() || active_look_) return 1;
   return 0;
 }
 
 template <class Base>
-bool TsButtonPattern<Base>::CaptionHot() { return skin_data_->ControlIsActive() || this->Active() || down_; }
+bool TsButtonPattern<Base>::CaptionHot() { return skin_data_->ControlIsActive() || active_look_ || down_; }
+
+template <class Base>
+void TsButtonPattern<Base>::SetActiveLook(bool active) {
+  if (active == active_look_) return;
+  active_look_ = active;
+  skin_data_->Invalidate();
+}
 
 template <class Base>
 void TsButtonPattern<Base>::StopRunningFade() {
@@ -343,11 +350,7 @@ void TsButtonPattern<Base>::CMFocusChanged(TMessage& message) {
     auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
     // Only a skinned button takes the default look over; on anything else it stays here.
     const bool button = dynamic_cast<TsButton*>(focused) || dynamic_cast<TsBitBtn*>(focused);
-    const bool active = button ? focused == this : this->Default();
-    if (active != this->Active()) {
-      this->SetActive(active);
-      skin_data_->Invalidate();
-    }
+    SetActiveLook(button ? focused == this : this->Default());
   }
   Base::Dispatch(message);
 }

@@ -48,8 +48,10 @@ class TsButtonPattern : public Base, protected TsSkinChangeSteps {
   // Keeps the button in its pressed look.
   bool Down() const { return down_; }
   void SetDown(bool value);
-  // The default-button look (the default button while the focus is on something not a button).
-  bool IsActive() const { return this->Active(); }
+  // The default-button look (the default button while the focus is on something not a skinned
+  // button). The system button keeps its own default frame apart, which decides what Enter
+  // presses.
+  bool IsActive() const { return active_look_; }
   // The region the last cache build made and no window holds yet (nullptr once handed over).
   HRGN Region() const { return region_.Get(); }
 
@@ -89,6 +91,8 @@ class TsButtonPattern : public Base, protected TsSkinChangeSteps {
   void StopRunningFade();
   // Hands the region over to the window.
   void HandOverRegion();
+  // Shows or ends the default-button look.
+  void SetActiveLook(bool active);
   // The skin's gate for painting and input: TsButton asks for an active skin, the bit button
   // does not.
   virtual bool IsSkinned() { return skin_data_->Skinned(true); }
@@ -128,6 +132,7 @@ class TsButtonPattern : public Base, protected TsSkinChangeSteps {
   int focus_margin_ = 1;
   TsDisabledKind disabled_kind_{dkBlended};
   bool down_ = false;
+  bool active_look_ = false;
   TRegionHandle region_;
 };
 
