@@ -220,6 +220,7 @@ TEST_F(SkinnedBitBtn, AGlyphWithItsCaptionHiddenStandsInTheMiddle) {
   EXPECT_EQ(r.left, (button->Width() - 12) / 2);
   EXPECT_EQ(r.top, (button->Height() - 12) / 2);
   EXPECT_EQ(At({button->Width() / 2, button->Height() / 2}), kGlyphRed);
+  kwtest::PumpUntilIdle();
   kwtest::SaveScreenshot(form->Handle(), "skinned-bit-button-glyph-alone");
 }
 

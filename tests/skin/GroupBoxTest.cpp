@@ -8,6 +8,7 @@
 #include "skin/controls/acProgressBar.h"
 #include "skin/controls/sGroupBox.h"
 #include "skin/controls/sSplitter.h"
+#include "support/SentMessageCount.h"
 
 namespace {
 
@@ -63,13 +64,21 @@ TEST_F(SkinnedGroupBox, PaintsItsFrameAndCaptionOverTheParent) {
     for (int y = caption.top; y < caption.bottom; ++y)
       if (!kwtest::Near(PixelAt(cache, x, y), parent, 24)) ++text;
   EXPECT_GT(text, 20) << "caption text";
-  // No caption: nothing but the parent in the strip, and a new layout stores without a rebuild.
+  // No caption: nothing but the parent in the strip, and a new layout is stored without a
+  // rebuild or a paint; a box with a caption is painted again with it.
   TBitmap* emptyCache = empty->SkinData()->CacheBmp();
   EXPECT_TRUE(kwtest::Near(PixelAt(emptyCache, 12, 1), parent));
-  empty->SkinData()->BGChanged = false;
-  empty->SetCaptionLayout(clTopRight);
-  EXPECT_EQ(empty->CaptionLayout(), clTopRight);
-  EXPECT_FALSE(empty->SkinData()->BGChanged);
+  auto changeLayout = [](TsGroupBox* group) {
+    kwtest::PumpUntilIdle();
+    group->SkinData()->BGChanged = false;
+    kwtest::TSentMessageCount paints(group->Handle(), WM_PAINT);
+    group->SetCaptionLayout(clTopRight);
+    EXPECT_EQ(group->CaptionLayout(), clTopRight);
+    RECT update{};
+    return group->SkinData()->BGChanged || paints.Count() > 0 || GetUpdateRect(group->Handle(), &update, FALSE);
+  };
+  EXPECT_FALSE(changeLayout(empty));
+  EXPECT_TRUE(changeLayout(box));
 }
 
 

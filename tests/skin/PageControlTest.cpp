@@ -123,9 +123,10 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     EXPECT_FALSE(IsRectEmpty(&n));
     EXPECT_EQ(pages->UpDown(), nullptr) << "side and short strips have no arrows";
   }
-  // Every caption stands whole in its tab, centred in the part of the tab in view (a right-hand
-  // one 2 pixels left and 1 up) and clear of the page's frame, which would cut it, in the tab
-  // section's font colour; side captions turned a quarter (taller than wide).
+  // Every caption stands whole in its tab (a right-hand one 2 pixels left and 1 up), clear of
+  // the page's frame, in the tab section's font colour; side captions turned a quarter (taller
+  // than wide). It is centred in the whole tab, except a top one: centred there it would reach
+  // under the frame, so it is centred in the part of the tab in view.
   const std::pair<TsPageControl*, int> sections[] = {{top, manager->CachedIndexes.TabTop},
                                                      {bottom, manager->CachedIndexes.TabBottom},
                                                      {left, manager->CachedIndexes.TabLeft},
@@ -138,8 +139,8 @@ TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
     ASSERT_FALSE(IsRectEmpty(&ink)) << where;
     const bool side = pages == left || pages == right;
     EXPECT_EQ(side, ink.bottom - ink.top > ink.right - ink.left) << where;
-    RECT shown{}, inside = strip, both{};
-    IntersectRect(&shown, &cell, &strip);
+    RECT shown = cell, inside = strip, both{};
+    if (pages == top) IntersectRect(&shown, &cell, &strip);
     if (pages == right) OffsetRect(&shown, -2, -1);
     EXPECT_NEAR(ink.left + ink.right, shown.left + shown.right, 3) << where;
     EXPECT_NEAR(ink.top + ink.bottom, shown.top + shown.bottom, 3) << where;

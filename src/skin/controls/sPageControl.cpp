@@ -221,15 +221,18 @@ void TsPageControl::TabSection(int page, std::string& name, int& section, int& m
   mask = manager->FindMaskIndex(name, skinfile::BordersMask);
 }
 
-RECT TsPageControl::CaptionArea(int page, int state, const RECT& tab) {
-  // A top or left tab reaches under the page's frame, which hides that part of it: its caption
-  // is centred in the part that stays in view, as centred in the whole tab the frame would cut
-  // it. Tabs below and to the right are drawn whole and centre their captions in the whole tab.
+RECT TsPageControl::CaptionArea(int page, int state, const RECT& tab, int thickness) {
+  // An inactive tab reaches past the strip under the page's frame, which hides that part of it.
+  // Its caption is centred in the whole tab unless it would reach under the frame there: then in
+  // the part that stays in view.
   RECT shown = tab;
-  const bool underFrame = TabPosition() == tpTop || TabPosition() == tpLeft;
-  if (underFrame && !(state == 2 && Pages(page) == ActivePage())) {
+  if (!(state == 2 && Pages(page) == ActivePage())) {
     const RECT strip = TabsRect();
-    IntersectRect(&shown, &tab, &strip);
+    const bool level = TabPosition() == tpTop || TabPosition() == tpBottom;
+    const int low = level ? tab.top : tab.left, high = level ? tab.bottom : tab.right;
+    const int from = (low + high - thickness) / 2, to = from + thickness;
+    if (from < (level ? strip.top : strip.left) || to > (level ? strip.bottom : strip.right))
+      IntersectRect(&shown, &tab, &strip);
   }
   OffsetRect(&shown, -tab.left, -tab.top);
   return shown;
@@ -241,7 +244,6 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   caption.canvas = bmp->Canvas();
   caption.sheet = Pages(page);
   caption.text = caption.sheet->Caption();
-  caption.shown = CaptionArea(page, state, tab);
   caption.state = state;
   std::string name;
   int mask = -1;
@@ -249,6 +251,7 @@ void TsPageControl::DrawCaption(int page, int state, TBitmap* bmp, const RECT& t
   caption.canvas->Font()->Assign(*Font());
   caption.canvas->Brush()->SetStyle(bsClear);
   caption.extent = {caption.canvas->TextWidth(caption.text), caption.canvas->TextHeight(caption.text)};
+  caption.shown = CaptionArea(page, state, tab, caption.extent.cy);
   TCustomImageList* images = Images();
   const int index = caption.sheet->ImageIndex();
   if (images && index >= 0 && index < images->Count()) {

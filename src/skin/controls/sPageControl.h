@@ -99,7 +99,9 @@ class TsPageControl : public TPageControl, private TsSkinChangeSteps {
     TCustomImageList* images = nullptr;  // nullptr when the sheet shows no image
     SIZE imageSize{};
   };
-  RECT CaptionArea(int page, int state, const RECT& tab);
+  // Where a tab's caption is centred, in the tab's bitmap; `thickness` is the caption's height
+  // (across the strip for side tabs too).
+  RECT CaptionArea(int page, int state, const RECT& tab, int thickness);
   void DrawCaption(int page, int state, TBitmap* bmp, const RECT& tab);
   void DrawLevelCaption(const TTabCaption& caption);
   void DrawSideCaption(TTabCaption caption);
