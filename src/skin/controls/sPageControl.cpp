@@ -273,6 +273,7 @@ void TsPageControl::DrawLevelCaption(const TTabCaption& caption) {
                          caption.sheet->ImageIndex(), Enabled());
     text.left += caption.imageSize.cx;
   }
+  // Written as lines, not as one: a line break ends the line in view.
   WriteSectionText(caption.canvas, caption.text, Enabled(), text, DT_CENTER | DT_RIGHT | DT_VCENTER,
                    caption.section, caption.state != 0, caption.manager);
   if (caption.state == 2 && Focused() && !caption.text.empty()) DrawDottedRect(caption.canvas, text);
@@ -481,6 +482,8 @@ void TsPageControl::UpdateActivePage() {
   if (!sd->GetUpdating() && HandleAllocated()) {
     sd->Updating = false;
     if (VisibleTabCount() == last_visible_tabs_) {
+      // The same tabs: the body stays as it is; the strip, the active tab and the page are
+      // painted anew.
       sd->BGChanged = false;
       if (TTabSheet* page = ActivePage()) {
         const TWindowDC dc(Handle());
