@@ -212,16 +212,23 @@ TEST_F(SkinnedBitBtn, APaintLeavesAStoppedFadeTimerAlone) {
 }
 
 // A glyph whose caption is not shown stands in the middle: the hidden caption takes no room.
-TEST_F(SkinnedBitBtn, AGlyphWithItsCaptionHiddenStandsInTheMiddle) {
+TEST_F(SkinnedBitBtn, AHiddenCaptionIsStillMeasuredAndKeepsTheGlyphsPlace) {
   button->SetCaption("Recover");
+  Rebuild();
+  RECT shown{};
+  button->CaptionRect(shown);
   button->SetShowCaption(false);
   Rebuild();
-  const RECT r = button->GlyphRect();
-  EXPECT_EQ(r.left, (button->Width() - 12) / 2);
-  EXPECT_EQ(r.top, (button->Height() - 12) / 2);
-  EXPECT_EQ(At({button->Width() / 2, button->Height() / 2}), kGlyphRed);
+  RECT hidden{};
+  button->CaptionRect(hidden);
+  const int textWidth = hidden.right - hidden.left;
+  EXPECT_GT(textWidth, 0);
+  EXPECT_EQ(textWidth, shown.right - shown.left);
+  EXPECT_EQ(hidden.bottom - hidden.top, shown.bottom - shown.top);
+  // Centred together with the caption's room, only the spacing dropped: left of the middle.
+  EXPECT_EQ(button->GlyphRect().left, (button->Width() - 12 - textWidth) / 2);
   kwtest::PumpUntilIdle();
-  kwtest::SaveScreenshot(form->Handle(), "skinned-bit-button-glyph-alone");
+  kwtest::SaveScreenshot(form->Handle(), "skinned-bit-button-caption-hidden");
 }
 
 TEST_F(SkinnedBitBtn, APressAndItsReleaseShowEvenOverAStaleUpdatingFlag) {

@@ -148,9 +148,10 @@ int TsBitBtn::MaxCaptionWidth() {
   return Width() - 2 * Margin() - (g != 0 ? g + Spacing() : 0);
 }
 
-// A caption that is not shown takes no room: the glyph alone is placed.
+// A hidden caption is measured all the same (on one line, its room being 0), so the glyph keeps
+// the place it has beside the caption.
 SIZE TsBitBtn::TextSize() {
-  if (!show_caption_ || Caption().empty()) return {0, 0};
+  if (Caption().empty()) return {0, 0};
   RECT r{0, 0, MaxCaptionWidth(), 0};
   TCanvas* canvas = SkinData()->CacheBmp()->Canvas();
   canvas->Font()->Assign(*Font());
