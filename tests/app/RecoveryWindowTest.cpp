@@ -264,7 +264,7 @@ class RecoveryWindow : public ::testing::Test {
       return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
                          [](const Box& box) {
                            return box.caption == "Infromation" || box.caption == "Recovery stopped" ||
-                                  box.caption == "Recovery failed";
+                                  box.caption == "Recovery failed" || box.caption == "Recovery incomplete";
                          });
     })) << "no done box";
     kwtest::PumpUntilIdle();
@@ -491,9 +491,10 @@ TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
   Tick({"I:\\$EADME.TXT", "I:\\Documents\\Old Letters\\$etter to Anna.txt"});
   Recover(blocked.string());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Infromation");
+  EXPECT_EQ(boxes[0].caption, "Recovery incomplete");
   EXPECT_EQ(boxes[0].flags, UINT(MB_ICONWARNING));
-  EXPECT_TRUE(boxes[0].text.starts_with("Recovery completed!\r\n\r\n1 file(s) could not be written:\r\n["))
+  EXPECT_TRUE(boxes[0].text.starts_with("Recovery ended: not every file could be recovered whole.\r\n\r\n"
+                                        "1 of 2 files recovered.\r\n\r\n1 file(s) could not be written:\r\n["))
       << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("] Couldn't create file " + (blocked / "Documents\\Old Letters\\$etter to Anna.txt").string()),
             std::string::npos)
@@ -610,11 +611,13 @@ TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheR
   const std::string diskFull = kw::sys::SysErrorMessage(kw::sys::kErrorDiskFull);
   {
     TDiskRoom room(0);  // for empty files only
-    TBoxAnswerer person({{"Infromation", IDOK}});
+    TBoxAnswerer person({{"Recovery incomplete", IDOK}});
     Click(form->btnStartRecovery);
     ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
     const std::string& text = person.seen[0].text;
-    EXPECT_TRUE(text.starts_with("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[")) << text;
+    EXPECT_TRUE(text.starts_with("Recovery ended: not every file could be recovered whole.\r\n\r\n"
+                                 "1 of 3 files recovered.\r\n\r\n2 file(s) could not be written:\r\n["))
+        << text;
     for (const std::string& name : {three[0], three[1]})
       EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": " + diskFull), std::string::npos)
           << name << " in " << text;
