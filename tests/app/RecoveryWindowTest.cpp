@@ -105,8 +105,20 @@ class TScriptedSaveDialog : public kw::TSaveDialog {
   }
 };
 
+// A box's text without the line breaks that fit its long lines to the screen (they follow a
+// separator of a path or a space).
+std::string Unbroken(std::string text) {
+  for (size_t at = 1; (at = text.find("\r\n", at)) != std::string::npos;) {
+    if (text[at - 1] == '\\' || text[at - 1] == '/' || text[at - 1] == ' ')
+      text.erase(at, 2);
+    else
+      at += 2;
+  }
+  return text;
+}
+
 // A person at the screen, on a thread of its own: waits for each message box of this process
-// with the expected caption, in turn, keeps its text, the thread that shows it and a picture
+// with the expected caption, in turn, keeps its text (unbroken), the thread that shows it and a picture
 // of it, and presses the given button; with button 0 it closes `closeInstead` (posts WM_CLOSE,
 // as another program or the system may) while the box stays up.
 class TBoxAnswerer {
@@ -132,9 +144,9 @@ class TBoxAnswerer {
       }
       if (!box) return;
       Sleep(100);  // let it paint
-      char text[1024] = {};
+      char text[2048] = {};
       GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      seen.push_back({text, GetWindowThreadProcessId(box, nullptr)});
+      seen.push_back({Unbroken(text), GetWindowThreadProcessId(box, nullptr)});
       static int pictures = 0;
       kwtest::SaveScreenshot(box, "recovery-box-" + std::to_string(++pictures));
       if (button == 0)
