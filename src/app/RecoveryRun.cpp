@@ -207,6 +207,11 @@ TRecoveryRun::TEnd TRecoveryRun::End() const {
     end.Caption = "Recovery failed";
     end.Text = "Recovery ended: no file could be written.";
     end.Flags = MB_ICONERROR;
+  } else if (troubled) {
+    end.Outcome = TOutcome::Incomplete;
+    end.Caption = "Recovery incomplete";
+    end.Text = "Recovery ended: not every file could be recovered whole.";
+    end.Flags = MB_ICONWARNING;
   }
   if (end.Outcome != TOutcome::Completed) {
     const int32_t total = std::max(Total_, CurrentFile_);

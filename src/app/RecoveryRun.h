@@ -50,7 +50,9 @@ class TRecoveryRun {
   void FileDone(TFileOutcome Outcome);
 
   // How a run ended, for the box that announces it (read once the engine has ended the run).
-  enum class TOutcome { Completed, Stopped, Failed };
+  // Incomplete: the run went through, but files were not written or the volume no longer holds
+  // them whole.
+  enum class TOutcome { Completed, Stopped, Failed, Incomplete };
   struct TEnd {
     TOutcome Outcome;
     int32_t Recovered;       // files written whole
@@ -62,9 +64,9 @@ class TRecoveryRun {
   TEnd End() const;
 
   int32_t FailedCount() const;
-  // The text of End(): "Recovery completed!" for a run that went through; for a run the user
-  // stopped, or one that wrote nothing because every file failed, what happened and "N of M
-  // files recovered". Then how many files could not be written, and apart from them how many
+  // The text of End(): "Recovery completed!" for a run that recovered every file whole; for a
+  // run the user stopped, one that wrote nothing because every file failed, or one that left
+  // files unwritten or incomplete, what happened and "N of M files recovered". Then how many files could not be written, and apart from them how many
   // the volume no longer holds whole, each with their error lines.
   std::string DoneText() const { return End().Text; }
 

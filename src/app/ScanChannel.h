@@ -6,7 +6,10 @@
 //
 // Calls always run later, from the GUI thread's message loop (modal loops included), never
 // inside Post: a completion sent while the click that started the scan is still running
-// arrives after that handler has returned.
+// arrives after that handler has returned. They never hold the user back: while input or
+// painting waits, the calls wait behind it (for MaxDeferMs at most), and one delivery runs only
+// the calls that had arrived when it began, so workers that post faster than the window runs
+// their calls cannot keep it from its clicks.
 #pragma once
 
 #include <windows.h>
@@ -39,8 +42,13 @@ class TScanChannel {
 
   // Queues Call for the GUI thread. From any thread.
   void Post(TSession Session, std::function<void()> Call);
-  // Runs the calls that have arrived, oldest first; the window's message does this.
+  // Runs the calls that had arrived when it began, oldest first; the window's message does this.
   void Deliver();
+  // The calls queued and not yet run (of any session).
+  size_t Pending() const;
+
+  // The longest the calls wait behind input and painting that keep arriving.
+  static constexpr DWORD MaxDeferMs = 100;
 
  private:
   struct TPosted {
@@ -48,6 +56,10 @@ class TScanChannel {
     std::function<void()> Call;
   };
   void WndProc(TMessage& message);
+  // Sees each message the thread takes: calls deferred for MaxDeferMs run next, whatever waits
+  // (a window resized without pause always has painting waiting, and the timer never comes).
+  static LRESULT CALLBACK MessageTaken(int code, WPARAM wparam, LPARAM lparam);
+  HHOOK hook_ = nullptr;
 
   HWND Window_ = nullptr;
   mutable std::mutex Lock_;
@@ -55,6 +67,10 @@ class TScanChannel {
   TSession Current_ = 0;
   bool Open_ = false;
   bool WakePosted_ = false;
+  // The calls wait for a timer, whose message comes after input and painting, since DeferredAt_.
+  bool Deferred_ = false;
+  DWORD DeferredAt_ = 0;
+  bool RunNowPosted_ = false;
 };
 
 }  // namespace kw

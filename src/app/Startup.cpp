@@ -51,7 +51,7 @@ TStartupSystem RealStartupSystem() {
     ShellExecuteA(nullptr, "runas", file.c_str(), parameters.c_str(), folder.c_str(), SW_SHOW);
   };
   system.ShowMessage = [](const std::string& text, const std::string& caption, UINT flags) {
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
+    MessageBoxA(nullptr, FitMessageText(text).c_str(), caption.c_str(), flags);
   };
   return system;
 }

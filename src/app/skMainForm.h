@@ -285,6 +285,9 @@ class TfrmMainFormSk : public TForm {
   void CancelOpenQuestion();
   TScanChannel::TSession RecoverySession = 0;
   std::atomic<bool> RecoveryEnded{false};
+  // The run's progress as its latest values: the engine's thread stores them, and one call at
+  // most is on its way to show them, so a run of large files never queues a call per percent
+  // ahead of the user's clicks.
   std::atomic<int32_t> LastFilePercent{-1};
   std::atomic<int32_t> LastOverallPercent{-1};
   // The file in progress: named by the run on the engine's thread, shown on the GUI thread.
@@ -292,12 +295,20 @@ class TfrmMainFormSk : public TForm {
   void ShowPendingFileName();
   std::mutex FileNameLock;
   std::string PendingFileName;  // the latest file started
-  bool FileNamePosted = false;  // a name went to the GUI thread in this run, at LastFileShown
-  DWORD LastFileShown = 0;
+  // Queues the call that shows the latest values, unless one is on its way.
+  void PostRecoveryProgress();
+  void ShowRecoveryProgress();
+  std::atomic<bool> progress_posted_{false};
   int32_t RecoveryListener = -1;
   // The engine's threads reach the window through it, in order: the scan's progress and end,
   // and the recovery's.
   TScanChannel ScanChannel;
+
+ public:
+  // The engine's calls on their way to the window and not yet run.
+  size_t PendingEngineCalls() const { return ScanChannel.Pending(); }
+
+ private:
 
   std::string DestFolder;
   TFileFilter ViewFilter{};

@@ -5,7 +5,7 @@
 // the user (the prompt's box, the save dialog) is asked on the GUI thread while the engine waits
 // for the answer (a synchronous call). Progress, the name of the file in progress and the end of
 // the run travel to the GUI thread through the window's ordered channel, in a session of their
-// own.
+// own: progress and the name as their latest values, with one call at most on its way.
 #include <windows.h>
 
 #include "app/RecoveryRun.h"
@@ -103,9 +103,9 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
   btnStopRecovery->SetEnabled(true);
   LastFilePercent = -1;
   LastOverallPercent = -1;
+  progress_posted_ = false;
   {
     std::lock_guard guard(FileNameLock);
-    FileNamePosted = false;
     PendingFileName.clear();
   }
   RecoveryEnded = false;
@@ -160,33 +160,33 @@ void TfrmMainFormSk::EngineFileDone(TFileOutcome Outcome) {
 }
 
 void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
-  // Blocks of one file repeat a percentage many times; one post per change is enough.
-  if (LastFilePercent.exchange(Percent) == Percent) return;
-  ScanChannel.Post(RecoverySession, [this, Percent] {
-    // A file long enough to show progress shows its name too.
-    ShowPendingFileName();
-    pbFileProgress->SetPosition(Percent);
-  });
+  // Blocks of one file repeat a percentage many times.
+  if (LastFilePercent.exchange(Percent) != Percent) PostRecoveryProgress();
 }
 
 void TfrmMainFormSk::EngineOverallProgress(int32_t Percent) {
-  // Raised once a file; the bar moves once a percent.
-  if (LastOverallPercent.exchange(Percent) == Percent) return;
-  ScanChannel.Post(RecoverySession, [this, Percent] { pbEntireProgress->SetPosition(Percent); });
+  if (LastOverallPercent.exchange(Percent) != Percent) PostRecoveryProgress();
 }
 
 void TfrmMainFormSk::FileStarted(const std::string& Path) {
-  // Thousands of small files a second cannot be read one by one, and each caption costs a
-  // repaint: the name goes to the GUI thread at most every so often, and the last one is shown
-  // at the end.
-  constexpr DWORD kCaptionIntervalMs = 100;
-  std::lock_guard guard(FileNameLock);
-  PendingFileName = Path;
-  const DWORD tick = GetTickCount();
-  if (FileNamePosted && tick - LastFileShown < kCaptionIntervalMs) return;
-  FileNamePosted = true;
-  LastFileShown = tick;
-  ScanChannel.Post(RecoverySession, [this] { ShowPendingFileName(); });
+  {
+    std::lock_guard guard(FileNameLock);
+    PendingFileName = Path;
+  }
+  PostRecoveryProgress();
+}
+
+void TfrmMainFormSk::PostRecoveryProgress() {
+  if (progress_posted_.exchange(true)) return;
+  ScanChannel.Post(RecoverySession, [this] { ShowRecoveryProgress(); });
+}
+
+void TfrmMainFormSk::ShowRecoveryProgress() {
+  // Cleared first: what the engine stores from here on comes with a call of its own.
+  progress_posted_ = false;
+  if (const int32_t percent = LastOverallPercent; percent >= 0) pbEntireProgress->SetPosition(percent);
+  if (const int32_t percent = LastFilePercent; percent >= 0) pbFileProgress->SetPosition(percent);
+  ShowPendingFileName();
 }
 
 void TfrmMainFormSk::ShowPendingFileName() {

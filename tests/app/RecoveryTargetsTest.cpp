@@ -213,7 +213,11 @@ TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
 
   EXPECT_EQ(run.FailedCount(), 2);
   const std::string text = run.DoneText();
-  EXPECT_EQ(text.rfind("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Recovery ended: not every file could be recovered whole.\r\n\r\n2 of 4 files recovered."
+                       "\r\n\r\n2 file(s) could not be written:\r\n[",
+                       0),
+            0u)
+      << text;
   for (const std::string& part : Names{"] Couldn't write to two.txt\r\n[", "] File two.txt is incomplete\r\n[",
                                   "] Couldn't create file " + Dest() + "three.txt"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
@@ -259,6 +263,7 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
     std::string lastPart = {};  // a line that must come under the part about files cut short
   };
   const std::string stopped = "Recovery was stopped by the user.\r\n\r\n";
+  const std::string incomplete = "Recovery ended: not every file could be recovered whole.\r\n\r\n";
   auto cut = [](int files) {
     return std::to_string(files) +
            " file(s) could be read only in part: the volume no longer holds all their data:\r\n[";
@@ -286,17 +291,17 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
        "Recovery ended: no file could be written.\r\n\r\n0 of 3 files recovered.\r\n\r\n3 file(s) could not be written:",
        0},
       {"some files failed", TExistsPolicy::Rename,
-       [](TRecoveryRun&, auto& file) { file("a-fails"), file("b"), file("c-fails"); }, Outcome::Completed,
-       "Recovery completed!\r\n\r\n2 file(s) could not be written:", 100},
+       [](TRecoveryRun&, auto& file) { file("a-fails"), file("b"), file("c-fails"); }, Outcome::Incomplete,
+       incomplete + "1 of 3 files recovered.\r\n\r\n2 file(s) could not be written:", 33},
       {"a file the volume holds in part", TExistsPolicy::Rename,
-       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b"), file("c"); }, Outcome::Completed,
-       "Recovery completed!\r\n\r\n" + cut(1), 100},
+       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b"), file("c"); }, Outcome::Incomplete,
+       incomplete + "2 of 3 files recovered.\r\n\r\n" + cut(1), 66},
       {"cut and full apart", TExistsPolicy::Rename,
-       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b-full"), file("c"); }, Outcome::Completed,
-       "Recovery completed!\r\n\r\n1 file(s) could not be written:\r\n[", 100, "was cut by"},
+       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b-full"), file("c"); }, Outcome::Incomplete,
+       incomplete + "1 of 3 files recovered.\r\n\r\n1 file(s) could not be written:\r\n[", 33, "was cut by"},
       {"nothing whole, but a file in part", TExistsPolicy::Rename,
-       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b-full"), file("c-fails"); }, Outcome::Completed,
-       "Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[", 100, "was cut by"},
+       [](TRecoveryRun&, auto& file) { file("a-cut"), file("b-full"), file("c-fails"); }, Outcome::Incomplete,
+       incomplete + "0 of 3 files recovered.\r\n\r\n2 file(s) could not be written:\r\n[", 0, "was cut by"},
   };
   for (const Case& c : cases) {
     const std::string dest = kw::IncludeTrailingBackslash(dir.Path(c.what));
@@ -346,9 +351,10 @@ TEST_F(RecoveryRunTest, TheEndSaysWhetherTheRunWentThroughWasStoppedOrWroteNothi
     EXPECT_EQ(end.OverallPercent, c.percent) << c.what;
     EXPECT_EQ(end.Total, 3) << c.what;
     const std::pair<std::string, unsigned> look =
-        c.outcome == Outcome::Completed ? std::pair{std::string("Infromation"), end.Text.size() > 20 ? 48u : 0u}
-        : c.outcome == Outcome::Stopped ? std::pair{std::string("Recovery stopped"), 64u}
-                                        : std::pair{std::string("Recovery failed"), 16u};
+        c.outcome == Outcome::Completed    ? std::pair{std::string("Infromation"), 0u}
+        : c.outcome == Outcome::Stopped    ? std::pair{std::string("Recovery stopped"), 64u}
+        : c.outcome == Outcome::Incomplete ? std::pair{std::string("Recovery incomplete"), 48u}
+                                           : std::pair{std::string("Recovery failed"), 16u};
     EXPECT_EQ(end.Caption, look.first) << c.what;
     EXPECT_EQ(end.Flags, look.second) << c.what;
     kw::LogJournal->RemoveListener(listener);

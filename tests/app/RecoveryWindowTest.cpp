@@ -30,6 +30,8 @@
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "gui/UtilityWindow.h"
+#include "support/FatImageWriter.h"
+#include "support/MappedImage.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/WindowProbes.h"
@@ -105,8 +107,20 @@ class TScriptedSaveDialog : public kw::TSaveDialog {
   }
 };
 
+// A box's text without the line breaks that fit its long lines to the screen (they follow a
+// separator of a path or a space).
+std::string Unbroken(std::string text) {
+  for (size_t at = 1; (at = text.find("\r\n", at)) != std::string::npos;) {
+    if (text[at - 1] == '\\' || text[at - 1] == '/' || text[at - 1] == ' ')
+      text.erase(at, 2);
+    else
+      at += 2;
+  }
+  return text;
+}
+
 // A person at the screen, on a thread of its own: waits for each message box of this process
-// with the expected caption, in turn, keeps its text, the thread that shows it and a picture
+// with the expected caption, in turn, keeps its text (unbroken), the thread that shows it and a picture
 // of it, and presses the given button; with button 0 it closes `closeInstead` (posts WM_CLOSE,
 // as another program or the system may) while the box stays up.
 class TBoxAnswerer {
@@ -132,9 +146,9 @@ class TBoxAnswerer {
       }
       if (!box) return;
       Sleep(100);  // let it paint
-      char text[1024] = {};
+      char text[2048] = {};
       GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      seen.push_back({text, GetWindowThreadProcessId(box, nullptr)});
+      seen.push_back({Unbroken(text), GetWindowThreadProcessId(box, nullptr)});
       static int pictures = 0;
       kwtest::SaveScreenshot(box, "recovery-box-" + std::to_string(++pictures));
       if (button == 0)
@@ -264,7 +278,7 @@ class RecoveryWindow : public ::testing::Test {
       return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
                          [](const Box& box) {
                            return box.caption == "Infromation" || box.caption == "Recovery stopped" ||
-                                  box.caption == "Recovery failed";
+                                  box.caption == "Recovery failed" || box.caption == "Recovery incomplete";
                          });
     })) << "no done box";
     kwtest::PumpUntilIdle();
@@ -491,9 +505,10 @@ TEST_F(RecoveryWindow, FilesThatCannotBeWrittenAreReportedWithTheDoneMessage) {
   Tick({"I:\\$EADME.TXT", "I:\\Documents\\Old Letters\\$etter to Anna.txt"});
   Recover(blocked.string());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Infromation");
+  EXPECT_EQ(boxes[0].caption, "Recovery incomplete");
   EXPECT_EQ(boxes[0].flags, UINT(MB_ICONWARNING));
-  EXPECT_TRUE(boxes[0].text.starts_with("Recovery completed!\r\n\r\n1 file(s) could not be written:\r\n["))
+  EXPECT_TRUE(boxes[0].text.starts_with("Recovery ended: not every file could be recovered whole.\r\n\r\n"
+                                        "1 of 2 files recovered.\r\n\r\n1 file(s) could not be written:\r\n["))
       << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("] Couldn't create file " + (blocked / "Documents\\Old Letters\\$etter to Anna.txt").string()),
             std::string::npos)
@@ -593,6 +608,132 @@ TEST_F(RecoveryWindow, AStopDuringAnOverwriteKeepsTheFileThatWasThere) {
   EXPECT_EQ(Tree(dest).size(), three.size()) << "nothing is left beside them";
 }
 
+// A run of large files queues one call at most to show its progress: the percentages of every
+// block of 300 files, and the name, wait as their latest values, never as a call each ahead of
+// the user's clicks.
+TEST_F(RecoveryWindow, TheProgressOfManyLargeFilesWaitsAsOneCallAtMost) {
+  Scan({"I:\\"});
+  Tick({"I:\\" + three[0]});
+  const auto fileShown = kw::UndeleteMaster->OnFileProgress.Get();
+  const auto overallShown = kw::UndeleteMaster->OnOverallProgress.Get();
+  size_t pending = SIZE_MAX;
+  std::atomic<bool> flooded{false};
+  kw::UndeleteMaster->OnFileProgress = [&, fileShown, overallShown](int32_t percent) {
+    if (!flooded.exchange(true))
+      kw::TThread::Synchronize(nullptr, [&] {
+        // Here the window runs nothing in between: whatever is posted stays queued.
+        for (int file = 0; file < 300; ++file) {
+          for (int32_t p = 0; p <= 100; ++p) fileShown(p);
+          overallShown(file / 3);
+        }
+        pending = form->PendingEngineCalls();
+      });
+    fileShown(percent);
+  };
+  fs::create_directories(dir.Path("flood"));
+  Recover(dir.Path("flood"));
+  kw::UndeleteMaster->OnFileProgress = fileShown;
+  EXPECT_LE(pending, 1u);
+  EXPECT_EQ(boxes, std::vector<Box>{kDone});
+}
+
+// Four deleted files of 4 MB on M:, a volume made for the test.
+class RecoveryWindowWithLargeFiles : public RecoveryWindow {
+ protected:
+  static constexpr int kFiles = 4;
+  static constexpr uint32_t kFileBytes = 4u << 20;
+  void SetUp() override {
+    kw::test::FatImageWriter image{{.FatBits = 16, .SectorsPerCluster = 8, .ClusterCount = 5000}};
+    kw::test::FatImageWriter::Dir root = image.Root();
+    const uint32_t clusters = kFileBytes / image.BytesPerCluster();
+    for (int i = 0; i < kFiles; ++i) {
+      const uint32_t first = 3 + i * clusters;
+      root.Entry({.Name83 = "BIG" + std::to_string(i + 1) + "    BIN", .FirstCluster = first, .Size = kFileBytes,
+                  .Deleted = true});
+      image.WriteData(first, kw::test::PatternBytes(kFileBytes, static_cast<uint8_t>(i)));
+    }
+    const std::string path = (kw::test::ScratchDir("recovery-large-files") / "volume.img").string();
+    image.Save(path);
+    // Before the window makes its engine, which takes the drive for FAT by its boot sector.
+    volume = std::make_unique<kw::test::MappedImage>(kw::test::kFatImageLetter, path);
+    if (!volume->Mapped()) GTEST_SKIP() << kw::test::kNotMapped;
+    RecoveryWindow::SetUp();
+  }
+  void TearDown() override {
+    RecoveryWindow::TearDown();
+    volume.reset();
+  }
+  std::unique_ptr<kw::test::MappedImage> volume;
+};
+
+// Stop, clicked with the mouse while a large file is copied from a source that keeps reporting
+// progress as fast as it can, is obeyed in that file; closing the window is too. The source
+// goes on until the stop has reached the engine (or gives up after a while, which would let
+// every file be written).
+TEST_F(RecoveryWindowWithLargeFiles, StopOrClosingTheWindowEndsTheRunInTheFileBeingCopied) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing the window" : "Stop");
+    Scan({"M:\\"});
+    ASSERT_EQ(AllFiles().size(), size_t(kFiles));
+    for (kw::PFileInfo file : AllFiles()) file->Tick = 1;
+    const fs::path dest = dir.Path(closing ? "closed" : "stopped");
+    fs::create_directories(dest);
+    form->cbxCreateFolders->SetChecked(false);
+
+    static std::atomic<bool> stopHeard;
+    stopHeard = false;
+    kw::LogJournal->AddListener([](kw::TMessageType, const std::string& line) {
+      if (line.find("Recovery terminated by user") != std::string::npos) stopHeard = true;
+    });
+    const auto shown = kw::UndeleteMaster->OnFileProgress.Get();
+    std::atomic<bool> asked{false};
+    std::string fileShown;
+    const HWND window = form->Handle();
+    const POINT stop = form->btnStopRecovery->ClientToScreen(
+        {form->btnStopRecovery->Width() / 2, form->btnStopRecovery->Height() / 2});
+    kw::UndeleteMaster->OnFileProgress = [&, shown](int32_t percent) {
+      if (!asked.exchange(true)) {
+        // The file's name shows while it is copied.
+        const DWORD shownFrom = GetTickCount();
+        for (int32_t p = 0; fileShown.empty() && GetTickCount() - shownFrom < 5000; ++p) {
+          shown(p % 100);
+          if (p % 1000 == 0)
+            kw::TThread::Synchronize(nullptr, [&] { fileShown = form->lblRecoversFile->Caption(); });
+        }
+        if (closing) {
+          PostMessageA(window, WM_CLOSE, 0, 0);
+        } else {
+          kwtest::SendMouse(0, stop);
+          kwtest::SendMouse(MOUSEEVENTF_LEFTDOWN, stop);
+          kwtest::SendMouse(MOUSEEVENTF_LEFTUP, stop);
+        }
+        const DWORD start = GetTickCount();
+        for (int32_t p = 0; !stopHeard && GetTickCount() - start < 5000; ++p) {
+          shown(p % 100);
+          if (p % 1000 == 0) Sleep(1);
+        }
+      }
+      shown(percent);
+    };
+    form->edDestFolder->SetText(dest.string());
+    const size_t before = boxes.size();
+    Click(form->btnStartRecovery);
+    if (closing) {
+      ASSERT_TRUE(RunUntil([] { return kw::UndeleteMaster == nullptr; })) << "the engine was not freed";
+      EXPECT_EQ(boxes.size(), before) << "no end is announced";
+    } else {
+      ASSERT_TRUE(RunUntil([&] { return boxes.size() > before && Idle(); })) << "no end box";
+      kw::UndeleteMaster->OnFileProgress = shown;
+      EXPECT_EQ(boxes.back(), (Box{"Recovery was stopped by the user.\r\n\r\n0 of 4 files recovered.",
+                                   "Recovery stopped", MB_ICONINFORMATION}));
+      EXPECT_EQ(fileShown, "M:\\$IG1.BIN") << "the file in progress is named";
+      kwtest::SaveScreenshot(form->Handle(), "recovery-large-files-stopped");
+    }
+    EXPECT_TRUE(stopHeard);
+    EXPECT_TRUE(Tree(dest).empty()) << "the file being copied was dropped, and no other was started";
+  }
+}
+
 // A destination that fills up: each file that does not fit is deleted rather than left empty
 // with its old times, and the end names it with the system's reason.
 TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheReason) {
@@ -610,11 +751,13 @@ TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheR
   const std::string diskFull = kw::sys::SysErrorMessage(kw::sys::kErrorDiskFull);
   {
     TDiskRoom room(0);  // for empty files only
-    TBoxAnswerer person({{"Infromation", IDOK}});
+    TBoxAnswerer person({{"Recovery incomplete", IDOK}});
     Click(form->btnStartRecovery);
     ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
     const std::string& text = person.seen[0].text;
-    EXPECT_TRUE(text.starts_with("Recovery completed!\r\n\r\n2 file(s) could not be written:\r\n[")) << text;
+    EXPECT_TRUE(text.starts_with("Recovery ended: not every file could be recovered whole.\r\n\r\n"
+                                 "1 of 3 files recovered.\r\n\r\n2 file(s) could not be written:\r\n["))
+        << text;
     for (const std::string& name : {three[0], three[1]})
       EXPECT_NE(text.find("] Couldn't write to " + (dest / name).string() + ": " + diskFull), std::string::npos)
           << name << " in " << text;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "TestControls.h"
@@ -39,6 +41,56 @@ TEST(Application, SynchronizeRunsWhileASystemMessageBoxIsUp) {
   EXPECT_TRUE(dialogFound);
   EXPECT_EQ(answer, IDOK);
   EXPECT_TRUE(ranOnGuiThread) << "the call ran on the GUI thread while the dialog's own loop ran";
+}
+
+// Lines are broken where they grow wider than the limit: after the last separator that fits,
+// else at the limit; every character stays in its order, and lines that fit are left alone.
+TEST(MessageText, LongLinesBreakAfterTheirLastSeparatorThatFits) {
+  const auto chars = [](std::string_view line) { return static_cast<int>(line.size()); };
+  struct Case {
+    std::string text, fitted;
+  };
+  const Case cases[] = {
+      {"short\r\nlines", "short\r\nlines"},
+      {"C:\\dest\\folder\\file.txt", "C:\\dest\\\r\nfolder\\\r\nfile.txt"},
+      {"a/b/c/d/e/f/g/h", "a/b/c/d/e/\r\nf/g/h"},
+      {"abcdefghijklmnopqrstuvw", "abcdefghij\r\nklmnopqrst\r\nuvw"},
+      {"head\r\n\r\nCouldn't write C:\\d\\x.txt", "head\r\n\r\nCouldn't \r\nwrite C:\\\r\nd\\x.txt"},
+      {"ends in a line break\r\n", "ends in a \r\nline break\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kw::BreakLongLines(c.text, 10, chars), c.fitted) << c.text;
+}
+
+// A box naming a long path, as a recovery into a deep destination shows, lies on the screen
+// whole: its icon and the start of every line included, and the whole text is in it.
+TEST(Application, ABoxWithALongPathFitsOnTheScreen) {
+  std::string path = "D:\\Recovered";
+  for (int i = 0; path.size() < 250; ++i) path += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + i);
+  const std::string text = "Recovery ended: no file could be written.\r\n\r\n[12:00:00] Couldn't create file " +
+                           path + "\\IMG_0001.JPG";
+  RECT box{};
+  std::string shown;
+  std::thread person([&] {
+    HWND dlg = FindDialog("Long path probe");
+    if (!dlg) return;
+    Sleep(100);  // let it paint
+    GetWindowRect(dlg, &box);
+    char buffer[2048] = {};
+    GetDlgItemTextA(dlg, 0xFFFF, buffer, sizeof buffer);
+    shown = buffer;
+    kwtest::SaveScreenshot(dlg, "message-box-long-path");
+    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  });
+  kw::Application->MessageBox(text, "Long path probe", MB_ICONERROR);
+  person.join();
+  ASSERT_FALSE(shown.empty()) << "no box";
+  EXPECT_GE(box.left, 0);
+  EXPECT_LE(box.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(box.top, 0);
+  EXPECT_LE(box.bottom, GetSystemMetrics(SM_CYSCREEN));
+  std::string joined = shown;
+  for (size_t at; (at = joined.find("\r\n", 45)) != std::string::npos;) joined.erase(at, 2);
+  EXPECT_EQ(joined, text) << "every character of the text is in the box";
 }
 
 TEST(Application, QueuedCallsRunInOrderFromTheMessageLoop) {
