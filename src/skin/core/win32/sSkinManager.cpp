@@ -232,9 +232,9 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     TLoadingFlag loading(*this);
     skin_data_.Active = false;
     LoadSkin();
-    // A load that found no skin at all switched the manager off: nothing new to announce.
-    if (!active_) return;
-    SendNewSkin();
+    // A load that found no skin at all switched the manager off: nothing new to announce, but
+    // whoever heard of the change before it hears that it is over.
+    if (active_) SendNewSkin();
   }
   if (OnAfterChange) OnAfterChange(this);
 }
@@ -349,18 +349,20 @@ void TsSkinManager::LoadTables() {
   source.Common = &common_sections_;
   if (ini_) {
     source.Ini = ini_.get();
-    const std::string path = skin_data_.SkinPath;
-    auto bytesRead = std::make_shared<std::int64_t>(0);
-    source.Read = [path, bytesRead](const std::string& name) {
-      auto bytes = FileReader()(name.find(':') != std::string::npos ? name : path + name, skinfile::MaxImageFileBytes);
-      if (bytes && (*bytesRead += static_cast<std::int64_t>(bytes->size())) > skinfile::MaxSkinFileBytes)
-        throw skinfile::ESkinTooLarge("its files hold more than " + std::to_string(skinfile::MaxSkinFileBytes) +
-                                      " bytes");
-      return bytes;
-    };
   } else {
     source.Stored = CurrentStoredSkin();
   }
+  // The common sections of a stored skin name their files too: they are read the same way
+  // (under no skin folder, a relative name is taken as it stands).
+  const std::string path = skin_data_.SkinPath;
+  auto bytesRead = std::make_shared<std::int64_t>(0);
+  source.Read = [path, bytesRead](const std::string& name) {
+    auto bytes = FileReader()(name.find(':') != std::string::npos ? name : path + name, skinfile::MaxImageFileBytes);
+    if (bytes && (*bytesRead += static_cast<std::int64_t>(bytes->size())) > skinfile::MaxSkinFileBytes)
+      throw skinfile::ESkinTooLarge("its files hold more than " + std::to_string(skinfile::MaxSkinFileBytes) +
+                                    " bytes");
+    return bytes;
+  };
   kw::LoadMasks(target, source);
   kw::LoadPatterns(target, source);
   kw::LoadGeneralData(target, source);
