@@ -147,9 +147,12 @@ TEST(SkinSystem, MetricsFoldersAndIcons) {
   EXPECT_GT(WidthOf(area), 0);
   EXPECT_GT(HeightOf(area), 0);
   EXPECT_EQ(HScrollArrowWidth(), GetSystemMetrics(SM_CXHSCROLL));
+  // Where the build puts this program, as Wine shows the host's folders.
+  std::string folder = "Z:" KW_BINARY_DIR "/tests/skin/";
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(GetAppFolder(), folder);
   const std::string exe = ApplicationExeName();
-  EXPECT_EQ(GetAppFolder() + ExtractFileName(exe), exe);
-  EXPECT_EQ(GetAppFolder().back(), '\\');
   auto icon = GetFileIcon(exe, SHGFI_SMALLICON);
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->Empty());
