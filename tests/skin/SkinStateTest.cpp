@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <initializer_list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,12 +263,38 @@ TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
   EXPECT_EQ(GetObjectPropByName(manager.get(), "AnimEffects"), manager->AnimEffects());
   EXPECT_TRUE(HasProperty(manager.get(), "MenuSupport"));
   EXPECT_FALSE(HasProperty(manager.get(), "OptionsEh"));
+  for (const char* name : {"SkinName", "SkinDirectory", "SkinInfo", "Version", "OnAfterChange", "OnBeforeChange",
+                           "OnGetMenuExtraLineData"})
+    EXPECT_TRUE(HasProperty(manager.get(), name)) << name;
+  const TPublishedProps& props = manager->PublishedProps();
+  EXPECT_EQ((std::array{props.Str("SkinName"), props.Str("SkinInfo"), props.Str("Version")}),
+            (std::array<std::string, 3>{"Mine", "4.8", "5.03"}));
+  props.SetStr("SkinDirectory", "Q:\\Skins");
+  EXPECT_EQ(manager->SkinDirectory(), "Q:\\Skins");
+  props.SetStr("SkinName", "Nobody's");
+  EXPECT_EQ(manager->SkinName(), "Mine") << "set by name as by its setter: a name of no skin falls back";
   // Set by name as by its setter: switching the manager off removes the skin.
   SetOrdPropByName(manager.get(), "Saturation", -100);
   EXPECT_EQ(manager->Saturation(), -100);
   ClearCodes();
   SetOrdPropByName(manager.get(), "Active", 0);
   EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
+}
+
+TEST_F(SkinState, ControlsAndFormsPublishTheirColourAndFontByName) {
+  for (TControl* control : std::initializer_list<TControl*>{form.get(), outer, direct}) {
+    SCOPED_TRACE(control->ClassName());
+    control->SetColor(0x00123456);
+    EXPECT_EQ(GetOrdPropByName(control, "Color"), 0x00123456);
+    SetOrdPropByName(control, "Color", 0x00654321);
+    EXPECT_EQ(control->Color(), 0x00654321);
+    EXPECT_EQ(GetOrdPropByName(control, "ParentColor"), 0) << "a colour of its own";
+    SetOrdPropByName(control, "ParentColor", 1);
+    EXPECT_TRUE(control->ParentColor());
+    EXPECT_EQ(GetObjectPropByName(control, "Font"), control->Font());
+    EXPECT_FALSE(HasProperty(control, "OptionsEh")) << "not published by a plain control";
+    EXPECT_EQ(GetOrdPropByName(control, "FixedColor"), -1);
+  }
 }
 
 TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {

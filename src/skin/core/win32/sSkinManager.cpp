@@ -123,6 +123,12 @@ void TsSkinManager::Publish() {
   published_.AddObject("CommonSections", &common_sections_);
   published_.AddObject("InternalSkins", &internal_skins_);
   published_.AddObject("MenuSupport", &menu_support_);
+  published_.AddString("SkinName", [this] { return skin_name_; }, [this](const std::string& v) { SetSkinName(v); });
+  published_.AddString("SkinDirectory", [this] { return skin_directory_; },
+                       [this](const std::string& v) { SetSkinDirectory(v); });
+  published_.AddString("SkinInfo", [this] { return SkinInfo(); });
+  published_.AddString("Version", [this] { return Version(); });
+  for (const char* event : {"OnAfterChange", "OnBeforeChange", "OnGetMenuExtraLineData"}) published_.AddEvent(event);
 }
 
 void TsSkinManager::AfterConstruction() {
