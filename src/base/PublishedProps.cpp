@@ -5,10 +5,16 @@
 namespace kw {
 
 void TPublishedProps::AddOrd(const std::string& name, OrdGetter get, OrdSetter set) {
-  props_[name] = TProp{std::move(get), std::move(set), nullptr};
+  props_[name] = TProp{std::move(get), std::move(set), nullptr, {}, {}};
 }
 
-void TPublishedProps::AddObject(const std::string& name, TObject* value) { props_[name] = TProp{{}, {}, value}; }
+void TPublishedProps::AddObject(const std::string& name, TObject* value) { props_[name] = TProp{{}, {}, value, {}, {}}; }
+
+void TPublishedProps::AddString(const std::string& name, StrGetter get, StrSetter set) {
+  props_[name] = TProp{{}, {}, nullptr, std::move(get), std::move(set)};
+}
+
+void TPublishedProps::AddEvent(const std::string& name) { props_[name] = TProp{}; }
 
 TObject* TPublishedProps::Object(const std::string& name) const {
   const auto found = props_.find(name);
@@ -23,6 +29,16 @@ std::int32_t TPublishedProps::Ord(const std::string& name) const {
 void TPublishedProps::SetOrd(const std::string& name, std::int32_t value) const {
   const auto found = props_.find(name);
   if (found != props_.end() && found->second.set) found->second.set(value);
+}
+
+std::string TPublishedProps::Str(const std::string& name) const {
+  const auto found = props_.find(name);
+  return found == props_.end() || !found->second.getStr ? std::string() : found->second.getStr();
+}
+
+void TPublishedProps::SetStr(const std::string& name, const std::string& value) const {
+  const auto found = props_.find(name);
+  if (found != props_.end() && found->second.setStr) found->second.setStr(value);
 }
 
 namespace {

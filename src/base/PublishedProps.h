@@ -18,23 +18,34 @@ class TPublishedProps {
  public:
   using OrdGetter = std::function<std::int32_t()>;
   using OrdSetter = std::function<void(std::int32_t)>;
+  using StrGetter = std::function<std::string()>;
+  using StrSetter = std::function<void(const std::string&)>;
 
   // An ordinal property (integer, colour, enumeration, Boolean) read and written through the pair.
   void AddOrd(const std::string& name, OrdGetter get, OrdSetter set);
   // An object property (a font, a collection, an options set).
   void AddObject(const std::string& name, TObject* value);
+  // A string property; without a setter it is read-only.
+  void AddString(const std::string& name, StrGetter get, StrSetter set = {});
+  // An event property: it exists by name, but has neither an ordinal nor an object value.
+  void AddEvent(const std::string& name);
 
   bool Has(const std::string& name) const { return props_.contains(name); }
   TObject* Object(const std::string& name) const;
   // -1 for a missing or non-ordinal property.
   std::int32_t Ord(const std::string& name) const;
   void SetOrd(const std::string& name, std::int32_t value) const;
+  // "" for a missing or non-string property.
+  std::string Str(const std::string& name) const;
+  void SetStr(const std::string& name, const std::string& value) const;
 
  private:
   struct TProp {
     OrdGetter get;
     OrdSetter set;
     TObject* object = nullptr;
+    StrGetter getStr;
+    StrSetter setStr;
   };
   std::map<std::string, TProp, std::less<>> props_;
 };

@@ -78,6 +78,22 @@ THookPoint& TControl::HookPoint() {
   return *hook_point_;
 }
 
+const TPublishedProps& TControl::PublishedProps() const {
+  if (!published_) {
+    auto props = std::make_unique<TPublishedProps>();
+    const_cast<TControl*>(this)->PublishProperties(*props);
+    published_ = std::move(props);
+  }
+  return *published_;
+}
+
+void TControl::PublishProperties(TPublishedProps& props) {
+  props.AddOrd("Color", [this] { return static_cast<std::int32_t>(color_); },
+               [this](std::int32_t v) { SetColor(static_cast<TColor>(v)); });
+  props.AddOrd("ParentColor", [this] { return parent_color_ ? 1 : 0; }, [this](std::int32_t v) { SetParentColor(v != 0); });
+  props.AddObject("Font", &font_);
+}
+
 TControl::~TControl() {
   if (g_mouse_control.Get() == this) g_mouse_control = nullptr;
   if (g_capture_control.Get() == this) g_capture_control = nullptr;

@@ -10,6 +10,7 @@
 
 #include "gui/Align.h"
 #include "base/Color.h"
+#include "base/PublishedProps.h"
 #include "gui/Component.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Messages.h"
@@ -81,7 +82,9 @@ struct TSizeConstraints {
 TShiftState MouseShiftState(WPARAM keys);
 TShiftState KeyboardShiftState();
 
-class TControl : public TComponent {
+// Publishes Color, Font and ParentColor by name (base/PublishedProps); a class that publishes
+// more adds its own in PublishProperties.
+class TControl : public TComponent, public IPublished {
  public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
@@ -202,7 +205,11 @@ class TControl : public TComponent {
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
 
+  const TPublishedProps& PublishedProps() const override;
+
  protected:
+  // Adds what this class publishes; an override adds its base's first.
+  virtual void PublishProperties(TPublishedProps& props);
   virtual void WndProc(TMessage& message);
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
@@ -256,6 +263,7 @@ class TControl : public TComponent {
   SIZE anchor_parent_{};
   bool visible_ = true;
   bool enabled_ = true;
+  mutable std::unique_ptr<TPublishedProps> published_;  // made when first asked for
   TColor color_ = clWindow;
   bool parent_color_ = true;
   TFont font_;

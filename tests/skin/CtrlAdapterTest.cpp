@@ -94,31 +94,33 @@ class TVirtualDrawTree : public TScrollNoting {
 
 // A data grid that publishes its options and some of the colours a grid may have (no footer
 // cells), with a title font of its own.
-class TDBGridEh : public TScrollNoting, public IPublished {
+class TDBGridEh : public TScrollNoting {
  public:
-  explicit TDBGridEh(TComponent* owner) : TScrollNoting(owner) {
-    props_.AddObject("OptionsEh", &options_);
-    props_.AddObject("DataSource", nullptr);
-    props_.AddObject("TitleFont", &title_font_);
+  using TScrollNoting::TScrollNoting;
+  TFont* TitleFont() { return &title_font_; }
+
+  TColor FixedColor = 0x00112233, FooterColor = 0x00223344, TitleColor = 0x00334455, IndicatorIconColor = 0x00445566;
+
+ protected:
+  void PublishProperties(TPublishedProps& props) override {
+    TScrollNoting::PublishProperties(props);
+    props.AddObject("OptionsEh", &options_);
+    props.AddObject("DataSource", nullptr);
+    props.AddObject("TitleFont", &title_font_);
     const std::pair<const char*, TColor*> colours[] = {{"FixedColor", &FixedColor},
                                                         {"FooterColor", &FooterColor},
                                                         {"TitleColor", &TitleColor},
                                                         {"IndicatorIconColor", &IndicatorIconColor}};
     for (const auto& colour : colours) {
       TColor* field = colour.second;
-      props_.AddOrd(colour.first, [field] { return static_cast<std::int32_t>(*field); },
-                    [field](std::int32_t v) { *field = static_cast<TColor>(v); });
+      props.AddOrd(colour.first, [field] { return static_cast<std::int32_t>(*field); },
+                   [field](std::int32_t v) { *field = static_cast<TColor>(v); });
     }
   }
-  const TPublishedProps& PublishedProps() const override { return props_; }
-  TFont* TitleFont() { return &title_font_; }
-
-  TColor FixedColor = 0x00112233, FooterColor = 0x00223344, TitleColor = 0x00334455, IndicatorIconColor = 0x00445566;
 
  private:
   TPersistent options_;
   TFont title_font_;
-  TPublishedProps props_;
 };
 
 // The same without its options: not a grid the adapter knows.

@@ -127,7 +127,7 @@ TEST(Texture, EachModeFillsItsStripAndReportsWhatIsLeft) {
       {5, {0, 0, 20, 50}, 1, {20, 0, 100, 50}},
       {6, {0, 40, 100, 50}, 5, {0, 0, 100, 40}},
       {7, {80, 0, 100, 50}, 5, {0, 0, 80, 50}},
-      {10, {0, 0, 100, 50}, 25, NothingLeft},
+      {10, {0, 0, 100, 40}, 20, NothingLeft},  // no row is started that would end at the edge
       {8, {}, 0, area},
       {14, {}, 0, area},
       {-3, {}, 0, area},
@@ -157,6 +157,8 @@ TEST(Texture, Mode10DrawsWholeRowsAndCutsOnlyTheLastColumn) {
   ASSERT_EQ(plan.Copies.size(), 6u);  // 3 columns × 2 whole rows
   EXPECT_EQ(plan.Copies[2].Dst, (TRect{40, 0, 50, 10}));
   EXPECT_EQ(plan.Copies[5].Dst.bottom, 20);
+  // A row that would end exactly at the area's edge is not started.
+  EXPECT_EQ(TextureCopies({0, 0, 50, 20}, {0, 0, 20, 10}, 10).Copies.size(), 3u);
 }
 
 TEST(Texture, AZeroSizeCellPaintsNothingAndLeavesTheArea) {

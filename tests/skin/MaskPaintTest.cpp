@@ -243,6 +243,24 @@ TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   }
 }
 
+TEST(PaintTexture, Mode10PlacesRowsAsTheMaskedTextureDoes) {
+  // Rows start while one starts before the area's end less a cell: 25 pixels take two rows of
+  // 10, 20 take one (the second would end at the edge), as the masked texture's cells do.
+  test::TestSkin skin = MakeSkin();
+  const TsMaskData& cell = skin.Manager()->Masks[skin.AddMask("S", "PATTERN", {32, 0, 52, 10}, 1, 0, 0, 10)];
+  struct Case {
+    int Height, Rows;
+  };
+  for (const Case c : {Case{25, 2}, Case{20, 1}, Case{10, 0}}) {
+    auto bmp = FilledBitmap(50, 30, Old);
+    TRect r{2, 3, 47, 3 + c.Height};
+    PaintTexture(bmp->Canvas(), r, nullptr, 10, cell);
+    for (int y = 3; y < 3 + c.Height; ++y)
+      ASSERT_EQ(PixelOf(bmp.get(), 5, y), y < 3 + 10 * c.Rows ? CellPixel(3, (y - 3) % 10) : Old)
+          << c.Height << ": row " << y;
+  }
+}
+
 TEST(DrawMaskedCell, CopiesByTheAlphaRowsBelowAndTakesTheParentForKeyPixels) {
   // A strip of four pixels with its alpha row two rows below (half the image's height): a key,
   // a red shown whole, a blue kept out.

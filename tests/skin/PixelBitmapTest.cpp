@@ -146,10 +146,21 @@ TEST(SkinSystem, MetricsFoldersAndIcons) {
   const TRect area = GetWorkArea();
   EXPECT_GT(WidthOf(area), 0);
   EXPECT_GT(HeightOf(area), 0);
-  EXPECT_EQ(HScrollArrowWidth(), GetSystemMetrics(SM_CXHSCROLL));
+  // The arrow of a horizontal bar as the system lays it out on a window of its own.
+  HWND plain = CreateWindowExA(0, "EDIT", "", WS_POPUP | WS_HSCROLL | ES_AUTOHSCROLL, 0, 0, 200, 80, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  ASSERT_TRUE(GetScrollBarInfo(plain, OBJID_HSCROLL, &bar));
+  DestroyWindow(plain);
+  EXPECT_EQ(HScrollArrowWidth(), bar.dxyLineButton);
+  // Where the build puts this program, as Wine shows the host's folders.
+  std::string folder = "Z:" KW_BINARY_DIR "/tests/skin/";
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(GetAppFolder(), folder);
   const std::string exe = ApplicationExeName();
-  EXPECT_EQ(GetAppFolder() + ExtractFileName(exe), exe);
-  EXPECT_EQ(GetAppFolder().back(), '\\');
   auto icon = GetFileIcon(exe, SHGFI_SMALLICON);
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->Empty());

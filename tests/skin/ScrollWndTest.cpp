@@ -514,6 +514,46 @@ TEST_F(ScrollWndTest, TheArrowUnderTheMouseLightsUpUntilTheMouseLeavesTheBar) {
   EXPECT_EQ(face(), normal) << "leaving the bar ends the hover";
 }
 
+TEST_F(ScrollWndTest, AHorizontalBarsArrowIsOneCellOfTheSkinsArrowImage) {
+  TMemo* memo = AddMemo(10, 10, 240, 200, 3, std::string(80, 'x'));
+  auto wnd = ShowSkinnedEdit(memo);
+  ASSERT_TRUE(wnd->HorzBar->Visible);
+  RECT window{};
+  GetWindowRect(memo->Handle(), &window);
+  const RECT bar = wnd->BarRect(wnd->HorzBar.get());
+  const int y = (bar.top + bar.bottom) / 2 - window.top;
+  // One row through the bar, as it shows on the screen.
+  auto row = [&] {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetWindowDC(memo->Handle());
+    for (int x = bar.left - window.left; x < bar.right - window.left; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(memo->Handle(), dc);
+    return pixels;
+  };
+  kwtest::SendMouse(0, {600, 600});
+  kwtest::Settle(100);
+  const std::vector<COLORREF> normal = row();
+  kwtest::SendMouse(0, {bar.left + 3, (bar.top + bar.bottom) / 2});
+  kwtest::Settle(150);
+  const std::vector<COLORREF> hot = row();
+  kwtest::SendMouse(0, {600, 600});
+  // The arrow under the mouse is painted hot: the columns that changed are the arrow's.
+  int first = -1, last = -1;
+  for (int x = 0; x < static_cast<int>(normal.size()); ++x)
+    if (normal[x] != hot[x]) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  // The program's skin draws its arrows from a strip of three 16-pixel cells, whatever the
+  // system's own arrow measures.
+  const int mask = manager->CachedIndexes.ScrollBtnLeftMask;
+  ASSERT_GE(mask, 0);
+  const TsMaskData& image = manager->Masks[mask];
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last + 1, (image.R.right - image.R.left) / image.ImageCount);
+  EXPECT_EQ(last + 1, 16);
+}
+
 TEST_F(ScrollWndTest, ALeftScrollBarStyleMovesTheVerticalBarToTheLeft) {
   TMemo* memo = Add<TMemo>(10, 10, 240, 200);
   Show();

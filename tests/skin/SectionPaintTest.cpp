@@ -375,6 +375,13 @@ TEST_F(ControlFace, ControlTextTakesTheSectionsColourUnlessTheControlKeepsItsFon
   TRect r{0, 0, 80, 30};
   WriteSkinDataText(plain->Canvas(), "HIH", true, r, DT_LEFT | DT_SINGLELINE, &state, false);
   EXPECT_EQ(Colours(plain.get()).count(Rgb(0, 0, 200)), 1u);
+  // Disabled, still without a section: the same plain text, not the embossed look of a skin.
+  auto disabled = FilledBitmap(80, 30, 0xFFFFFF);
+  TRect dr{0, 0, 80, 30};
+  WriteSkinDataText(disabled->Canvas(), "HIH", false, dr, DT_LEFT | DT_SINGLELINE, &state, false);
+  const std::set<TColor> seen = Colours(disabled.get());
+  EXPECT_EQ(seen.count(Rgb(0, 0, 200)), 1u);
+  EXPECT_EQ(seen.count(ColorToRGB(clBtnShadow)), 0u);
 }
 
 TEST_F(ControlFace, ADisabledLookBlendsHalfwayToTheParentsColourOrMostlyToItsPicture) {

@@ -146,6 +146,7 @@ TEST_F(SkinLoading, EveryImageFormOfAFolderWithItsDefaults) {
             "[BUTTON]\r\nBORDERSMASK=#(0,0,60,20) (3,1)\r\nPATTERN=#(0,0,32,32) (1,0)\r\n"
             "GLYPHMASK=@0000,0020,0030,0030,3,0\r\n"
             "HOTPATTERN=~0000,0000,0032,0032,01\r\n"
+            "FRAMELESS=^0000,0000,0030,0020,0000,0000,0000,0000,3,1,1,0\r\n"
             "[PANEL]\r\nFADINGITERATIONS=8\r\nbordersmask=plain.bmp\r\nPATTERN=small.jpg\r\nHOTPATTERN=large.jpg\r\n"
             "[EDIT]\r\nPARENTCLASS=PANEL\r\nBORDERSMASK=!frame.bmp!2!1!0\r\nGLYPHMASK=!frame.bmp!1!0!2!1!2!3!4\r\n"
             "[CLIPPED]\r\nBORDERSMASK=#(50,50,300,300) (1,0)\r\nOUTSIDE=#(400,400,500,500) (1,0)\r\n"
@@ -175,6 +176,11 @@ TEST_F(SkinLoading, EveryImageFormOfAFolderWithItsDefaults) {
   EXPECT_EQ(pattern.StretchMode, 0);
   EXPECT_EQ(mask("BUTTON", "GLYPHMASK").ImgType, kw::itisaGlyph);
   EXPECT_EQ(mask("BUTTON", "HOTPATTERN").StretchMode, 1);
+  // The column forms keep the widths they give: none of them makes up borders.
+  for (const char* key : {"FRAMELESS", "GLYPHMASK", "HOTPATTERN"}) {
+    const kw::TsMaskData& m = mask("BUTTON", key);
+    EXPECT_EQ((std::array{m.WL, m.WT, m.WR, m.WB}), (std::array<std::int16_t, 4>{0, 0, 0, 0})) << key;
+  }
 
   const kw::TsMaskData& plain = mask("PANEL", "BORDERSMASK");
   ASSERT_TRUE(plain.Bmp);
@@ -190,6 +196,8 @@ TEST_F(SkinLoading, EveryImageFormOfAFolderWithItsDefaults) {
   ASSERT_TRUE(small.Bmp);
   EXPECT_EQ(small.Bmp->Width(), 200);
   EXPECT_EQ(small.ImgType, kw::itisaTexture);
+  EXPECT_EQ((std::array{small.R.left, small.R.top, small.R.right, small.R.bottom}), (std::array<LONG, 4>{0, 0, 0, 0}))
+      << "a whole own bitmap, tiled as it is";
   ASSERT_EQ(manager->Patterns.size(), 1u);
   EXPECT_EQ(manager->Patterns[0].PropertyName, "HOTPATTERN");
   EXPECT_EQ(manager->Patterns[0].Img->Width(), 300);
@@ -505,6 +513,28 @@ TEST_F(SkinLoading, CommonSectionsJoinEverySkin) {
   EXPECT_EQ(manager->Masks[mask].ClassName, manager->Sections[mine].Name);
   EXPECT_EQ(manager->Masks[mask].ImageCount, 1);
   EXPECT_EQ(manager->FindMaskIndex("GLOBALINFO", "COLOR"), -1);
+}
+
+TEST_F(SkinLoading, AStoredSkinReadsTheFilesItsCommonSectionsName) {
+  const std::string folder = SkinFolder("common");
+  WriteBitmap(folder + "\\frame.bmp", 30, 12, 0x224466);
+  WriteBytes(folder + "\\small.jpg", ReadBytes(SourcePath("tests/skin/fixtures/texture-200.jpg")));
+  auto manager = Manager();
+  AddStoredSkin(*manager, "Stored");
+  manager->SetSkinName("Stored");
+  ASSERT_TRUE(manager->SkinData()->SkinPath.empty()) << "no skin folder";
+  kw::TStringList lines;
+  lines.SetText("[Pictures]\nBORDERSMASK=" + folder + "\\frame.bmp\nPATTERN=" + folder + "\\small.jpg\n");
+  manager->SetCommonSections(lines);
+  const int frame = manager->FindMaskIndex("Pictures", "BORDERSMASK");
+  ASSERT_GE(frame, 0) << "a bitmap file named by the common sections";
+  ASSERT_TRUE(manager->Masks[frame].Bmp);
+  EXPECT_EQ(manager->Masks[frame].Bmp->Width(), 30);
+  EXPECT_EQ((std::array{manager->Masks[frame].ImageCount, manager->Masks[frame].WL}),
+            (std::array<std::int16_t, 2>{3, 3}));
+  ASSERT_EQ(manager->Patterns.size(), 1u) << "a JPEG of the common sections stays a pattern, however small";
+  EXPECT_EQ(manager->Patterns[0].ClassName, "PICTURES");
+  EXPECT_EQ(manager->Patterns[0].Img->Width(), 200);
 }
 
 TEST_F(SkinLoading, SkinNamesListStoredSkinsAndFoldersSorted) {

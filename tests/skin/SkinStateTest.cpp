@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <initializer_list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -235,6 +237,21 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
   EXPECT_EQ(DefaultManager, nullptr);
 }
 
+TEST_F(SkinState, ALoadThatSwitchesTheManagerOffStillEndsTheChange) {
+  // No folder and no stored skin: the load switches the manager off, and the change still ends.
+  auto lone = CreateOwned<TsSkinManager>(nullptr);
+  lone->SetSkinDirectory("Q:\\no such folder");
+  int before = 0, after = 0;
+  lone->OnBeforeChange = TNotifyEvent([&](TObject*) { ++before; });
+  lone->OnAfterChange = TNotifyEvent([&](TObject*) {
+    EXPECT_EQ(after, before - 1) << "after its own start";
+    ++after;
+  });
+  lone->SetSkinName("Nowhere");
+  EXPECT_FALSE(lone->Active());
+  EXPECT_EQ((std::array{before, after}), (std::array{1, 1}));
+}
+
 TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
   manager->SetSkinName("Mine");
   manager->SetHueOffset(30);
@@ -246,12 +263,38 @@ TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
   EXPECT_EQ(GetObjectPropByName(manager.get(), "AnimEffects"), manager->AnimEffects());
   EXPECT_TRUE(HasProperty(manager.get(), "MenuSupport"));
   EXPECT_FALSE(HasProperty(manager.get(), "OptionsEh"));
+  for (const char* name : {"SkinName", "SkinDirectory", "SkinInfo", "Version", "OnAfterChange", "OnBeforeChange",
+                           "OnGetMenuExtraLineData"})
+    EXPECT_TRUE(HasProperty(manager.get(), name)) << name;
+  const TPublishedProps& props = manager->PublishedProps();
+  EXPECT_EQ((std::array{props.Str("SkinName"), props.Str("SkinInfo"), props.Str("Version")}),
+            (std::array<std::string, 3>{"Mine", "4.8", "5.03"}));
+  props.SetStr("SkinDirectory", "Q:\\Skins");
+  EXPECT_EQ(manager->SkinDirectory(), "Q:\\Skins");
+  props.SetStr("SkinName", "Nobody's");
+  EXPECT_EQ(manager->SkinName(), "Mine") << "set by name as by its setter: a name of no skin falls back";
   // Set by name as by its setter: switching the manager off removes the skin.
   SetOrdPropByName(manager.get(), "Saturation", -100);
   EXPECT_EQ(manager->Saturation(), -100);
   ClearCodes();
   SetOrdPropByName(manager.get(), "Active", 0);
   EXPECT_EQ(nested->Commands(), (std::vector<int>{SKC_SKINREMOVED}));
+}
+
+TEST_F(SkinState, ControlsAndFormsPublishTheirColourAndFontByName) {
+  for (TControl* control : std::initializer_list<TControl*>{form.get(), outer, direct}) {
+    SCOPED_TRACE(control->ClassName());
+    control->SetColor(0x00123456);
+    EXPECT_EQ(GetOrdPropByName(control, "Color"), 0x00123456);
+    SetOrdPropByName(control, "Color", 0x00654321);
+    EXPECT_EQ(control->Color(), 0x00654321);
+    EXPECT_EQ(GetOrdPropByName(control, "ParentColor"), 0) << "a colour of its own";
+    SetOrdPropByName(control, "ParentColor", 1);
+    EXPECT_TRUE(control->ParentColor());
+    EXPECT_EQ(GetObjectPropByName(control, "Font"), control->Font());
+    EXPECT_FALSE(HasProperty(control, "OptionsEh")) << "not published by a plain control";
+    EXPECT_EQ(GetOrdPropByName(control, "FixedColor"), -1);
+  }
 }
 
 TEST_F(SkinState, QueriesAndBroadcastsSkipWhatTheyMust) {
@@ -382,6 +425,15 @@ TEST_F(SkinState, TheCacheIsCopiedAroundGraphicChildren) {
   EXPECT_EQ(pixel(5, 5), (std::array<std::uint8_t, 2>{0x00, 0xFF})) << "the cache (red)";
   EXPECT_EQ(pixel(15, 15), (std::array<std::uint8_t, 2>{0xFF, 0xFF})) << "the child's area untouched";
   EXPECT_EQ(pixel(25, 25), (std::array<std::uint8_t, 2>{0x00, 0xFF}));
+
+  // Taken from further into the cache, the picture still goes around the child where it stands:
+  // a hole moved by that offset would cover the child's corner and leave a strip beside it bare.
+  TProbe::Fill(&target, 0xFFFFFF);
+  CopyCacheToDC(direct, &direct->skin, POINT{5, 5}, RECT{0, 0, 35, 35}, target.Canvas()->Handle());
+  GdiFlush();
+  EXPECT_EQ(pixel(12, 12), (std::array<std::uint8_t, 2>{0xFF, 0xFF})) << "the child's area untouched";
+  EXPECT_EQ(pixel(22, 22), (std::array<std::uint8_t, 2>{0x00, 0xFF})) << "the cache right next to the child";
+  EXPECT_EQ(pixel(37, 37), (std::array<std::uint8_t, 2>{0xFF, 0xFF})) << "outside the rectangle";
 }
 
 class Fades : public SkinState {
@@ -414,6 +466,18 @@ TEST_F(Fades, AHoverFadeStepsToTheNewLookAndHalts) {
   EXPECT_EQ(direct->Count(SKC_HALTFADE), 2);
   EXPECT_FALSE(timer->Enabled()) << "a finished fade stops its timer";
   EXPECT_EQ(direct->frames.size(), 5u);
+}
+
+TEST_F(Fades, AFadeWithAnEmptyPictureRunsItsCourseAndHalts) {
+  FadeOrRepaint(timer, &direct->skin, false, fdIn, true);
+  ASSERT_NE(timer, nullptr);
+  direct->skin.CacheBmp()->SetSize(0, 0);
+  for (int tick = 0; tick < 5; ++tick) timer->Timer();
+  EXPECT_TRUE(direct->frames.empty()) << "nothing to show";
+  EXPECT_EQ(timer->CurrentStep, 6);
+  timer->Timer();
+  EXPECT_EQ(direct->Count(SKC_HALTFADE), 2) << "the skin load's, then the fade's own end";
+  EXPECT_FALSE(timer->Enabled());
 }
 
 TEST_F(Fades, TurnaroundsHalfStepsAndADisabledOwner) {
@@ -499,12 +563,29 @@ TEST_F(Fades, NoFadeWhileLoadingOrWhenTheSectionDoesNotFade) {
   EXPECT_FALSE(manager->AnimEffects()->Buttons()->Events().Contains(beMouseDown));
   manager->AnimEffects()->Buttons()->SetEvents(TSet<TacBtnEvent>{beMouseEnter, beMouseLeave, beMouseDown, beMouseUp});
   EXPECT_TRUE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}));
+
+  // A control of another manager follows that manager's effects, not the default one's.
+  auto second = CreateOwned<TsSkinManager>(nullptr);
+  ASSERT_FALSE(second->IsDefault());
+  second->AnimEffects()->Buttons()->SetEvents(TSet<TacBtnEvent>{beMouseEnter, beMouseLeave});
+  EXPECT_FALSE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}, second.get()));
+  EXPECT_TRUE(EventEnabled(aeMouseEnter, TacAnimatEvents{aeGlobalDef}, second.get()));
+  EXPECT_TRUE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}, manager.get()));
+  direct->skin.SetSkinManager(second.get());
+  EXPECT_FALSE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}, direct->skin.GetSkinManager()));
+  direct->skin.SetSkinManager(nullptr);
 }
 
 TEST_F(Fades, TheChangeFadeLeavesNoWindowBehind) {
-  EXPECT_EQ((std::array{ChangeFadeAlpha(0, 12), ChangeFadeAlpha(1, 12), ChangeFadeAlpha(12, 12)}),
-            (std::array{255, 234, 0}));
-  EXPECT_EQ(ChangeFadeAlpha(1, 300), 255 - 255 / 300) << "long fades still step";
+  // A fixed step of 255 div 12 = 21 per frame: 255, 234, ..., 171 at frame 4, 3 at the last.
+  EXPECT_EQ((std::array{ChangeFadeAlpha(0, 12), ChangeFadeAlpha(1, 12), ChangeFadeAlpha(4, 12),
+                        ChangeFadeAlpha(12, 12)}),
+            (std::array{255, 234, 171, 3}));
+  EXPECT_EQ((std::array{ChangeFadeAlpha(0, 31), ChangeFadeAlpha(31, 31)}), (std::array{255, 7})) << "step 8";
+  // Over 255 frames a whole step would be 0: the alpha is spread over them and still gets there.
+  EXPECT_EQ((std::array{ChangeFadeAlpha(0, 300), ChangeFadeAlpha(150, 300), ChangeFadeAlpha(300, 300)}),
+            (std::array{255, 128, 0}))
+      << "long fades still step";
   form->Show();
   PlayChangeFade(form.get(), 7);
   EXPECT_FALSE(OutputWindowExists());

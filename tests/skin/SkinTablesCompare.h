@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -67,8 +69,18 @@ inline void ExpectSameSkin(TsSkinManager& a, TsSkinManager& b) {
     EXPECT_EQ(x.PropertyName, y.PropertyName);
     EXPECT_EQ((std::array{x.R.left, x.R.top, x.R.right, x.R.bottom}),
               (std::array{y.R.left, y.R.top, y.R.right, y.R.bottom}));
-    EXPECT_EQ((std::array{x.ImageCount, x.MaskType, x.BorderWidth, x.StretchMode, x.WL, x.WT, x.WR, x.WB}),
-              (std::array{y.ImageCount, y.MaskType, y.BorderWidth, y.StretchMode, y.WL, y.WT, y.WR, y.WB}));
+    // Border widths that add up to 0 (the glyph, border and texture columns give them as they
+    // are) come back from a stored skin as the default ones: BorderWidth, else a third of a cell.
+    std::array<int, 4> widths{x.WL, x.WT, x.WR, x.WB};
+    if (x.WL + x.WT + x.WR + x.WB == 0) {
+      const int across = (x.R.right - x.R.left) / (std::max<int>(x.ImageCount, 1) * 3);
+      const int down = (x.R.bottom - x.R.top) / ((std::max<int>(x.MaskType, 0) + 1) * 3);
+      widths = x.BorderWidth != 0 ? std::array<int, 4>{x.BorderWidth, x.BorderWidth, x.BorderWidth, x.BorderWidth}
+                                  : std::array<int, 4>{across, down, across, down};
+    }
+    EXPECT_EQ((std::array{x.ImageCount, x.MaskType, x.BorderWidth, x.StretchMode}),
+              (std::array{y.ImageCount, y.MaskType, y.BorderWidth, y.StretchMode}));
+    EXPECT_EQ(widths, (std::array<int, 4>{y.WL, y.WT, y.WR, y.WB}));
     EXPECT_EQ(x.ImgType, y.ImgType);
     EXPECT_TRUE(SamePixels(x.Bmp.get(), y.Bmp.get()));
   }

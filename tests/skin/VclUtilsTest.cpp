@@ -61,14 +61,25 @@ TEST(SkinNumbers, ClampToByte) {
 TEST(SkinFolders, NormalizeDir) {
   const std::pair<const char*, const char*> cases[] = {
       {"C", "C:\\"},         {"D:/x/", "D:/x\\"}, {"c:\\Skins\\", "c:\\Skins\\"},
-      {"c:\\Skins", "c:\\Skins\\"}, {"\\\\srv\\x", "\\\\srv\\x\\"}, {"", ""},
+      {"c:\\Skins", "c:\\Skins\\"}, {"\\\\srv\\x", "\\\\srv\\x\\"}, {"", "\\"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeDir(in), out) << in;
 }
 
+// Where the build puts this test program, written as the program sees it.
+std::string TestProgramFolder() {
+#ifdef _WIN32
+  std::string folder = "Z:" KW_BINARY_DIR "/tests/skin/";
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  return folder;
+#else
+  return KW_BINARY_DIR "/tests/skin/";
+#endif
+}
+
 TEST(SkinFolders, AppFolderIsTheExecutablesFolderWithItsSeparator) {
-  const std::string exe = ApplicationExeName();
-  EXPECT_EQ(GetAppFolder() + ExtractFileName(exe), exe);
+  EXPECT_EQ(GetAppFolder(), TestProgramFolder());
 }
 
 TEST(SkinText, RemoveChar) {

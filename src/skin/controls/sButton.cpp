@@ -284,7 +284,8 @@ void TsButtonPattern<Base>::MouseDown(TMouseButton button, TShiftState shift, in
       Pressed = true;
       RegionChanged = true;
       skin_data_->Updating = PressClearsUpdating() ? false : skin_data_->GetUpdating();
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn,
+                    EventEnabled(aeMouseDown, AnimatEvents, skin_data_->GetSkinManager()));
     }
   }
   Base::MouseDown(button, shift, x, y);
@@ -311,7 +312,8 @@ void TsButtonPattern<Base>::MouseUp(TMouseButton button, TShiftState shift, int 
     try {
       RegionChanged = true;
       if (PressClearsUpdating()) skin_data_->Updating = false;
-      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
+      FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn,
+                    EventEnabled(aeMouseUp, AnimatEvents, skin_data_->GetSkinManager()));
     } catch (const Exception&) {
       // The look catches up at the next paint.
     }
@@ -476,7 +478,8 @@ void TsButtonPattern<Base>::CMMouseEnterLeave(TMessage& message) {
   if (!this->Enabled()) return;
   const bool enter = message.Msg == CM_MOUSEENTER;
   skin_data_->MouseAbove = enter;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(enter ? aeMouseEnter : aeMouseLeave, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn,
+                EventEnabled(enter ? aeMouseEnter : aeMouseLeave, AnimatEvents, skin_data_->GetSkinManager()));
 }
 
 // The skinned map; true when the message was handled whole.

@@ -264,7 +264,8 @@ void TsCheckPattern<Base>::ParentUpdated() {
 template <class Base>
 void TsCheckPattern<Base>::LeftPress(TMessage& message) {
   Pressed = true;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseDown, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn,
+                EventEnabled(aeMouseDown, AnimatEvents, skin_data_->GetSkinManager()));
   TakeFocus();
   if (message.Msg == WM_LBUTTONDBLCLK)
     this->DblClick();
@@ -320,7 +321,7 @@ void TsCheckPattern<Base>::BMSetCheck(TMessage& message) {
       this->Repaint();
     }
     if (message.WParam == 0 || message.WParam == 1) this->SetChecked(message.WParam == 1);
-    FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
+    FadeOrRepaint(FadeTimer, sd, true, fdIn, EventEnabled(aeMouseUp, AnimatEvents, skin_data_->GetSkinManager()));
   }
 }
 
@@ -368,7 +369,8 @@ bool TsCheckPattern<Base>::HandleSkinned(TMessage& message) {
       this->Repaint();
       return true;
     case CM_CHANGED:
-      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn, EventEnabled(aeMouseUp, AnimatEvents));
+      if (kCheckBox) FadeOrRepaint(FadeTimer, skin_data_.get(), true, fdIn,
+                                   EventEnabled(aeMouseUp, AnimatEvents, skin_data_->GetSkinManager()));
       return false;
     default: return false;
   }
@@ -414,7 +416,7 @@ void TsCheckPattern<Base>::CMMouseEnter() {
   TsCommonData* sd = skin_data_.get();
   if (!this->Enabled() || sd->MouseAbove) return;
   sd->MouseAbove = true;
-  FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents));
+  FadeOrRepaint(FadeTimer, sd, false, fdIn, EventEnabled(aeMouseEnter, AnimatEvents, skin_data_->GetSkinManager()));
 }
 
 template <class Base>
@@ -422,7 +424,8 @@ void TsCheckPattern<Base>::CMMouseLeave() {
   if (!this->Enabled()) return;
   skin_data_->MouseAbove = false;
   Pressed = false;
-  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn, EventEnabled(aeMouseLeave, AnimatEvents));
+  FadeOrRepaint(FadeTimer, skin_data_.get(), false, fdIn,
+                EventEnabled(aeMouseLeave, AnimatEvents, skin_data_->GetSkinManager()));
 }
 
 template <class Base>

@@ -133,8 +133,9 @@ TacTexturePlan TextureCopies(const TRect& area, const TRect& cell, int mode) {
       plan.Rest = {area.left, area.top, besideRight, area.bottom};
       break;
     case 10: {
-      // Whole rows only: the strip below the last one is left as it was.
-      const int rows = std::max(HeightOf(area), 0) / h;
+      // Rows start while one starts before the area's end less a cell, as for masked textures
+      // (a row ending exactly at the edge is left out too); the strip below is left as it was.
+      const int rows = std::max(HeightOf(area) - 1, 0) / h;
       tile({area.left, area.top, area.right, area.top + rows * h});
       break;
     }

@@ -205,7 +205,10 @@ bool FitToBitmap(TsImageValue& image, int width, int height) {
   const int w = image.Right - image.Left, h = image.Bottom - image.Top;
   image.ImageCount = std::clamp(image.ImageCount, 1, w);
   image.MaskType = std::clamp(image.MaskType, 0, h - 1);
-  DefaultBorderWidths(image);
+  // The column forms give their widths as they are: zero widths there mean no borders.
+  const bool columns = image.Form == TsImageForm::Glyph || image.Form == TsImageForm::Border ||
+                       image.Form == TsImageForm::Texture;
+  if (!columns) DefaultBorderWidths(image);
   const int cellW = w / image.ImageCount, cellH = h / (image.MaskType + 1);
   FitPair(image.WL, image.WR, cellW);
   FitPair(image.WT, image.WB, cellH);

@@ -238,7 +238,8 @@ void DefaultBorderWidths(TsImageValue& image);
 bool ClipToBitmap(TsImageValue& image, int width, int height);
 // Makes an image's values fit the bitmap it is read from, so damaged values never reach into
 // other pictures: the rectangle clipped to the bitmap, no more states than columns nor mask
-// parts than rows, the default border widths, and every border width inside one cell (the two
+// parts than rows, the default border widths (not for the "@", "^" and "~" forms, whose widths
+// are as written), and every border width inside one cell (the two
 // of a side shrink evenly to fit it). False when nothing of the rectangle is left.
 bool FitToBitmap(TsImageValue& image, int width, int height);
 

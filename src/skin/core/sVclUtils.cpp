@@ -76,7 +76,7 @@ TsCacheSource MakeCacheSource(TBitmap* bmp, std::int32_t x, std::int32_t y) { re
 std::string GetAppFolder() { return IncludeTrailingBackslash(ExtractFilePath(ApplicationExeName())); }
 
 std::string NormalizeDir(std::string_view folder) {
-  if (folder.empty()) return {};
+  if (folder.empty()) return "\\";
   if (folder.back() == '\\') return std::string(folder);
   if (folder.back() == '/') return std::string(folder.substr(0, folder.size() - 1)) + '\\';
   if (folder.size() == 1) return std::string(folder) + ":\\";

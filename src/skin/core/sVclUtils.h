@@ -45,7 +45,7 @@ TsCacheSource MakeCacheSource(TBitmap* bmp, std::int32_t x, std::int32_t y);
 // The folder of the program's executable, ending in "\".
 std::string GetAppFolder();
 // A folder ending in "\": a trailing "/" becomes "\", a lone drive letter X becomes "X:\".
-// An empty text stays empty.
+// An empty text becomes "\".
 std::string NormalizeDir(std::string_view folder);
 
 // INI text held in memory: the sections in text order, each with its lines ("NAME=value").

@@ -18,10 +18,11 @@
 
 namespace kw {
 
-bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events) {
+bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events, TsSkinManager* manager) {
   if (events.Contains(event)) return true;
   if (!events.Contains(aeGlobalDef)) return false;
-  return !DefaultManager || DefaultManager->AnimEffects()->Buttons()->AnimatEvents().Contains(event);
+  if (!manager) manager = DefaultManager;
+  return !manager || manager->AnimEffects()->Buttons()->AnimatEvents().Contains(event);
 }
 
 TsFadeTimer::TsFadeTimer(TComponent* owner) : TTimer(owner) {
@@ -73,7 +74,11 @@ void TsFadeTimer::NextFrame() {
     return;
   }
   TBitmap* cache = SkinData->CacheBmp();
-  if (!cache || cache->Empty()) return;
+  // Without a picture there is nothing to show, but the fade still runs its course and ends.
+  if (!cache || cache->Empty()) {
+    ++CurrentStep;
+    return;
+  }
   const int alpha = FrameAlpha(CurrentStep, Iterations);
   std::unique_ptr<TBitmap> frame = NewBitmap24(SavedBmp.Width(), SavedBmp.Height());
   frame->Assign(SavedBmp);
@@ -268,7 +273,13 @@ void SetOutputWindowOrder(TWinControl* output, TWinControl* control) {
   SetWindowPos(output->Handle(), control->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-int ChangeFadeAlpha(int k, int steps) { return steps > 0 ? 255 - k * 255 / steps : 0; }
+int ChangeFadeAlpha(int k, int steps) {
+  if (steps <= 0) return 0;
+  // A fixed step per frame; past 255 frames it would be 0 and the fade would stand still, so
+  // there the alpha is spread over the frames instead.
+  const int delta = 255 / steps;
+  return delta > 0 ? 255 - k * delta : 255 - k * 255 / steps;
+}
 
 bool OutputWindowExists() { return CurrentFade().window != nullptr; }
 

@@ -12,10 +12,12 @@
 namespace kw {
 
 class TsCommonData;
+class TsSkinManager;
 
-// The event is in the set, or the set defers (aeGlobalDef) to the default manager's button
-// effects and it is there (every mouse event when there is no manager).
-bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events);
+// The event is in the set, or the set defers (aeGlobalDef) to the button effects of the
+// control's manager (nullptr: the default manager) and it is there (every mouse event when
+// there is no manager).
+bool EventEnabled(TacAnimatEvent event, TacAnimatEvents events, TsSkinManager* manager = nullptr);
 
 // Where a hover fade runs: nowhere, toward the hot look, or back from it.
 enum class TsFadeDirection { fdStopped, fdIn, fdOut };

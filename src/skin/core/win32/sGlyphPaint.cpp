@@ -178,7 +178,8 @@ void WriteSkinDataText(TCanvas* Canvas, const std::string& Text, bool Enabled, T
   IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
   Canvas->Brush()->SetStyle(bsClear);
   if (!valid) {
-    DrawSkinnedText(Canvas, Text, Enabled, R, Flags | DT_NOCLIP, nullptr);
+    // Without a section the text is the control's own: plain, in its font, enabled or not.
+    DrawSkinnedText(Canvas, Text, true, R, Flags | DT_NOCLIP, nullptr);
   } else {
     FitTextRect(Canvas, Text, R, Flags);
     const TTextColors colors = SectionTextColors(manager->Sections[SkinData->SkinIndex], Hot);

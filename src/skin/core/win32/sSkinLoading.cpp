@@ -190,7 +190,9 @@ void StoredMasks(TsSkinLoadTarget& target, const TsStoredSkin& skin) {
     }
     const int w = own ? own->Width() : target.Master ? target.Master->Width() : 0;
     const int h = own ? own->Height() : target.Master ? target.Master->Height() : 0;
-    if (!sf::FitToBitmap(v, w, h)) continue;
+    // A small JPEG texture keeps the empty rectangle it was loaded with; anything else must fit.
+    const bool wholeTexture = own && v.ImgType == sf::ImgTexture && v.Right <= v.Left && v.Bottom <= v.Top;
+    if (!wholeTexture && !sf::FitToBitmap(v, w, h)) continue;
     TsMaskData mask = MaskFrom(v, UpperCase(item.SectionName), key, target.Manager);
     mask.Bmp = std::move(own);
     target.Tables.Masks.push_back(std::move(mask));
@@ -208,8 +210,7 @@ void AddJpeg(TsSkinLoadTarget& target, std::shared_ptr<TJPEGImage> jpeg, const s
     mask.Bmp = bitmap;
     mask.ClassName = UpperCase(section);
     mask.PropertyName = UpperCase(key);
-    // The whole own bitmap, as for every other own-bitmap image, so painters have a cell.
-    mask.R = TRect{0, 0, bitmap->Width(), bitmap->Height()};
+    // The rectangle stays empty: a texture with its own bitmap is tiled whole.
     mask.ImageCount = 1;
     mask.StretchMode = 0;
     mask.ImgType = itisaTexture;

@@ -123,6 +123,12 @@ void TsSkinManager::Publish() {
   published_.AddObject("CommonSections", &common_sections_);
   published_.AddObject("InternalSkins", &internal_skins_);
   published_.AddObject("MenuSupport", &menu_support_);
+  published_.AddString("SkinName", [this] { return skin_name_; }, [this](const std::string& v) { SetSkinName(v); });
+  published_.AddString("SkinDirectory", [this] { return skin_directory_; },
+                       [this](const std::string& v) { SetSkinDirectory(v); });
+  published_.AddString("SkinInfo", [this] { return SkinInfo(); });
+  published_.AddString("Version", [this] { return Version(); });
+  for (const char* event : {"OnAfterChange", "OnBeforeChange", "OnGetMenuExtraLineData"}) published_.AddEvent(event);
 }
 
 void TsSkinManager::AfterConstruction() {
@@ -232,9 +238,9 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     TLoadingFlag loading(*this);
     skin_data_.Active = false;
     LoadSkin();
-    // A load that found no skin at all switched the manager off: nothing new to announce.
-    if (!active_) return;
-    SendNewSkin();
+    // A load that found no skin at all switched the manager off: nothing new to announce, but
+    // whoever heard of the change before it hears that it is over.
+    if (active_) SendNewSkin();
   }
   if (OnAfterChange) OnAfterChange(this);
 }
@@ -349,18 +355,20 @@ void TsSkinManager::LoadTables() {
   source.Common = &common_sections_;
   if (ini_) {
     source.Ini = ini_.get();
-    const std::string path = skin_data_.SkinPath;
-    auto bytesRead = std::make_shared<std::int64_t>(0);
-    source.Read = [path, bytesRead](const std::string& name) {
-      auto bytes = FileReader()(name.find(':') != std::string::npos ? name : path + name, skinfile::MaxImageFileBytes);
-      if (bytes && (*bytesRead += static_cast<std::int64_t>(bytes->size())) > skinfile::MaxSkinFileBytes)
-        throw skinfile::ESkinTooLarge("its files hold more than " + std::to_string(skinfile::MaxSkinFileBytes) +
-                                      " bytes");
-      return bytes;
-    };
   } else {
     source.Stored = CurrentStoredSkin();
   }
+  // The common sections of a stored skin name their files too: they are read the same way
+  // (under no skin folder, a relative name is taken as it stands).
+  const std::string path = skin_data_.SkinPath;
+  auto bytesRead = std::make_shared<std::int64_t>(0);
+  source.Read = [path, bytesRead](const std::string& name) {
+    auto bytes = FileReader()(name.find(':') != std::string::npos ? name : path + name, skinfile::MaxImageFileBytes);
+    if (bytes && (*bytesRead += static_cast<std::int64_t>(bytes->size())) > skinfile::MaxSkinFileBytes)
+      throw skinfile::ESkinTooLarge("its files hold more than " + std::to_string(skinfile::MaxSkinFileBytes) +
+                                    " bytes");
+    return bytes;
+  };
   kw::LoadMasks(target, source);
   kw::LoadPatterns(target, source);
   kw::LoadGeneralData(target, source);

@@ -99,7 +99,8 @@ class TacAnimEffects : public TPersistent {
 
 // Its published settings are reachable by name too (base/PublishedProps): the ordinal Active,
 // IsDefault, HueOffset, Saturation and SkinnedPopups, the objects AnimEffects, CommonSections,
-// InternalSkins and MenuSupport.
+// InternalSkins and MenuSupport, the strings SkinName, SkinDirectory, SkinInfo and Version (the
+// last two read-only) and the events OnAfterChange, OnBeforeChange and OnGetMenuExtraLineData.
 class TsSkinManager : public TComponent, public TsSkinTables, public IPublished {
  public:
   explicit TsSkinManager(TComponent* owner);
