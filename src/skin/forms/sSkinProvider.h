@@ -456,7 +456,7 @@ class TsSkinProvider : public TacFormSkin {
   TIconHandle title_icon_sized_;
   // The hit codes of the present system buttons, in their order from the right; their count.
   int PresentSystemButtons(int (&codes)[4]) const;
-  void PaintTitleButton(TsTitleButton& button);
+  void PaintTitleButton(TsTitleButton& button, int mode);
   void UpdateTitleButtonImages();
   int* ButtonStateOf(int hitCode);
   const TRect* ButtonRectOf(int hitCode);

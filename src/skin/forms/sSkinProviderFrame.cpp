@@ -302,7 +302,7 @@ void TsSkinProvider::WMPaint(TMessage& message) {
   } else {
     OldWndProc(message);
   }
-  message.Result = 0;
+  message.Result = 1;
 }
 
 void TsSkinProvider::WMPrint(TMessage& message) {
