@@ -11,8 +11,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/Form.h"
+#include "gui/ImgList.h"
 #include "gui/Menus.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/win32/sGlyphPaint.h"
@@ -225,6 +227,58 @@ TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIs
   EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(bmp.get(), 104, 6), blended, 1))
       << std::hex << kwtest::PixelAt(bmp.get(), 104, 6) << " " << blended;
   menus.OnDrawItem = nullptr;
+  DropPostedItems();
+}
+
+TEST_F(SkinMenusTest, ItemsAndTheMenuLineUseTheCharsetOfTheirForm) {
+  Create<TsSkinProvider>(form.get());
+  form->HandleNeeded();
+  form->Font()->SetCharset(GREEK_CHARSET);
+  TsSkinableMenus menus(manager.get());
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* item = AddItem(popup->Items(), "Item");
+  auto* bar = new TMainMenu(form.get());
+  TMenuItem* file = AddItem(bar->Items(), "&File");
+  bar->SetForm(form.get());
+  std::vector<int> drawnIn;
+  menus.OnDrawItem = [&](TObject*, TCanvas* canvas, const RECT&, TOwnerDrawState, TsMenuItemType) {
+    drawnIn.push_back(canvas->Font()->Charset());
+  };
+  auto measured = NewBitmap24(10, 10);
+  int w = 0, h = 0;
+  menus.MeasureItem(item, measured->Canvas(), w, h);
+  EXPECT_EQ(measured->Canvas()->Font()->Charset(), GREEK_CHARSET);
+  PaintItem(menus, item);
+  const int top = GetFormProvider(form.get())->MenuLineTop();
+  auto line = NewBitmap24(120, top + 19);
+  menus.DrawTopLineItem(file, line->Canvas(), RECT{0, top, 120, top + 19}, {});
+  EXPECT_EQ(drawnIn, (std::vector<int>{GREEK_CHARSET, GREEK_CHARSET}));
+  menus.OnDrawItem = nullptr;
+  DropPostedItems();
+}
+
+TEST_F(SkinMenusTest, ADisabledItemsImageFromTheListIsDrawnDisabled) {
+  TsSkinableMenus menus(manager.get());
+  auto* images = new TImageList(form.get());
+  images->SetSize(16, 16);
+  auto red = NewBitmap24(16, 16);
+  FillDCRect(red->Canvas()->Handle(), {0, 0, 16, 16}, RGB(255, 0, 0));
+  images->Add(red.get(), nullptr);
+  auto* popup = new TPopupMenu(form.get());
+  popup->SetImages(images);
+  TMenuItem* enabled = AddItem(popup->Items(), "Enabled");
+  TMenuItem* disabled = AddItem(popup->Items(), "Disabled");
+  enabled->SetImageIndex(0);
+  disabled->SetImageIndex(0);
+  disabled->SetEnabled(false);
+  menus.HookPopupMenu(popup, true);
+  // The middle of the glyph: red on the enabled item; on the disabled one the list's disabled
+  // look in the system's grey shades, faded into the popup, and no red.
+  const int at = (ItemHeight - 16) / 2 + 8;
+  auto redness = [](TColor c) { return int(GetRValue(c)) - std::max<int>(GetGValue(c), GetBValue(c)); };
+  EXPECT_EQ(kwtest::PixelAt(PaintItem(menus, enabled).get(), at, at), RGB(255, 0, 0));
+  const auto bmp = PaintItem(menus, disabled);
+  EXPECT_LT(redness(kwtest::PixelAt(bmp.get(), at, at)), 30) << std::hex << kwtest::PixelAt(bmp.get(), at, at);
   DropPostedItems();
 }
 

@@ -8,6 +8,7 @@
 #include "gui/Application.h"
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
+#include "gui/Form.h"
 #include "gui/ImgList.h"
 #include "gui/GdiHandle.h"
 #include "gui/MessageHook.h"
@@ -17,6 +18,7 @@
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
@@ -68,6 +70,19 @@ LOGFONTA MenuLogFont() {
 void UseMenuFont(TCanvas* canvas, bool bold) {
   canvas->Font()->AssignLogFont(MenuLogFont());
   canvas->Font()->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+}
+
+// The form a menu's items belong to: a menu bar's form, else the form that owns the menu.
+TCustomForm* MenuForm(TMenuItem* item) {
+  TMenu* menu = item->GetParentMenu();
+  if (auto* bar = dynamic_cast<TMainMenu*>(menu); bar && bar->Form()) return bar->Form();
+  return GetOwnerForm(menu ? static_cast<TComponent*>(menu) : item);
+}
+
+// The menu font in the charset of the item's form, whose texts the items show.
+void UseMenuFont(TCanvas* canvas, bool bold, TMenuItem* item) {
+  UseMenuFont(canvas, bold);
+  if (TCustomForm* form = MenuForm(item)) canvas->Font()->SetCharset(form->Font()->Charset());
 }
 
 SIZE GlyphSize(TMenuItem* item) {
@@ -263,7 +278,7 @@ void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width,
   const TsMenuItemType kind = MenuItemType(item);
   popup_->LastKind = kind;
   if (!popup_->ExtraMeasured && !popup_->ExtraInProgress) MeasureExtraLine(*popup_, manager_, first);
-  UseMenuFont(ACanvas, item->Default());
+  UseMenuFont(ACanvas, item->Default(), item);
   const SIZE glyph = GlyphSize(item);
   const SIZE text = TextSize(ACanvas, MeasuredText(item, kind));
   Width = 2 * glyph.cx + text.cx + 3 * Margin + Spacing;
@@ -448,7 +463,7 @@ void PaintCheckMark(TsSkinManager* manager, TBitmap* bmp, TMenuItem* item, int m
   DrawSkinGlyph(bmp, {margin, (bmp->Height() - shape.CellHeight()) / 2}, pressed ? 1 : 0, 1, manager->Masks[mask]);
 }
 
-// The item's own bitmap, else its image from the menu's image list.
+// The item's own bitmap, else its image from the menu's image list (disabled with the item).
 void PaintItemGlyph(TBitmap* bmp, TMenuItem* item) {
   const int h = bmp->Height();
   TBitmap* own = item->Bitmap();
@@ -457,7 +472,7 @@ void PaintItemGlyph(TBitmap* bmp, TMenuItem* item) {
     bmp->Canvas()->Draw((h - glyph.cy) / 2, (h - glyph.cy) / 2, own);
   } else if (TMenu* menu = item->GetParentMenu(); menu && menu->Images() && item->ImageIndex() >= 0) {
     auto image = NewBitmap24(glyph.cx, glyph.cy);
-    ImageListToBitmap(image.get(), menu->Images(), item->ImageIndex());
+    ImageListToBitmap(image.get(), menu->Images(), item->ImageIndex(), item->Enabled());
     CopyTransparentRect(bmp, image.get(), (h - glyph.cy) / 2, (h - glyph.cy) / 2, {0, 0, glyph.cx - 1, glyph.cy - 1},
                         clNoColor, EmptyCacheSource, true);
   }
@@ -525,7 +540,7 @@ void TsSkinableMenus::PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDraw
   const int w = size.cx, h = size.cy;
   const bool enabled = item->Enabled();
   const bool hot = enabled && (state.Contains(odSelected) || state.Contains(odHotLight));
-  UseMenuFont(canvas, state.Contains(odDefault));
+  UseMenuFont(canvas, state.Contains(odDefault), item);
   std::string caption = item->Caption();
   UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   if (!caption.empty() && caption.front() == '\x08') {
@@ -600,7 +615,7 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   if (manager_->IsValidSkinIndex(menuItem))
     PaintSection(menuItem, skinfile::MenuItem, TsCacheSource{line.get(), 0, 0, true}, true, hot ? 1 : 0, {0, 0, w, h},
                  {0, 0}, bmp.get(), manager_);
-  UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
+  UseMenuFont(bmp->Canvas(), State.Contains(odDefault), item);
   const UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   TRect text{Margin, Margin, w - Margin, h - Margin};
   // The shortcut follows the caption, as the item was measured.
