@@ -438,6 +438,33 @@ void AskForPopupWindow(TMenuItem* item) {
     PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(item));
 }
 
+// The picture's frame beside one item on the popup window: its rows of the left strip (with the
+// extra line) and of the right strip, the top strip with the first visible item and the bottom
+// strip with the last, so that every painted item brings its part of the frame with it.
+void PaintItemFrame(TMenuItem* item, HWND wnd, const RECT& rect, TBitmap* pic, int border, int extraLine) {
+  TWindowFrameDC frame(wnd);
+  HDC dc = frame.Get();
+  if (!dc || !pic) return;
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC src = pic->Canvas()->Handle();
+  TMenuItem* parent = item->Parent();
+  TMenuItem* firstVisible = nullptr;
+  TMenuItem* lastVisible = nullptr;
+  for (int i = 0; i < parent->Count(); ++i)
+    if (parent->Items(i)->Visible()) {
+      if (!firstVisible) firstVisible = parent->Items(i);
+      lastVisible = parent->Items(i);
+    }
+  if (item == firstVisible) BitBlt(dc, 0, 0, w, border, src, 0, 0, SRCCOPY);
+  if (item == lastVisible) BitBlt(dc, 0, h - border, w, border, src, 0, h - border, SRCCOPY);
+  const POINT at = ClientOffset(wnd, border);
+  const int top = rect.top + at.y, rows = rect.bottom - rect.top;
+  BitBlt(dc, 0, top, border + extraLine, rows, src, 0, top, SRCCOPY);
+  BitBlt(dc, w - border, top, border, rows, src, w - border, top, SRCCOPY);
+}
+
 // Below the last item of a column, down to the frame, the picture shows; so does the gap left of
 // a column's first item.
 void PaintColumnEdges(TMenuItem* item, HDC dc, const RECT& rect, TBitmap* pic, POINT at) {
@@ -491,7 +518,10 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
   HWND wnd = IsNTFamily() ? WindowFromDC(ACanvas->Handle()) : nullptr;
   PreparePicture(*popup_, this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
   if (!popup_->Picture) return;
-  if (!wnd) AskForPopupWindow(item);
+  if (wnd)
+    PaintItemFrame(item, wnd, ARect, popup_->Picture.get(), BorderWidth, ExtraLineWidth(false));
+  else
+    AskForPopupWindow(item);
   const TsMenuItemType kind = MenuItemType(item);
   if (kind == smDivider) {
     PaintDivider(ACanvas, ARect, popup_->Picture.get());
@@ -658,13 +688,13 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
           popup_->Window = nullptr;
           break;
         case WM_ERASEBKGND: message.Result = 1; return;
+        // The system's frame never shows. The picture's frame is painted here too, not only with
+        // the items: a repaint of the frame alone (something that covered only the popup's edge
+        // going away) brings no item paint with it.
         case WM_NCPAINT:
-          if (popup_->Picture) {
-            PaintPopupFrame(popup_->Hook.Window(), popup_->Picture.get(), ExtraLineWidth(false));
-            message.Result = 1;
-            return;
-          }
-          break;
+          if (popup_->Picture) PaintPopupFrame(popup_->Hook.Window(), popup_->Picture.get(), ExtraLineWidth(false));
+          message.Result = 1;
+          return;
       }
       popup_->Hook.CallPrevious(message);
     });
