@@ -412,6 +412,32 @@ TEST_F(SkinProviderTest, TheRegionIsMadeOncePerSizeAndKeptWhileTheSizeStays) {
   DeleteObject(region);
 }
 
+TEST_F(SkinProviderTest, AFrameOfAnotherLookAtTheSameSizeGetsItsOwnCorners) {
+  ShowForm();
+  TRegionHandle before(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetWindowRgn(form->Handle(), before.Get()), ERROR);
+  // The form's section becomes the first of the skin whose frame cuts other corners.
+  TRegionHandle expected;
+  std::string other;
+  for (const TsGeneralData& section : manager->Sections) {
+    provider->SkinData()->SetSkinSection(section.Name);
+    provider->FillRegionAreas();
+    expected.Reset(provider->MakeFormRegion(0, 0));
+    other = section.Name;
+    if (!EqualRgn(before.Get(), expected.Get())) break;
+  }
+  ASSERT_FALSE(EqualRgn(before.Get(), expected.Get())) << "a frame of another look";
+  // The frame is rebuilt at the same size; the next frame paint puts its corners on the window.
+  provider->SkinData()->BGChanged = true;
+  for (int paint = 0; paint < 2; ++paint)
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  kwtest::PumpUntilIdle();
+  TRegionHandle shown(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetWindowRgn(form->Handle(), shown.Get()), ERROR);
+  EXPECT_TRUE(EqualRgn(shown.Get(), expected.Get())) << other;
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-frame-of-another-look");
+}
+
 TEST_F(SkinProviderTest, MinimizeMaximizeAndRestoreByTheCaptionButtons) {
   ShowForm();
   const RECT normal = form->BoundsRect();

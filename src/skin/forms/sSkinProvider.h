@@ -401,6 +401,7 @@ class TsSkinProvider : public TacFormSkin {
   // or dropped, or the frame's look changed).
   HWND region_wnd_ = nullptr;
   SIZE region_size_{};
+  TAOR region_applied_;  // the holes of the region the window was given
   // Whether the region standing is the whole one made for the form's present size.
   bool RegionFits() const;
   bool form_keeps_region_ = false;  // the form answered that it keeps its own region
