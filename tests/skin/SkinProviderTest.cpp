@@ -1204,6 +1204,30 @@ TEST_F(SkinProviderMenuLineTest, ANewSkinSwitchesTheSkinnedMenusOnAgain) {
   EXPECT_TRUE(menus->Active());
 }
 
+TEST_F(SkinProviderMenuLineTest, TheLineDrawsEveryItemWhereTheSystemsBarHasIt) {
+  for (const char* caption : {"&View", "&Tools", "&Window"}) AddItem(bar->Items(), caption);
+  const int count = bar->Items()->Count();
+  ShowForm();
+  ASSERT_EQ(ItemRect(count - 1).top, ItemRect(0).top) << "one line in the system's bar";
+  // Each item records where the line draws it.
+  std::vector<std::pair<TMenuItem*, TRect>> drawn;
+  for (int i = 0; i < count; ++i)
+    bar->Items()->Items(i)->OnAdvancedDrawItem = [&](TObject* sender, TCanvas*, const RECT& r, TOwnerDrawState) {
+      drawn.push_back({static_cast<TMenuItem*>(sender), TRect{r.left, r.top, r.right, r.bottom}});
+    };
+  provider->RepaintFrameNow();
+  EXPECT_EQ(provider->MenuLineCount(), 1);
+  // Where the system's bar has an item is where it tracks the mouse and draws the item hot or
+  // open: the line's picture of it stands there too, to the pixel.
+  ASSERT_EQ(drawn.size(), static_cast<size_t>(count));
+  for (int pos = 0; pos < count; ++pos) {
+    EXPECT_EQ(drawn[pos].first, bar->Items()->Items(pos));
+    const TRect system = ItemRect(pos);
+    EXPECT_TRUE(EqualRect(&drawn[pos].second, &system)) << pos;
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-menu-line-items");
+}
+
 TEST_F(SkinProviderMenuLineTest, ASystemColourChangeBuildsTheMenuBarAgainForTheSkin) {
   ShowForm();
   bar->SetOwnerDraw(false);
