@@ -1528,6 +1528,31 @@ TEST_F(SkinProviderMDITest, TheChildsMaximizeButtonAndTheLinesMinimizeButtonHold
   watch.Remove();
 }
 
+TEST_F(SkinProviderMDITest, WithAMaximizedChildTheLineDrawsOnlyWhatTheSystemsBarHolds) {
+  // The child has a menu of its own, in the group of the parent's last item.
+  auto* childBar = new TMainMenu(child);
+  TMenuItem* tools = AddItem(childBar->Items(), "&Tools");
+  tools->SetGroupIndex(5);
+  childBar->SetForm(child);
+  bar->Items()->Items(2)->SetGroupIndex(5);
+  Maximize();
+  std::vector<std::pair<TMenuItem*, TRect>> drawn;
+  auto record = [&](TMenuItem* item) {
+    item->OnAdvancedDrawItem = [&](TObject* sender, TCanvas*, const RECT& r, TOwnerDrawState) {
+      drawn.push_back({static_cast<TMenuItem*>(sender), TRect{r.left, r.top, r.right, r.bottom}});
+    };
+  };
+  for (int i = 0; i < bar->Items()->Count(); ++i) record(bar->Items()->Items(i));
+  record(tools);
+  provider->RepaintFrameNow();
+  ASSERT_FALSE(drawn.empty());
+  // A click on what the line shows opens what the system's bar holds there: the same item.
+  for (const auto& [item, rect] : drawn) {
+    TRect at{};
+    EXPECT_EQ(provider->MenuItemAt(Screen(Center(rect)), at), item) << item->Caption();
+  }
+}
+
 TEST_F(SkinProviderMDITest, AMaximizedChildThatCannotBeMinimizedKeepsItsMinimizeButtonsPicture) {
   child->SetBorderIcons({biSystemMenu, biMaximize});
   Maximize();
