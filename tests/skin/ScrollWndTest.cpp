@@ -12,6 +12,7 @@
 #include "gui/CustomControl.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"
+#include "gui/GraphicControl.h"
 #include "gui/ListView.h"
 #include "gui/MessageHook.h"
 #include "gui/TreeView.h"
@@ -22,6 +23,7 @@
 #include "skin/core/win32/acListViewWnd.h"
 #include "skin/core/win32/acSBPaint.h"
 #include "skin/core/win32/acScrollWnds.h"
+#include "skin/core/win32/sFade.h"
 #include "skin/SkinnedFormTest.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
@@ -190,6 +192,15 @@ TEST(ScrollBarGeometry, ThumbAndPortionsFollowRangePageAndPosition) {
   for (int p = 0; p < 30; ++p) EXPECT_NE(PortionAt(&bar, 0, 30, p), spThumb) << p;
   EXPECT_EQ(PortionAt(&bar, 0, 30, 14), spArrowLow);
   EXPECT_EQ(PortionAt(&bar, 0, 30, 15), spArrowHigh);
+}
+
+TEST(ScrollBarGeometry, TheLeastThumbIsSixPixelsOnTheNTFamilyFromVersionFiveAndEightBefore) {
+  const struct {
+    bool nt;
+    unsigned major;
+    int least;
+  } cases[] = {{true, 4, 8}, {true, 5, 6}, {true, 10, 6}, {false, 4, 8}};
+  for (const auto& c : cases) EXPECT_EQ(DefaultMinThumbSize(c.nt, c.major), c.least) << c.nt << " " << c.major;
 }
 
 TEST(ScrollBarGeometry, DragPositionsAddTheMinimumAndStayInTheRange) {
@@ -552,6 +563,64 @@ TEST_F(ScrollWndTest, AHorizontalBarsArrowIsOneCellOfTheSkinsArrowImage) {
   EXPECT_EQ(first, 0);
   EXPECT_EQ(last + 1, (image.R.right - image.R.left) / image.ImageCount);
   EXPECT_EQ(last + 1, 16);
+}
+
+TEST_F(ScrollWndTest, ASkinArrowWithABitmapOfItsOwnIsMeasuredOnThatBitmap) {
+  TMemo* memo = AddMemo(10, 10, 240, 200, 60, " of a memo long enough for a bar");
+  auto wnd = ShowSkinnedEdit(memo);
+  const TsCachedIndexes& c = manager->CachedIndexes;
+  for (const bool horizontal : {false, true}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    const int index = horizontal ? c.ScrollBtnLeftMask : c.ScrollBtnTopMask;
+    ASSERT_TRUE(manager->IsValidMaskIndex(index));
+    TsMaskData& mask = manager->Masks[index];
+    const std::shared_ptr<TBitmap> saved = mask.Bmp;
+    // One cell 37 pixels along the bar, whatever the master rectangle says.
+    const int cell = 37;
+    mask.Bmp = NewBitmap24(horizontal ? cell * mask.ImageCount : 20, horizontal ? 20 : cell * (1 + mask.MaskType));
+    EXPECT_EQ(GetScrollMetric(horizontal ? wnd->HorzBar.get() : wnd->VertBar.get(), false, true), cell);
+    mask.Bmp = saved;
+  }
+}
+
+// A control without a window that, painted into a picture, has a window erase its background
+// into the same picture.
+class TEraseProbe : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  HWND target = nullptr;
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_PAINT && target) SendMessageA(target, WM_ERASEBKGND, message.WParam, 0);
+    TGraphicControl::WndProc(message);
+  }
+};
+
+TEST_F(ScrollWndTest, AnUpdatingEditEatsItsEraseExceptWhileAFadeCapturesIt) {
+  TMemo* memo = AddMemo(10, 10, 240, 200, 3, "");
+  Show();
+  int erases = 0;
+  TMessageHook below;
+  below.Subclass(memo->Handle(), [&](TMessage& m) {
+    if (m.Msg == WM_ERASEBKGND) ++erases;
+    below.CallPrevious(m);
+  });
+  auto wnd = NewScrollWnd<TacEditWnd>(memo->Handle(), SkinOf(memo, "EDIT"), manager.get(), true);
+  kwtest::PumpUntilIdle();
+  auto picture = NewBitmap24(memo->Width(), memo->Height());
+  wnd->SkinData->Updating = true;
+  erases = 0;
+  SendMessageA(memo->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(picture->Canvas()->Handle()), 0);
+  EXPECT_EQ(erases, 0) << "eaten while the skin holds painting back";
+  TEraseProbe probe(nullptr);
+  probe.SetBounds(0, 0, memo->Width(), memo->Height());
+  probe.target = memo->Handle();
+  PaintControlToBmp(picture.get(), &probe);
+  EXPECT_EQ(erases, 1) << "passed on while a fade captures";
+  EXPECT_TRUE(wnd->SkinData->Updating);
+  wnd->SkinData->Updating = false;
+  below.Remove();
 }
 
 TEST_F(ScrollWndTest, ALeftScrollBarStyleMovesTheVerticalBarToTheLeft) {

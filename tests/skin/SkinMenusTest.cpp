@@ -11,8 +11,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gui/Canvas.h"
 #include "gui/Form.h"
+#include "gui/ImgList.h"
 #include "gui/Menus.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/win32/sGlyphPaint.h"
@@ -226,6 +229,120 @@ TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIs
       << std::hex << kwtest::PixelAt(bmp.get(), 104, 6) << " " << blended;
   menus.OnDrawItem = nullptr;
   DropPostedItems();
+}
+
+TEST_F(SkinMenusTest, ItemsAndTheMenuLineUseTheCharsetOfTheirForm) {
+  Create<TsSkinProvider>(form.get());
+  form->HandleNeeded();
+  form->Font()->SetCharset(GREEK_CHARSET);
+  TsSkinableMenus menus(manager.get());
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* item = AddItem(popup->Items(), "Item");
+  auto* bar = new TMainMenu(form.get());
+  TMenuItem* file = AddItem(bar->Items(), "&File");
+  bar->SetForm(form.get());
+  std::vector<int> drawnIn;
+  menus.OnDrawItem = [&](TObject*, TCanvas* canvas, const RECT&, TOwnerDrawState, TsMenuItemType) {
+    drawnIn.push_back(canvas->Font()->Charset());
+  };
+  auto measured = NewBitmap24(10, 10);
+  int w = 0, h = 0;
+  menus.MeasureItem(item, measured->Canvas(), w, h);
+  EXPECT_EQ(measured->Canvas()->Font()->Charset(), GREEK_CHARSET);
+  PaintItem(menus, item);
+  const int top = GetFormProvider(form.get())->MenuLineTop();
+  auto line = NewBitmap24(120, top + 19);
+  menus.DrawTopLineItem(file, line->Canvas(), RECT{0, top, 120, top + 19}, {});
+  EXPECT_EQ(drawnIn, (std::vector<int>{GREEK_CHARSET, GREEK_CHARSET}));
+  menus.OnDrawItem = nullptr;
+  DropPostedItems();
+}
+
+TEST_F(SkinMenusTest, ADisabledItemsImageFromTheListIsDrawnDisabled) {
+  TsSkinableMenus menus(manager.get());
+  auto* images = new TImageList(form.get());
+  images->SetSize(16, 16);
+  auto red = NewBitmap24(16, 16);
+  FillDCRect(red->Canvas()->Handle(), {0, 0, 16, 16}, RGB(255, 0, 0));
+  images->Add(red.get(), nullptr);
+  auto* popup = new TPopupMenu(form.get());
+  popup->SetImages(images);
+  TMenuItem* enabled = AddItem(popup->Items(), "Enabled");
+  TMenuItem* disabled = AddItem(popup->Items(), "Disabled");
+  enabled->SetImageIndex(0);
+  disabled->SetImageIndex(0);
+  disabled->SetEnabled(false);
+  menus.HookPopupMenu(popup, true);
+  // The middle of the glyph: red on the enabled item; on the disabled one the list's disabled
+  // look in the system's grey shades, faded into the popup, and no red.
+  const int at = (ItemHeight - 16) / 2 + 8;
+  auto redness = [](TColor c) { return int(GetRValue(c)) - std::max<int>(GetGValue(c), GetBValue(c)); };
+  EXPECT_EQ(kwtest::PixelAt(PaintItem(menus, enabled).get(), at, at), RGB(255, 0, 0));
+  const auto bmp = PaintItem(menus, disabled);
+  EXPECT_LT(redness(kwtest::PixelAt(bmp.get(), at, at)), 30) << std::hex << kwtest::PixelAt(bmp.get(), at, at);
+  DropPostedItems();
+}
+
+TEST_F(SkinMenusTest, EachItemBringsItsPartOfThePopupsFrameAndAFramePaintAloneRestoresAllOfIt) {
+  TsSkinableMenus menus(manager.get());
+  auto* popup = new TPopupMenu(form.get());
+  TMenuItem* items[] = {AddItem(popup->Items(), "First"), AddItem(popup->Items(), "Second"),
+                        AddItem(popup->Items(), "Third")};
+  menus.HookPopupMenu(popup, true);
+  // A window standing in for the popup's, its items 24 high inside a 3-pixel frame.
+  const int w = 166, h = 3 * 24 + 6;
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(60, 60, w, h);
+  form->Show();
+  kwtest::PumpUntilIdle();
+  HWND wnd = form->Handle();
+  auto rectOf = [](int i) { return RECT{3, 3 + 24 * i, w - 3, 27 + 24 * i}; };
+  auto draw = [&](int i) {
+    HDC dc = GetDC(wnd);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    menus.DrawItem(items[i], &canvas, rectOf(i), {});
+    canvas.SetHandle(nullptr);
+    ReleaseDC(wnd, dc);
+  };
+  const TColor junk = RGB(1, 2, 3);
+  auto spoil = [&] {
+    HDC dc = GetWindowDC(wnd);
+    FillDCRect(dc, {0, 0, w, h}, junk);
+    ReleaseDC(wnd, dc);
+  };
+  auto shown = [&](int x, int y) {
+    HDC dc = GetWindowDC(wnd);
+    const TColor c = static_cast<TColor>(GetPixel(dc, x, y));
+    ReleaseDC(wnd, dc);
+    return c;
+  };
+  draw(0);
+  ASSERT_EQ(menus.PopupWindow(), wnd);
+  TBitmap* picture = menus.PopupPicture();
+  ASSERT_NE(picture, nullptr);
+  auto frame = [&](int x, int y) { return kwtest::PixelAt(picture, x, y); };
+  const int mid[] = {15, 39, 63};
+  ASSERT_NE(frame(1, mid[1]), junk);
+
+  spoil();
+  draw(1);
+  EXPECT_EQ(shown(1, mid[1]), frame(1, mid[1])) << "the left strip beside the item";
+  EXPECT_EQ(shown(w - 2, mid[1]), frame(w - 2, mid[1])) << "the right strip beside the item";
+  EXPECT_EQ(shown(1, mid[0]), junk) << "not beside another item";
+  EXPECT_EQ(shown(w / 2, 1), junk) << "the top strip comes with the first item";
+  EXPECT_EQ(shown(w / 2, h - 2), junk) << "the bottom strip comes with the last item";
+  draw(0);
+  EXPECT_EQ(shown(w / 2, 1), frame(w / 2, 1));
+  draw(2);
+  EXPECT_EQ(shown(w / 2, h - 2), frame(w / 2, h - 2));
+
+  // The frame painted again alone, with no item: all of it shows the picture.
+  spoil();
+  EXPECT_EQ(SendMessageA(wnd, WM_NCPAINT, 1, 0), 1);
+  for (const POINT p : {POINT{1, mid[0]}, POINT{w / 2, 1}, POINT{w - 2, mid[2]}, POINT{w / 2, h - 2}})
+    EXPECT_EQ(shown(p.x, p.y), frame(p.x, p.y)) << p.x << "," << p.y;
+  form->Hide();
 }
 
 TEST_F(SkinMenusTest, AMenuBarItemShowsItsShortcutBesideItsCaption) {

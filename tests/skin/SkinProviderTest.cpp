@@ -342,6 +342,32 @@ TEST_F(SkinProviderTest, CaptionButtonsTurnHotAndPressedAndBackByteForByte) {
   EXPECT_FALSE(IsWindowVisible(form->Handle()));
 }
 
+TEST_F(SkinProviderTest, TheMaximizeButtonSetsTheFormsStateAndPassesWaitingMessagesBeforeItReturns) {
+  ShowForm();
+  const UINT waiting = WM_APP + 7;
+  bool waitingSeen = false;
+  TMessageHook watch;
+  watch.Hook(form.get(), TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_SYSCOMMAND && (m.WParam & 0xFFF0) == SC_MAXIMIZE) {
+      // The command is eaten here: the form is maximized all the same.
+      PostMessageA(form->Handle(), waiting, 0, 0);
+      m.Result = 0;
+      return;
+    }
+    if (m.Msg == waiting) waitingSeen = true;
+    watch.CallPrevious(m);
+  }));
+  const POINT maximize = Center(provider->ButtonOf(HTMAXBUTTON)->Rect);
+  PostButton(WM_NCLBUTTONDOWN, HTMAXBUTTON, maximize);
+  const POINT at = Screen(maximize);
+  SendMessageA(form->Handle(), WM_NCLBUTTONUP, HTMAXBUTTON, MAKELPARAM(at.x, at.y));
+  EXPECT_TRUE(waitingSeen);
+  EXPECT_TRUE(IsZoomed(form->Handle()));
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  watch.Remove();
+  kwtest::PumpUntilIdle();
+}
+
 // Counts the region changes of one window while it lives: the system tells a window of a new
 // region as a frame change that neither moves nor sizes it.
 class RegionChanges : public kwtest::TSentMessageCount {
@@ -384,6 +410,32 @@ TEST_F(SkinProviderTest, TheRegionIsMadeOncePerSizeAndKeptWhileTheSizeStays) {
   GetRgnBox(region, &box);
   EXPECT_EQ(box.right, provider->FormWidth()) << "the region fits the normal size";
   DeleteObject(region);
+}
+
+TEST_F(SkinProviderTest, AFrameOfAnotherLookAtTheSameSizeGetsItsOwnCorners) {
+  ShowForm();
+  TRegionHandle before(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetWindowRgn(form->Handle(), before.Get()), ERROR);
+  // The form's section becomes the first of the skin whose frame cuts other corners.
+  TRegionHandle expected;
+  std::string other;
+  for (const TsGeneralData& section : manager->Sections) {
+    provider->SkinData()->SetSkinSection(section.Name);
+    provider->FillRegionAreas();
+    expected.Reset(provider->MakeFormRegion(0, 0));
+    other = section.Name;
+    if (!EqualRgn(before.Get(), expected.Get())) break;
+  }
+  ASSERT_FALSE(EqualRgn(before.Get(), expected.Get())) << "a frame of another look";
+  // The frame is rebuilt at the same size; the next frame paint puts its corners on the window.
+  provider->SkinData()->BGChanged = true;
+  for (int paint = 0; paint < 2; ++paint)
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  kwtest::PumpUntilIdle();
+  TRegionHandle shown(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetWindowRgn(form->Handle(), shown.Get()), ERROR);
+  EXPECT_TRUE(EqualRgn(shown.Get(), expected.Get())) << other;
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-frame-of-another-look");
 }
 
 TEST_F(SkinProviderTest, MinimizeMaximizeAndRestoreByTheCaptionButtons) {
@@ -568,6 +620,38 @@ TEST_F(SkinProviderTest, TitleButtonsStandLeftOfTheCaptionButtonsAndAnswerTheMou
   EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
   EXPECT_EQ(provider->TitleButtons()->Items(0)->State, 0);
   EXPECT_EQ(WindowPixels(pinRect), normal);
+}
+
+TEST_F(SkinProviderTest, AHotTitleButtonOnAnInactiveFormIsDrawnPlainly) {
+  TsTitleButton* button = provider->TitleButtons()->Add();
+  button->SetName("Pin");
+  ShowForm();
+  SendMessageA(form->Handle(), WM_NCACTIVATE, FALSE, 0);
+  kwtest::PumpUntilIdle();
+  ASSERT_FALSE(provider->FormActive());
+  // What the title shows under the button without the skin's image, and that image in its hot
+  // state drawn plainly over it.
+  button->UseSkinData = false;
+  provider->RepaintFrameNow();
+  const TRect r = button->Rect;
+  auto expected = NewBitmap24(provider->FrameCache()->Width(), provider->FrameCache()->Height());
+  BitBlt(expected->Canvas()->Handle(), 0, 0, expected->Width(), expected->Height(),
+         provider->FrameCache()->Canvas()->Handle(), 0, 0, SRCCOPY);
+  DrawSkinGlyph(expected.get(), {r.left, r.top}, ButtonStateHot, GlyphOpaque, Mask("GLOBALINFO", "TITLEBUTTON"));
+  button->UseSkinData = true;
+  provider->RepaintFrameNow();
+  const std::vector<TColor> normal = WindowPixels(r);
+
+  EXPECT_EQ(HitTest(Center(r)), HTTITLEBUTTON);
+  ASSERT_EQ(button->State, ButtonStateHot);
+  std::vector<TColor> want;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) want.push_back(CachePixel(expected.get(), x, y));
+  EXPECT_EQ(WindowPixels(r), want);
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-title-button-hot-inactive");
+  // Left again, it is faded like the rest of the inactive title.
+  EXPECT_EQ(HitTest({provider->FormWidth() / 2, 8}), HTCAPTION);
+  EXPECT_EQ(WindowPixels(r), normal);
 }
 
 TEST_F(SkinProviderTest, WithoutASystemMenuTheTitleButtonsStillShowAtTheRight) {
@@ -928,6 +1012,7 @@ TEST_F(SkinProviderTest, TheFormAnswersTheSkinCommands) {
   // A code the form does not know is eaten, its result unchanged.
   EXPECT_EQ(SendMessageA(wnd, SM_ALPHACMD, SkinCmdWParam(44), 0), 0);
   EXPECT_EQ(SendMessageA(wnd, WM_ERASEBKGND, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(wnd, WM_PAINT, 0, 0), 1);
   // Taken off, the provider leaves the form its window procedure.
   form->Hide();
   delete provider;
@@ -1109,6 +1194,38 @@ TEST_F(SkinProviderMenuLineTest, ItemsArePaintedOverTheMenuLinesPictureAndTurnHo
   EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == edit; }, 2000));
   kwtest::SendMouse(0, Screen({provider->FormWidth() / 2, provider->FormHeight() / 2}));
   EXPECT_TRUE(kwtest::RunUntil([&] { return provider->HotMenuItem() == nullptr; }, 2000)) << "left for the client";
+}
+
+TEST_F(SkinProviderMenuLineTest, ANewSkinSwitchesTheSkinnedMenusOnAgain) {
+  ShowForm();
+  TsSkinableMenus* menus = manager->SkinableMenus();
+  menus->SetActive(false);
+  SendMessageA(form->Handle(), SM_ALPHACMD, SkinCmdWParam(SKC_SKINUPDATED), reinterpret_cast<LPARAM>(manager.get()));
+  EXPECT_TRUE(menus->Active());
+}
+
+TEST_F(SkinProviderMenuLineTest, TheLineDrawsEveryItemWhereTheSystemsBarHasIt) {
+  for (const char* caption : {"&View", "&Tools", "&Window"}) AddItem(bar->Items(), caption);
+  const int count = bar->Items()->Count();
+  ShowForm();
+  ASSERT_EQ(ItemRect(count - 1).top, ItemRect(0).top) << "one line in the system's bar";
+  // Each item records where the line draws it.
+  std::vector<std::pair<TMenuItem*, TRect>> drawn;
+  for (int i = 0; i < count; ++i)
+    bar->Items()->Items(i)->OnAdvancedDrawItem = [&](TObject* sender, TCanvas*, const RECT& r, TOwnerDrawState) {
+      drawn.push_back({static_cast<TMenuItem*>(sender), TRect{r.left, r.top, r.right, r.bottom}});
+    };
+  provider->RepaintFrameNow();
+  EXPECT_EQ(provider->MenuLineCount(), 1);
+  // Where the system's bar has an item is where it tracks the mouse and draws the item hot or
+  // open: the line's picture of it stands there too, to the pixel.
+  ASSERT_EQ(drawn.size(), static_cast<size_t>(count));
+  for (int pos = 0; pos < count; ++pos) {
+    EXPECT_EQ(drawn[pos].first, bar->Items()->Items(pos));
+    const TRect system = ItemRect(pos);
+    EXPECT_TRUE(EqualRect(&drawn[pos].second, &system)) << pos;
+  }
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-menu-line-items");
 }
 
 TEST_F(SkinProviderMenuLineTest, ASystemColourChangeBuildsTheMenuBarAgainForTheSkin) {
@@ -1370,6 +1487,114 @@ TEST_F(SkinProviderMDITest, AMaximizedChildsButtonsStandInTheParentsMenuLineAndA
   EXPECT_EQ(TsSkinProvider::ActiveChild(), nullptr);
   EXPECT_TRUE(IsRectEmpty(&provider->ButtonOf(HTMDICLOSE)->Rect)) << "the parent's frame was painted again";
   kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-child-closed");
+}
+
+TEST_F(SkinProviderMDITest, TheChildsMaximizeButtonAndTheLinesMinimizeButtonHoldTheParentsPaintingBack) {
+  UINT command = 0;
+  bool parentHeld = false;
+  TMessageHook watch;
+  watch.Hook(child, TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_SYSCOMMAND) {
+      command = m.WParam & 0xFFF0;
+      parentHeld = provider->SkinData()->Updating;
+    }
+    watch.CallPrevious(m);
+  }));
+  // The child's own maximize button.
+  const POINT maximize = Center(childProvider->ButtonOf(HTMAXBUTTON)->Rect);
+  RECT childWindow{};
+  GetWindowRect(child->Handle(), &childWindow);
+  const LPARAM at = MAKELPARAM(childWindow.left + maximize.x, childWindow.top + maximize.y);
+  SetCursorPos(childWindow.left + maximize.x, childWindow.top + maximize.y);
+  PostMessageA(child->Handle(), WM_NCLBUTTONDOWN, HTMAXBUTTON, at);
+  kwtest::PumpUntilIdle();
+  PostMessageA(child->Handle(), WM_NCLBUTTONUP, HTMAXBUTTON, at);
+  kwtest::PumpUntilIdle();
+  EXPECT_EQ(command, static_cast<UINT>(SC_MAXIMIZE));
+  EXPECT_TRUE(parentHeld);
+  ASSERT_TRUE(provider->ChildIsMaximized());
+  EXPECT_FALSE(provider->SkinData()->Updating) << "the child's change lets the parent paint again";
+  // The minimize button of the parent's menu line.
+  provider->RepaintFrameNow();
+  command = 0;
+  parentHeld = false;
+  const POINT minimize = Center(provider->ButtonOf(HTMDIMIN)->Rect);
+  PostButton(WM_NCLBUTTONDOWN, HTMDIMIN, minimize);
+  PostButton(WM_NCLBUTTONUP, HTMDIMIN, minimize);
+  EXPECT_EQ(command, static_cast<UINT>(SC_MINIMIZE));
+  EXPECT_TRUE(parentHeld);
+  EXPECT_TRUE(IsIconic(child->Handle()));
+  EXPECT_FALSE(provider->SkinData()->Updating);
+  watch.Remove();
+}
+
+TEST_F(SkinProviderMDITest, WithAMaximizedChildTheLineDrawsOnlyWhatTheSystemsBarHolds) {
+  // The child has a menu of its own, in the group of the parent's last item.
+  auto* childBar = new TMainMenu(child);
+  TMenuItem* tools = AddItem(childBar->Items(), "&Tools");
+  tools->SetGroupIndex(5);
+  childBar->SetForm(child);
+  bar->Items()->Items(2)->SetGroupIndex(5);
+  Maximize();
+  std::vector<std::pair<TMenuItem*, TRect>> drawn;
+  auto record = [&](TMenuItem* item) {
+    item->OnAdvancedDrawItem = [&](TObject* sender, TCanvas*, const RECT& r, TOwnerDrawState) {
+      drawn.push_back({static_cast<TMenuItem*>(sender), TRect{r.left, r.top, r.right, r.bottom}});
+    };
+  };
+  for (int i = 0; i < bar->Items()->Count(); ++i) record(bar->Items()->Items(i));
+  record(tools);
+  provider->RepaintFrameNow();
+  ASSERT_FALSE(drawn.empty());
+  // A click on what the line shows opens what the system's bar holds there: the same item.
+  for (const auto& [item, rect] : drawn) {
+    TRect at{};
+    EXPECT_EQ(provider->MenuItemAt(Screen(Center(rect)), at), item) << item->Caption();
+  }
+}
+
+TEST_F(SkinProviderMDITest, AMaximizedChildThatCannotBeMinimizedKeepsItsMinimizeButtonsPicture) {
+  child->SetBorderIcons({biSystemMenu, biMaximize});
+  Maximize();
+  ASSERT_FALSE(childProvider->MinimizeEnabled());
+  const TRect r = provider->ButtonOf(HTMDIMIN)->Rect;
+  ASSERT_FALSE(IsRectEmpty(&r));
+  {
+    TWindowFrameDC dc(form->Handle());
+    FillDCRect(dc.Get(), r, 0x123456);
+  }
+  const std::vector<TColor> marked = WindowPixels(r);
+  ASSERT_EQ(marked, std::vector<TColor>(marked.size(), static_cast<TColor>(0x123456)));
+  provider->RepaintButton(HTMDIMIN);
+  EXPECT_EQ(WindowPixels(r), marked);
+  // The restore button beside it is painted again.
+  const TRect restore = provider->ButtonOf(HTMDIMAX)->Rect;
+  {
+    TWindowFrameDC dc(form->Handle());
+    FillDCRect(dc.Get(), restore, 0x123456);
+  }
+  provider->RepaintButton(HTMDIMAX);
+  EXPECT_EQ(WindowPixels(restore), CachePixels(restore));
+}
+
+TEST_F(SkinProviderMDITest, AMaximizedChildClosedRepaintsItsParentBeforeItIsAskedToClose) {
+  Maximize();
+  int parentPaints = 0, parentPaintsAtClose = -1;
+  TMessageHook parentWatch, childWatch;
+  parentWatch.Hook(form.get(), TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_NCPAINT) ++parentPaints;
+    parentWatch.CallPrevious(m);
+  }));
+  childWatch.Hook(child, TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_CLOSE && parentPaintsAtClose < 0) parentPaintsAtClose = parentPaints;
+    childWatch.CallPrevious(m);
+  }));
+  SendMessageA(child->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  childWatch.Remove();
+  parentWatch.Remove();
+  EXPECT_GE(parentPaintsAtClose, 1);
+  EXPECT_GT(parentPaints, parentPaintsAtClose) << "and again once it is closed";
+  kwtest::PumpUntilIdle();
 }
 
 TEST_F(SkinProviderMDITest, AChildsSystemMenuDropsBelowItsCaptionAndWhereTheMouseIsOnceMinimized) {

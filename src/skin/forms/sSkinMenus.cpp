@@ -8,6 +8,7 @@
 #include "gui/Application.h"
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
+#include "gui/Form.h"
 #include "gui/ImgList.h"
 #include "gui/GdiHandle.h"
 #include "gui/MessageHook.h"
@@ -17,6 +18,7 @@
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sSectionPaint.h"
 #include "skin/core/win32/sSkinManager.h"
+#include "skin/core/win32/sVclUtils.h"
 #include "skin/core/sVclUtils.h"
 #include "skin/forms/sSkinProvider.h"
 
@@ -68,6 +70,19 @@ LOGFONTA MenuLogFont() {
 void UseMenuFont(TCanvas* canvas, bool bold) {
   canvas->Font()->AssignLogFont(MenuLogFont());
   canvas->Font()->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+}
+
+// The form a menu's items belong to: a menu bar's form, else the form that owns the menu.
+TCustomForm* MenuForm(TMenuItem* item) {
+  TMenu* menu = item->GetParentMenu();
+  if (auto* bar = dynamic_cast<TMainMenu*>(menu); bar && bar->Form()) return bar->Form();
+  return GetOwnerForm(menu ? static_cast<TComponent*>(menu) : item);
+}
+
+// The menu font in the charset of the item's form, whose texts the items show.
+void UseMenuFont(TCanvas* canvas, bool bold, TMenuItem* item) {
+  UseMenuFont(canvas, bold);
+  if (TCustomForm* form = MenuForm(item)) canvas->Font()->SetCharset(form->Font()->Charset());
 }
 
 SIZE GlyphSize(TMenuItem* item) {
@@ -263,7 +278,7 @@ void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width,
   const TsMenuItemType kind = MenuItemType(item);
   popup_->LastKind = kind;
   if (!popup_->ExtraMeasured && !popup_->ExtraInProgress) MeasureExtraLine(*popup_, manager_, first);
-  UseMenuFont(ACanvas, item->Default());
+  UseMenuFont(ACanvas, item->Default(), item);
   const SIZE glyph = GlyphSize(item);
   const SIZE text = TextSize(ACanvas, MeasuredText(item, kind));
   Width = 2 * glyph.cx + text.cx + 3 * Margin + Spacing;
@@ -423,6 +438,33 @@ void AskForPopupWindow(TMenuItem* item) {
     PostMessageA(Application->Handle(), WM_ACPOPUPWINDOW, 0, reinterpret_cast<LPARAM>(item));
 }
 
+// The picture's frame beside one item on the popup window: its rows of the left strip (with the
+// extra line) and of the right strip, the top strip with the first visible item and the bottom
+// strip with the last, so that every painted item brings its part of the frame with it.
+void PaintItemFrame(TMenuItem* item, HWND wnd, const RECT& rect, TBitmap* pic, int border, int extraLine) {
+  TWindowFrameDC frame(wnd);
+  HDC dc = frame.Get();
+  if (!dc || !pic) return;
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC src = pic->Canvas()->Handle();
+  TMenuItem* parent = item->Parent();
+  TMenuItem* firstVisible = nullptr;
+  TMenuItem* lastVisible = nullptr;
+  for (int i = 0; i < parent->Count(); ++i)
+    if (parent->Items(i)->Visible()) {
+      if (!firstVisible) firstVisible = parent->Items(i);
+      lastVisible = parent->Items(i);
+    }
+  if (item == firstVisible) BitBlt(dc, 0, 0, w, border, src, 0, 0, SRCCOPY);
+  if (item == lastVisible) BitBlt(dc, 0, h - border, w, border, src, 0, h - border, SRCCOPY);
+  const POINT at = ClientOffset(wnd, border);
+  const int top = rect.top + at.y, rows = rect.bottom - rect.top;
+  BitBlt(dc, 0, top, border + extraLine, rows, src, 0, top, SRCCOPY);
+  BitBlt(dc, w - border, top, border, rows, src, w - border, top, SRCCOPY);
+}
+
 // Below the last item of a column, down to the frame, the picture shows; so does the gap left of
 // a column's first item.
 void PaintColumnEdges(TMenuItem* item, HDC dc, const RECT& rect, TBitmap* pic, POINT at) {
@@ -448,7 +490,7 @@ void PaintCheckMark(TsSkinManager* manager, TBitmap* bmp, TMenuItem* item, int m
   DrawSkinGlyph(bmp, {margin, (bmp->Height() - shape.CellHeight()) / 2}, pressed ? 1 : 0, 1, manager->Masks[mask]);
 }
 
-// The item's own bitmap, else its image from the menu's image list.
+// The item's own bitmap, else its image from the menu's image list (disabled with the item).
 void PaintItemGlyph(TBitmap* bmp, TMenuItem* item) {
   const int h = bmp->Height();
   TBitmap* own = item->Bitmap();
@@ -457,7 +499,7 @@ void PaintItemGlyph(TBitmap* bmp, TMenuItem* item) {
     bmp->Canvas()->Draw((h - glyph.cy) / 2, (h - glyph.cy) / 2, own);
   } else if (TMenu* menu = item->GetParentMenu(); menu && menu->Images() && item->ImageIndex() >= 0) {
     auto image = NewBitmap24(glyph.cx, glyph.cy);
-    ImageListToBitmap(image.get(), menu->Images(), item->ImageIndex());
+    ImageListToBitmap(image.get(), menu->Images(), item->ImageIndex(), item->Enabled());
     CopyTransparentRect(bmp, image.get(), (h - glyph.cy) / 2, (h - glyph.cy) / 2, {0, 0, glyph.cx - 1, glyph.cy - 1},
                         clNoColor, EmptyCacheSource, true);
   }
@@ -476,7 +518,10 @@ void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& AR
   HWND wnd = IsNTFamily() ? WindowFromDC(ACanvas->Handle()) : nullptr;
   PreparePicture(*popup_, this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
   if (!popup_->Picture) return;
-  if (!wnd) AskForPopupWindow(item);
+  if (wnd)
+    PaintItemFrame(item, wnd, ARect, popup_->Picture.get(), BorderWidth, ExtraLineWidth(false));
+  else
+    AskForPopupWindow(item);
   const TsMenuItemType kind = MenuItemType(item);
   if (kind == smDivider) {
     PaintDivider(ACanvas, ARect, popup_->Picture.get());
@@ -525,7 +570,7 @@ void TsSkinableMenus::PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDraw
   const int w = size.cx, h = size.cy;
   const bool enabled = item->Enabled();
   const bool hot = enabled && (state.Contains(odSelected) || state.Contains(odHotLight));
-  UseMenuFont(canvas, state.Contains(odDefault));
+  UseMenuFont(canvas, state.Contains(odDefault), item);
   std::string caption = item->Caption();
   UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   if (!caption.empty() && caption.front() == '\x08') {
@@ -600,7 +645,7 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   if (manager_->IsValidSkinIndex(menuItem))
     PaintSection(menuItem, skinfile::MenuItem, TsCacheSource{line.get(), 0, 0, true}, true, hot ? 1 : 0, {0, 0, w, h},
                  {0, 0}, bmp.get(), manager_);
-  UseMenuFont(bmp->Canvas(), State.Contains(odDefault));
+  UseMenuFont(bmp->Canvas(), State.Contains(odDefault), item);
   const UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   TRect text{Margin, Margin, w - Margin, h - Margin};
   // The shortcut follows the caption, as the item was measured.
@@ -643,13 +688,13 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
           popup_->Window = nullptr;
           break;
         case WM_ERASEBKGND: message.Result = 1; return;
+        // The system's frame never shows. The picture's frame is painted here too, not only with
+        // the items: a repaint of the frame alone (something that covered only the popup's edge
+        // going away) brings no item paint with it.
         case WM_NCPAINT:
-          if (popup_->Picture) {
-            PaintPopupFrame(popup_->Hook.Window(), popup_->Picture.get(), ExtraLineWidth(false));
-            message.Result = 1;
-            return;
-          }
-          break;
+          if (popup_->Picture) PaintPopupFrame(popup_->Hook.Window(), popup_->Picture.get(), ExtraLineWidth(false));
+          message.Result = 1;
+          return;
       }
       popup_->Hook.CallPrevious(message);
     });

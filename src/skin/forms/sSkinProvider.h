@@ -401,6 +401,7 @@ class TsSkinProvider : public TacFormSkin {
   // or dropped, or the frame's look changed).
   HWND region_wnd_ = nullptr;
   SIZE region_size_{};
+  TAOR region_applied_;  // the holes of the region the window was given
   // Whether the region standing is the whole one made for the form's present size.
   bool RegionFits() const;
   bool form_keeps_region_ = false;  // the form answered that it keeps its own region
@@ -456,7 +457,7 @@ class TsSkinProvider : public TacFormSkin {
   TIconHandle title_icon_sized_;
   // The hit codes of the present system buttons, in their order from the right; their count.
   int PresentSystemButtons(int (&codes)[4]) const;
-  void PaintTitleButton(TsTitleButton& button);
+  void PaintTitleButton(TsTitleButton& button, int mode);
   void UpdateTitleButtonImages();
   int* ButtonStateOf(int hitCode);
   const TRect* ButtonRectOf(int hitCode);

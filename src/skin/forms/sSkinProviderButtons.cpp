@@ -138,19 +138,18 @@ void TsSkinProvider::PaintCaptionButtons() {
     TsTitleButton& button = *title_buttons_.Items(i);
     button.ImageIndex = button.UseSkinData ? title_button_image_ : -1;  // also for buttons added since
     button.Rect = {x - TitleButtonWidth(button), top(h), x, top(h) + h};
-    PaintTitleButton(button);
+    PaintTitleButton(button, !form_active_ || !button.Enabled ? GlyphFaded : GlyphOpaque);
     x = button.Rect.left;
   }
 }
 
 // The skin's image in the button's state, then its glyph centred (the glyph's bottom-left
 // colour see-through), a pixel lower right while pressed.
-void TsSkinProvider::PaintTitleButton(TsTitleButton& button) {
+void TsSkinProvider::PaintTitleButton(TsTitleButton& button, int mode) {
   TsSkinManager* manager = Manager();
   TBitmap* cache = FrameCache();
   const TRect& r = button.Rect;
   if (manager && manager->IsValidMaskIndex(button.ImageIndex)) {
-    const int mode = !form_active_ || !button.Enabled ? GlyphFaded : GlyphOpaque;
     DrawSkinGlyph(cache, {r.left, r.top}, button.State, mode, manager->Masks[button.ImageIndex]);
   }
   TBitmap* glyph = button.Glyph();
@@ -201,6 +200,8 @@ void TsSkinProvider::RepaintButton(int hitCode) {
   if (!rect || !manager || IsRectEmpty(rect) || !first_paint_done_ || !FrameCache() ||
       FrameCache()->Width() != FormWidth() || !form_->HandleAllocated())
     return;
+  // The child's minimize button keeps its picture while the child cannot be minimized.
+  if (hitCode == HTMDIMIN && !ButtonEnabled(HTMDIMIN)) return;
   const TRect& r = *rect;
   const int w = r.right - r.left, h = r.bottom - r.top;
   TBitmap* cache = FrameCache();
@@ -212,12 +213,15 @@ void TsSkinProvider::RepaintButton(int hitCode) {
     BitBlt(cache->Canvas()->Handle(), r.left, r.top, w, h, buttons_bg_->Canvas()->Handle(),
            buttons_bg_->Width() - (cache->Width() - r.left), r.top, SRCCOPY);
   const int image = ButtonImageFor(hitCode);
+  // A hot or pressed button shows plainly on an inactive form too.
+  auto modeFor = [&](bool enabled, int state) {
+    return !enabled || (state == ButtonStateNormal && !form_active_) ? GlyphFaded : GlyphOpaque;
+  };
   if (titleButton) {
-    PaintTitleButton(*titleButton);
+    PaintTitleButton(*titleButton, modeFor(titleButton->Enabled, titleButton->State));
   } else if (manager->IsValidMaskIndex(image)) {
-    const bool enabled = ButtonEnabled(hitCode);
-    const int mode = !enabled || (button->State == ButtonStateNormal && !form_active_) ? GlyphFaded : GlyphOpaque;
-    DrawSkinGlyph(cache, {r.left, r.top}, button->State, mode, manager->Masks[image]);
+    DrawSkinGlyph(cache, {r.left, r.top}, button->State, modeFor(ButtonEnabled(hitCode), button->State),
+                  manager->Masks[image]);
   }
   TWindowFrameDC dc(form_->Handle());
   BitBlt(dc.Get(), r.left, r.top, w, h, cache->Canvas()->Handle(), r.left, r.top, SRCCOPY);

@@ -1,5 +1,6 @@
 #include "skin/forms/sSkinProvider.h"
 
+#include "gui/Application.h"
 #include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/win32/acSBUtils.h"
@@ -280,8 +281,17 @@ bool TsSkinProvider::ReleaseCaptionButton(int code, TMessage& message) {
 void TsSkinProvider::MaximizeButtonUp() {
   if (IsIconic() && !MaximizeEnabled()) return;
   if (!shared_.buttonPressed) return;
+  // A child's change holds its parent's painting back until the child repaints it.
+  TsSkinProvider* parent = ParentProvider();
+  if (parent) parent->skin_data_->BeginUpdate();
   SetHotHT(0, true);
-  SendMessageA(form_->Handle(), WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
+  const bool maximized = IsMaximized();
+  if (IsMDIChild())
+    shared_.activeChild = nullptr;
+  else
+    form_->SetWindowState(maximized ? wsNormal : wsMaximized);
+  SendMessageA(form_->Handle(), WM_SYSCOMMAND, maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
+  if (Application) Application->ProcessMessages();
   UpdateSystemMenu();
 }
 
@@ -305,6 +315,7 @@ void TsSkinProvider::MDIButtonUp(int code) {
   if (!child || !shared_.buttonPressed) return;
   const WPARAM command = code == HTMDICLOSE ? SC_CLOSE : code == HTMDIMAX ? SC_RESTORE : SC_MINIMIZE;
   SetHotHT(0, code == HTMDIMIN);
+  if (code == HTMDIMIN && shared_.mdiParent) shared_.mdiParent->skin_data_->BeginUpdate();
   SendMessageA(child->Handle(), WM_SYSCOMMAND, command, 0);
 }
 

@@ -116,7 +116,7 @@ void TsSkinProvider::PaintFrame() {
     skin_data_->Updating = false;
     return;
   }
-  if (!RegionFits()) region_changed_ = true;
+  region_changed_ = true;  // the region follows the rebuilt frame
   if (manager->IsValidSkinIndex(skin_data_->SkinIndex)) {
     cache->SetSize(width, height);
     PaintSection(skin_data_->SkinIndex, skin_data_->SkinSection(), EmptyCacheSource, true, 0, {0, 0, width, height},
@@ -302,7 +302,7 @@ void TsSkinProvider::WMPaint(TMessage& message) {
   } else {
     OldWndProc(message);
   }
-  message.Result = 0;
+  message.Result = 1;
 }
 
 void TsSkinProvider::WMPrint(TMessage& message) {

@@ -144,6 +144,8 @@ void TsSkinProvider::WMMDIChildSysCommand(TMessage& message) {
 
 void TsSkinProvider::MDIChildClose(TMessage& message, bool busy) {
   shared_.activeChild = nullptr;
+  // The parent shows itself without the maximized child before the child goes, and again after.
+  if (busy) RepaintMDIParent();
   if (TsSkinProvider* parent = ParentProvider()) {
     // The parent's menu line is not touched while the child goes.
     const bool inLoop = std::exchange(parent->in_menu_loop_, true);

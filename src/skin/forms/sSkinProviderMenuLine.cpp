@@ -175,6 +175,7 @@ void TsSkinProvider::UpdateMenus(bool active) {
   TsSkinManager* manager = Manager();
   TsSkinableMenus* menus = manager ? manager->SkinableMenus() : nullptr;
   if (!menus || !form_ || ComponentState().Contains(TComponentStateItem::csDesigning)) return;
+  menus->SetActive(active);
   const bool popups = manager->SkinnedPopups();
   std::vector<TComponent*> pending{form_};
   while (!pending.empty()) {

@@ -164,7 +164,7 @@ void TsSkinProvider::WMGetMinMaxInfo(TMessage& message) {
 void TsSkinProvider::WMWindowPosChanged(TMessage& message) {
   const TsSkinManager* manager = skin_data_->GetSkinManager();
   if (region_busy_ || (manager && manager->SkinLoading())) return;
-  if (!RegionFits()) region_changed_ = true;
+  region_changed_ = true;
   OldWndProc(message);
   TBitmap* cache = FrameCache();
   if (Showing() && (cache->Width() != FormWidth() || cache->Height() != FormHeight())) {

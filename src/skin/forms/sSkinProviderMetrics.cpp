@@ -122,12 +122,34 @@ int TsSkinProvider::ClientOffsetY() const {
   return wh - ch - (CaptionHeight() > 0 ? BottomFrameHeight() : 0) - BarThickness(true);
 }
 
+namespace {
+
+// The common controls' flat scroll bars are switched off while the skin draws the form's bars.
+// They are looked up by name: not every import library lists them.
+void SetFlatScrollBars(HWND wnd, bool on) {
+  static const HMODULE library = LoadLibraryA("comctl32.dll");
+  if (!library) return;
+  if (on) {
+    using InitFn = BOOL(WINAPI*)(HWND);
+    if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(library, "InitializeFlatSB"))))
+      init(wnd);
+  } else {
+    using UninitFn = HRESULT(WINAPI*)(HWND);
+    if (auto uninit = reinterpret_cast<UninitFn>(reinterpret_cast<void*>(GetProcAddress(library, "UninitializeFlatSB"))))
+      uninit(wnd);
+  }
+}
+
+}  // namespace
+
 void TsSkinProvider::UpdateAutoScrollWnd() {
   if (!form_ || !form_->AutoScroll() || !form_->HandleAllocated() || IsLoading() || form_->IsDestroying()) return;
   if (!skin_data_->Skinned()) {
     scroll_wnd_.reset();
+    SetFlatScrollBars(form_->Handle(), true);
     return;
   }
+  SetFlatScrollBars(form_->Handle(), false);
   if (scroll_wnd_ && !scroll_wnd_->Hooked()) scroll_wnd_.reset();
   if (scroll_wnd_) return;
   scroll_wnd_ = NewScrollWnd<TacScrollWnd>(form_->Handle(), skin_data_.get(), Manager(), false);

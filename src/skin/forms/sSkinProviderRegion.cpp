@@ -1,5 +1,7 @@
 #include "skin/forms/sSkinProvider.h"
 
+#include <algorithm>
+
 #include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sMaskPaint.h"
 #include "skin/core/win32/sSkinManager.h"
@@ -39,6 +41,10 @@ void TsSkinProvider::SetFormRegion(bool repaint) {
   if (in_menu_loop_ || !form_ || form_->BorderStyle() == bsNone || !form_->HandleAllocated()) return;
   HWND wnd = form_->Handle();
   if (FormKeepsRegion()) return;
+  // The same rectangle less the same holes is the region the window has: it keeps it.
+  if (RegionFits() && std::equal(region_areas_.begin(), region_areas_.end(), region_applied_.begin(),
+                                 region_applied_.end(), [](const TRect& a, const TRect& b) { return EqualRect(&a, &b); }))
+    return;
   // The position messages the region change sends about itself are not ours to act on; only
   // those, so a region set while the window is hidden holds back no later move or size.
   region_busy_ = true;
@@ -46,6 +52,7 @@ void TsSkinProvider::SetFormRegion(bool repaint) {
   region_busy_ = false;
   region_wnd_ = wnd;
   region_size_ = {FormWidth(), FormHeight()};
+  region_applied_ = region_areas_;
 }
 
 bool TsSkinProvider::RegionFits() const {

@@ -7,10 +7,24 @@
 
 namespace kw {
 
+namespace {
+
+DWORD SystemMajorVersion() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  return GetVersionExA(&info) ? info.dwMajorVersion : 0;
+}
+
+}  // namespace
+
+int DefaultMinThumbSize(bool ntFamily, unsigned majorVersion) {
+  return ntFamily && majorVersion >= 5 ? MinThumbSizeNT : MinThumbSize9x;
+}
+
 TacScrollBar::TacScrollBar(TacScrollWnd* owner, int kind) : Kind(static_cast<std::uint16_t>(kind)), Owner(owner) {
   ScrollInfo.cbSize = sizeof(SCROLLINFO);
   ScrollInfo.fMask = SIF_ALL;
-  MinThumbSize = IsNTFamily() ? MinThumbSizeNT : MinThumbSize9x;
+  MinThumbSize = DefaultMinThumbSize(IsNTFamily(), SystemMajorVersion());
   ReadInfo();
 }
 
@@ -33,8 +47,10 @@ int SkinArrowLength(const TacScrollBar* bar) {
   const int mask = horizontal ? c.ScrollBtnLeftMask : c.ScrollBtnTopMask;
   if (!manager->IsValidSkinIndex(section) || !manager->IsValidMaskIndex(mask)) return 0;
   const TsMaskData& m = manager->Masks[mask];
-  const int cell = horizontal ? (m.R.right - m.R.left) / std::max<int>(1, m.ImageCount)
-                              : (m.R.bottom - m.R.top) / std::max<int>(1, 1 + m.MaskType);
+  // An image with a bitmap of its own is measured on that bitmap.
+  const int width = m.Bmp ? m.Bmp->Width() : m.R.right - m.R.left;
+  const int height = m.Bmp ? m.Bmp->Height() : m.R.bottom - m.R.top;
+  const int cell = horizontal ? width / std::max<int>(1, m.ImageCount) : height / std::max<int>(1, 1 + m.MaskType);
   return std::max(DefArrowLength, cell);
 }
 

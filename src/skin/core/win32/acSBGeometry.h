@@ -21,8 +21,10 @@ inline constexpr int spNone = -1, spArrowLow = 0, spArrowHigh = 1, spPageLow = 2
 
 // TacScrollBar::Flags while the window's style asks for the bar (WS_HSCROLL / WS_VSCROLL).
 inline constexpr std::uint16_t sbfStyleBar = 8;
-// The shortest thumb drawn: the NT family's system bars keep 6 pixels, the others 8.
+// The shortest thumb drawn: the NT family's system bars keep 6 pixels from version 5 on, the
+// others 8.
 inline constexpr int MinThumbSizeNT = 6, MinThumbSize9x = 8;
+int DefaultMinThumbSize(bool ntFamily, unsigned majorVersion);
 
 // One scroll bar of a subclassed window.
 class TacScrollBar {

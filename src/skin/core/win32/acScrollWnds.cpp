@@ -7,6 +7,7 @@
 #include "gui/WinControl.h"
 #include "skin/core/win32/acSBPaint.h"
 #include "skin/core/win32/sCommonData.h"
+#include "skin/core/win32/sFade.h"
 #include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSectionPaint.h"
@@ -230,7 +231,8 @@ void TacEditWnd::SkinCommand(TMessage& message) {
 }
 
 void TacEditWnd::WMEraseBkgnd(TMessage& message) {
-  if (SkinData->Updating) {
+  // A fade capturing the window into its picture needs the background all the same.
+  if (SkinData->Updating && !FadeCapturing()) {
     message.Result = 1;
     return;
   }

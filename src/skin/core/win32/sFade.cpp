@@ -231,8 +231,21 @@ void PaintTree(HDC dc, TControl* control) {
 
 }  // namespace
 
+namespace {
+int capturing = 0;  // nested captures of PaintControlToBmp
+struct TCapturing {
+  TCapturing() { ++capturing; }
+  ~TCapturing() { --capturing; }
+  TCapturing(const TCapturing&) = delete;
+  TCapturing& operator=(const TCapturing&) = delete;
+};
+}  // namespace
+
+bool FadeCapturing() { return capturing > 0; }
+
 void PaintControlToBmp(TBitmap* bmp, TControl* control) {
   if (!bmp || !control || bmp->Empty()) return;
+  const TCapturing capture;
   HDC dc = bmp->Canvas()->Handle();
   TSavedDC saved(dc);
   IntersectClipRect(dc, 0, 0, control->Width(), control->Height());

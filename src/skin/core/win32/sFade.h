@@ -71,5 +71,7 @@ bool OutputWindowExists();
 void SetOutputWindowOrder(TWinControl* output, TWinControl* control);
 // Paints the control and its children as they look now into the bitmap.
 void PaintControlToBmp(TBitmap* bmp, TControl* control);
+// Whether PaintControlToBmp is capturing controls into a picture now.
+bool FadeCapturing();
 
 }  // namespace kw

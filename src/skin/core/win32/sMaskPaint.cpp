@@ -261,12 +261,12 @@ void DrawSkinMaskRgn(TBitmap* Bmp, HRGN& Rgn, bool FillCentre, const TsMaskData&
   if (Rgn) CutRuns(Rgn, holes);
 }
 
-void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index) {
+void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index, bool Enabled) {
   if (!Bmp || !ImageList) return;
   Bmp->SetSize(ImageList->Width(), ImageList->Height());
   Bmp->Canvas()->Brush()->SetColor(ImageList->BkColor() == clNone ? clNoColor : ImageList->BkColor());
   Bmp->Canvas()->FillRect({0, 0, Bmp->Width(), Bmp->Height()});
-  ImageList->Draw(Bmp->Canvas(), 0, 0, Index, true);
+  ImageList->Draw(Bmp->Canvas(), 0, 0, Index, Enabled);
 }
 
 }  // namespace kw

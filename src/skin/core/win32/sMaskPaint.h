@@ -79,7 +79,8 @@ void GetMaskBorderHoles(TAOR& Rects, int Width, const TsMaskData& MaskData, bool
 // corners from Rgn.
 void DrawSkinMaskRgn(TBitmap* Bmp, HRGN& Rgn, bool FillCentre, const TsMaskData& MaskData, int State);
 
-// Bmp becomes item Index of the list, drawn over the list's background (clNoColor when none).
-void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index);
+// Bmp becomes item Index of the list, drawn over the list's background (clNoColor when none);
+// in the list's disabled look when not Enabled.
+void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index, bool Enabled = true);
 
 }  // namespace kw
