@@ -143,6 +143,9 @@ bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) ? Su
 bool MoveFileReplacing(const std::string& path, const std::string& newPath) {
   return MoveFileExA(path.c_str(), newPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Succeed() : false;
 }
+// Streams are part of their file here.
+void MoveNamedStreams(const std::string&, const std::string&, const std::vector<std::string>&) {}
+void RemoveNamedStreams(const std::string&, const std::vector<std::string>&) {}
 bool MakeDir(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) ? Succeed() : false; }
 bool RemoveDir(const std::string& path) { return RemoveDirectoryA(path.c_str()) ? Succeed() : false; }
 
