@@ -318,6 +318,7 @@ int32_t TUndeleteMaster::StartScan(const TScanMask& Mask, uint8_t Op) {
     CompileScanMasks(ScanFilter_.Masks);
     StopScanRequested_ = false;
     ScanReadErrors_.clear();
+    UnscannedDrives_.clear();
     Scanning_ = true;
   }
   MasterList->ResetFileCount();
@@ -329,6 +330,7 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
   if (Finished && IsFatalError(Finished->LastError())) {
     TakeEngineError();
     Log(mtError, "Couldn't scan disk [-%s-]: %s", Finished->DriveLetter(), ErrorName(Finished->LastError()));
+    NoteUnscanned(Finished->DriveLetter());
   }
   if (Finished) {
     TVolumeReadErrors errors = Finished->ReadErrors();
@@ -366,6 +368,7 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     Log(mtInformation, "Scanning disk [-%s-]...", letter);
     if (!next) {
       Log(mtWarning, "Disk [-%s-] not found or can't be scanned", letter);
+      NoteUnscanned(letter);
       continue;
     }
     TScanMask mask;
@@ -381,7 +384,18 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     }
     if (!IsFatalError(code)) return;  // its worker comes back here
     Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
+    NoteUnscanned(letter);
   }
+}
+
+void TUndeleteMaster::NoteUnscanned(char letter) {
+  std::lock_guard guard(Lock_);
+  UnscannedDrives_.push_back(letter);
+}
+
+std::vector<char> TUndeleteMaster::UnscannedDrives() const {
+  std::lock_guard guard(Lock_);
+  return UnscannedDrives_;
 }
 
 std::vector<TVolumeReadErrors> TUndeleteMaster::ScanReadErrors() const {

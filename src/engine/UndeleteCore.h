@@ -179,6 +179,9 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // The volumes of the last scan that could not be read whole, in the order scanned; each
   // with the error lines logged for it and the files still found on it.
   std::vector<TVolumeReadErrors> ScanReadErrors() const;
+  // The drives of the last scan that could not be scanned at all (not found, or their pass
+  // failed), in the order met.
+  std::vector<char> UnscannedDrives() const;
   // The scan name patterns compiled from the last request's masks.
   const TStringList& ScanPatterns() const { return ScanRegex_.Masks; }
 
@@ -215,6 +218,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
  private:
   struct TRecoveryItem;
   void CompileScanMasks(const std::string& Masks);
+  void NoteUnscanned(char letter);
   void ClearEvents();
   void Shutdown();
   // A work item: the entry's slot in the master list, NoSlot for what was no live entry when
@@ -275,6 +279,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   TFileFilter ScanFilter_;
   TRegExCalc ScanRegex_;
   std::vector<TVolumeReadErrors> ScanReadErrors_;
+  std::vector<char> UnscannedDrives_;
 
   TFileFilter FilterRequest_;
 

@@ -385,14 +385,22 @@ TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
     EXPECT_EQ(outcomes, std::vector<TFileOutcome>{c.outcome});
     EXPECT_EQ(FileBytes(name), main) << "the file's data are kept";
     std::set<std::string> expected = {"streams.txt"};
-#ifndef _WIN32
-    expected.insert(c.streamsLeft.begin(), c.streamsLeft.end());
-    if (c.streamsLeft.contains("streams.txt:good")) {
-      EXPECT_EQ(FileBytes(name + ":good"), good);
-      EXPECT_EQ(FileBytes(name + ":more"), more);
-    }
+    const std::set<std::string> written = Written();
+    // Natively, and in a Unix folder under Wine, a stream is a file of its own; on NTFS it is
+    // part of its file and not listed.
+    const bool streamsAreFiles =
+        std::any_of(written.begin(), written.end(), [](const std::string& file) { return file.find(':') != std::string::npos; });
+#ifdef _WIN32
+    if (streamsAreFiles)
 #endif
-    EXPECT_EQ(Written(), expected) << "nothing but the file and its streams";
+    {
+      expected.insert(c.streamsLeft.begin(), c.streamsLeft.end());
+      if (c.streamsLeft.contains("streams.txt:good")) {
+        EXPECT_EQ(FileBytes(name + ":good"), good);
+        EXPECT_EQ(FileBytes(name + ":more"), more);
+      }
+    }
+    EXPECT_EQ(written, expected) << "nothing but the file and its streams" << (streamsAreFiles ? "" : " (streams in it)");
     const std::vector<std::string> all = LogJournal->Lines();
     if (!c.logged.empty()) {
       EXPECT_TRUE(std::any_of(all.begin() + lines, all.end(),
