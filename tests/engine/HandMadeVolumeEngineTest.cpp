@@ -384,6 +384,10 @@ TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
     UndeleteMaster->OnFileProgress = nullptr;
     EXPECT_EQ(outcomes, std::vector<TFileOutcome>{c.outcome});
     EXPECT_EQ(FileBytes(name), main) << "the file's data are kept";
+    sys::FindData found;
+    sys::DirSearch search;
+    ASSERT_TRUE(search.First(name, found));
+    EXPECT_EQ(found.LastWriteTime, entry->LastWriteTime) << "and finished";
     std::set<std::string> expected = {"streams.txt"};
     const std::set<std::string> written = Written();
     // Natively, and in a Unix folder under Wine, a stream is a file of its own; on NTFS it is
