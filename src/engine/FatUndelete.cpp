@@ -355,6 +355,21 @@ void TFatScanner::ReportFolderOutside(PFileInfo folder, const TFatDirEntry& entr
                          int64_t(Geometry_->ClusterCount)));
 }
 
+void TFatScanner::ReportChainOutside(PFileInfo folder, const TClusChain& chain) {
+  if (chain.empty()) return;
+  const uint64_t last = (uint64_t(chain.back()) - Geometry_->FirstDataOffset) / Geometry_->BytesPerCluster + 2;
+  const uint32_t next = ReadFatEntry(uint32_t(last));
+  // Past the last cluster and below the reserved and end marks: a cluster the volume does not have.
+  if (next <= uint64_t(Geometry_->ClusterCount) + 1 || next >= Geometry_->BadMark) return;
+  std::string path;
+  {
+    TEngineGuard guard(EngineLock());
+    path = GetEntryFullPath(folder);
+  }
+  ReportReadError(Format("the folder %s\\ runs outside the volume: its cluster %d leads to cluster %d, the volume has %d",
+                         path, int64_t(last), int64_t(next), int64_t(Geometry_->ClusterCount)));
+}
+
 TFatRecord* TFatScanner::FolderRecord(PFileInfo Folder) const {
   const auto State = FolderStates_.find(Folder);
   return State == FolderStates_.end() ? nullptr : State->second.Record;
@@ -377,6 +392,7 @@ void TFatScanner::ScanFolder(PFileInfo Folder) {
   } else {
     BuildChain(FolderRecord, Chain, 0);
     Length = Chain.size() * uint64_t(Geometry_->BytesPerCluster);
+    ReportChainOutside(Folder, Chain);
   }
 
   TDirWalk Walk(*this, Chain, Length);

@@ -551,6 +551,7 @@ TEST_F(HandMadeVolumeEngine, ALiveFolderOutsideTheVolumeIsAnErrorOfTheVolume) {
   root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 150});
   root.Entry({.Name83 = "KEPT       ", .Attributes = 0x10, .FirstCluster = 30});
   image.Folder({30}).Entry({.Name83 = "OLD     TXT", .FirstCluster = 40, .Size = 10, .Deleted = true});
+  image.SetFat(30, 160);  // its second cluster is none of the volume's
   USE_IMAGE(image);
   Scan();
   EXPECT_TRUE(Find("$ONE.TXT"));
@@ -559,11 +560,12 @@ TEST_F(HandMadeVolumeEngine, ALiveFolderOutsideTheVolumeIsAnErrorOfTheVolume) {
   ASSERT_EQ(unread.size(), 1u);
   EXPECT_EQ(unread[0].DriveLetter, kLetter);
   EXPECT_EQ(unread[0].FilesFound, 2);
-  const std::string line = std::string("Disk [-") + kLetter +
-                           "-]: the folder " + kLetter + ":\\DOCS\\ lies outside the volume: it starts at cluster 150, "
-                           "the volume has 100";
-  ASSERT_EQ(unread[0].Lines, std::vector<std::string>{line});
-  EXPECT_TRUE(Logged(line));
+  const std::string disk = std::string("Disk [-") + kLetter + "-]: the folder " + kLetter + ":\\";
+  const std::vector<std::string> lines = {
+      disk + "DOCS\\ lies outside the volume: it starts at cluster 150, the volume has 100",
+      disk + "KEPT\\ runs outside the volume: its cluster 30 leads to cluster 160, the volume has 100"};
+  ASSERT_EQ(unread[0].Lines, lines);
+  for (const std::string& line : lines) EXPECT_TRUE(Logged(line)) << line;
 }
 
 }  // namespace
