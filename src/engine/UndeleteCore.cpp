@@ -908,7 +908,7 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryIt
       if (!copy.Stopped) Log(mtError, "Couldn't write to %s: %s; the file's data were kept", shown, why);
       if (!removed) {
         SetEngineError(ERR_FILEIO_ERROR);
-        Log(mtError, "File %s is incomplete: it could not be deleted: %s", shown, LastErrorText());
+        Log(mtError, "File %s is incomplete: it could not be deleted: %s", target, LastErrorText());
       }
       return copy;
     }
