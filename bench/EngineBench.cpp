@@ -12,7 +12,8 @@
 // run done again by a fresh process of this program (--warm) with its code paged in first:
 // all the memory the run takes, and none of the code it pages in.
 // Exit code 2, with the engine's error lines on stderr, when a volume cannot be scanned or read
-// whole; 1 when files could not be recovered whole.
+// whole (the files still found are listed and recovered all the same); 1 when files could not
+// be recovered whole.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -162,7 +163,8 @@ struct TRun {
   int32_t Entries = 0, Files = 0;
   long PeakKb = 0;  // the highest VmHWM read along the way
   long FileKb = 0;  // the pages of mapped files (code) resident at the end, before FreeEngine
-  int Exit = 0;     // 2: a volume could not be scanned; 1: files were not recovered whole
+  int Exit = 0;     // 2: a volume could not be scanned or read whole; 1: files were not recovered whole
+  bool Scanned = false;  // the scan ran: what it found is listed and recovered, read whole or not
 };
 
 TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std::string& ListFile) {
@@ -190,13 +192,14 @@ TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std:
   Pump(scanned);
   notePeak();
   run.ScanSeconds = Seconds(scanStart);
+  run.Scanned = true;
+  // What a volume not read whole still holds is listed and recovered, as the window does.
   if (problems.Report()) {
     for (const kw::TVolumeReadErrors& volume : kw::UndeleteMaster->ScanReadErrors())
       std::cerr << "engine-bench: drive " << volume.DriveLetter << ": could not be read whole, " << volume.FilesFound
                 << " file(s) found on it\n";
     std::cerr << "engine-bench: a volume could not be scanned whole\n";
     run.Exit = 2;
-    return run;
   }
 
   std::vector<PFileInfo> topEntries;
@@ -234,7 +237,7 @@ TRun RunEngine(kw::TStringList& Roots, const std::string& RecoverDir, const std:
     if (failed) std::cerr << "engine-bench: " << failed << " target(s) could not be created\n";
     if (notWritten) std::cerr << "engine-bench: " << notWritten << " file(s) could not be written\n";
     if (cut) std::cerr << "engine-bench: " << cut << " file(s) recovered in part: the volume no longer holds the rest\n";
-    if (problem || failed || notWritten) run.Exit = 1;
+    if ((problem || failed || notWritten) && run.Exit == 0) run.Exit = 1;
   }
   notePeak();
   run.FileKb = kw::bench::OwnFilePagesKb();
@@ -336,7 +339,7 @@ int main(int argc, char** argv) {
     if (!kw::bench::ResetPeak()) std::cerr << "engine-bench: the peak could not be started anew\n";
     const auto [baseKb, baseFileKb] = Baseline();
     const TRun warm = RunEngine(roots, dir, listFile);
-    if (warm.Exit == 2) return 2;
+    if (!warm.Scanned) return 2;
     std::printf("entries=%d files=%d warm_peak_rss_kb=%ld warm_base_rss_kb=%ld warm_code_kb=%ld "
                 "warm_bytes_per_entry=%ld\n",
                 warm.Entries, warm.Files, warm.PeakKb, baseKb, warm.FileKb - baseFileKb,
@@ -347,7 +350,7 @@ int main(int argc, char** argv) {
   // The cold run: the process as it starts, each page of code counted as the engine first runs it.
   const auto [baseKb, baseFileKb] = Baseline();
   const TRun cold = RunEngine(roots, dir, listFile);
-  if (cold.Exit == 2) return 2;
+  if (!cold.Scanned) return 2;
   const long codeKb = cold.FileKb - baseFileKb;
 
   // The warm run does it all again in a fresh process of this program, recovering into a

@@ -255,6 +255,7 @@ class TfrmMainFormSk : public TForm {
   std::atomic<TScanChannel::TSession> ScanSession{0};
   std::vector<std::string> ScanProblems;      // what went wrong in this scan session
   std::vector<TVolumeReadErrors> UnreadVolumes;  // the drives it could not read whole
+  std::vector<char> UnscannedDrives;            // the drives it could not scan at all
   std::unordered_set<PFileInfo> FolderNodes;  // folder entries that have their node in tvDirs
   // Found files change the list's row count; it is set once for all that arrive together, by a
   // call queued behind them, as setting it costs the list view a relayout each time.

@@ -81,12 +81,15 @@ void TfrmMainFormSk::StartScanSession(const TScanMask& Mask, uint8_t Operation) 
   const TScanChannel::TSession session = ScanSession = ScanChannel.BeginSession();
   ScanProblems.clear();
   UnreadVolumes.clear();
+  UnscannedDrives.clear();
   UndeleteMaster->SetOnFileFound([this](const std::string& path, PFileInfo entry) { EngineFileFound(path, entry); });
   UndeleteMaster->SetOnScanComplete([this, session](int32_t found) {
     // Read here, on the thread that ends the scan: by the time the call arrives, another scan
     // may have begun.
-    ScanChannel.Post(session, [this, found, unread = UndeleteMaster->ScanReadErrors()] {
+    ScanChannel.Post(session, [this, found, unread = UndeleteMaster->ScanReadErrors(),
+                               unscanned = UndeleteMaster->UnscannedDrives()] {
       UnreadVolumes = unread;
+      UnscannedDrives = unscanned;
       EngineScanComplete(found);
     });
   });
@@ -98,8 +101,18 @@ void TfrmMainFormSk::StartScanSession(const TScanMask& Mask, uint8_t Operation) 
   std::string reason;
   EngineErrorName(TakeEngineError(), reason);
   LogJournal->LogFmt(mtError, "Couldn't start scan: %s", reason);
-  // No scan runs, so none will end: the session ends here, after this click, with the reason.
-  ScanChannel.Post(session, [this] { EngineScanComplete(0); });
+  // No scan runs, so none will end: the session ends here, after this click, with the reason,
+  // in a box that says the scan did not start.
+  ScanChannel.Post(session, [this] {
+    ScanChannel.EndSession();
+    EngineScanProgress(0);
+    btnAbortScan->SetEnabled(false);
+    btnRecover->SetEnabled(true);
+    std::string text = "The scan could not start.";
+    for (size_t i = 0; i < ScanProblems.size(); ++i) text += (i == 0 ? "\r\n\r\n" : "\r\n") + ScanProblems[i];
+    ScanProblems.clear();
+    Application->MessageBox(text, "Scan failed", MB_ICONERROR);
+  });
 }
 
 void TfrmMainFormSk::ClearScanView() {
@@ -126,10 +139,11 @@ void TfrmMainFormSk::EngineScanComplete(int32_t FilesFound) {
   btnAbortScan->SetEnabled(false);
   btnRecover->SetEnabled(true);
   const std::string text = ScanCompletionText(FilesFound, UnreadVolumes, ScanProblems);
-  // A drive that could not be read whole is no clean scan: its box warns.
-  const UINT icon = UnreadVolumes.empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
+  // A drive that could not be scanned, or not read whole, is no clean scan: its box warns.
+  const UINT icon = UnreadVolumes.empty() && UnscannedDrives.empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
   ScanProblems.clear();
   UnreadVolumes.clear();
+  UnscannedDrives.clear();
   Application->MessageBox(text, "Information", icon);
 }
 

@@ -335,6 +335,41 @@ void TFatScanner::ReportUnreadCluster(PFileInfo Folder, uint64_t Offset) {
   ReportReadError(Format("the folder %s\\ could not be read at offset $%.16x", Path, Offset));
 }
 
+bool TFatScanner::IsLiveFolderOutside(const TFatDirEntry& entry) const {
+  // Nothing but its first cluster keeps the entry from being taken: with no bound on the
+  // clusters it would be.
+  return !entry.IsDeleted() && entry.IsFolder() && !Geometry_->IsDataCluster(entry.FirstCluster) &&
+         entry.FirstCluster > 1 && ClassifyDirEntry(entry, UINT32_MAX) == deShort;
+}
+
+void TFatScanner::ReportFolderOutside(PFileInfo folder, const TFatDirEntry& entry,
+                                      const std::vector<TLongNameEntry>& longName) {
+  // A live folder's files were lost with it: the volume is not read whole.
+  std::string path;
+  {
+    TEngineGuard guard(EngineLock());
+    path = GetEntryFullPath(folder);
+  }
+  ReportReadError(Format("the folder %s\\%s\\ lies outside the volume: it starts at cluster %d, the volume has %d",
+                         path, EntryName(entry, longName), int64_t(entry.FirstCluster),
+                         int64_t(Geometry_->ClusterCount)));
+}
+
+void TFatScanner::ReportChainOutside(PFileInfo folder, const TClusChain& chain) {
+  if (chain.empty()) return;
+  const uint64_t last = (uint64_t(chain.back()) - Geometry_->FirstDataOffset) / Geometry_->BytesPerCluster + 2;
+  const uint32_t next = ReadFatEntry(uint32_t(last));
+  // Past the last cluster and below the reserved and end marks: a cluster the volume does not have.
+  if (next <= uint64_t(Geometry_->ClusterCount) + 1 || next >= Geometry_->BadMark) return;
+  std::string path;
+  {
+    TEngineGuard guard(EngineLock());
+    path = GetEntryFullPath(folder);
+  }
+  ReportReadError(Format("the folder %s\\ runs outside the volume: its cluster %d leads to cluster %d, the volume has %d",
+                         path, int64_t(last), int64_t(next), int64_t(Geometry_->ClusterCount)));
+}
+
 TFatRecord* TFatScanner::FolderRecord(PFileInfo Folder) const {
   const auto State = FolderStates_.find(Folder);
   return State == FolderStates_.end() ? nullptr : State->second.Record;
@@ -357,6 +392,7 @@ void TFatScanner::ScanFolder(PFileInfo Folder) {
   } else {
     BuildChain(FolderRecord, Chain, 0);
     Length = Chain.size() * uint64_t(Geometry_->BytesPerCluster);
+    ReportChainOutside(Folder, Chain);
   }
 
   TDirWalk Walk(*this, Chain, Length);
@@ -377,6 +413,7 @@ void TFatScanner::ScanFolder(PFileInfo Folder) {
         Position = Walk.NextCluster(Position);
         continue;
       case deInvalid:
+        if (IsLiveFolderOutside(Entry)) ReportFolderOutside(Folder, Entry, LongName);
         LongName.clear();
         break;
       case deLongName:

@@ -99,6 +99,11 @@ class TFatScanner : public TScanner {
   void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName,
                  uint64_t EntryOffset);
   void ReportUnreadCluster(PFileInfo Folder, uint64_t Offset);
+  // A live folder entry whose first cluster is no cluster of the volume.
+  bool IsLiveFolderOutside(const TFatDirEntry& entry) const;
+  void ReportFolderOutside(PFileInfo folder, const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName);
+  // A live folder whose chain leads on to a cluster the volume does not have.
+  void ReportChainOutside(PFileInfo folder, const TClusChain& chain);
   bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
   void ReleasePending(PFileInfo Folder);
   TFatRecord* FolderRecord(PFileInfo Folder) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <random>
 
 #include "base/DateTime.h"
 #include "base/FileUtils.h"
@@ -14,6 +15,7 @@
 #include "engine/NtfsUndelete.h"
 #include "engine/RecoveryTargets.h"
 #include "engine/UndeleteErr.h"
+#include "sys/Clock.h"
 #include "sys/Drives.h"
 #include "sys/File.h"
 #include "sys/LastError.h"
@@ -316,6 +318,7 @@ int32_t TUndeleteMaster::StartScan(const TScanMask& Mask, uint8_t Op) {
     CompileScanMasks(ScanFilter_.Masks);
     StopScanRequested_ = false;
     ScanReadErrors_.clear();
+    UnscannedDrives_.clear();
     Scanning_ = true;
   }
   MasterList->ResetFileCount();
@@ -327,6 +330,7 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
   if (Finished && IsFatalError(Finished->LastError())) {
     TakeEngineError();
     Log(mtError, "Couldn't scan disk [-%s-]: %s", Finished->DriveLetter(), ErrorName(Finished->LastError()));
+    NoteUnscanned(Finished->DriveLetter());
   }
   if (Finished) {
     TVolumeReadErrors errors = Finished->ReadErrors();
@@ -364,6 +368,7 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     Log(mtInformation, "Scanning disk [-%s-]...", letter);
     if (!next) {
       Log(mtWarning, "Disk [-%s-] not found or can't be scanned", letter);
+      NoteUnscanned(letter);
       continue;
     }
     TScanMask mask;
@@ -379,7 +384,18 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
     }
     if (!IsFatalError(code)) return;  // its worker comes back here
     Log(mtError, "Couldn't scan disk [-%s-]: %s", letter, ErrorName(TakeEngineError()));
+    NoteUnscanned(letter);
   }
+}
+
+void TUndeleteMaster::NoteUnscanned(char letter) {
+  std::lock_guard guard(Lock_);
+  UnscannedDrives_.push_back(letter);
+}
+
+std::vector<char> TUndeleteMaster::UnscannedDrives() const {
+  std::lock_guard guard(Lock_);
+  return UnscannedDrives_;
 }
 
 std::vector<TVolumeReadErrors> TUndeleteMaster::ScanReadErrors() const {
@@ -669,16 +685,31 @@ void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
   OnFileDone(WriteTarget(Item, name, overwrite));
 }
 
+std::string NameBeside(std::string_view target, uint64_t attempt) {
+  const std::string folder = ExtractFilePath(target);
+  const size_t room = std::max<size_t>(1, std::min<size_t>(ExtractFileName(target).size(), 8));
+  // "~" and letters or digits: never a device name ("con", "lpt1"), never a trailing dot. A
+  // one-character name has room for the character alone.
+  std::string name = room > 1 ? "~" : "";
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (uint64_t rest = attempt; name.size() < room; rest /= kDigits.size()) name += kDigits[rest % kDigits.size()];
+  return folder + name;
+}
+
 namespace {
 
-// Creates the file an overwrite is written into, beside the file it is to replace (so that the
-// move stays on one volume): Name + ".part", numbered where that is taken. Empty when none could
-// be created.
-std::string CreateBeside(const std::string& Name, sys::OsFile& File) {
+std::atomic<bool> copyBufferFails{false};
+
+// Creates the file an overwrite is written into, beside the file it is to replace. The first name
+// tried differs from run to run and process to process; a name that is taken, by a file of the
+// user's or another run's copy, is left alone and the next one tried. Empty when none could be
+// created.
+std::string CreateBeside(const std::string& name, sys::OsFile& file) {
+  static std::atomic<uint64_t> nextAttempt{(uint64_t(std::random_device()()) << 20) ^ uint64_t(sys::TickCount())};
   constexpr int kMostTries = 100;
   for (int n = 0; n < kMostTries; ++n) {
-    const std::string path = n == 0 ? Name + ".part" : NumberedName(Name + ".part", n);
-    if (File.CreateNew(path, sys::FileShare::ReadWrite)) return path;
+    const std::string path = NameBeside(name, nextAttempt++);
+    if (file.CreateNew(path, sys::FileShare::ReadWrite)) return path;
     if (sys::LastError() != sys::kErrorFileExists) return {};
   }
   return {};
@@ -687,6 +718,8 @@ std::string CreateBeside(const std::string& Name, sys::OsFile& File) {
 std::string LastErrorText() { return sys::SysErrorMessage(sys::LastError()); }
 
 }  // namespace
+
+void SetCopyBufferFails(bool fails) { copyBufferFails = fails; }
 
 TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::string& Name, bool Overwrite) {
   // A new target is created where it goes; it did not exist when the name was settled, and
@@ -701,11 +734,13 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::
     OnRecoveryQuery(rqCreateFailed, failed);
     return foNotWritten;
   }
+  // Said once it is so: where the partial file cannot be deleted, the drop says that instead.
   auto stopped = [&] {
-    Log(mtWarning, Overwrite ? "Recovery of %s stopped: %s was kept as it was"
-                             : "Recovery of %s stopped: the partial file %s was deleted",
-        Item.FullPath, Name);
-    return DropPartial(target, written, foStopped);
+    const TFileOutcome outcome = DropPartial(target, written, foStopped);
+    if (Overwrite) Log(mtWarning, "Recovery of %s stopped: %s was kept as it was", Item.FullPath, Name);
+    else if (outcome == foStopped)
+      Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, Name);
+    return outcome;
   };
   if (StopRecovery_) return stopped();
   std::unique_ptr<TRecoveryStream> source = OpenSource(Item);
@@ -715,10 +750,15 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::
     return DropPartial(target, written, foNotWritten);
   }
   const int64_t expected = Item.Encrypted ? source->Size() : Item.Size;
-  TCopyResult copy = CopyData(*source, target, expected);
+  const TCopyResult copy = CopyData(*source, target, expected);
   source.reset();
   const int64_t copied = copy.Bytes;
-  if (!copy.Stopped && !copy.WriteFailed && Item.Ntfs) copy = CopyNamedStreams(Item, written);
+  if (copy.NoMemory) {
+    const TFileOutcome outcome = DropPartial(target, written, foNotWritten);
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    Log(mtError, "Couldn't write to %s: not enough memory for the copy", Name);
+    return outcome;
+  }
   if (copy.Stopped) return stopped();
   if (copy.WriteFailed) {
     SetEngineError(ERR_FILEIO_ERROR);
@@ -737,16 +777,31 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::
   // The file ends with the bytes its chain or runs gave: a size field larger than what the
   // volume holds would otherwise fill the user's disk with zeros. An encrypted file's raw data
   // keep their whole length, its last cipher block running past the entry's size.
-  FinishFile(Item, target, written);
+  return KeepWhole(Item, target, written, Name, Overwrite, copied < expected);
+}
+
+TFileOutcome TUndeleteMaster::KeepWhole(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Written,
+                                        const std::string& Name, bool Overwrite, bool Cut) {
+  // The data are the file; a stream that fails, or a stop among the streams, costs that stream.
+  std::vector<std::string> streams;
+  const TCopyResult copy = Item.Ntfs ? CopyNamedStreams(Item, Written, Name, streams) : TCopyResult{};
+  FinishFile(Item, Target, Written);
   if (Overwrite) {
-    if (!sys::MoveFileReplacing(written, Name)) {
+    if (!sys::MoveFileReplacing(Written, Name)) {
       SetEngineError(ERR_FILEIO_ERROR);
       Log(mtError, "Couldn't replace %s: %s; the existing file was kept", Name, LastErrorText());
-      return DropPartial(target, written, foNotWritten);
+      sys::RemoveNamedStreams(Written, streams);
+      return DropPartial(Target, Written, foNotWritten);
     }
+    sys::MoveNamedStreams(Written, Name, streams);
     Log(mtWarning, "File %s was overwritten", Name);
   }
-  return copied < expected ? foCut : foWritten;
+  if (copy.Stopped) {
+    Log(mtWarning, "Recovery of %s stopped while its streams were copied: %s was kept without the streams not copied yet",
+        Item.FullPath, Name);
+    return foStopped;
+  }
+  return Cut ? foCut : foWritten;
 }
 
 std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem& Item) {
@@ -785,9 +840,13 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& Source, sys::OsF
   TCopyResult result;
   std::vector<uint8_t>& buffer = CopyBuffer_;  // one per run: every file would clear a new one
   try {
-    if (buffer.empty()) buffer.resize(CopyBlockSize);
+    if (buffer.empty()) {
+      if (copyBufferFails) throw std::bad_alloc();
+      buffer.resize(CopyBlockSize);
+    }
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    result.NoMemory = true;
     return result;
   }
   Source.Seek(0, soBeginning);
@@ -809,7 +868,8 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& Source, sys::OsF
   return result;
 }
 
-TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written) {
+TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written,
+                                                               const std::string& Name, std::vector<std::string>& Made) {
   auto* scanner = dynamic_cast<TNtfsScanner*>(Item.Scanner);
   if (!scanner || !scanner->Parser()) return {};
   TNtfsDataStreamInfoArr streams;
@@ -826,22 +886,34 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryIt
       Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, Item.FullPath);
       continue;
     }
+    // Said by the name it was to have: Written is a copy beside the target when overwriting.
+    const std::string shown = Name + ":" + stream.Name;
     const std::string target = Written + ":" + stream.Name;
     sys::OsFile file;
     if (!file.Create(target, sys::FileShare::ReadWrite)) {
       SetEngineError(ERR_FILEIO_ERROR);
-      Log(mtError, "Couldn't create file %s", target);
-      return {};
+      Log(mtError, "Couldn't create file %s: %s; the file's data were kept", shown, LastErrorText());
+      return {.WriteFailed = true};
     }
     std::unique_ptr<TNtfsRecoveryStream> source =
         TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry, ReaderFor(Item.Scanner));
     const TCopyResult copy = CopyData(*source, file, stream.Size);
     file.Close();
-    if (copy.Stopped || copy.WriteFailed) {
-      sys::RemoveFile(target);  // where streams are streams, it would go with its file anyway
+    if (copy.Stopped || copy.WriteFailed || copy.NoMemory) {
+      const bool removed = sys::RemoveFile(target);
+      const std::string why = copy.NoMemory ? std::string("not enough memory for the copy")
+                                            : sys::SysErrorMessage(copy.WriteError);
+      if (copy.NoMemory) SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+      else if (copy.WriteFailed) SetEngineError(ERR_FILEIO_ERROR);
+      if (!copy.Stopped) Log(mtError, "Couldn't write to %s: %s; the file's data were kept", shown, why);
+      if (!removed) {
+        SetEngineError(ERR_FILEIO_ERROR);
+        Log(mtError, "File %s is incomplete: it could not be deleted: %s", target, LastErrorText());
+      }
       return copy;
     }
-    LogIfCut(target, copy.Bytes, stream.Size);
+    Made.push_back(stream.Name);
+    LogIfCut(shown, copy.Bytes, stream.Size);
   }
   return {};
 }

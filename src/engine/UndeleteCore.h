@@ -83,7 +83,9 @@ enum TFileOutcome : uint8_t {
                      // an existing file being overwritten stays as it was
   foNotWritten = 2,  // the target could not be made or written; nothing of the copy is left
   foIncomplete = 3,  // a write failed and the partial target could not be deleted
-  foStopped = 4,     // the user stopped the run during the file; nothing of the copy is left
+  foStopped = 4,     // the user stopped the run during the file: nothing of the copy is left, or,
+                     // when the stop came while its named streams were copied, its data whole
+                     // without the streams not copied yet
 };
 
 // An event the window sets: assigning and raising are safe from any thread, and raising an
@@ -124,6 +126,14 @@ using TFileDoneEvent = TEvent<void(TFileOutcome Outcome)>;
 // Whether a recovery may create a file at Path: no ".." component, and no ":" but the one
 // after a leading drive letter.
 bool IsSafeTargetPath(std::string_view Path);
+// The name of the copy that replaces target once whole: in target's folder, so that the replace
+// stays on one volume, and no longer than target's own name, so that it fits wherever target
+// does. Different attempts give different names, as far as the length allows.
+std::string NameBeside(std::string_view target, uint64_t attempt);
+
+// For tests of a machine out of memory: while set, a recovery cannot allocate its copy buffer.
+void SetCopyBufferFails(bool fails);
+
 // Whether a named stream's name may follow "file:" in a target name: not empty, and no "\",
 // "/", ":" or control characters.
 bool IsSafeStreamName(std::string_view Name);
@@ -169,6 +179,9 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // The volumes of the last scan that could not be read whole, in the order scanned; each
   // with the error lines logged for it and the files still found on it.
   std::vector<TVolumeReadErrors> ScanReadErrors() const;
+  // The drives of the last scan that could not be scanned at all (not found, or their pass
+  // failed), in the order met.
+  std::vector<char> UnscannedDrives() const;
   // The scan name patterns compiled from the last request's masks.
   const TStringList& ScanPatterns() const { return ScanRegex_.Masks; }
 
@@ -205,6 +218,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
  private:
   struct TRecoveryItem;
   void CompileScanMasks(const std::string& Masks);
+  void NoteUnscanned(char letter);
   void ClearEvents();
   void Shutdown();
   // A work item: the entry's slot in the master list, NoSlot for what was no live entry when
@@ -230,10 +244,14 @@ class TUndeleteMaster : public TThread, public TScannerHost {
     bool Stopped = false;
     bool WriteFailed = false;
     uint32_t WriteError = 0;  // the system's code for the failed write
+    bool NoMemory = false;    // no copy buffer: nothing was copied
   };
   TCopyResult CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal);
-  // Copies the named streams beside the written file's data; the first stop or failed write ends it.
-  TCopyResult CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written);
+  // Copies the named streams beside the written file's data (Written, which becomes Name), each
+  // into "file:stream", and lists those made in Made. A stop, or a stream that cannot be made or
+  // written, ends the copying of streams: that stream's partial target goes, the file's data stay.
+  TCopyResult CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written, const std::string& Name,
+                               std::vector<std::string>& Made);
   // Logs a copy that gave fewer bytes than the entry claims, and by how many.
   void LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected);
   // Gives the written file the entry's times and attributes, and closes it.
@@ -241,6 +259,10 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Deletes what a copy left unfinished; where that fails the file stays and is reported
   // incomplete.
   TFileOutcome DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome);
+  // The file's data are whole in Written: copies its streams, finishes it and, to overwrite,
+  // replaces Name with it.
+  TFileOutcome KeepWhole(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Written,
+                         const std::string& Name, bool Overwrite, bool Cut);
   // The run's reader of the scanner's volume, opened on first use: one per volume and run.
   TDiskBuffer* ReaderFor(TScanner* Scanner);
 
@@ -257,6 +279,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   TFileFilter ScanFilter_;
   TRegExCalc ScanRegex_;
   std::vector<TVolumeReadErrors> ScanReadErrors_;
+  std::vector<char> UnscannedDrives_;
 
   TFileFilter FilterRequest_;
 

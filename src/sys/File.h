@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sys/FileTime.h"
 
@@ -75,6 +76,13 @@ bool RemoveFile(const std::string& path);
 // Moves a file to newPath in one step, replacing a file there (MoveFileEx with replace): newPath
 // is the old file or the moved one, never neither. Both lie on one volume.
 bool MoveFileReplacing(const std::string& path, const std::string& newPath);
+// A file's named streams ("file:name"). On NTFS they are part of their file and move and go
+// with it; on POSIX, and in a Unix folder under Wine, each is a file of its own, and these make
+// the ones named follow their file: moved beside it from path to newPath (replacing streams of
+// those names there), or removed. Both do what they can; a stream that is not there (it went
+// with its file) is no failure.
+void MoveNamedStreams(const std::string& path, const std::string& newPath, const std::vector<std::string>& names);
+void RemoveNamedStreams(const std::string& path, const std::vector<std::string>& names);
 bool MakeDir(const std::string& path);
 bool RemoveDir(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "base/Format.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
+#include "engine/UndeleteErr.h"
 #include "gui/Application.h"
 #include "gui/MessageHook.h"
 #include "skin/core/sGraphUtils.h"
@@ -383,6 +385,7 @@ TEST_F(ScanStep, ARowThatCannotBeScannedEndsTheScanAfterTheClickWithTheReason) {
   ScanTicked();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Scan completed, 0 file(s) found\r\n\r\nDisk [-q-] not found or can't be scanned");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONWARNING)) << "a drive not scanned is no clean scan";
   EXPECT_EQ(boxes[0].page, 1) << "the box comes after the click has moved to step 2";
   EXPECT_FALSE(boxes[0].abortEnabled);
   EXPECT_FALSE(form->btnAbortScan->Enabled());
@@ -433,6 +436,59 @@ TEST_F(ScanStepWithACutVolume, TheBoxNamesTheDriveNotReadWholeWithTheEnginesErro
   EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONWARNING)) << "a drive not read whole is no clean scan";
   ShowListMode();
   EXPECT_EQ(kwtest::ListRows(form->lvFiles), kDemoFiles + 1) << "what could be read is listed";
+}
+
+// A scan that cannot start ends in a box that says so, never in one that says it completed.
+TEST_F(ScanStep, AScanThatCannotStartIsSaidAsNotStarted) {
+  TickRow("e:");
+  // A scan the engine runs already, held on its first found files until this thread pumps.
+  kw::TStringList roots;
+  roots.Add("e:\\");
+  kw::TScanMask mask;
+  mask.Filter.Masks = "*.*";
+  mask.Folders = &roots;
+  ASSERT_EQ(kw::UndeleteMaster->StartScan(mask, kw::OP_SCAN), kw::ERR_NO_ERROR);
+  Click(form->btnStartScan);
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty() && !kw::UndeleteMaster->Scanning(); }));
+  kwtest::PumpUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The scan could not start.\r\n\r\nCouldn't start scan: ERR_ALREADY_SCANNING");
+  EXPECT_EQ(boxes[0].caption, "Scan failed");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_FALSE(form->btnAbortScan->Enabled());
+}
+
+// M: holds a FAT volume when the window makes its engine, and nothing readable by the scan.
+class ScanStepWithAnUnreadableVolume : public ScanStep {
+ protected:
+  void SetUp() override {
+    image.Root().Entry({.Name83 = "FOUND   TXT", .FirstCluster = 10, .Size = 10, .Deleted = true});
+    path = (kw::test::ScratchDir("scan-step-unreadable-volume") / "volume.img").string();
+    image.Save(path);
+    volume = std::make_unique<kw::test::MappedImage>(kw::test::kFatImageLetter, path);
+    if (!volume->Mapped()) GTEST_SKIP() << "no drive to put a volume image on here";
+    ScanStep::SetUp();
+    // Emptied in place behind its letter: its boot sector can no longer be read.
+    std::ofstream(std::string(1, kw::test::kFatImageLetter) + ":\\volume.img", std::ios::binary | std::ios::trunc);
+  }
+  void TearDown() override {
+    ScanStep::TearDown();
+    volume.reset();
+  }
+
+  kw::test::FatImageWriter image{{.FatBits = 12, .ClusterCount = 100}};
+  std::string path;
+  std::unique_ptr<kw::test::MappedImage> volume;
+};
+
+TEST_F(ScanStepWithAnUnreadableVolume, ADriveThatCouldNotBeScannedWarns) {
+  TickRow("e:");
+  AddTickedFatRow("m: (UNREADABLE)");
+  ScanTicked();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Scan completed, " + std::to_string(kDemoFiles) +
+                               " file(s) found\r\n\r\nCouldn't scan disk [-m-]: ERR_COULD_NOT_READ_DISK");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONWARNING)) << "a drive not scanned is no clean scan";
 }
 
 TEST_F(ScanStep, AFolderRowScansThatFolderOnly) {

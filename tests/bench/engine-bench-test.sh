@@ -50,6 +50,16 @@ run --list "$work/names.json" --recover "$work/names-dir" "$work/names.img"
 grep -qF '{"path": "E:\\", ' "$work/names.json" || fail "the root is not listed as E:\\: $(head -1 "$work/names.json")"
 grep -qF '"path": "E:\\$afé au lait.bin"' "$work/names.json" || fail "the list's name is not UTF-8: $(cat "$work/names.json")"
 
+# A volume cut short (its boot sector claims 8 MiB, the image holds 4): exit 2 with the error
+# line, and what was found is still listed and recovered.
+cp "$work/fat.img" "$work/cut.img"
+truncate -s 4M "$work/cut.img"
+run --list "$work/cut.json" --recover "$work/cut-dir" "$work/cut.img"
+[ "$code" = 2 ] || fail "a volume cut short exits $code, not 2"
+grep -q "could not be read whole, 1 file(s) found on it" <<<"$err" || fail "no line for the cut volume: $err"
+grep -qF '"path": "E:\\$ONE.BIN"' "$work/cut.json" || fail "the found file is not listed: $(cat "$work/cut.json" 2>&1)"
+cmp -s "$work/gone.bin" "$work/cut-dir/E/\$ONE.BIN" || fail "the found file is not recovered: $(find "$work/cut-dir" 2>&1)"
+
 # A target folder that cannot be made: nothing is recovered.
 touch "$work/a-file"
 run --recover "$work/a-file/below" "$work/fat.img"

@@ -326,5 +326,247 @@ TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
 #endif
 }
 
+// A file's data, once whole, are kept and finished, whatever becomes of its named streams: a
+// stream that cannot be written, or a stop while streams are copied, costs the stream alone,
+// whose own partial target goes. With "overwrite" the whole data replace the existing file.
+TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
+  test::NtfsImageBuilder volume;
+  const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, more = {'m', 'o', 'r', 'e'};
+  volume.SetRecord(24, test::MftRecordBuilder()
+                           .Flags(0)
+                           .StdInfo(0x01DA000000000000ull, 0x01DA000000000001ull, 0x20)
+                           .FileName(test::kRootRecord, u"streams.txt")
+                           .ResidentData(main)
+                           .ResidentData(good, u"good")
+                           .ResidentData(more, u"more")
+                           .Build());
+  USE_IMAGE(volume);
+  Scan();
+  const PFileInfo entry = Find("streams.txt");
+  ASSERT_TRUE(entry);
+  const std::string name = (dir_ / "streams.txt").string();
+  const std::string diskFull = sys::SysErrorMessage(sys::kErrorDiskFull);
+  std::atomic<int> progress{0};
+  const auto stopAtTheFirstStream = [&] {
+    UndeleteMaster->OnFileProgress = [&](int32_t) {
+      if (++progress == 2) UndeleteMaster->StopRecovery();  // the data's block, then the stream's
+    };
+  };
+  struct Case {
+    const char* what;
+    bool overwrite;
+    std::function<void()> arrange;
+    TFileOutcome outcome;
+    std::set<std::string> streamsLeft;  // natively, where a stream is a file of its own
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"every stream written", false, [] {}, foWritten, {"streams.txt:good", "streams.txt:more"}, ""},
+      {"overwritten, the streams follow the file", true, [] {}, foWritten, {"streams.txt:good", "streams.txt:more"},
+       "File " + name + " was overwritten"},
+      {"a stream that cannot be written", false, [] { sys::SetWriteQuota(6); }, foWritten, {},
+       name + ":good: " + diskFull + "; the file's data were kept"},
+      {"overwritten, a stream that cannot be written", true, [] { sys::SetWriteQuota(6); }, foWritten, {},
+       name + ":good: " + diskFull + "; the file's data were kept"},
+      {"a stop while the streams are copied", false, stopAtTheFirstStream, foStopped, {},
+       "stopped while its streams were copied: " + name + " was kept without the streams not copied yet"},
+      {"overwritten, a stop while the streams are copied", true, stopAtTheFirstStream, foStopped, {},
+       "stopped while its streams were copied: " + name + " was kept without the streams not copied yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.overwrite) std::ofstream(name, std::ios::binary) << "the file that was there";
+    progress = 0;
+    const int32_t lines = LogJournal->LineCount();
+    c.arrange();
+    const std::vector<TFileOutcome> outcomes = Recover(std::vector<PFileInfo>{entry});
+    sys::SetWriteQuota(sys::kNoWriteQuota);
+    UndeleteMaster->OnFileProgress = nullptr;
+    EXPECT_EQ(outcomes, std::vector<TFileOutcome>{c.outcome});
+    EXPECT_EQ(FileBytes(name), main) << "the file's data are kept";
+    sys::FindData found;
+    sys::DirSearch search;
+    ASSERT_TRUE(search.First(name, found));
+    EXPECT_EQ(found.LastWriteTime, entry->LastWriteTime) << "and finished";
+    std::set<std::string> expected = {"streams.txt"};
+    const std::set<std::string> written = Written();
+    // Natively, and in a Unix folder under Wine, a stream is a file of its own; on NTFS it is
+    // part of its file and not listed.
+    const bool streamsAreFiles =
+        std::any_of(written.begin(), written.end(), [](const std::string& file) { return file.find(':') != std::string::npos; });
+#ifdef _WIN32
+    if (streamsAreFiles)
+#endif
+    {
+      expected.insert(c.streamsLeft.begin(), c.streamsLeft.end());
+      if (c.streamsLeft.contains("streams.txt:good")) {
+        EXPECT_EQ(FileBytes(name + ":good"), good);
+        EXPECT_EQ(FileBytes(name + ":more"), more);
+      }
+    }
+    EXPECT_EQ(written, expected) << "nothing but the file and its streams" << (streamsAreFiles ? "" : " (streams in it)");
+    const std::vector<std::string> all = LogJournal->Lines();
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(std::any_of(all.begin() + lines, all.end(),
+                              [&](const std::string& line) { return line.find(c.logged) != std::string::npos; }))
+          << c.logged;
+    }
+    EXPECT_FALSE(std::any_of(all.begin() + lines, all.end(), [&](const std::string& line) {
+      return line.find("Couldn't write to " + name + ": ") != std::string::npos ||
+             line.find("partial file") != std::string::npos;
+    })) << "the file itself is not said to have failed";
+    for (const std::string& file : Written()) fs::remove(dir_ / file);
+  }
+}
+
+// The copy an overwrite is written into fits wherever the target does: a target whose name is
+// as long as a name or path can be is overwritten like any other.
+TEST_F(HandMadeVolumeEngine, ATargetAtTheLengthLimitIsOverwritten) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  image.Root().Entry({.Name83 = "WHOLE   BIN", .FirstCluster = 10, .Size = 1500, .Deleted = true});
+  image.WriteData(10, Pattern(1500, 7));
+  USE_IMAGE(image);
+  Scan();
+  const PFileInfo entry = Find("$HOLE.BIN");
+  ASSERT_TRUE(entry);
+#ifdef _WIN32
+  const size_t length = std::min<size_t>(255, MAX_PATH - 1 - (dir_ / "").string().size());  // the whole path
+#else
+  const size_t length = 255;  // one name
+#endif
+  const std::string longName = std::string(length - 4, 'n') + ".bin";
+  const fs::path target = dir_ / longName;
+  std::ofstream(target, std::ios::binary) << "the file that was there";
+  ASSERT_TRUE(fs::exists(target));
+  UndeleteMaster->OnRecoveryQuery = [&](TRecoveryQuery stage, std::string& name) {
+    if (stage == rqTargetName) name = target.string();
+  };
+  EXPECT_EQ(Recover(std::vector<PFileInfo>{entry}),
+            std::vector<TFileOutcome>{foWritten});
+  EXPECT_TRUE(FileBytes(target) == Pattern(1500, 7));
+  EXPECT_EQ(Written(), std::set<std::string>{longName});
+  EXPECT_FALSE(Logged("Couldn't create file"));
+}
+
+// The copy beside a target lies in the target's folder, is no longer than the target's name, and
+// differs from attempt to attempt.
+TEST(NameBeside, FitsInTheTargetsFolderAndChangesWithTheAttempt) {
+  struct Case {
+    std::string target;
+    size_t longest;
+  };
+  const Case cases[] = {
+      {"C:\\dest\\a-long-file-name.jpg", 8}, {"C:\\dest\\ab.c", 4}, {"C:\\dest\\x", 1}, {"/tmp/d/yy", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string folder = c.target.substr(0, c.target.find_last_of("\\/") + 1);
+    std::set<std::string> names;
+    for (uint64_t attempt = 0; attempt < 30; ++attempt) {
+      const std::string name = NameBeside(c.target, attempt);
+      ASSERT_TRUE(name.starts_with(folder)) << name;
+      const std::string own = name.substr(folder.size());
+      EXPECT_GE(own.size(), 1u);
+      EXPECT_LE(own.size(), c.longest) << own;
+      EXPECT_EQ(own.find_first_of("\\/:.* "), std::string::npos) << own;
+      names.insert(own);
+    }
+    EXPECT_EQ(names.size(), 30u) << "every attempt a name of its own";
+  }
+}
+
+// A copy buffer that cannot be allocated leaves no file and is said as what it is: a file not
+// written for want of memory, with its own code, never a file the volume cut short.
+TEST_F(HandMadeVolumeEngine, NoCopyBufferIsAFileNotWrittenForWantOfMemory) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  image.Root().Entry({.Name83 = "WHOLE   BIN", .FirstCluster = 10, .Size = 1500, .Deleted = true});
+  image.WriteData(10, Pattern(1500, 7));
+  USE_IMAGE(image);
+  Scan();
+  const PFileInfo entry = Find("$HOLE.BIN");
+  ASSERT_TRUE(entry);
+  std::atomic<int32_t> code{ERR_NO_ERROR};
+  UndeleteMaster->OnFileDone = nullptr;
+  SetCopyBufferFails(true);
+  UndeleteMaster->OnRecoveryDone = [&] {
+    code = LastEngineError.load();
+    ++recoveries_;
+  };
+  const std::vector<TFileOutcome> outcomes = Recover(std::vector<PFileInfo>{entry});
+  SetCopyBufferFails(false);
+  EXPECT_EQ(outcomes, std::vector<TFileOutcome>{foNotWritten});
+  EXPECT_EQ(code.load(), ERR_COULD_NOT_ALLOCATE_MEMORY);
+  EXPECT_TRUE(Written().empty());
+  EXPECT_TRUE(Logged("Couldn't write to " + (dir_ / "$HOLE.BIN").string() + ": not enough memory for the copy"));
+  EXPECT_FALSE(Logged("was cut by"));
+}
+
+// After a stop, the log says what became of the partial file once it is so: "deleted" only when
+// it was, else that it is left incomplete.
+TEST_F(HandMadeVolumeEngine, AStopSaysWhatBecameOfThePartialFileAfterItHappened) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  image.Root().Entry({.Name83 = "WHOLE   BIN", .FirstCluster = 10, .Size = 1500, .Deleted = true});
+  image.WriteData(10, Pattern(1500, 7));
+  USE_IMAGE(image);
+  Scan();
+  const PFileInfo entry = Find("$HOLE.BIN");
+  ASSERT_TRUE(entry);
+  const fs::path target = dir_ / "$HOLE.BIN";
+  for (const bool deletable : {true, false}) {
+    SCOPED_TRACE(deletable ? "the partial file can be deleted" : "it cannot");
+    sys::OsFile holder;
+    UndeleteMaster->OnFileProgress = [&](int32_t) {
+      UndeleteMaster->StopRecovery();
+      if (deletable) return;
+#ifdef _WIN32  // a handle that does not share deleting
+      holder.Open(target.string(), sys::FileAccess::Read, sys::FileShare::ReadWrite);
+#else  // a folder where the file was (the copy writes on into the file moved away)
+      fs::rename(target, dir_ / "moved-away");
+      fs::create_directory(target);
+#endif
+    };
+    const int32_t lines = LogJournal->LineCount();
+    const std::vector<TFileOutcome> outcomes = Recover(std::vector<PFileInfo>{entry});
+    UndeleteMaster->OnFileProgress = nullptr;
+    holder.Close();
+    EXPECT_EQ(outcomes, std::vector<TFileOutcome>{deletable ? foStopped : foIncomplete});
+    const std::vector<std::string> all = LogJournal->Lines();
+    const auto said = [&](const std::string& text) {
+      return std::any_of(all.begin() + lines, all.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(said("the partial file " + target.string() + " was deleted"), deletable);
+    EXPECT_EQ(said("is incomplete: it could not be deleted"), !deletable);
+    std::error_code error;
+    fs::remove_all(target, error);
+    fs::remove(dir_ / "moved-away", error);
+  }
+}
+
+// A live folder whose clusters lie outside the volume takes its files with it: the scan says
+// so as an error of the volume, as for a volume cut short, and still lists the files found.
+TEST_F(HandMadeVolumeEngine, ALiveFolderOutsideTheVolumeIsAnErrorOfTheVolume) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "GONE    TXT", .FirstCluster = 20, .Size = 10, .Deleted = true});
+  root.Entry({.Name83 = "DOCS       ", .Attributes = 0x10, .FirstCluster = 150});
+  root.Entry({.Name83 = "KEPT       ", .Attributes = 0x10, .FirstCluster = 30});
+  image.Folder({30}).Entry({.Name83 = "OLD     TXT", .FirstCluster = 40, .Size = 10, .Deleted = true});
+  image.SetFat(30, 160);  // its second cluster is none of the volume's
+  USE_IMAGE(image);
+  Scan();
+  EXPECT_TRUE(Find("$ONE.TXT"));
+  EXPECT_TRUE(Find("$LD.TXT"));
+  const std::vector<TVolumeReadErrors> unread = UndeleteMaster->ScanReadErrors();
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(unread[0].DriveLetter, kLetter);
+  EXPECT_EQ(unread[0].FilesFound, 2);
+  const std::string disk = std::string("Disk [-") + kLetter + "-]: the folder " + kLetter + ":\\";
+  const std::vector<std::string> lines = {
+      disk + "DOCS\\ lies outside the volume: it starts at cluster 150, the volume has 100",
+      disk + "KEPT\\ runs outside the volume: its cluster 30 leads to cluster 160, the volume has 100"};
+  ASSERT_EQ(unread[0].Lines, lines);
+  for (const std::string& line : lines) EXPECT_TRUE(Logged(line)) << line;
+}
+
 }  // namespace
 }  // namespace kw

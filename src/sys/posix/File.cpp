@@ -320,6 +320,14 @@ bool MoveFileReplacing(const std::string& path, const std::string& newPath) {
   return Succeed();
 }
 
+void MoveNamedStreams(const std::string& path, const std::string& newPath, const std::vector<std::string>& names) {
+  for (const std::string& name : names) ::rename(NativePath(path + ":" + name).c_str(), NativePath(newPath + ":" + name).c_str());
+}
+
+void RemoveNamedStreams(const std::string& path, const std::vector<std::string>& names) {
+  for (const std::string& name : names) ::unlink(NativePath(path + ":" + name).c_str());
+}
+
 bool MakeDir(const std::string& path) {
   if (::mkdir(NativePath(path).c_str(), 0777) != 0) return FailForPath(path);
   return Succeed();

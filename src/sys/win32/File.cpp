@@ -143,6 +143,15 @@ bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) ? Su
 bool MoveFileReplacing(const std::string& path, const std::string& newPath) {
   return MoveFileExA(path.c_str(), newPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Succeed() : false;
 }
+// On NTFS the streams went with their file, and these find nothing left to do; a folder that
+// keeps them as files of their own (a Unix folder under Wine) gets them moved or removed.
+void MoveNamedStreams(const std::string& path, const std::string& newPath, const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    MoveFileExA((path + ":" + name).c_str(), (newPath + ":" + name).c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+void RemoveNamedStreams(const std::string& path, const std::vector<std::string>& names) {
+  for (const std::string& name : names) DeleteFileA((path + ":" + name).c_str());
+}
 bool MakeDir(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) ? Succeed() : false; }
 bool RemoveDir(const std::string& path) { return RemoveDirectoryA(path.c_str()) ? Succeed() : false; }
 
