@@ -119,9 +119,27 @@ int MeasureMasks(int Files, int FolderCount, char** Masks, int MaskCount) {
     // The list as it was, then the mask: the whole pass at once.
     UndeleteMaster->ApplyFilter(TFileFilter{});
     const auto whole = bench::MeasureRuns(3, [&] { UndeleteMaster->ApplyFilter(NameFilter(Masks[k])); });
-    char rows[32];
+    char rows[96];
     std::snprintf(rows, sizeof rows, "%d rows", MasterList->ListFilter().Count());
     Report((what + " at once").c_str(), whole, rows);
+    // As the window applies it: pieces of 512 entries until 15 ms have passed, then the
+    // window's input. The longest slice is the longest the window waits for the filter.
+    UndeleteMaster->ApplyFilter(TFileFilter{});
+    TListFilter& view = MasterList->ListFilter();
+    double longest = 0;
+    int slices = 0;
+    const auto sliced = bench::MeasureRuns(1, [&] {
+      view.BeginFilter(NameFilter(Masks[k]));
+      for (bool ended = false; !ended;) {
+        const auto start = std::chrono::steady_clock::now();
+        do ended = view.ContinueFilter(512);
+        while (!ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(15));
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ++slices;
+      }
+    });
+    std::snprintf(rows, sizeof rows, "%d rows, %d slices, longest %.1f ms", view.Count(), slices, longest);
+    Report((what + " in slices").c_str(), sliced, rows);
   }
   FreeEngine();
   return 0;

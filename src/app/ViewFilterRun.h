@@ -45,7 +45,7 @@ class TViewFilterRun {
   bool scheduled_ = false;  // the next slice's message or timer is on its way
   int32_t passes_ = 0;
   int32_t slices_ = 0;
-  int32_t piece_entries_ = 2048;
+  int32_t piece_entries_ = 512;
   int32_t slice_ms_ = 15;
 };
 
