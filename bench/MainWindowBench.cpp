@@ -182,7 +182,7 @@ int MeasureMasks(TfrmMainFormSk* form) {
   // The pass whole inside the click, as the window ran it before it filtered in slices.
   form->ViewFilterRun().SetSliceLimits(INT32_MAX, INT32_MAX);
   MaskHold(form, "  mask *0* (10 pairs) in one piece", {tens});
-  MaskHold(form, "  three masks in a row in one piece", {"*.txt", pairs, "*1*1*1*1*1*1*1*1*1*1*"});
+  MaskHold(form, "  three masks in a row in one piece", {tens, pairs, "*1*1*1*1*1*1*1*1*1*1*"});
   return 0;
 }
 
