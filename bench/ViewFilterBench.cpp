@@ -134,7 +134,8 @@ int MeasureMasks(int Files, int FolderCount, char** Masks, int MaskCount) {
         const auto start = std::chrono::steady_clock::now();
         do ended = view.ContinueFilter(512);
         while (!ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(15));
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        longest = std::max(longest, took.count());
         ++slices;
       }
     });

@@ -154,9 +154,9 @@ bool TListFilter::ContinueFilter(int32_t MaxEntries) {
   const size_t end = pass.Next + std::min<size_t>(entries.size() - pass.Next, std::max(MaxEntries, 0));
   for (; pass.Next < end; ++pass.Next) {
     const PFileInfo entry = Owner_.At(entries[pass.Next]);
-    if (!MatchesFilter(pass.Filter, pass.Regex, entry)) continue;
-    if (!GrowWhenFull(pass.Rows)) break;  // the entry is tested again by the next call
-    pass.Rows.push_back(entries[pass.Next]);
+    // A row the view cannot grow for is left out, as when a scan adds it.
+    if (MatchesFilter(pass.Filter, pass.Regex, entry) && GrowWhenFull(pass.Rows))
+      pass.Rows.push_back(entries[pass.Next]);
   }
   if (pass.Next < entries.size()) return false;
   Rows_ = std::move(pass.Rows);
