@@ -5,18 +5,25 @@
 // fades. A Windows program: run it under Wine with a display (scripts/wine-session, with
 // --drives-from for the scan). Prints one line per measure with the fastest and the mean of its
 // runs, and the GUI thread's processor time; a frame at 60 Hz is 16.7 ms. "scroll" as the
-// argument measures only the idle paging, many times over (for a profiler).
+// argument measures only the idle paging, many times over (for a profiler). "mask" as the
+// argument measures instead how long name masks over 1 000 000 found files named like
+// "$000123X.TXT" in 500 folders hold the window: the longest the GUI thread spent on one
+// message, from "Set Filter" until the list shows the mask's rows, and the time until then.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/skMainForm.h"
 #include "base/StringList.h"
+#include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
 #include "skin/controls/sBitBtn.h"
@@ -96,15 +103,100 @@ class TScanLoad {
   std::atomic<int> found_{0};
 };
 
+// Found files as a scan of a large volume leaves them, the view showing every one.
+void FillNumberedFiles(int Files, int FolderCount) {
+  TFileInfo root;
+  root.Name = "E:";
+  root.IsFolder = true;
+  PFileInfo rootEntry = MasterList->AddEntry(root);
+  std::vector<PFileInfo> folders;
+  for (int i = 0; i < FolderCount; ++i) {
+    TFileInfo folder;
+    folder.Name = "DIR" + std::to_string(i);
+    folder.IsFolder = true;
+    folder.Parent = rootEntry;
+    folders.push_back(MasterList->AddEntry(folder));
+  }
+  for (int i = 0; i < Files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "$%06dX.TXT", i);
+    TFileInfo file;
+    file.Name = name;
+    file.Parent = folders[static_cast<size_t>(i) * FolderCount / Files];
+    MasterList->AddEntry(file);
+  }
+}
+
+// Sets each mask with "Set Filter" (the next one as soon as the window takes input again) and
+// pumps until the list shows the last one's rows: the longest message and the whole time.
+void MaskHold(TfrmMainFormSk* form, const char* what, const std::vector<std::string>& masks) {
+  using clock = std::chrono::steady_clock;
+  double longest = 0;
+  int messages = 0;
+  const auto start = clock::now();
+  auto timed = [&](auto&& work) {
+    const auto at = clock::now();
+    work();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - at).count());
+    ++messages;
+  };
+  for (const std::string& mask : masks) {
+    form->edNameFilter->SetText(mask);
+    timed([&] { SendMessageA(form->btnSetFilter->Handle(), BM_CLICK, 0, 0); });
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      timed([&] {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      });
+    }
+  }
+  for (MSG msg; form->ViewFilterRun().Running();) {
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      continue;
+    }
+    timed([&] {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    });
+  }
+  timed([&] { UpdateWindow(form->lvFiles->Handle()); });
+  const double total = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+  std::printf("%-44s longest message %8.1f ms  until shown %8.1f ms  %d rows\n", what, longest, total,
+              form->lvFiles->Items()->Count());
+}
+
+int MeasureMasks(TfrmMainFormSk* form) {
+  form->pcMainView->SetActivePageIndex(1);
+  FillNumberedFiles(1000000, 500);
+  form->acListView->Execute();
+  while (form->ViewFilterRun().Running()) Pump();
+  PumpFor(300);
+  const std::string tens = "*0*0*0*0*0*0*0*0*0*0*";
+  const std::string pairs = "*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*";
+  MaskHold(form, "mask *0* (10 pairs)", {tens});
+  MaskHold(form, "mask *.txt", {"*.txt"});
+  MaskHold(form, "mask *0* (14 pairs)", {pairs});
+  MaskHold(form, "three masks set in a row", {tens, pairs, "*1*1*1*1*1*1*1*1*1*1*"});
+  // The pass whole inside the click, as the window ran it before it filtered in slices.
+  form->ViewFilterRun().SetSliceLimits(INT32_MAX, INT32_MAX);
+  MaskHold(form, "  mask *0* (10 pairs) in one piece", {tens});
+  MaskHold(form, "  three masks in a row in one piece", {tens, pairs, "*1*1*1*1*1*1*1*1*1*1*"});
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool scrollOnly = argc > 1 && std::string(argv[1]) == "scroll";
+  const bool masksOnly = argc > 1 && std::string(argv[1]) == "mask";
   Application->Initialize();
   auto form = CreateOwned<TfrmMainFormSk>(nullptr);
   form->Show();
   form->SetWindowState(wsMaximized);
   PumpFor(500);
+  if (masksOnly) return MeasureMasks(form.get());
   for (int step = 0; step < (scrollOnly ? 0 : 3); ++step) {
     form->pcMainView->SetActivePageIndex(step);
     PumpFor(200);

@@ -2,8 +2,13 @@
 // the ways the main window filters them (name masks, the chosen folder, a size range), and the
 // column texts of 10 000 rows served as the virtual list asks for them.
 // Prints one line per measure with the fastest and the mean of its runs.
+//
+// With arguments, `engine_viewfilter_bench FILES FOLDERS MASK...`, it fills FILES files named
+// like "$000123X.TXT" in FOLDERS folders instead and times each wildcard MASK as the window
+// applies it from the name filter.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,6 +65,32 @@ std::vector<PFileInfo> FillMasterList() {
   return folders;
 }
 
+// Files named "$000123X.TXT", spread over the folders in the order a scan finds them.
+void FillNumberedFiles(int Files, int FolderCount) {
+  TFileInfo root;
+  root.Name = "E:";
+  root.IsFolder = true;
+  PFileInfo rootEntry = MasterList->AddEntry(root);
+  std::vector<PFileInfo> folders;
+  for (int i = 0; i < FolderCount; ++i) {
+    TFileInfo folder;
+    folder.Name = "DIR" + std::to_string(i);
+    folder.IsFolder = true;
+    folder.Parent = rootEntry;
+    folders.push_back(MasterList->AddEntry(folder));
+  }
+  TListFilter& view = MasterList->ListFilter();
+  for (int i = 0; i < Files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "$%06dX.TXT", i);
+    TFileInfo file;
+    file.Name = name;
+    file.Size = i;
+    file.Parent = folders[static_cast<size_t>(i) * FolderCount / Files];
+    view.AddIfMatches(MasterList->AddEntry(file));
+  }
+}
+
 TFileFilter NameFilter(std::string Text) {
   TFileFilter filter;
   WildcardToRegEx(Text);
@@ -80,7 +111,43 @@ void MeasureFilter(const char* What, TFileFilter Filter) {
 
 }  // namespace
 
-int main() {
+int MeasureMasks(int Files, int FolderCount, char** Masks, int MaskCount) {
+  CreateEngine();
+  bench::Time("fill", [&] { FillNumberedFiles(Files, FolderCount); });
+  for (int k = 0; k < MaskCount; ++k) {
+    const std::string what = "filter \"" + std::string(Masks[k]) + "\"";
+    // The list as it was, then the mask: the whole pass at once.
+    UndeleteMaster->ApplyFilter(TFileFilter{});
+    const auto whole = bench::MeasureRuns(3, [&] { UndeleteMaster->ApplyFilter(NameFilter(Masks[k])); });
+    char rows[96];
+    std::snprintf(rows, sizeof rows, "%d rows", MasterList->ListFilter().Count());
+    Report((what + " at once").c_str(), whole, rows);
+    // As the window applies it: pieces of 512 entries until 15 ms have passed, then the
+    // window's input. The longest slice is the longest the window waits for the filter.
+    UndeleteMaster->ApplyFilter(TFileFilter{});
+    TListFilter& view = MasterList->ListFilter();
+    double longest = 0;
+    int slices = 0;
+    const auto sliced = bench::MeasureRuns(1, [&] {
+      view.BeginFilter(NameFilter(Masks[k]));
+      for (bool ended = false; !ended;) {
+        const auto start = std::chrono::steady_clock::now();
+        do ended = view.ContinueFilter(512);
+        while (!ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(15));
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        longest = std::max(longest, took.count());
+        ++slices;
+      }
+    });
+    std::snprintf(rows, sizeof rows, "%d rows, %d slices, longest %.1f ms", view.Count(), slices, longest);
+    Report((what + " in slices").c_str(), sliced, rows);
+  }
+  FreeEngine();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 3) return MeasureMasks(std::atoi(argv[1]), std::atoi(argv[2]), argv + 3, argc - 3);
   CreateEngine();
   MasterList->ListFilter().SetColumns({dffFileName, dffCondition, dffFileType, dffFilePath, dffFileSize, dffLastWriteTime});
 

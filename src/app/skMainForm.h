@@ -17,6 +17,7 @@
 #include "app/BannerLoader.h"
 #include "app/RecoveryRun.h"
 #include "app/ScanChannel.h"
+#include "app/ViewFilterRun.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteTypes.h"
 #include "gui/ActnMan.h"
@@ -191,6 +192,8 @@ class TfrmMainFormSk : public TForm {
   // The longest the window serves the engine's calls while it waits for the engine's threads to
   // end before it frees the engine anyway (freeing still joins them).
   DWORD EngineStopWaitMs = 10000;
+  // The name and folder filters applied to the found-files list, slice by slice.
+  TViewFilterRun& ViewFilterRun() { return view_filter_run_; }
 
  private:
   // The window's resource: every component with the properties it is designed with.
@@ -247,6 +250,8 @@ class TfrmMainFormSk : public TForm {
   // points into an engine that goes.
   void ClearScanView();
   void ApplyViewFilter();
+  // Applies ViewFilter to the view in slices; the view is updated once, when it has been applied.
+  TViewFilterRun view_filter_run_{[this] { EngineFilterApplied(); }};
   void CountSelection(PFileInfo Entry);
   void UpdateSelectionLabel();
   // Ticks, unticks or inverts the visible rows, or every entry, folders included.

@@ -116,6 +116,7 @@ void TfrmMainFormSk::StartScanSession(const TScanMask& Mask, uint8_t Operation) 
 }
 
 void TfrmMainFormSk::ClearScanView() {
+  view_filter_run_.Cancel();
   if (ScanChannel.SessionOpen(ScanSession)) ScanChannel.EndSession();
   tvDirs->Items()->Clear();
   FolderNodes.clear();
@@ -188,7 +189,9 @@ void TfrmMainFormSk::EngineFilterApplied() {
 }
 
 void TfrmMainFormSk::ApplyViewFilter() {
-  if (UndeleteMaster) UndeleteMaster->ApplyFilter(ViewFilter);
+  // In slices between the window's input: a mask over a long list can take seconds, and the
+  // next one the user sets ends it.
+  if (UndeleteMaster) view_filter_run_.Start(ViewFilter);
 }
 
 void TfrmMainFormSk::btnSetFilterClick(TObject*) {

@@ -117,22 +117,63 @@ TFileFilter TListFilter::Filter() const {
 
 void TListFilter::SetFilter(const TFileFilter& Filter) {
   TEngineGuard guard(EngineLock());
-  if (Filter == Filter_) return;
-  ClearRows();
-  Filter_ = Filter;
-  Regex_.Masks.Clear();
-  const std::string& masks = Filter_.Masks;
+  if (BeginFilter(Filter)) ContinueFilter(INT32_MAX);
+}
+
+void TListFilter::CompileMasks(const TFileFilter& Filter, TRegExCalc& Regex) {
+  Regex.Masks.Clear();
+  const std::string& masks = Filter.Masks;
   size_t start = 0;
   while (start <= masks.size()) {
     size_t end = masks.find(';', start);
     if (end == std::string::npos) end = masks.size();
     std::string piece = Trim(std::string_view(masks).substr(start, end - start));
-    if (!piece.empty()) Regex_.Masks.Add(piece);
+    if (!piece.empty()) Regex.Masks.Add(piece);
     start = end + 1;
   }
-  Regex_.IgnoreCase = true;
-  for (const uint32_t slot : Owner_.Entries_)
-    if (MatchesLocked(Owner_.At(slot))) Append(Owner_.At(slot));
+  Regex.IgnoreCase = true;
+}
+
+bool TListFilter::BeginFilter(const TFileFilter& Filter) {
+  TEngineGuard guard(EngineLock());
+  if (pending_ && Filter == pending_->Filter) return true;
+  pending_.reset();
+  if (Filter == Filter_) return false;
+  auto pass = std::make_unique<TPendingPass>();
+  pass->Filter = Filter;
+  CompileMasks(pass->Filter, pass->Regex);
+  pending_ = std::move(pass);
+  return true;
+}
+
+bool TListFilter::ContinueFilter(int32_t MaxEntries) {
+  TEngineGuard guard(EngineLock());
+  if (!pending_) return true;
+  TPendingPass& pass = *pending_;
+  const std::vector<uint32_t>& entries = Owner_.Entries_;
+  const size_t end = pass.Next + std::min<size_t>(entries.size() - pass.Next, std::max(MaxEntries, 0));
+  for (; pass.Next < end; ++pass.Next) {
+    const PFileInfo entry = Owner_.At(entries[pass.Next]);
+    // A row the view cannot grow for is left out, as when a scan adds it.
+    if (MatchesFilter(pass.Filter, pass.Regex, entry) && GrowWhenFull(pass.Rows))
+      pass.Rows.push_back(entries[pass.Next]);
+  }
+  if (pass.Next < entries.size()) return false;
+  Rows_ = std::move(pass.Rows);
+  Filter_ = std::move(pass.Filter);
+  CompileMasks(Filter_, Regex_);
+  pending_.reset();
+  return true;
+}
+
+void TListFilter::CancelFilter() {
+  TEngineGuard guard(EngineLock());
+  pending_.reset();
+}
+
+bool TListFilter::FilterPending() const {
+  TEngineGuard guard(EngineLock());
+  return pending_ != nullptr;
 }
 
 bool TListFilter::Matches(PFileInfo Entry) {
@@ -140,22 +181,24 @@ bool TListFilter::Matches(PFileInfo Entry) {
   return MatchesLocked(Entry);
 }
 
-bool TListFilter::MatchesLocked(PFileInfo Entry) {
+bool TListFilter::MatchesLocked(PFileInfo Entry) { return MatchesFilter(Filter_, Regex_, Entry); }
+
+bool TListFilter::MatchesFilter(const TFileFilter& Filter, TRegExCalc& Regex, PFileInfo Entry) {
   if (!Entry || Entry->IsFolder) return false;
-  const uint32_t flags = Filter_.Flags;
-  if ((flags & FILTER_FOLDER) && Entry->Parent != Filter_.Folder) return false;
-  if ((flags & FILTER_CONDITION) && Entry->Condition < Filter_.MinCondition) return false;
-  if ((flags & FILTER_ATTRIBUTES) && !FilterAttributesTest(Filter_, Entry->Attributes)) return false;
-  if ((flags & FILTER_SIZE) && !FilterSizeTest(Filter_, Entry->Size)) return false;
+  const uint32_t flags = Filter.Flags;
+  if ((flags & FILTER_FOLDER) && Entry->Parent != Filter.Folder) return false;
+  if ((flags & FILTER_CONDITION) && Entry->Condition < Filter.MinCondition) return false;
+  if ((flags & FILTER_ATTRIBUTES) && !FilterAttributesTest(Filter, Entry->Attributes)) return false;
+  if ((flags & FILTER_SIZE) && !FilterSizeTest(Filter, Entry->Size)) return false;
   if (flags & FILTER_DATE) {
     auto passes = [&](TFileTime Time) {
-      TDateTime value = Filter_.DateFrom;
+      TDateTime value = Filter.DateFrom;
       FileTimeToLocalDateTime(Time, value);
-      return DateBetween(value, Filter_.DateFrom, Filter_.DateTo);
+      return DateBetween(value, Filter.DateFrom, Filter.DateTo);
     };
     if (!passes(Entry->CreationTime) && !passes(Entry->LastWriteTime)) return false;
   }
-  if ((flags & FILTER_NAME) && !Regex_.MatchAny(Entry->Name)) return false;
+  if ((flags & FILTER_NAME) && !Regex.MatchAny(Entry->Name)) return false;
   return true;
 }
 
@@ -197,16 +240,29 @@ void TListFilter::DeleteRow(int32_t Index) {
 
 void TListFilter::DeleteScannerRows(const TScanner* Scanner) {
   TEngineGuard guard(EngineLock());
-  std::erase_if(Rows_, [&](uint32_t Row) { return Owner_.At(Row)->Scanner == Scanner; });
+  auto ofScanner = [&](uint32_t Row) { return Owner_.At(Row)->Scanner == Scanner; };
+  std::erase_if(Rows_, ofScanner);
+  if (pending_) std::erase_if(pending_->Rows, ofScanner);
 }
 
 void TListFilter::DropRows(const TEntrySet& Entries) {
-  std::erase_if(Rows_, [&](uint32_t Row) { return Entries.contains(Owner_.At(Row)); });
+  auto gone = [&](uint32_t Row) { return Entries.contains(Owner_.At(Row)); };
+  std::erase_if(Rows_, gone);
+  if (!pending_) return;
+  std::erase_if(pending_->Rows, gone);
+  // The entries are still in the master list: the pass's place moves back by those before it.
+  const std::vector<uint32_t>& entries = Owner_.Entries_;
+  pending_->Next -= static_cast<size_t>(
+      std::count_if(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(pending_->Next), gone));
 }
 
 void TListFilter::ClearRows() {
   TEngineGuard guard(EngineLock());
   std::vector<uint32_t>().swap(Rows_);
+  if (!pending_) return;
+  // A pass under way starts again over what the list holds now.
+  std::vector<uint32_t>().swap(pending_->Rows);
+  pending_->Next = 0;
 }
 
 void TListFilter::SetColumns(TCustiomDataFormat Columns) {

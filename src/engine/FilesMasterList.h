@@ -63,6 +63,19 @@ class TListFilter {
   // Rebuilds the rows when Filter differs from the current one.
   void SetFilter(const TFileFilter& Filter);
   TFileFilter Filter() const;
+
+  // The same rebuild in pieces, so that a long list does not keep the caller busy: BeginFilter
+  // starts a pass of Filter over the entries (ending the pass under way), and each
+  // ContinueFilter call tests up to MaxEntries more. The rows and the filter shown stay the
+  // previous ones until the pass has tested the last entry; then they are replaced at once.
+  // Entries added meanwhile are tested by the pass as well, and removed ones leave it.
+  // BeginFilter is false when no pass is needed (Filter is the current one).
+  bool BeginFilter(const TFileFilter& Filter);
+  // True when the pass has ended (the new rows are shown) or none was under way.
+  bool ContinueFilter(int32_t MaxEntries);
+  // Ends the pass under way; the rows shown stay.
+  void CancelFilter();
+  bool FilterPending() const;
   bool Matches(PFileInfo Entry);
   bool AddIfMatches(PFileInfo Entry);
 
@@ -88,11 +101,25 @@ class TListFilter {
   bool Append(PFileInfo Entry);
   void DropRows(const TEntrySet& Entries);
 
+  // Compiles the name masks of Filter into Regex.
+  static void CompileMasks(const TFileFilter& Filter, TRegExCalc& Regex);
+  // Matches against a filter and its compiled masks.
+  static bool MatchesFilter(const TFileFilter& Filter, TRegExCalc& Regex, PFileInfo Entry);
+
   TFilesMasterList& Owner_;
   std::vector<uint32_t> Rows_;  // the rows' entries by slot: half a pointer each
   TCustiomDataFormat Columns_;
   TRegExCalc Regex_;
   TFileFilter Filter_;
+  // The pass under way: its filter, masks and rows, and the index in the master list of the
+  // next entry it tests.
+  struct TPendingPass {
+    TFileFilter Filter;
+    TRegExCalc Regex;
+    std::vector<uint32_t> Rows;
+    size_t Next = 0;
+  };
+  std::unique_ptr<TPendingPass> pending_;
 };
 
 class TFilesMasterList {

@@ -237,7 +237,7 @@ void TRegExCalc::MatchLiteral(const std::string& Literal) {
   if (Pos_ > Len_) return;
   const std::string_view piece = Subject_.substr(Pos_ - 1, Literal.size());
   Pos_ += static_cast<int32_t>(Literal.size());
-  Success_ = sys::CompareAnsi(piece, Literal, IgnoreCase) == 0;
+  Success_ = sys::SameAnsi(piece, Literal, IgnoreCase);
 }
 
 inline void TRegExCalc::MatchSet(const TCharSet& Chars, bool Wanted) {

@@ -10,6 +10,8 @@ namespace kw::sys {
 
 // <0, 0 or >0 as a sorts before, equal to or after b in the user's locale.
 int CompareAnsi(std::string_view a, std::string_view b, bool ignoreCase);
+// CompareAnsi(a, b, ignoreCase) == 0, without asking the system where the bytes decide it.
+bool SameAnsi(std::string_view a, std::string_view b, bool ignoreCase);
 bool IsAlphaNumericAnsi(char c);
 char UpperAnsi(char c);
 char LowerAnsi(char c);

@@ -522,6 +522,90 @@ TEST_F(ScanStep, FilesFoundTogetherSetTheListRowCountOnceNotOncePerFile) {
   hook.Remove();
 }
 
+// Runs the message loop one message at a time until `done`: never a drain of every waiting
+// message, which runs each slice that the one before posts.
+template <class F>
+bool StepUntil(F&& done, DWORD ms = 20000) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    if (!kw::Application->ProcessMessage(msg)) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// A mask over a long list is applied in slices with the window's input between them: a key the
+// user presses meanwhile waits behind one slice at most, not behind the whole list, and a newer
+// mask ends the one under way, whose rows are never shown.
+TEST_F(ScanStep, AMaskOverALongListLeavesTheWindowToItsInputAndANewerMaskEndsIt) {
+  TickRow("j:");
+  ScanTicked();
+  ShowListMode();
+  const int all = kwtest::ListRows(form->lvFiles);
+  ASSERT_GT(all, 5000);
+  kw::TViewFilterRun& run = form->ViewFilterRun();
+  run.SetSliceLimits(25, 0);  // a slice of 25 entries: hundreds of slices for the list
+  kw::TMessageHook hook;
+  std::vector<int> counts;
+  hook.Subclass(form->lvFiles->Handle(), kw::TWndMethod([&](kw::TMessage& m) {
+                  if (m.Msg == LVM_SETITEMCOUNT) counts.push_back(static_cast<int>(m.WParam));
+                  hook.CallPrevious(m);
+                }));
+
+  form->edNameFilter->SetText("*0*");
+  Click(form->btnSetFilter);
+  ASSERT_TRUE(run.Running()) << "a long list is not filtered inside the click";
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), all) << "the rows shown stay until the mask has been applied";
+  ASSERT_TRUE(StepUntil([&] { return run.Slices() >= 5; }));
+  ASSERT_TRUE(run.Running());
+
+  // Enter pressed in the filter box with a newer mask, while this thread does not take messages.
+  form->edNameFilter->SetText("*5*");
+  SetForegroundWindow(form->Handle());
+  SetFocus(form->edNameFilter->Handle());
+  const int passes = run.Passes();
+  kwtest::PressKey(VK_RETURN);
+  for (int i = 0; i < 500 && HIWORD(GetQueueStatus(QS_KEY)) == 0; ++i) Sleep(10);
+  ASSERT_NE(HIWORD(GetQueueStatus(QS_KEY)), 0) << "the key reached the window's queue";
+  const int slicesBefore = run.Slices();
+  ASSERT_TRUE(StepUntil([&] { return run.Passes() > passes; })) << "Enter set the newer mask";
+  // The slice already on its way, then the newer mask's first slice inside the key's handling.
+  EXPECT_LE(run.Slices() - slicesBefore, 2) << "the key waited behind the rest of the list";
+  EXPECT_TRUE(counts.empty()) << "the first mask's rows were shown";
+
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !run.Running(); }));
+  kwtest::PumpUntilIdle();
+  int withFive = 0;
+  for (int32_t i = 0; i < kw::MasterList->Count(); ++i) {
+    const kw::PFileInfo entry = kw::MasterList->GetEntry(i);
+    withFive += !entry->IsFolder && entry->Name.find('5') != std::string::npos;
+  }
+  ASSERT_GT(withFive, 0);
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), withFive);
+  EXPECT_EQ(counts, std::vector<int>{withFive}) << "the view is updated once, with the newer mask's rows";
+  for (const std::string& name : ListedNames(form->lvFiles)) ASSERT_NE(name.find('5'), std::string::npos) << name;
+  hook.Remove();
+}
+
+TEST_F(ScanStep, LeavingTheStepEndsTheMaskUnderWay) {
+  TickRow("j:");
+  ScanTicked();
+  ShowListMode();
+  kw::TViewFilterRun& run = form->ViewFilterRun();
+  run.SetSliceLimits(25, 0);
+  form->edNameFilter->SetText("*0*");
+  Click(form->btnSetFilter);
+  ASSERT_TRUE(run.Running());
+  Click(form->btnGotoStep1);
+  EXPECT_FALSE(run.Running());
+  EXPECT_EQ(form->pcMainView->ActivePageIndex(), 0);
+  const int slices = run.Slices();
+  kwtest::Settle();
+  EXPECT_EQ(run.Slices(), slices) << "no slice runs after the step was left";
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
+}
+
 TEST_F(ScanStep, LeavingTheStepDuringAScanEmptiesTheViewAndDropsTheScan) {
   TickRow("j:");
   Click(form->btnStartScan);

@@ -156,6 +156,77 @@ TEST_F(ListFilterTest, RebuildsWhenMasksAreAssignedNotWhenTheRecordIsTheSame) {
   EXPECT_EQ(view().Count(), rows);
 }
 
+// A pass in pieces: the rows shown stay the previous filter's until the pass has tested the
+// last entry, entries found meanwhile join it and removed ones leave it.
+TEST_F(ListFilterTest, APassInPiecesShowsTheOldRowsUntilItEndsAndFollowsTheListMeanwhile) {
+  view().SetFilter(TFileFilter{.Masks = {}, .Flags = FILTER_SIZE});
+  ASSERT_EQ(Rows(), "a.txt b.doc c.TXT archive.tar.gz README");
+  TFileFilter text;
+  text.Flags = FILTER_NAME;
+  text.Masks = ".*[.]txt";
+  ASSERT_TRUE(view().BeginFilter(text));
+  EXPECT_FALSE(view().ContinueFilter(3)) << "C:, docs and a.txt tested";
+  EXPECT_TRUE(view().FilterPending());
+  EXPECT_EQ(Rows(), "a.txt b.doc c.TXT archive.tar.gz README") << "the previous rows stay";
+
+  const PFileInfo tested = list.GetEntry(2);  // a.txt, behind the pass
+  const PFileInfo untested = list.GetEntry(4);  // c.TXT, ahead of it
+  list.RemoveEntry(tested);
+  list.RemoveEntry(untested);
+  Add("late.txt", root);
+  // Left to test: b.doc, archive.tar.gz, README and late.txt, one a call.
+  int calls = 1;
+  while (!view().ContinueFilter(1)) ++calls;
+  EXPECT_EQ(calls, 4);
+  EXPECT_FALSE(view().FilterPending());
+  EXPECT_EQ(Rows(), "late.txt");
+  EXPECT_TRUE(view().Filter() == text);
+  EXPECT_TRUE(view().ContinueFilter(1)) << "no pass under way";
+}
+
+TEST_F(ListFilterTest, ANewFilterOrACancelEndsThePassUnderWay) {
+  TFileFilter text;
+  text.Flags = FILTER_NAME;
+  text.Masks = ".*[.]txt";
+  TFileFilter docsOnly;
+  docsOnly.Flags = FILTER_FOLDER;
+  docsOnly.Folder = docs;
+
+  ASSERT_TRUE(view().BeginFilter(text));
+  ASSERT_FALSE(view().ContinueFilter(4));
+  ASSERT_TRUE(view().BeginFilter(docsOnly));
+  EXPECT_FALSE(view().ContinueFilter(3)) << "the new pass starts from the first entry";
+  EXPECT_TRUE(view().ContinueFilter(4));
+  EXPECT_EQ(Rows(), "c.TXT archive.tar.gz README");
+
+  ASSERT_TRUE(view().BeginFilter(text));
+  ASSERT_FALSE(view().ContinueFilter(2));
+  view().CancelFilter();
+  EXPECT_FALSE(view().FilterPending());
+  EXPECT_TRUE(view().ContinueFilter(100));
+  EXPECT_EQ(Rows(), "c.TXT archive.tar.gz README") << "a cancelled pass shows nothing of its own";
+
+  // The filter shown needs no pass, and asking for it ends the one under way.
+  ASSERT_TRUE(view().BeginFilter(text));
+  EXPECT_FALSE(view().BeginFilter(docsOnly));
+  EXPECT_FALSE(view().FilterPending());
+
+  // A whole rebuild ends it too.
+  ASSERT_TRUE(view().BeginFilter(text));
+  ASSERT_FALSE(view().ContinueFilter(2));
+  view().SetFilter(TFileFilter());
+  EXPECT_FALSE(view().FilterPending());
+  EXPECT_EQ(Rows(), "a.txt b.doc c.TXT archive.tar.gz README");
+
+  // Every entry gone while a pass runs: it ends over what the list holds then.
+  ASSERT_TRUE(view().BeginFilter(text));
+  ASSERT_FALSE(view().ContinueFilter(4));
+  list.RemoveScannerEntries(nullptr);
+  Add("new.txt", nullptr);
+  EXPECT_TRUE(view().ContinueFilter(1));
+  EXPECT_EQ(Rows(), "new.txt");
+}
+
 TEST_F(ListFilterTest, RowsAreDeletedAndCleared) {
   view().SetFilter(TFileFilter{.Masks = {}, .Flags = FILTER_SIZE});
   ASSERT_EQ(view().Count(), 5);

@@ -92,6 +92,8 @@ int CompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
   return 0;
 }
 
+bool SameAnsi(std::string_view a, std::string_view b, bool ignoreCase) { return CompareAnsi(a, b, ignoreCase) == 0; }
+
 bool IsAlphaNumericAnsi(char c) { return Tables().alnum[Byte(c)]; }
 char UpperAnsi(char c) { return static_cast<char>(Tables().upper[Byte(c)]); }
 char LowerAnsi(char c) { return static_cast<char>(Tables().lower[Byte(c)]); }

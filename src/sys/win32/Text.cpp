@@ -33,6 +33,33 @@ int CompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
   return result - CSTR_EQUAL;
 }
 
+namespace {
+
+// ASCII letters, digits and signs that the locale's sort neither ignores nor folds together
+// with another character (the hyphen and the apostrophe it may ignore).
+bool IsDecisive(std::string_view Text) {
+  for (const char c : Text)
+    if (c < '!' || c > '~' || c == '-' || c == '\'') return false;
+  return true;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+}  // namespace
+
+bool SameAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
+  // The matcher of the name filter compares a piece of every name with its literals: asking
+  // the system each time costs a million names seconds.
+  if (a == b) return true;
+  if (IsDecisive(a) && IsDecisive(b)) {
+    if (!ignoreCase || a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    // Equal but for letter case: the locale's own rule decides (its i and I may differ).
+  }
+  return CompareAnsi(a, b, ignoreCase) == 0;
+}
+
 bool IsAlphaNumericAnsi(char c) { return IsCharAlphaNumericA(c) != FALSE; }
 char UpperAnsi(char c) { return Tables().upper[Byte(c)]; }
 char LowerAnsi(char c) { return Tables().lower[Byte(c)]; }
