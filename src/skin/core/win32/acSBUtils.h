@@ -94,6 +94,8 @@ class TacScrollWnd : public TObject {
   // The second half of making one: saves the window's look, then hooks the window.
   virtual void Create(bool repaint);
 
+  // The one factory of every kind: a kind's inherited constructor is accessible where this one
+  // is, so no kind declares the factory again.
   template <class T>
   friend std::unique_ptr<T> NewScrollWnd(HWND handle, TsCommonData* skinData, TsSkinManager* skinManager,
                                          bool repaint);
@@ -142,7 +144,7 @@ class TacLifeCheck {
 template <class T>
 std::unique_ptr<T> NewScrollWnd(HWND handle, TsCommonData* skinData, TsSkinManager* skinManager, bool repaint) {
   std::unique_ptr<T> wnd(new T(handle, skinData, skinManager));
-  wnd->Create(repaint);
+  static_cast<TacScrollWnd&>(*wnd).Create(repaint);
   return wnd;
 }
 
