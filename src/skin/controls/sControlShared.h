@@ -68,9 +68,7 @@ bool AnswerContainerCmd(TMessage& message, TsCommonData* state, Control* control
       if (state->ExtFlag) control->PrepareCache();
       return true;
     case SKC_QUERYREPAINT:
-      message.LParam = state->BGChanged || state->Updating ? 1 : 0;
-      // A child asking through the window reads the result as the answer.
-      message.Result = message.LParam;
+      AnswerInResult(message, state->BGChanged || state->Updating);
       return true;
     default: return false;
   }
