@@ -387,6 +387,9 @@ class TsSkinProvider : public TacFormSkin {
   void PaintChild(HDC dc, TControl* child);
   int BarThickness(bool horizontal) const;
   TsSkinProvider* ParentProvider() const;
+  // A child of this MDI parent shows and was (de)activated: with MDI support, the frame and menu
+  // line are rebuilt, the client window hooked again, and both repainted.
+  void MDIChildActivated();
 
   TCustomForm* form_ = nullptr;
   std::unique_ptr<TsCommonData> skin_data_;
