@@ -85,9 +85,6 @@ class TacScrollWnd : public TObject {
   // Whether the object still exists after something that may run foreign code.
   std::weak_ptr<int> LifeToken() const { return life_; }
 
-  // Hands its own skin state (one made when none was given) to the caller.
-  std::unique_ptr<TsCommonData> ReleaseOwnSkinData();
-
  protected:
   // Binds to the window with the given skin state (or one of its own, section "EDIT").
   TacScrollWnd(HWND handle, TsCommonData* skinData, TsSkinManager* skinManager);
