@@ -253,7 +253,7 @@ class TsSkinProvider : public TacFormSkin {
   bool UnconditionalCmd(TMessage& message);
   void SkinnedCmd(TMessage& message);
   void SkinnedMessage(TMessage& message);
-  void SkinLoaded(TsSkinManager* manager);
+  void SkinLoaded();
   void SkinRemoved(TsSkinManager* manager);
   void ApplyGlobalColor();
   void RemoveSysMenuStyle();
@@ -278,7 +278,7 @@ class TsSkinProvider : public TacFormSkin {
   void WMMouseLeave(TMessage& message);
 
   // Skin commands (sSkinProviderCommands.cpp).
-  void CmdSkinLoaded(TsSkinManager* sender);
+  void CmdSkinLoaded();
   void CmdSkinUpdated(TMessage& message);
   void RepaintWithNewSkin();
   void CmdSetUpdating(const TMessage& message);
