@@ -1,6 +1,7 @@
 #include "engine/RegEx.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "sys/Text.h"
@@ -262,29 +263,31 @@ struct TMatchState {
 // What a step leaves to do: go on with state.item, or the match is decided.
 enum class TMatchStep { Continue, Matched, Failed };
 
+bool TryLiteral(const TMatchSubject& subject, const std::string& literal, int32_t& pos) {
+  const std::string_view piece = subject.text.substr(pos - 1, literal.size());
+  pos += static_cast<int32_t>(literal.size());
+  return sys::CompareAnsi(piece, literal, subject.ignoreCase) == 0;
+}
+
 // Tries one item at pos. A try that reads moves pos past what it read, whether it matched or not;
 // past the end of the subject nothing is read and the try fails.
-bool TryItem(const TMatchSubject& subject, const TRegExItem& item, int32_t& pos) {
+inline bool TryItem(const TMatchSubject& subject, const TRegExItem& item, int32_t& pos) {
   if (pos > subject.length) return false;
   switch (item.Matcher) {
-    case TRegExMatcher::Literal: {
-      const std::string_view piece = subject.text.substr(pos - 1, item.Literal.size());
-      pos += static_cast<int32_t>(item.Literal.size());
-      return sys::CompareAnsi(piece, item.Literal, subject.ignoreCase) == 0;
-    }
+    case TRegExMatcher::Literal: return TryLiteral(subject, item.Literal, pos);
     case TRegExMatcher::InSet: return item.Chars.test(Byte(subject.text[pos++ - 1]));
     case TRegExMatcher::NotInSet: return !item.Chars.test(Byte(subject.text[pos++ - 1]));
   }
   return false;
 }
 
-bool IsLastItem(const std::vector<TRegExItem>& items, const TMatchState& state) {
+bool IsLastItem(std::span<const TRegExItem> items, const TMatchState& state) {
   return state.item + 1 == items.size();
 }
 
 // The repeated item at state.item hands over to the next item when that one matches at
 // state.pos; otherwise the state stays as it was.
-bool HandOverToNext(const TMatchSubject& subject, const std::vector<TRegExItem>& items, TMatchState& state) {
+bool HandOverToNext(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
   int32_t pos = state.pos;
   if (!TryItem(subject, items[state.item + 1], pos)) return false;
   state.handOver = {true, state.item, state.pos};
@@ -305,7 +308,7 @@ TMatchStep TakeBackHandOver(TMatchState& state) {
 // A once or counted item that does not match here: when the item before it may have taken one
 // character too many, the item is tried again a character earlier; otherwise the latest hand-over
 // is taken back.
-TMatchStep StepBack(const std::vector<TRegExItem>& items, TMatchState& state) {
+TMatchStep StepBack(std::span<const TRegExItem> items, TMatchState& state) {
   const TRegExItem* previous = state.item > 0 ? &items[state.item - 1] : nullptr;
   const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
                                         previous->Mode == REGEX_ZERO_OR_MORE || previous->Max > previous->Mode);
@@ -315,7 +318,7 @@ TMatchStep StepBack(const std::vector<TRegExItem>& items, TMatchState& state) {
 }
 
 // Zero or more, lazily: after every repetition the next item is tried first.
-TMatchStep MatchZeroOrMore(const TMatchSubject& subject, const std::vector<TRegExItem>& items, TMatchState& state) {
+TMatchStep MatchZeroOrMore(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
   int32_t pos = state.pos;
   if (!TryItem(subject, items[state.item], pos)) {
     ++state.item;
@@ -327,7 +330,7 @@ TMatchStep MatchZeroOrMore(const TMatchSubject& subject, const std::vector<TRegE
   return TMatchStep::Continue;
 }
 
-TMatchStep MatchOptional(const TMatchSubject& subject, const std::vector<TRegExItem>& items, TMatchState& state) {
+TMatchStep MatchOptional(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
   int32_t pos = state.pos;
   if (TryItem(subject, items[state.item], pos)) state.pos = pos;
   ++state.item;
@@ -335,7 +338,7 @@ TMatchStep MatchOptional(const TMatchSubject& subject, const std::vector<TRegExI
 }
 
 // One or more: after the first repetition, as lazily as zero or more.
-TMatchStep MatchOneOrMore(const TMatchSubject& subject, const std::vector<TRegExItem>& items, TMatchState& state) {
+TMatchStep MatchOneOrMore(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
   const TRegExItem& item = items[state.item];
   int32_t pos = state.pos;
   if (!TryItem(subject, item, pos)) return TakeBackHandOver(state);
@@ -354,7 +357,7 @@ TMatchStep MatchOneOrMore(const TMatchSubject& subject, const std::vector<TRegEx
 
 // Once, or Mode times and then as many more as match up to Max; the position stays where the
 // first extra try that failed left it.
-TMatchStep MatchCounted(const TMatchSubject& subject, const std::vector<TRegExItem>& items, TMatchState& state) {
+TMatchStep MatchCounted(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
   const TRegExItem& item = items[state.item];
   int32_t pos = state.pos;
   if (!TryItem(subject, item, pos)) return StepBack(items, state);
@@ -368,7 +371,7 @@ TMatchStep MatchCounted(const TMatchSubject& subject, const std::vector<TRegExIt
   return TMatchStep::Continue;
 }
 
-TMatchStep MatchItem(const TMatchSubject& subject, const std::vector<TRegExItem>& items, TMatchState& state) {
+TMatchStep MatchItem(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
   switch (items[state.item].Mode) {
     case REGEX_ZERO_OR_MORE: return MatchZeroOrMore(subject, items, state);
     case REGEX_OPTIONAL: return MatchOptional(subject, items, state);
@@ -385,9 +388,10 @@ bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& Items, const std::str
   const TMatchSubject subject{Subject, static_cast<int32_t>(std::min<size_t>(Subject.size(), REGEX_ONE_OR_MORE - 1)),
                               IgnoreCase};
   if (subject.length == 0) return false;
+  const std::span<const TRegExItem> items(Items);
   TMatchState state;
-  while (state.item < Items.size()) {
-    const TMatchStep step = MatchItem(subject, Items, state);
+  while (state.item < items.size()) {
+    const TMatchStep step = MatchItem(subject, items, state);
     if (step != TMatchStep::Continue) return step == TMatchStep::Matched;
   }
   return true;
