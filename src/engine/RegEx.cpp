@@ -269,14 +269,20 @@ bool TryLiteral(const TMatchSubject& subject, const std::string& literal, int32_
   return sys::CompareAnsi(piece, literal, subject.ignoreCase) == 0;
 }
 
+inline bool TrySet(const TMatchSubject& subject, const TCharSet& chars, bool wanted, int32_t& pos) {
+  const unsigned char c = Byte(subject.text[pos - 1]);
+  ++pos;
+  return chars.test(c) == wanted;
+}
+
 // Tries one item at pos. A try that reads moves pos past what it read, whether it matched or not;
 // past the end of the subject nothing is read and the try fails.
 inline bool TryItem(const TMatchSubject& subject, const TRegExItem& item, int32_t& pos) {
   if (pos > subject.length) return false;
   switch (item.Matcher) {
     case TRegExMatcher::Literal: return TryLiteral(subject, item.Literal, pos);
-    case TRegExMatcher::InSet: return item.Chars.test(Byte(subject.text[pos++ - 1]));
-    case TRegExMatcher::NotInSet: return !item.Chars.test(Byte(subject.text[pos++ - 1]));
+    case TRegExMatcher::InSet: return TrySet(subject, item.Chars, true, pos);
+    case TRegExMatcher::NotInSet: return TrySet(subject, item.Chars, false, pos);
   }
   return false;
 }
