@@ -109,11 +109,6 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback) {
   return TryStrToInt(text, value) ? value : fallback;
 }
 
-std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback) {
-  std::int64_t value = 0;
-  return TryStrToInt64(text, value) ? value : fallback;
-}
-
 bool TryStrToFloat(std::string_view text, double& value) {
   std::string_view body = text;
   while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
@@ -182,11 +177,6 @@ std::string UpperCase(std::string_view text) { return MapBytes(text, AsciiUpper)
 std::string LowerCase(std::string_view text) { return MapBytes(text, AsciiLower); }
 std::string AnsiUpperCase(std::string_view text) { return MapBytes(text, sys::UpperAnsi); }
 std::string AnsiLowerCase(std::string_view text) { return MapBytes(text, sys::LowerAnsi); }
-
-int CompareStr(std::string_view a, std::string_view b) {
-  const int c = a.compare(b);
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
 
 int CompareText(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());

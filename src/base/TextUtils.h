@@ -18,7 +18,6 @@ std::string IntToHex(std::uint64_t value, int digits);
 std::int32_t StrToInt(std::string_view text);
 std::int64_t StrToInt64(std::string_view text);
 std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);
-std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 bool TryStrToInt(std::string_view text, std::int32_t& value);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 
@@ -43,8 +42,7 @@ std::string LowerCase(std::string_view text);
 std::string AnsiUpperCase(std::string_view text);
 std::string AnsiLowerCase(std::string_view text);
 
-// Byte order, and byte order ignoring ASCII case: <0, 0, >0.
-int CompareStr(std::string_view a, std::string_view b);
+// Byte order ignoring ASCII case: <0, 0, >0.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 // The user's locale order (CompareStringA on Windows), with and without case.

@@ -62,7 +62,6 @@ std::shared_ptr<SyncRequest> Enqueue(TThread* thread, const TThreadMethod& metho
 
 }  // namespace
 
-std::thread::id MainThreadID() { return mainThreadId; }
 bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
 
 void SetWakeMainThread(std::function<void()> wake) {

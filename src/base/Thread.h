@@ -118,8 +118,7 @@ void SetWakeMainThread(std::function<void()> wake);
 // The function set last (so a caller can wrap it and put it back).
 std::function<void()> WakeMainThread();
 
-// The thread that ran static initialisation (the process's main thread).
-std::thread::id MainThreadID();
+// Whether this is the thread that ran static initialisation (the process's main thread).
 bool IsMainThread();
 
 }  // namespace kw

@@ -209,11 +209,7 @@ std::unique_ptr<TScanner> TFatScanner::Create(char DriveLetter, TScannerHost& Ho
 
 void TFatScanner::Reset() {
   RootEntry_ = nullptr;
-  List().RemoveScannerEntries(this);
-  {
-    TEngineGuard Guard(EngineLock());  // the list held them until the line above
-    std::deque<TFatRecord>().swap(Records_);
-  }
+  DropEntries([this] { std::deque<TFatRecord>().swap(Records_); });
   Folders_.clear();
   FolderStates_.clear();
   FolderClusters_.clear();

@@ -47,11 +47,7 @@ void TNtfsScanner::FreeEntry(PFileInfo) {}
 
 void TNtfsScanner::Reset() {
   CloseBitmap();
-  List().RemoveScannerEntries(this);
-  {
-    TEngineGuard guard(EngineLock());  // the list held them until the line above
-    std::deque<TNtfsFileInfo>().swap(Infos_);
-  }
+  DropEntries([this] { std::deque<TNtfsFileInfo>().swap(Infos_); });
   FolderMap_.clear();
   Parser_.reset();
   Disk_.reset();

@@ -1,6 +1,7 @@
 #include "engine/RegEx.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "sys/Text.h"
@@ -233,144 +234,173 @@ void TRegExCalc::Compile(const std::string& Pattern) {
 
 // ---- matching ----
 
-void TRegExCalc::MatchLiteral(const std::string& Literal) {
-  if (Pos_ > Len_) return;
-  const std::string_view piece = Subject_.substr(Pos_ - 1, Literal.size());
-  Pos_ += static_cast<int32_t>(Literal.size());
-  Success_ = sys::SameAnsi(piece, Literal, IgnoreCase);
+namespace {
+
+// The subject of a match and how its characters compare.
+struct TMatchSubject {
+  std::string_view text;
+  int32_t length;  // the characters matched against: positions are 32-bit
+  bool ignoreCase;
+};
+
+// A repeated item hands over to the next item as soon as that one matches. When the match fails
+// further on, the most recent such hand-over is taken back and the repeated item gets one more
+// repetition: "*.txt" must find the ".txt" of "a.b.txt", not stop at its first dot.
+struct THandOver {
+  bool set = false;
+  size_t item = 0;  // the repeated item
+  int32_t pos = 0;  // where it handed over
+};
+
+// Where a match stands: the item to match next, the 1-based position of the subject's next
+// character, and the hand-over that may be taken back.
+struct TMatchState {
+  size_t item = 0;
+  int32_t pos = 1;
+  THandOver handOver;
+};
+
+// What a step leaves to do: go on with state.item, or the match is decided.
+enum class TMatchStep { Continue, Matched, Failed };
+
+bool TryLiteral(const TMatchSubject& subject, const std::string& literal, int32_t& pos) {
+  const std::string_view piece = subject.text.substr(pos - 1, literal.size());
+  pos += static_cast<int32_t>(literal.size());
+  return sys::SameAnsi(piece, literal, subject.ignoreCase);
 }
 
-inline void TRegExCalc::MatchSet(const TCharSet& Chars, bool Wanted) {
-  if (Pos_ > Len_) return;
-  const unsigned char c = Byte(Subject_[Pos_ - 1]);
-  ++Pos_;
-  Success_ = Chars.test(c) == Wanted;
+inline bool TrySet(const TMatchSubject& subject, const TCharSet& chars, bool wanted, int32_t& pos) {
+  const unsigned char c = Byte(subject.text[pos - 1]);
+  ++pos;
+  return chars.test(c) == wanted;
 }
 
-inline void TRegExCalc::TryItem(const TRegExItem& Item) {
-  Success_ = false;
-  switch (Item.Matcher) {
-    case TRegExMatcher::Literal: MatchLiteral(Item.Literal); break;
-    case TRegExMatcher::InSet: MatchSet(Item.Chars, true); break;
-    case TRegExMatcher::NotInSet: MatchSet(Item.Chars, false); break;
+// Tries one item at pos. A try that reads moves pos past what it read, whether it matched or not;
+// past the end of the subject nothing is read and the try fails.
+inline bool TryItem(const TMatchSubject& subject, const TRegExItem& item, int32_t& pos) {
+  if (pos > subject.length) return false;
+  switch (item.Matcher) {
+    case TRegExMatcher::Literal: return TryLiteral(subject, item.Literal, pos);
+    case TRegExMatcher::InSet: return TrySet(subject, item.Chars, true, pos);
+    case TRegExMatcher::NotInSet: return TrySet(subject, item.Chars, false, pos);
+  }
+  return false;
+}
+
+bool IsLastItem(std::span<const TRegExItem> items, const TMatchState& state) {
+  return state.item + 1 == items.size();
+}
+
+// The repeated item at state.item hands over to the next item when that one matches at
+// state.pos; otherwise the state stays as it was.
+bool HandOverToNext(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  int32_t pos = state.pos;
+  if (!TryItem(subject, items[state.item + 1], pos)) return false;
+  state.handOver = {true, state.item, state.pos};
+  state.item += 2;
+  state.pos = pos;
+  return true;
+}
+
+// Goes back to the latest hand-over, if any, so that its repeated item repeats once more.
+TMatchStep TakeBackHandOver(TMatchState& state) {
+  if (!state.handOver.set) return TMatchStep::Failed;
+  state.handOver.set = false;
+  state.item = state.handOver.item;
+  state.pos = state.handOver.pos;
+  return TMatchStep::Continue;
+}
+
+// A once or counted item that does not match here: when the item before it may have taken one
+// character too many, the item is tried again a character earlier; otherwise the latest hand-over
+// is taken back.
+TMatchStep StepBack(std::span<const TRegExItem> items, TMatchState& state) {
+  const TRegExItem* previous = state.item > 0 ? &items[state.item - 1] : nullptr;
+  const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
+                                        previous->Mode == REGEX_ZERO_OR_MORE || previous->Max > previous->Mode);
+  if (!canStepBack || state.pos - 1 < 1) return TakeBackHandOver(state);
+  --state.pos;
+  return TMatchStep::Continue;
+}
+
+// Zero or more, lazily: after every repetition the next item is tried first.
+TMatchStep MatchZeroOrMore(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  int32_t pos = state.pos;
+  if (!TryItem(subject, items[state.item], pos)) {
+    ++state.item;
+    return TMatchStep::Continue;
+  }
+  if (IsLastItem(items, state)) return TMatchStep::Matched;
+  state.pos = pos;
+  HandOverToNext(subject, items, state);  // else this item again
+  return TMatchStep::Continue;
+}
+
+TMatchStep MatchOptional(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  int32_t pos = state.pos;
+  if (TryItem(subject, items[state.item], pos)) state.pos = pos;
+  ++state.item;
+  return TMatchStep::Continue;
+}
+
+// One or more: after the first repetition, as lazily as zero or more.
+TMatchStep MatchOneOrMore(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  const TRegExItem& item = items[state.item];
+  int32_t pos = state.pos;
+  if (!TryItem(subject, item, pos)) return TakeBackHandOver(state);
+  if (IsLastItem(items, state)) return TMatchStep::Matched;
+  state.pos = pos;
+  while (!HandOverToNext(subject, items, state)) {
+    pos = state.pos;
+    if (!TryItem(subject, item, pos)) {
+      ++state.item;
+      break;
+    }
+    state.pos = pos;
+  }
+  return TMatchStep::Continue;
+}
+
+// Once, or Mode times and then as many more as match up to Max; the position stays where the
+// first extra try that failed left it.
+TMatchStep MatchCounted(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  const TRegExItem& item = items[state.item];
+  int32_t pos = state.pos;
+  if (!TryItem(subject, item, pos)) return StepBack(items, state);
+  int32_t tries = 1;
+  for (; tries < item.Mode; ++tries)
+    if (!TryItem(subject, item, pos)) return TakeBackHandOver(state);
+  for (; tries < item.Max; ++tries)
+    if (!TryItem(subject, item, pos)) break;
+  state.pos = pos;
+  ++state.item;
+  return TMatchStep::Continue;
+}
+
+TMatchStep MatchItem(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  switch (items[state.item].Mode) {
+    case REGEX_ZERO_OR_MORE: return MatchZeroOrMore(subject, items, state);
+    case REGEX_OPTIONAL: return MatchOptional(subject, items, state);
+    case REGEX_ONE_OR_MORE: return MatchOneOrMore(subject, items, state);
+    default: return MatchCounted(subject, items, state);
   }
 }
+
+}  // namespace
 
 bool TRegExCalc::Match(const std::string& Subject) { return MatchItems(Items_, Subject); }
 
 bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& Items, const std::string& Subject) {
-  Subject_ = Subject;
-  Pos_ = 1;
-  Len_ = static_cast<int32_t>(std::min<size_t>(Subject.size(), REGEX_ONE_OR_MORE - 1));
-  Success_ = true;
-  if (Len_ == 0) return false;
-  const size_t count = Items.size();
-  size_t i = 0;
-  // A repeated item hands over to the next item as soon as that one matches. When the match
-  // fails further on, the most recent such hand-over is taken back and the repeated item gets one
-  // more repetition: "*.txt" must find the ".txt" of "a.b.txt", not stop at its first dot.
-  struct {
-    bool Set = false;
-    size_t Item = 0;
-    int32_t Pos = 0;
-  } handOver;
-  auto retry = [&] {
-    if (!handOver.Set) return false;
-    handOver.Set = false;
-    i = handOver.Item;
-    Pos_ = handOver.Pos;
-    Success_ = true;
-    return true;
-  };
-  auto tryNext = [&](int32_t Before) {
-    TryItem(Items[i + 1]);
-    if (!Success_) return false;
-    handOver = {true, i, Before};
-    i += 2;
-    return true;
-  };
-  while (Success_ && i < count) {
-    const TRegExItem& item = Items[i];
-    const bool last = i + 1 == count;
-    const int32_t saved = Pos_;
-    TryItem(item);
-    switch (item.Mode) {
-      case REGEX_ZERO_OR_MORE: {
-        if (!Success_) {
-          Pos_ = saved;
-          Success_ = true;
-          ++i;
-          break;
-        }
-        if (last) return true;
-        // Lazy: after every repetition the next item is tried first.
-        const int32_t before = Pos_;
-        if (!tryNext(before)) {
-          Pos_ = before;
-          Success_ = true;
-        }
-        break;
-      }
-      case REGEX_OPTIONAL:
-        if (!Success_) {
-          Pos_ = saved;
-          Success_ = true;
-        }
-        ++i;
-        break;
-      case REGEX_ONE_OR_MORE: {
-        if (!Success_) {
-          if (!retry()) return false;
-          break;
-        }
-        if (last) return true;
-        for (;;) {
-          const int32_t before = Pos_;
-          if (tryNext(before)) break;
-          Pos_ = before;
-          TryItem(item);
-          if (!Success_) {
-            Pos_ = before;
-            Success_ = true;
-            ++i;
-            break;
-          }
-        }
-        break;
-      }
-      default: {
-        if (!Success_) {
-          const TRegExItem* previous = i > 0 ? &Items[i - 1] : nullptr;
-          const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
-                                                previous->Mode == REGEX_ZERO_OR_MORE ||
-                                                previous->Max > previous->Mode);
-          Pos_ = saved - 1;
-          if (!canStepBack || Pos_ < 1) {
-            if (!retry()) return false;
-            break;
-          }
-          Success_ = true;  // and item i is tried again one character earlier
-          break;
-        }
-        int32_t tries = 1;
-        while (Success_ && tries < item.Mode) {
-          TryItem(item);
-          ++tries;
-        }
-        if (!Success_) {
-          if (!retry()) return false;
-          break;
-        }
-        while (Success_ && tries < item.Max) {
-          TryItem(item);
-          ++tries;
-        }
-        Success_ = true;
-        ++i;
-      }
-    }
+  const TMatchSubject subject{Subject, static_cast<int32_t>(std::min<size_t>(Subject.size(), REGEX_ONE_OR_MORE - 1)),
+                              IgnoreCase};
+  if (subject.length == 0) return false;
+  const std::span<const TRegExItem> items(Items);
+  TMatchState state;
+  while (state.item < items.size()) {
+    const TMatchStep step = MatchItem(subject, items, state);
+    if (step != TMatchStep::Continue) return step == TMatchStep::Matched;
   }
-  return Success_;
+  return true;
 }
 
 bool TRegExCalc::MatchAny(const std::string& Subject) {

@@ -60,9 +60,6 @@ class TRegExCalc {
 
  private:
   bool MatchItems(const std::vector<TRegExItem>& Items, const std::string& Subject);
-  void TryItem(const TRegExItem& Item);
-  void MatchLiteral(const std::string& Literal);
-  void MatchSet(const TCharSet& Chars, bool Wanted);
 
   void Flush(std::string& Run);
   void AddLiteral(std::string Literal, int32_t Mode = REGEX_ONCE);
@@ -77,10 +74,6 @@ class TRegExCalc {
   std::vector<std::string> MaskTexts_;
   std::vector<std::vector<TRegExItem>> MaskItems_;
   bool MasksIgnoreCase_ = false;
-  bool Success_ = false;
-  std::string_view Subject_;  // the subject of the running match
-  int32_t Pos_ = 1;  // 1-based index of the next subject character
-  int32_t Len_ = 0;
 };
 
 // Rewrites a wildcard mask in place into a pattern: "*" and "?" become ".*" and ".?", a dot

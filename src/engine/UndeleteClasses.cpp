@@ -42,6 +42,12 @@ void TScanner::FreeEntry(PFileInfo) { SetEngineError(ERR_NOT_IMPLEMENTED); }
 
 void TScanner::Reset() { SetEngineError(ERR_NOT_IMPLEMENTED); }
 
+void TScanner::DropEntries(const std::function<void()>& freeRecords) {
+  List().RemoveScannerEntries(this);
+  TEngineGuard guard(EngineLock());
+  freeRecords();
+}
+
 int32_t TScanner::OpenVolume() { return ERR_NOT_IMPLEMENTED; }
 
 void TScanner::JoinWorker() {

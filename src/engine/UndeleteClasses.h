@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -145,6 +146,9 @@ class TScanner {
   void ReportReadError(const std::string& What);
   // Reports a volume whose boot sector gives it more sectors than the disk holds.
   void CheckVolumeEnd(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes);
+  // A reset's first step: this scanner's entries leave the master list, then freeRecords drops
+  // the records they pointed into, under the engine lock (the list held them until then).
+  void DropEntries(const std::function<void()>& freeRecords);
 
   uint8_t FsType_ = FS_UNKNOWN;
   int64_t TotalSize_ = 0;

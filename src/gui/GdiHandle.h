@@ -3,6 +3,7 @@
 // matches how it was obtained.
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 
 namespace kw {
@@ -110,6 +111,23 @@ class TPaintScope {
  private:
   HWND wnd_;
   PAINTSTRUCT ps_{};
+};
+
+// The DC a paint message gave, else one of the window's own (a TWindowDC, TWindowFrameDC or
+// TPaintScope) for as long as this lives.
+template <class OwnDC>
+class TGivenOrOwnDC {
+ public:
+  TGivenOrOwnDC(HDC given, HWND wnd) : dc_(given) {
+    if (given) return;
+    own_.emplace(wnd);
+    dc_ = own_->Get();
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  std::optional<OwnDC> own_;
+  HDC dc_;
 };
 
 // SaveDC on entry, RestoreDC on exit.

@@ -53,12 +53,12 @@ void THintWindow::Dispatch(TMessage& message) {
 }
 
 RECT THintWindow::CalcHintRect(int maxWidth, const std::string& hint) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
   RECT r{0, 0, maxWidth > 0 ? maxWidth : 300, 0};
-  DrawTextA(dc, hint.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  {
+    const TWindowDC screen(nullptr);
+    const TSelectedObject font(screen.Get(), Font()->Handle());
+    DrawTextA(screen.Get(), hint.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  }
   r.right += 6;
   r.bottom += 2;
   return r;

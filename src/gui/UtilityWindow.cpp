@@ -18,7 +18,7 @@ LRESULT CALLBACK UtilityWndProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 }
 
 void RegisterOnce() {
-  static const ATOM atom = [] {
+  [[maybe_unused]] static const ATOM atom = [] {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = UtilityWndProc;
@@ -26,7 +26,6 @@ void RegisterOnce() {
     wc.lpszClassName = kClassName;
     return RegisterClassExA(&wc);
   }();
-  (void)atom;
 }
 
 }  // namespace

@@ -731,17 +731,9 @@ void TWinControl::WMPaint(TMessage& message) {
 }
 
 void TWinControl::PaintHandler(TMessage& message) {
-  HDC dc = reinterpret_cast<HDC>(message.WParam);
-  PAINTSTRUCT ps{};
   // The paint ends on every way out: a Paint that throws still validates the window.
-  struct PaintScope {
-    HWND wnd;
-    PAINTSTRUCT* ps;
-    ~PaintScope() {
-      if (wnd) EndPaint(wnd, ps);
-    }
-  } scope{dc ? nullptr : handle_, &ps};
-  if (!dc) dc = BeginPaint(handle_, &ps);
+  const TGivenOrOwnDC<TPaintScope> paint(reinterpret_cast<HDC>(message.WParam), handle_);
+  const HDC dc = paint.Get();
   {
     TSavedDC saved(dc);
     for (TControl* c : controls_) {

@@ -22,7 +22,7 @@ std::map<std::string, Registered> g_classes;
 // The common controls library is loaded on first need rather than at start-up: loading it starts
 // desktop services that a program which never shows a window has no use for.
 void InitCommonControlClasses() {
-  static const bool done = [] {
+  [[maybe_unused]] static const bool done = [] {
     HMODULE library = LoadLibraryA("comctl32.dll");
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
     auto init = library ? reinterpret_cast<InitFn>(GetProcAddress(library, "InitCommonControlsEx")) : nullptr;
@@ -31,7 +31,6 @@ void InitCommonControlClasses() {
                                              ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
     return init && init(&icc);
   }();
-  (void)done;
 }
 
 void CreateSubClass(TCreateParams& params, const char* baseClass) {

@@ -3,8 +3,6 @@
 // repaints when it changes, the bound label that follows its control, and small scope guards.
 #pragma once
 
-#include <optional>
-
 #include "gui/Control.h"
 #include "gui/GdiHandle.h"
 #include "gui/Messages.h"
@@ -27,23 +25,6 @@ class TStateGuard {
 
  private:
   bool& flag_;
-};
-
-// The DC a paint message gave, else one of the window's own (a TWindowDC, TWindowFrameDC or
-// TPaintScope) for as long as this lives.
-template <class OwnDC>
-class TGivenOrOwnDC {
- public:
-  TGivenOrOwnDC(HDC given, HWND wnd) : dc_(given) {
-    if (given) return;
-    own_.emplace(wnd);
-    dc_ = own_->Get();
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  std::optional<OwnDC> own_;
-  HDC dc_;
 };
 
 // Application.ShowHint turned off during a left press, and given back exactly once.
@@ -87,9 +68,7 @@ bool AnswerContainerCmd(TMessage& message, TsCommonData* state, Control* control
       if (state->ExtFlag) control->PrepareCache();
       return true;
     case SKC_QUERYREPAINT:
-      message.LParam = state->BGChanged || state->Updating ? 1 : 0;
-      // A child asking through the window reads the result as the answer.
-      message.Result = message.LParam;
+      AnswerInResult(message, state->BGChanged || state->Updating);
       return true;
     default: return false;
   }

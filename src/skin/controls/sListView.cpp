@@ -78,17 +78,6 @@ void TsCustomListView::Loaded() {
   loading_ = false;
 }
 
-int TsCustomListView::TotalColumnWidth() {
-  if (!HandleAllocated()) return 0;
-  int total = 0;
-  for (int i = 0; i < Columns()->Count(); ++i) {
-    const int width = static_cast<int>(SendMessageA(Handle(), LVM_GETCOLUMNWIDTH, i, 0));
-    if (std::abs(width) > 999999) break;
-    total += width;
-  }
-  return total;
-}
-
 // ---- The header ---------------------------------------------------------------------------------
 
 void TsCustomListView::HookHeader(HWND header) {

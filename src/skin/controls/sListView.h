@@ -32,8 +32,6 @@ class TsCustomListView : public TCustomListView, private TsSkinChangeSteps {
   HWND HeaderHandle() const { return header_; }
   int HotColumn() const { return hot_column_; }
   int PressedColumn() const { return pressed_column_; }
-  // The sum of the column widths.
-  int TotalColumnWidth();
   // Paints the header's items (and the empty area right of them) into the DC.
   void PaintHeader(HDC dc);
 

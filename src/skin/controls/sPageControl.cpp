@@ -696,10 +696,8 @@ bool TsPageControl::AnswerAnySkinCmd(TMessage& message) {
       return true;
     case SKC_PARENTUPDATED: ParentUpdated(); return true;
     case SKC_QUERYREPAINT:
-      message.LParam = sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt() ? 1 : 0;
-      // A child asking through the window reads the result as the answer: 1 would keep it
-      // waiting for good.
-      message.Result = message.LParam;
+      // A child asking through the window and told 1 would wait for good: the answer is the result.
+      AnswerInResult(message, sd->Updating || item_size_changed_ || sd->BGChanged || !CacheBuilt());
       return true;
     default: return false;
   }
@@ -879,16 +877,14 @@ void TsTabSheet::WndProc(TMessage& message) {
       case SKC_QUERYSKINNED: return AnswerSkinned(message);
       case SKC_QUERYREPAINT:
         if (!skinned) break;
-        message.LParam = QuerySkinCmd(pages, SKC_QUERYREPAINT) ? 1 : 0;
-        message.Result = message.LParam;
+        AnswerInResult(message, QuerySkinCmd(pages, SKC_QUERYREPAINT));
         return;
       case SKC_QUERYTEXTURED:
         if (!skinned) break;
         if (const TsGeneralData* section = sd->Section(); section && section->GradientPercent + section->ImagePercent >= 1)
-          message.LParam = 1;
+          AnswerInResult(message, true);
         else
-          message.LParam = sd->RepaintIfMoved() ? 1 : 0;
-        message.Result = message.LParam;
+          AnswerInResult(message, sd->RepaintIfMoved());
         return;
       case SKC_QUERYCOLOR:
         if (!skinned) break;

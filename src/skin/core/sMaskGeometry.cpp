@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "skin/core/sSkinFormat.h"
+
 namespace kw {
 
 int TacMaskShape::CellWidth() const { return WidthOf(R) / Cells(); }
@@ -106,33 +108,33 @@ TacTexturePlan TextureCopies(const TRect& area, const TRect& cell, int mode) {
   const int aboveBottom = std::max(area.bottom - h, area.top);
   const int besideRight = std::max(area.right - w, area.left);
   switch (mode) {
-    case 0: tile(area); break;
-    case 1: stretch(area); break;
-    case 2:
+    case skinfile::smTile: tile(area); break;
+    case skinfile::smStretch: stretch(area); break;
+    case skinfile::smTileTopRow:
       tile({area.left, area.top, area.right, belowTop});
       plan.Rest = {area.left, belowTop, area.right, area.bottom};
       break;
-    case 3:
+    case skinfile::smTileLeftColumn:
       tile({area.left, area.top, besideLeft, area.bottom});
       plan.Rest = {besideLeft, area.top, area.right, area.bottom};
       break;
-    case 4:
+    case skinfile::smStretchTopRow:
       stretch({area.left, area.top, area.right, belowTop});
       plan.Rest = {area.left, belowTop, area.right, area.bottom};
       break;
-    case 5:
+    case skinfile::smStretchLeftColumn:
       stretch({area.left, area.top, besideLeft, area.bottom});
       plan.Rest = {besideLeft, area.top, area.right, area.bottom};
       break;
-    case 6:
+    case skinfile::smTileBottomRow:
       tile({area.left, aboveBottom, area.right, area.bottom});
       plan.Rest = {area.left, area.top, area.right, aboveBottom};
       break;
-    case 7:
+    case skinfile::smTileRightColumn:
       tile({besideRight, area.top, area.right, area.bottom});
       plan.Rest = {area.left, area.top, besideRight, area.bottom};
       break;
-    case 10: {
+    case skinfile::smTileWholeCells: {
       // Rows start while one starts before the area's end less a cell, as for masked textures
       // (a row ending exactly at the edge is left out too); the strip below is left as it was.
       const int rows = std::max(HeightOf(area) - 1, 0) / h;

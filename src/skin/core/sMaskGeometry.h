@@ -35,8 +35,6 @@ struct TacMaskShape {
   int Cells() const { return ImageCount < 1 ? 1 : ImageCount; }
   int CellWidth() const;
   int CellHeight() const;
-  // Rows from an image pixel down to its alpha pixel.
-  int AlphaOffset() const { return HeightOf(R) / 2; }
   // The state drawn for `state`: states past the last cell draw the last, negative ones the first.
   int ClampState(int state) const;
   int CellLeft(int state) const { return R.left + ClampState(state) * CellWidth(); }

@@ -54,7 +54,7 @@ bool ReadOwnFile(TsImageValue& image, std::string_view value) {
   image.ImageCount = Word(words, 1, 1);
   image.MaskType = Word(words, 2, 0);
   image.ImgType = std::clamp(Word(words, 3, ImgBorder), ImgBorder, ImgGlyph);
-  image.StretchMode = image.ImgType == ImgTexture ? 0 : 1;
+  image.StretchMode = image.ImgType == ImgTexture ? smTile : smStretch;
   if (words.size() >= 5) {
     image.WL = Word(words, 4, 0);
     image.WT = Word(words, 5, 0);
@@ -108,9 +108,9 @@ void ReadWords(TsImageValue& image, std::string_view key, std::string_view value
   image.BorderWidth = Word(counts, 2, 0);
   if (IsPatternKey(key)) {
     image.ImgType = ImgTexture;
-    image.StretchMode = 0;
+    image.StretchMode = smTile;
   } else {
-    image.StretchMode = Word(counts, 3, 1);
+    image.StretchMode = Word(counts, 3, smStretch);
   }
 }
 

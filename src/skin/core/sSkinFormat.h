@@ -209,6 +209,21 @@ inline constexpr int SmallTexturePixels = 90000;
 // The kinds of skin image, as numbered in the "!" form and in stored skins.
 inline constexpr int ImgBorder = 0, ImgTexture = 1, ImgGlyph = 2;
 
+// An image's StretchMode, as numbered in the file: how it fills a rectangle. A nine-part image
+// tiles its edges and centre with smTile and stretches them with any other mode; a texture
+// fills by its mode, and paints nothing for a number not named here.
+enum TsStretchMode : int {
+  smTile = 0,               // cells tiled over the whole rectangle
+  smStretch = 1,            // one cell stretched over the whole rectangle
+  smTileTopRow = 2,         // cells tiled along the top, a cell high; the rest below is left
+  smTileLeftColumn = 3,     // cells tiled down the left, a cell wide; the rest beside is left
+  smStretchTopRow = 4,      // one cell stretched along the top, a cell high; the rest below is left
+  smStretchLeftColumn = 5,  // one cell stretched down the left, a cell wide; the rest beside is left
+  smTileBottomRow = 6,      // cells tiled along the bottom, a cell high; the rest above is left
+  smTileRightColumn = 7,    // cells tiled down the right, a cell wide; the rest beside is left
+  smTileWholeCells = 10,    // whole cells only: no cut row (with an alpha half, no cut column)
+};
+
 enum class TsImageForm { OwnFile, Glyph, Border, Texture, Words, PlainFile };
 
 // One image value, parsed. For the file forms the rectangle is the whole bitmap, known only

@@ -133,67 +133,67 @@ class TCacheLookup {
   const TsSkinTables& tables_;
 };
 
-void CacheTabs(const TCacheLookup& look, TsCachedIndexes& c) {
-  c.TabTop = look.Skin(sf::TabTop);
-  c.TabBottom = look.Skin(sf::TabBottom);
-  c.TabLeft = look.Skin(sf::TabLeft);
-  c.TabRight = look.Skin(sf::TabRight);
-  c.TabTopMask = look.Mask(c.TabTop, sf::TabTop, sf::BordersMask);
-  c.TabBottomMask = look.Mask(c.TabBottom, sf::TabBottom, sf::BordersMask);
-  c.TabLeftMask = look.Mask(c.TabLeft, sf::TabLeft, sf::BordersMask);
-  c.TabRightMask = look.Mask(c.TabRight, sf::TabRight, sf::BordersMask);
-}
-
-// A scroll button's or bar's section and where its indexes go; a bar has no glyph.
-struct TScrollPart {
+// A section and where its cached indexes go: the section's own, and those of the images it has
+// a place for (nullptr: none).
+struct TCachedSection {
   const char* section;
-  std::int16_t &index, &mask, &texture, &hotTexture;
+  std::int16_t& index;
+  std::int16_t* mask = nullptr;
+  std::int16_t* texture = nullptr;
+  std::int16_t* hotTexture = nullptr;
   std::int16_t* glyph = nullptr;
 };
 
-void CacheScrollPart(const TCacheLookup& look, const TScrollPart& part) {
+void CacheSection(const TCacheLookup& look, const TCachedSection& part) {
   part.index = look.Skin(part.section);
-  part.mask = look.Mask(part.index, part.section, sf::BordersMask);
-  part.texture = look.Mask(part.index, part.section, sf::Pattern);
-  part.hotTexture = look.Mask(part.index, part.section, sf::HotPattern);
+  if (part.mask) *part.mask = look.Mask(part.index, part.section, sf::BordersMask);
+  if (part.texture) *part.texture = look.Mask(part.index, part.section, sf::Pattern);
+  if (part.hotTexture) *part.hotTexture = look.Mask(part.index, part.section, sf::HotPattern);
   if (part.glyph) *part.glyph = look.Mask(part.index, part.section, sf::GlyphMask);
 }
 
-void CacheScrollButtons(const TCacheLookup& look, TsCachedIndexes& c) {
-  const TScrollPart buttons[] = {
-      {sf::ScrollBtnTop, c.ScrollBtnTop, c.ScrollBtnTopMask, c.ScrollBtnTopTexture, c.ScrollBtnTopHotTexture,
-       &c.ScrollBtnTopGlyph},
-      {sf::ScrollBtnBottom, c.ScrollBtnBottom, c.ScrollBtnBottomMask, c.ScrollBtnBottomTexture,
-       c.ScrollBtnBottomHotTexture, &c.ScrollBtnBottomGlyph},
-      {sf::ScrollBtnLeft, c.ScrollBtnLeft, c.ScrollBtnLeftMask, c.ScrollBtnLeftTexture, c.ScrollBtnLeftHotTexture,
-       &c.ScrollBtnLeftGlyph},
-      {sf::ScrollBtnRight, c.ScrollBtnRight, c.ScrollBtnRightMask, c.ScrollBtnRightTexture,
-       c.ScrollBtnRightHotTexture, &c.ScrollBtnRightGlyph},
+void CacheTabs(const TCacheLookup& look, TsCachedIndexes& c) {
+  const TCachedSection tabs[] = {
+      {sf::TabTop, c.TabTop, &c.TabTopMask},
+      {sf::TabBottom, c.TabBottom, &c.TabBottomMask},
+      {sf::TabLeft, c.TabLeft, &c.TabLeftMask},
+      {sf::TabRight, c.TabRight, &c.TabRightMask},
   };
-  for (const TScrollPart& button : buttons) CacheScrollPart(look, button);
+  for (const TCachedSection& tab : tabs) CacheSection(look, tab);
+}
+
+void CacheScrollButtons(const TCacheLookup& look, TsCachedIndexes& c) {
+  const TCachedSection buttons[] = {
+      {sf::ScrollBtnTop, c.ScrollBtnTop, &c.ScrollBtnTopMask, &c.ScrollBtnTopTexture, &c.ScrollBtnTopHotTexture,
+       &c.ScrollBtnTopGlyph},
+      {sf::ScrollBtnBottom, c.ScrollBtnBottom, &c.ScrollBtnBottomMask, &c.ScrollBtnBottomTexture,
+       &c.ScrollBtnBottomHotTexture, &c.ScrollBtnBottomGlyph},
+      {sf::ScrollBtnLeft, c.ScrollBtnLeft, &c.ScrollBtnLeftMask, &c.ScrollBtnLeftTexture, &c.ScrollBtnLeftHotTexture,
+       &c.ScrollBtnLeftGlyph},
+      {sf::ScrollBtnRight, c.ScrollBtnRight, &c.ScrollBtnRightMask, &c.ScrollBtnRightTexture,
+       &c.ScrollBtnRightHotTexture, &c.ScrollBtnRightGlyph},
+  };
+  for (const TCachedSection& button : buttons) CacheSection(look, button);
 }
 
 void CacheScrollSliders(const TCacheLookup& look, TsCachedIndexes& c) {
-  c.ScrollSliderV = look.Skin(sf::ScrollSliderV);
-  c.ScrollSliderH = look.Skin(sf::ScrollSliderH);
-  c.ScrollSliderVMask = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::BordersMask);
-  c.ScrollSliderHMask = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::BordersMask);
-  c.ScrollSliderVGlyph = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::GlyphMask);
-  c.ScrollSliderHGlyph = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::GlyphMask);
-  c.ScrollSliderHTexture = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::Pattern);
-  c.ScrollSliderHHotTexture = look.Mask(c.ScrollSliderH, sf::ScrollSliderH, sf::HotPattern);
-  c.ScrollSliderVTexture = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::Pattern);
-  c.ScrollSliderVHotTexture = look.Mask(c.ScrollSliderV, sf::ScrollSliderV, sf::HotPattern);
+  const TCachedSection sliders[] = {
+      {sf::ScrollSliderV, c.ScrollSliderV, &c.ScrollSliderVMask, &c.ScrollSliderVTexture, &c.ScrollSliderVHotTexture,
+       &c.ScrollSliderVGlyph},
+      {sf::ScrollSliderH, c.ScrollSliderH, &c.ScrollSliderHMask, &c.ScrollSliderHTexture, &c.ScrollSliderHHotTexture,
+       &c.ScrollSliderHGlyph},
+  };
+  for (const TCachedSection& slider : sliders) CacheSection(look, slider);
 }
 
 void CacheScrollBars(const TCacheLookup& look, TsCachedIndexes& c) {
-  const TScrollPart bars[] = {
-      {sf::ScrollBar1H, c.ScrollBar1H, c.ScrollBar1HMask, c.ScrollBar1HTexture, c.ScrollBar1HHotTexture, nullptr},
-      {sf::ScrollBar1V, c.ScrollBar1V, c.ScrollBar1VMask, c.ScrollBar1VTexture, c.ScrollBar1VHotTexture, nullptr},
-      {sf::ScrollBar2H, c.ScrollBar2H, c.ScrollBar2HMask, c.ScrollBar2HTexture, c.ScrollBar2HHotTexture, nullptr},
-      {sf::ScrollBar2V, c.ScrollBar2V, c.ScrollBar2VMask, c.ScrollBar2VTexture, c.ScrollBar2VHotTexture, nullptr},
+  const TCachedSection bars[] = {
+      {sf::ScrollBar1H, c.ScrollBar1H, &c.ScrollBar1HMask, &c.ScrollBar1HTexture, &c.ScrollBar1HHotTexture},
+      {sf::ScrollBar1V, c.ScrollBar1V, &c.ScrollBar1VMask, &c.ScrollBar1VTexture, &c.ScrollBar1VHotTexture},
+      {sf::ScrollBar2H, c.ScrollBar2H, &c.ScrollBar2HMask, &c.ScrollBar2HTexture, &c.ScrollBar2HHotTexture},
+      {sf::ScrollBar2V, c.ScrollBar2V, &c.ScrollBar2VMask, &c.ScrollBar2VTexture, &c.ScrollBar2VHotTexture},
   };
-  for (const TScrollPart& bar : bars) CacheScrollPart(look, bar);
+  for (const TCachedSection& bar : bars) CacheSection(look, bar);
 }
 
 void CacheCheckGlyphs(const TCacheLookup& look, TsCachedIndexes& c) {

@@ -276,7 +276,7 @@ void TsSkinProvider::FreeMenuPicture() {
   if (TsSkinManager* manager = Manager(); manager && manager->SkinableMenus()) manager->SkinableMenus()->FreePopupPicture();
 }
 
-void TsSkinProvider::SkinLoaded(TsSkinManager* manager) {
+void TsSkinProvider::SkinLoaded() {
   FreeMenuPicture();
   title_bmp_.reset();  // the old skin's title strip
   skin_data_->UpdateIndexes();
@@ -285,13 +285,12 @@ void TsSkinProvider::SkinLoaded(TsSkinManager* manager) {
   skin_data_->BGChanged = true;
   menu_lines_ = -1;
   region_changed_ = Bordered();
-  (void)manager;
 }
 
 void TsSkinProvider::UnskinnedWndProc(TMessage& message) {
   if (message.Msg == SM_ALPHACMD && SkinCmdCode(message) == SKC_SKINLOADED && form_ && !form_->IsDestroying() &&
       reinterpret_cast<TsSkinManager*>(message.LParam) == Manager()) {
-    SkinLoaded(Manager());
+    SkinLoaded();
     // The parent of the child the user works in looks active.
     if (form_->FormStyle() == fsMDIForm && form_->ActiveMDIChild() && form_->ActiveMDIChild() == Screen->ActiveForm())
       form_active_ = true;

@@ -253,7 +253,7 @@ class TsSkinProvider : public TacFormSkin {
   bool UnconditionalCmd(TMessage& message);
   void SkinnedCmd(TMessage& message);
   void SkinnedMessage(TMessage& message);
-  void SkinLoaded(TsSkinManager* manager);
+  void SkinLoaded();
   void SkinRemoved(TsSkinManager* manager);
   void ApplyGlobalColor();
   void RemoveSysMenuStyle();
@@ -278,7 +278,7 @@ class TsSkinProvider : public TacFormSkin {
   void WMMouseLeave(TMessage& message);
 
   // Skin commands (sSkinProviderCommands.cpp).
-  void CmdSkinLoaded(TsSkinManager* sender);
+  void CmdSkinLoaded();
   void CmdSkinUpdated(TMessage& message);
   void RepaintWithNewSkin();
   void CmdSetUpdating(const TMessage& message);
@@ -387,6 +387,9 @@ class TsSkinProvider : public TacFormSkin {
   void PaintChild(HDC dc, TControl* child);
   int BarThickness(bool horizontal) const;
   TsSkinProvider* ParentProvider() const;
+  // A child of this MDI parent shows and was (de)activated: with MDI support, the frame and menu
+  // line are rebuilt, the client window hooked again, and both repainted.
+  void MDIChildActivated();
 
   TCustomForm* form_ = nullptr;
   std::unique_ptr<TsCommonData> skin_data_;

@@ -14,7 +14,7 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
   auto* sender = reinterpret_cast<TsSkinManager*>(message.LParam);
   switch (SkinCmdCode(message)) {
     case SKC_SKINLOADED:
-      if (sender == Manager()) CmdSkinLoaded(sender);
+      if (sender == Manager()) CmdSkinLoaded();
       return;
     case SKC_SKINUPDATED:
       if (sender == Manager()) CmdSkinUpdated(message);
@@ -40,8 +40,8 @@ void TsSkinProvider::SkinnedCmd(TMessage& message) {
   }
 }
 
-void TsSkinProvider::CmdSkinLoaded(TsSkinManager* sender) {
-  SkinLoaded(sender);
+void TsSkinProvider::CmdSkinLoaded() {
+  SkinLoaded();
   if (form_->HandleAllocated()) SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
   if (form_->FormStyle() == fsMDIForm) {
     InitMDIForm(true);

@@ -223,15 +223,14 @@ void TsSkinProvider::PaintChild(HDC dc, TControl* child) {
 }
 
 void TsSkinProvider::PaintClient() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(form_->Handle(), &ps);
+  const TPaintScope paint(form_->Handle());
+  const HDC dc = paint.Get();
   skin_data_->Updating = skin_data_->GetUpdating();
   // While a child is maximized only that one shows.
   bool shows = true;
   if (TsSkinProvider* parent = ParentProvider(); parent && !shared_.mdiCreating && parent->ChildIsMaximized())
     shows = parent->form_->ActiveMDIChild() == form_;
   if (shows && !in_animation_ && !skin_data_->Updating && !form_->IsDestroying()) PaintForm(dc, true);
-  EndPaint(form_->Handle(), &ps);
 }
 
 void TsSkinProvider::WMNCPaint() {

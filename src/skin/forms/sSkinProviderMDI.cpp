@@ -35,6 +35,15 @@ TsSkinProvider* TsSkinProvider::ParentProvider() const {
   return IsMDIChild() && shared_.mdiParent != this ? shared_.mdiParent : nullptr;
 }
 
+void TsSkinProvider::MDIChildActivated() {
+  if (!mdi_form_) return;
+  skin_data_->BGChanged = true;
+  menu_lines_ = -1;
+  mdi_form_->ConnectToClient();
+  SendMessageA(form_->Handle(), WM_NCPAINT, 1, 0);
+  SendMessageA(form_->ClientHandle(), WM_NCPAINT, 1, 0);
+}
+
 void TsSkinProvider::RepaintMDIParent() {
   TsSkinProvider* parent = shared_.mdiParent;
   if (!parent || !parent->form_ || !parent->form_->HandleAllocated()) return;

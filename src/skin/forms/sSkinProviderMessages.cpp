@@ -183,14 +183,8 @@ void TsSkinProvider::WMNCActivate(TMessage& message) {
   OldWndProc(message);
   if (changed) skin_data_->BGChanged = true;
   TsSkinProvider* parent = ParentProvider();
-  if (parent && Showing() && form_->FormState().Contains(fsShowing) && form_->FormState().Contains(fsCreatedMDIChild) &&
-      parent->mdi_form_) {
-    parent->skin_data_->BGChanged = true;
-    parent->menu_lines_ = -1;
-    parent->mdi_form_->ConnectToClient();
-    SendMessageA(parent->form_->Handle(), WM_NCPAINT, 1, 0);
-    SendMessageA(parent->form_->ClientHandle(), WM_NCPAINT, 1, 0);
-  }
+  if (parent && Showing() && form_->FormState().Contains(fsShowing) && form_->FormState().Contains(fsCreatedMDIChild))
+    parent->MDIChildActivated();
   if (!BeingCreated() && Bordered()) {
     if (ChildIsMaximized()) {
       // The parent looks active while its maximized child is.

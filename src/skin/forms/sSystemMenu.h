@@ -36,8 +36,6 @@ class TsSystemMenu : public TPopupMenu {
   void MakeSkinItems();
 
   // Whether the commands are allowed now (the items' enabling).
-  bool EnabledMove() const { return ItemMove->Visible() && ItemMove->Enabled(); }
-  bool EnabledSize() const { return ItemSize->Visible() && ItemSize->Enabled(); }
   bool EnabledMinimize() const { return ItemMinimize->Visible() && ItemMinimize->Enabled(); }
   bool EnabledMaximize() const { return ItemMaximize->Visible() && ItemMaximize->Enabled(); }
   bool EnabledRestore() const { return ItemRestore->Visible() && ItemRestore->Enabled(); }

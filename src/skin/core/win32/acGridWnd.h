@@ -26,8 +26,6 @@ class TacGridWnd : public TacEditWnd {
 
  protected:
   using TacEditWnd::TacEditWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
 
  private:
   // The grid class whose fixed cells and columns have fonts of their own.
@@ -48,8 +46,6 @@ class TacGridEhWnd : public TacGridWnd {
 
  protected:
   using TacGridWnd::TacGridWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
 };
 
 }  // namespace kw

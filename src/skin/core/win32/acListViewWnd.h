@@ -23,8 +23,6 @@ class TacListViewWnd : public TacEditWnd {
 
  protected:
   using TacEditWnd::TacEditWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
   void Create(bool repaint) override;
 
  private:

@@ -24,8 +24,6 @@ class TacMDIWnd : public TacBaseWnd {
 
  protected:
   using TacBaseWnd::TacBaseWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
 
  private:
   // The form's picture while both are skinned and it has been painted; nullptr otherwise.

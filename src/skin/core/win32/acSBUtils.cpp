@@ -79,11 +79,6 @@ TacScrollWnd::~TacScrollWnd() {
   SkinData = nullptr;
 }
 
-std::unique_ptr<TsCommonData> TacScrollWnd::ReleaseOwnSkinData() {
-  if (SkinData == own_skin_data_.get()) SkinData = nullptr;
-  return std::move(own_skin_data_);
-}
-
 void TacScrollWnd::CallOldProc(TMessage& message) { hook_.CallPrevious(message); }
 
 LRESULT TacScrollWnd::CallOldProc(UINT msg, WPARAM wparam, LPARAM lparam) {

@@ -85,15 +85,14 @@ class TacScrollWnd : public TObject {
   // Whether the object still exists after something that may run foreign code.
   std::weak_ptr<int> LifeToken() const { return life_; }
 
-  // Hands its own skin state (one made when none was given) to the caller.
-  std::unique_ptr<TsCommonData> ReleaseOwnSkinData();
-
  protected:
   // Binds to the window with the given skin state (or one of its own, section "EDIT").
   TacScrollWnd(HWND handle, TsCommonData* skinData, TsSkinManager* skinManager);
   // The second half of making one: saves the window's look, then hooks the window.
   virtual void Create(bool repaint);
 
+  // The one factory of every kind: a kind's inherited constructor is accessible where this one
+  // is, so no kind declares the factory again.
   template <class T>
   friend std::unique_ptr<T> NewScrollWnd(HWND handle, TsCommonData* skinData, TsSkinManager* skinManager,
                                          bool repaint);
@@ -142,7 +141,7 @@ class TacLifeCheck {
 template <class T>
 std::unique_ptr<T> NewScrollWnd(HWND handle, TsCommonData* skinData, TsSkinManager* skinManager, bool repaint) {
   std::unique_ptr<T> wnd(new T(handle, skinData, skinManager));
-  wnd->Create(repaint);
+  static_cast<TacScrollWnd&>(*wnd).Create(repaint);
   return wnd;
 }
 

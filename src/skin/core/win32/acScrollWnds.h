@@ -20,8 +20,6 @@ class TacBaseWnd : public TacScrollWnd {
 
  protected:
   using TacScrollWnd::TacScrollWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
   // Rebuilds the cache when the background changed.
   void RebuildCache();
   // Rebuild-if-changed: the skin's colours first when not yet applied.
@@ -56,8 +54,6 @@ class TacEditWnd : public TacBaseWnd {
 
  protected:
   using TacBaseWnd::TacBaseWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
   // WM_PRINT: border and bars, then the client drawn inside them.
   void PrintWindow(TMessage& message);
   // Paints into the client part of a DC the window prints into: the origin moved inside the
@@ -91,8 +87,6 @@ class TacTreeViewWnd : public TacEditWnd {
 
  protected:
   using TacEditWnd::TacEditWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
 
  private:
   void WMEraseBkgnd(TMessage& message);
@@ -106,8 +100,6 @@ class TacVirtualTreeViewWnd : public TacEditWnd {
 
  protected:
   using TacEditWnd::TacEditWnd;
-  template <class T>
-  friend std::unique_ptr<T> NewScrollWnd(HWND, TsCommonData*, TsSkinManager*, bool);
 
  private:
   void WMPrint(TMessage& message);

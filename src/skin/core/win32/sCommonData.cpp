@@ -348,12 +348,14 @@ void AnswerSkinChange(TMessage& message, TsCommonData* state) {
   }
 }
 
-// A query sent through the window reads its result as the answer, so the result is the answer
-// itself, not a mere "handled".
+}  // namespace
+
 void AnswerInResult(TMessage& message, bool answer) {
   message.LParam = answer ? 1 : 0;
   message.Result = message.LParam;
 }
+
+namespace {
 
 bool AnswerTextured(TMessage& message, TsCommonData* state) {
   const TsGeneralData* section = state->Section();

@@ -128,6 +128,9 @@ class TsCommonData : public TPersistent {
 
 // The parent's picture under the owner (SKC_QUERYCACHE); Ready false when the parent has none.
 TsCacheSource GetParentCache(const TsCommonData* state);
+// Answers a query in LParam and in the result: a query sent through the window reads its result
+// as the answer, so the result is the answer itself, not a mere "handled".
+void AnswerInResult(TMessage& message, bool answer);
 // The common answers to SM_ALPHACMD; true only for the codes answered whole (queries).
 bool HandleSkinCmd(TMessage& message, TsCommonData* state);
 // What every skinned window procedure does first; true when the message was handled whole.

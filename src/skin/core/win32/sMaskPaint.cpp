@@ -7,6 +7,7 @@
 #include "gui/ImgList.h"
 #include "gui/JpegImage.h"
 #include "skin/core/sGraphUtils.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/core/win32/sSkinManager.h"
 
 namespace kw {
@@ -16,8 +17,6 @@ TColor MaskFillColor() { return DefaultManager ? DefaultManager->MaskFillColor()
 void SetMaskFillColor(TColor color) {
   if (DefaultManager) DefaultManager->SetMaskFillColor(color);
 }
-
-const std::uint8_t StretchModeTable[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 
 namespace {
 
@@ -109,7 +108,7 @@ void DrawSkinMask(TBitmap* Bmp, const TRect& R, bool FillCentre, const TsCacheSo
   if (!image) return;
   const TacMaskShape shape = MaskShape(MaskData);
   const bool alpha = shape.HasAlpha();
-  const bool stretch = !alpha && MaskData.StretchMode != 0;
+  const bool stretch = !alpha && MaskData.StretchMode != skinfile::smTile;
   const bool centre = FillCentre && (alpha || MaskData.BorderWidth == 0);
   // Tiled parts are laid whole by the pixel painter; the device context copies them tile by tile.
   const std::vector<TacPartCopy> copies = NinePartCopies(shape, R, State, centre, stretch, alpha);
@@ -190,7 +189,7 @@ void PaintTexture(TCanvas* Canvas, TRect& R, TGraphic* Graphic, int Mode, const 
 }
 
 void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int Mode, const TsMaskData& MaskData) {
-  if (!Bmp || (Mode != 0 && Mode != 10)) return;
+  if (!Bmp || (Mode != skinfile::smTile && Mode != skinfile::smTileWholeCells)) return;
   const int w = WidthOf(MaskData.R) / std::max<int>(MaskData.ImageCount, 1), h = HeightOf(MaskData.R) / 2;
   if (w < 1 || h < 1) return;
   const TRect area = R;
@@ -202,7 +201,7 @@ void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int
     CopyMaskPixels(dst, d, src, RectOfSize(MaskData.R.left, MaskData.R.top, WidthOf(d), HeightOf(d)),
                    AlphaHalf(MaskData), key);
   };
-  if (Mode == 0) {
+  if (Mode == skinfile::smTile) {
     ForEachTile(area, w, h, cell);
   } else {
     // Whole cells while one starts before the area's end less a cell (a cell ending exactly at

@@ -30,8 +30,6 @@ class TCustomImageList;
 TColor MaskFillColor();
 void SetMaskFillColor(TColor color);
 
-// A section texture's StretchMode passes through this table to the texture painters.
-extern const std::uint8_t StretchModeTable[15];
 
 // The bitmap an image's cells lie in: its own, else its manager's master bitmap (nullptr when
 // it has neither).

@@ -78,12 +78,13 @@ void GradientOrColor(TBitmap* bmp, const TRect& r, const TLayers& l) {
 bool PaintTextureLayer(TBitmap* b, const TRect& a, const TLayers& l, const TsCacheSource& source) {
   TRect left = a;
   if (l.Pattern) {
-    PaintTexture(b->Canvas(), left, l.Pattern, 0, TsMaskData{});
+    PaintTexture(b->Canvas(), left, l.Pattern, skinfile::smTile, TsMaskData{});
   } else if (l.Texture && l.Texture->MaskType < 1) {
-    PaintTexture(b->Canvas(), left, l.Texture->Bmp.get(), StretchModeTable[std::clamp<int>(l.Texture->StretchMode, 0, 14)],
+    // A damaged skin's negative mode tiles.
+    PaintTexture(b->Canvas(), left, l.Texture->Bmp.get(), std::max<int>(l.Texture->StretchMode, skinfile::smTile),
                  *l.Texture);
   } else if (l.Texture) {
-    PaintMaskedTexture(b, left, source, StretchModeTable[std::clamp<int>(l.Texture->StretchMode, 0, 14)], *l.Texture);
+    PaintMaskedTexture(b, left, source, std::max<int>(l.Texture->StretchMode, skinfile::smTile), *l.Texture);
   } else {
     return false;
   }
@@ -173,7 +174,7 @@ const TsMaskData* FinalMaskedTexture(TsSkinManager* manager, int textureIndex, i
     return mask && mask->MaskType >= 1 ? mask : nullptr;
   };
   const TsMaskData* mask = textureIndex != -1 && eligible(textureIndex) ? eligible(textureIndex) : eligible(hotTextureIndex);
-  return mask && mask->StretchMode == 10 ? mask : nullptr;
+  return mask && mask->StretchMode == skinfile::smTileWholeCells ? mask : nullptr;
 }
 
 TColor CustomColorOf(TsCommonData* skinData) {
@@ -200,7 +201,7 @@ void PaintSectionBg(int SkinIndex, const std::string& SkinSection, const TsCache
   if (State != 0) return;
   if (const TsMaskData* mask = FinalMaskedTexture(manager, TextureIndex, HotTextureIndex)) {
     TRect r = R;
-    PaintMaskedTexture(Bmp, r, Source, StretchModeTable[10], *mask);
+    PaintMaskedTexture(Bmp, r, Source, skinfile::smTileWholeCells, *mask);
   }
 }
 
