@@ -74,17 +74,26 @@ void GradientOrColor(TBitmap* bmp, const TRect& r, const TLayers& l) {
     Fill(bmp, r, l.Color);
 }
 
+// A section texture's stored mode goes through this table to the texture painters. Every value
+// stands for itself, the unnamed ones too; a damaged skin's value outside it takes the nearer end.
+constexpr int StretchModeTable[15] = {
+    skinfile::smTile,         skinfile::smStretch,         skinfile::smTileTopRow,
+    skinfile::smTileLeftColumn, skinfile::smStretchTopRow, skinfile::smStretchLeftColumn,
+    skinfile::smTileBottomRow, skinfile::smTileRightColumn, 8,
+    9,                         skinfile::smTileWholeCells,  11,
+    12,                        13,                          14};
+
+int TableMode(int storedMode) { return StretchModeTable[std::clamp(storedMode, 0, 14)]; }
+
 // Paints the texture into A; false when there is none to paint.
 bool PaintTextureLayer(TBitmap* b, const TRect& a, const TLayers& l, const TsCacheSource& source) {
   TRect left = a;
   if (l.Pattern) {
     PaintTexture(b->Canvas(), left, l.Pattern, skinfile::smTile, TsMaskData{});
   } else if (l.Texture && l.Texture->MaskType < 1) {
-    // A damaged skin's negative mode tiles.
-    PaintTexture(b->Canvas(), left, l.Texture->Bmp.get(), std::max<int>(l.Texture->StretchMode, skinfile::smTile),
-                 *l.Texture);
+    PaintTexture(b->Canvas(), left, l.Texture->Bmp.get(), TableMode(l.Texture->StretchMode), *l.Texture);
   } else if (l.Texture) {
-    PaintMaskedTexture(b, left, source, std::max<int>(l.Texture->StretchMode, skinfile::smTile), *l.Texture);
+    PaintMaskedTexture(b, left, source, TableMode(l.Texture->StretchMode), *l.Texture);
   } else {
     return false;
   }
