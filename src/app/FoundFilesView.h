@@ -17,12 +17,12 @@ class TTreeNodes;
 
 // The root a ticked row of the disk list is scanned as: a drive row ("e: (LABEL)") gives its
 // drive's root "e:\", a folder row its folder with one trailing "\".
-std::string ScanRootOfCaption(const std::string& Caption);
+std::string ScanRootOfCaption(const std::string& caption);
 
 // The list filter's name masks for the text of the name filter: false for a text that shows
 // every file ("", "*.*", "*.", ".*", "*"), else true with the text's wildcard masks (";"
 // between them) rewritten as patterns.
-bool NameFilterMasks(const std::string& Text, std::string& Masks);
+bool NameFilterMasks(const std::string& text, std::string& masks);
 
 // The text of the box that ends a scan: "Scan completed, <n> file(s) found"; then, after a
 // blank line each, every drive that could not be read whole, with the files still found on it
@@ -31,11 +31,11 @@ bool NameFilterMasks(const std::string& Text, std::string& Masks);
 // says how many more there were.
 inline constexpr size_t MaxProblemLines = 10;
 inline constexpr size_t MaxReadErrorLines = 3;
-std::string ScanCompletionText(int32_t FilesFound, const std::vector<TVolumeReadErrors>& Unread,
-                               const std::vector<std::string>& Problems);
+std::string ScanCompletionText(int32_t filesFound, const std::vector<TVolumeReadErrors>& unread,
+                               const std::vector<std::string>& problems);
 
 // "Total <size> in <count> file(s) selected".
-std::string SelectionText(int64_t Size, int32_t Count);
+std::string SelectionText(int64_t size, int32_t count);
 
 // The data of a tree node that stands for a folder level no found entry stands for. Choosing
 // such a node lists nothing.
@@ -46,6 +46,6 @@ inline const PFileInfo PASSED_FOLDER_NODE = reinterpret_cast<PFileInfo>(static_c
 // Folder, the file's folder entry, to the last node. A last node that already stands for
 // another entry keeps it, and Folder gets a sibling node of its own. Nil when the path holds no
 // folder.
-TTreeNode* AddFolderChain(TTreeNodes& Nodes, const std::string& FullPath, PFileInfo Folder);
+TTreeNode* AddFolderChain(TTreeNodes& nodes, const std::string& fullPath, PFileInfo folder);
 
 }  // namespace kw

@@ -16,8 +16,8 @@ namespace {
 
 // The drive ("e:") a path lies on once resolved against the current folder, with the "\\?\" and
 // "\\.\" prefixes taken off; empty for a share or a path that cannot be resolved.
-std::string ResolvedDrive(const std::string& Path) {
-  std::string path = Path;
+std::string ResolvedDrive(const std::string& givenPath) {
+  std::string path = givenPath;
   if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) {
     path.erase(0, 4);
     if (SameText(std::string_view(path).substr(0, 4), "UNC\\")) return {};
@@ -31,121 +31,121 @@ std::string ResolvedDrive(const std::string& Path) {
 
 }  // namespace
 
-std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& SourcePaths) {
+std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& sourcePaths) {
   const std::string destDrive = ResolvedDrive(DestFolder);
   if (destDrive.empty()) return {};
-  for (const std::string& path : SourcePaths)
+  for (const std::string& path : sourcePaths)
     if (path.size() >= 2 && SameText(std::string_view(path).substr(0, 2), destDrive)) return path.substr(0, 3);
   return {};
 }
 
-std::string SameDriveWarningText(const std::string& Drive) {
+std::string SameDriveWarningText(const std::string& drive) {
   return "You are attempting to restore a file to the same drive it was deleted from.\r\n\r\n"
          "We recommend restoring to a different drive, in order to avoid overwriting any required data clusters."
          "\r\n\r\n" +
-         Format("Are you sure you wish to continue restoring to drive \"%s\"?", Drive);
+         Format("Are you sure you wish to continue restoring to drive \"%s\"?", drive);
 }
 
-TRecoveryRun::TRecoveryRun(std::string DestFolder, bool KeepFolders, TExistsPolicy Policy)
-    : DestFolder_(std::move(DestFolder)), KeepFolders_(KeepFolders), Policy_(Policy) {}
+TRecoveryRun::TRecoveryRun(std::string DestFolder, bool keepFolders, TExistsPolicy policy)
+    : dest_folder_(std::move(DestFolder)), keep_folders_(keepFolders), policy_(policy) {}
 
-void TRecoveryRun::AddSource(std::vector<std::string> Names) {
+void TRecoveryRun::AddSource(std::vector<std::string> names) {
   std::string path;
-  for (const std::string& name : Names) path += (path.empty() ? "" : "\\") + name;
-  ++Total_;
-  Sources_.emplace(std::move(path), std::move(Names));
+  for (const std::string& name : names) path += (path.empty() ? "" : "\\") + name;
+  ++total_;
+  sources_.emplace(std::move(path), std::move(names));
 }
 
-void TRecoveryRun::Answer(TRecoveryQuery Stage, std::string& Name) {
-  switch (Stage) {
+void TRecoveryRun::Answer(TRecoveryQuery stage, std::string& name) {
+  switch (stage) {
     case rqTargetName:
-      AnswerTargetName(Name);
+      AnswerTargetName(name);
       break;
     case rqTargetExists:
-      AnswerExisting(Name);
+      AnswerExisting(name);
       break;
     case rqCreateFailed:
       {
-        std::lock_guard guard(Lock_);
-        FailedFiles_.insert(CurrentFile_);
+        std::lock_guard guard(lock_);
+        failed_files_.insert(current_file_);
       }
-      if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't create file %s", Name);
+      if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't create file %s", name);
       break;
   }
 }
 
 void TRecoveryRun::CutByStop() {
-  std::lock_guard guard(Lock_);
-  ++CutByStop_;
+  std::lock_guard guard(lock_);
+  ++cut_by_stop_;
 }
 
-void TRecoveryRun::AnswerTargetName(std::string& Name) {
+void TRecoveryRun::AnswerTargetName(std::string& name) {
   {
-    std::lock_guard guard(Lock_);
-    ++CurrentFile_;
+    std::lock_guard guard(lock_);
+    ++current_file_;
   }
-  if (OnFileStarted) OnFileStarted(Name);
+  if (OnFileStarted) OnFileStarted(name);
   if (Stopped()) {
     CutByStop();
-    Name.clear();
+    name.clear();
     return;
   }
-  const auto source = Sources_.find(Name);
+  const auto source = sources_.find(name);
   const TTargetPlan plan =
-      PlanTarget(source != Sources_.end() ? source->second : SplitSourcePath(Name), DestFolder_, KeepFolders_);
+      PlanTarget(source != sources_.end() ? source->second : SplitSourcePath(name), dest_folder_, keep_folders_);
   if (plan.FileName.empty()) {
     {
-      std::lock_guard guard(Lock_);
-      FailedFiles_.insert(CurrentFile_);
+      std::lock_guard guard(lock_);
+      failed_files_.insert(current_file_);
     }
-    if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't make a target for %s in %s", Name, DestFolder_);
-    Name.clear();
+    if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't make a target for %s in %s", name, dest_folder_);
+    name.clear();
     return;
   }
   // A folder that cannot be made shows when the file in it cannot be created. Each folder is
   // looked at once a run: thousands of files share a few folders.
   for (const std::string& folder : plan.Folders) {
     const std::string key = LowerCase(folder);
-    if (SeenFolders_.contains(key)) continue;
-    if (!DirectoryExists(folder) && CreateDir(folder)) MadeFolders_.insert(key);
-    SeenFolders_.insert(key);
+    if (seen_folders_.contains(key)) continue;
+    if (!DirectoryExists(folder) && CreateDir(folder)) made_folders_.insert(key);
+    seen_folders_.insert(key);
   }
-  Name = plan.FileName;
+  name = plan.FileName;
   // The engine asks about existing files only; a folder of that name is in the way just as much.
   // In a folder this run made, only a folder it made can be.
-  const std::string key = LowerCase(Name);
-  const bool inMadeFolder = MadeFolders_.contains(LowerCase(ExtractFilePath(Name)));
-  if (inMadeFolder ? MadeFolders_.contains(IncludeTrailingBackslash(key)) : DirectoryExists(Name)) AnswerExisting(Name);
+  const std::string key = LowerCase(name);
+  const bool inMadeFolder = made_folders_.contains(LowerCase(ExtractFilePath(name)));
+  if (inMadeFolder ? made_folders_.contains(IncludeTrailingBackslash(key)) : DirectoryExists(name)) AnswerExisting(name);
 }
 
-void TRecoveryRun::AnswerExisting(std::string& Name) {
+void TRecoveryRun::AnswerExisting(std::string& name) {
   if (Stopped()) {
     CutByStop();
-    Name.clear();
+    name.clear();
     return;
   }
-  switch (Policy_) {
+  switch (policy_) {
     case TExistsPolicy::Rename:
-      Name = FirstFreeName(Name, TargetNameTaken);
+      name = FirstFreeName(name, TargetNameTaken);
       break;
     case TExistsPolicy::Overwrite:
       break;
     case TExistsPolicy::Skip:
-      Name.clear();
+      name.clear();
       break;
     case TExistsPolicy::Prompt: {
       const int answer =
-          OnMessageBox ? OnMessageBox(Format("File %s already exists. Overwrite?", ExtractFileName(Name)),
+          OnMessageBox ? OnMessageBox(Format("File %s already exists. Overwrite?", ExtractFileName(name)),
                                       "Confirmation", MB_YESNOCANCEL)
                        : IDCANCEL;
       if (answer == IDYES) break;
       if (answer == IDNO) {
-        std::string chosen = Name;
-        if (OnChooseName && OnChooseName(chosen)) Name = chosen;
-        else Name.clear();
+        std::string chosen = name;
+        if (OnChooseName && OnChooseName(chosen)) name = chosen;
+        else name.clear();
         break;
       }
-      Name.clear();
+      name.clear();
       Stop();
       CutByStop();
       if (UndeleteMaster) UndeleteMaster->StopRecovery();
@@ -154,50 +154,50 @@ void TRecoveryRun::AnswerExisting(std::string& Name) {
   }
 }
 
-void TRecoveryRun::Logged(TMessageType Level, const std::string& Line) {
-  if (Level != mtError) return;
-  std::lock_guard guard(Lock_);
-  FailedFiles_.insert(CurrentFile_);
-  ErrorLines_.emplace_back(CurrentFile_, Line);
+void TRecoveryRun::Logged(TMessageType level, const std::string& line) {
+  if (level != mtError) return;
+  std::lock_guard guard(lock_);
+  failed_files_.insert(current_file_);
+  error_lines_.emplace_back(current_file_, line);
 }
 
 void TRecoveryRun::Stop() {
-  std::lock_guard guard(Lock_);
-  Stopped_ = true;
+  std::lock_guard guard(lock_);
+  stopped_ = true;
 }
 
-void TRecoveryRun::FileDone(TFileOutcome Outcome) {
-  std::lock_guard guard(Lock_);
-  Outcomes_[CurrentFile_] = Outcome;
+void TRecoveryRun::FileDone(TFileOutcome outcome) {
+  std::lock_guard guard(lock_);
+  outcomes_[current_file_] = outcome;
 }
 
 bool TRecoveryRun::Stopped() const {
-  std::lock_guard guard(Lock_);
-  return Stopped_;
+  std::lock_guard guard(lock_);
+  return stopped_;
 }
 
 int32_t TRecoveryRun::FailedCount() const {
-  std::lock_guard guard(Lock_);
-  return static_cast<int32_t>(FailedFiles_.size());
+  std::lock_guard guard(lock_);
+  return static_cast<int32_t>(failed_files_.size());
 }
 
 TRecoveryRun::TEnd TRecoveryRun::End() const {
-  std::lock_guard guard(Lock_);
+  std::lock_guard guard(lock_);
   // Files the volume no longer holds whole are told apart from files that could not be written.
   std::unordered_set<int32_t> cut;
   int32_t recovered = 0;
   bool stoppedInFile = false;
-  for (const auto& [file, outcome] : Outcomes_) {
+  for (const auto& [file, outcome] : outcomes_) {
     if (outcome == foCut) cut.insert(file);
-    recovered += outcome == foWritten && !FailedFiles_.contains(file);
+    recovered += outcome == foWritten && !failed_files_.contains(file);
     stoppedInFile = stoppedInFile || outcome == foStopped;
   }
   const auto failed = static_cast<int32_t>(
-      std::count_if(FailedFiles_.begin(), FailedFiles_.end(), [&](int32_t file) { return !cut.contains(file); }));
+      std::count_if(failed_files_.begin(), failed_files_.end(), [&](int32_t file) { return !cut.contains(file); }));
   const bool troubled = failed > 0 || !cut.empty();
-  TEnd end{TOutcome::Completed, recovered, Total_, 100, "Recovery completed!", "Infromation",
+  TEnd end{TOutcome::Completed, recovered, total_, 100, "Recovery completed!", "Infromation",
            troubled ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK)};
-  if (Stopped_ && (CutByStop_ > 0 || stoppedInFile || CurrentFile_ < Total_)) {
+  if (stopped_ && (cut_by_stop_ > 0 || stoppedInFile || current_file_ < total_)) {
     end.Outcome = TOutcome::Stopped;
     end.Caption = "Recovery stopped";
     end.Text = "Recovery was stopped by the user.";
@@ -214,14 +214,14 @@ TRecoveryRun::TEnd TRecoveryRun::End() const {
     end.Flags = MB_ICONWARNING;
   }
   if (end.Outcome != TOutcome::Completed) {
-    const int32_t total = std::max(Total_, CurrentFile_);
+    const int32_t total = std::max(total_, current_file_);
     end.Text += Format("\r\n\r\n%d of %d files recovered.", recovered, total);
     end.OverallPercent = total > 0 ? recovered * 100 / total : 0;
   }
   // Each part lists the first error lines of its files.
   auto listLines = [&](bool ofCutFiles) {
     size_t listed = 0;
-    for (const auto& [file, line] : ErrorLines_) {
+    for (const auto& [file, line] : error_lines_) {
       if (cut.contains(file) != ofCutFiles) continue;
       if (++listed > MaxListedErrors) {
         end.Text += "\r\n...";

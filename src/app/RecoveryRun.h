@@ -21,33 +21,33 @@ enum class TExistsPolicy : uint8_t { Rename, Overwrite, Skip, Prompt };
 
 // The first three characters ("e:\") of the first source path on the drive DestFolder lies on,
 // compared without regard to case; empty when none is.
-std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& SourcePaths);
+std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& sourcePaths);
 // The question asked before restoring to that drive.
-std::string SameDriveWarningText(const std::string& Drive);
+std::string SameDriveWarningText(const std::string& drive);
 
 class TRecoveryRun {
  public:
   // DestFolder is a full path ending in "\".
-  TRecoveryRun(std::string DestFolder, bool KeepFolders, TExistsPolicy Policy);
+  TRecoveryRun(std::string DestFolder, bool keepFolders, TExistsPolicy policy);
 
-  const std::string& DestFolder() const { return DestFolder_; }
+  const std::string& DestFolder() const { return dest_folder_; }
 
   // An entry to recover, by its names on the volume (GetEntryPathNames): a name holding "\"
   // stays one component. The engine asks about the entry by those names joined with "\".
   // Each call is one file of the run, also where two entries have the same names.
-  void AddSource(std::vector<std::string> Names);
+  void AddSource(std::vector<std::string> names);
 
   // Answers the engine's question, on the engine's thread (the hooks ask the user). Names come
   // from the volume, so the target always lies under the destination; an empty answer skips the
   // file.
-  void Answer(TRecoveryQuery Stage, std::string& Name);
+  void Answer(TRecoveryQuery stage, std::string& name);
   // A line of the engine's log, from any thread: an error counts against the file in progress.
-  void Logged(TMessageType Level, const std::string& Line);
+  void Logged(TMessageType level, const std::string& line);
   // The user stopped the recovery: the questions still coming are answered with skip.
   void Stop();
   bool Stopped() const;
   // The engine is done with the file in progress (from the engine's thread).
-  void FileDone(TFileOutcome Outcome);
+  void FileDone(TFileOutcome outcome);
 
   // How a run ended, for the box that announces it (read once the engine has ended the run).
   // Incomplete: the run went through, but files were not written or the volume no longer holds
@@ -81,28 +81,28 @@ class TRecoveryRun {
   static constexpr size_t MaxListedErrors = 12;
 
  private:
-  void AnswerTargetName(std::string& Name);
-  void AnswerExisting(std::string& Name);
+  void AnswerTargetName(std::string& name);
+  void AnswerExisting(std::string& name);
 
   // A question answered with skip because the run was stopped.
   void CutByStop();
 
-  const std::string DestFolder_;
-  const bool KeepFolders_;
-  const TExistsPolicy Policy_;
-  std::unordered_map<std::string, std::vector<std::string>> Sources_;
-  int32_t Total_ = 0;
+  const std::string dest_folder_;
+  const bool keep_folders_;
+  const TExistsPolicy policy_;
+  std::unordered_map<std::string, std::vector<std::string>> sources_;
+  int32_t total_ = 0;
   // Folders (lower case, ending in "\") looked at in this run, and those it made itself.
-  std::unordered_set<std::string> SeenFolders_, MadeFolders_;
-  int32_t CutByStop_ = 0;
+  std::unordered_set<std::string> seen_folders_, made_folders_;
+  int32_t cut_by_stop_ = 0;
 
   // Guards what the log listener changes: it runs on the engine's thread.
-  mutable std::mutex Lock_;
-  bool Stopped_ = false;
-  int32_t CurrentFile_ = 0;  // files are numbered from 1 as the engine asks about them
-  std::unordered_set<int32_t> FailedFiles_;  // files with an error line or a failed creation
-  std::unordered_map<int32_t, TFileOutcome> Outcomes_;
-  std::vector<std::pair<int32_t, std::string>> ErrorLines_;  // by file
+  mutable std::mutex lock_;
+  bool stopped_ = false;
+  int32_t current_file_ = 0;  // files are numbered from 1 as the engine asks about them
+  std::unordered_set<int32_t> failed_files_;  // files with an error line or a failed creation
+  std::unordered_map<int32_t, TFileOutcome> outcomes_;
+  std::vector<std::pair<int32_t, std::string>> error_lines_;  // by file
 };
 
 }  // namespace kw

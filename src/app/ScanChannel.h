@@ -38,10 +38,10 @@ class TScanChannel {
   // Ends the current session: none of its calls runs any more.
   void EndSession();
   TSession Session() const;
-  bool SessionOpen(TSession Session) const;
+  bool SessionOpen(TSession session) const;
 
   // Queues Call for the GUI thread. From any thread.
-  void Post(TSession Session, std::function<void()> Call);
+  void Post(TSession session, std::function<void()> call);
   // Runs the calls that had arrived when it began, oldest first; the window's message does this.
   void Deliver();
   // The calls queued and not yet run (of any session).
@@ -61,16 +61,16 @@ class TScanChannel {
   static LRESULT CALLBACK MessageTaken(int code, WPARAM wparam, LPARAM lparam);
   HHOOK hook_ = nullptr;
 
-  HWND Window_ = nullptr;
-  mutable std::mutex Lock_;
-  std::deque<TPosted> Queue_;
-  TSession Current_ = 0;
-  bool Open_ = false;
-  bool WakePosted_ = false;
+  HWND window_ = nullptr;
+  mutable std::mutex lock_;
+  std::deque<TPosted> queue_;
+  TSession current_ = 0;
+  bool open_ = false;
+  bool wake_posted_ = false;
   // The calls wait for a timer, whose message comes after input and painting, since DeferredAt_.
-  bool Deferred_ = false;
-  DWORD DeferredAt_ = 0;
-  bool RunNowPosted_ = false;
+  bool deferred_ = false;
+  DWORD deferred_at_ = 0;
+  bool run_now_posted_ = false;
 };
 
 }  // namespace kw

@@ -114,12 +114,12 @@ void ReleaseRawAccess() {
   RawAccessHandle = INVALID_HANDLE_VALUE;
 }
 
-void StartUnits(std::span<const TUnitSteps> Units) {
-  for (const TUnitSteps& unit : Units) unit.Init();
+void StartUnits(std::span<const TUnitSteps> units) {
+  for (const TUnitSteps& unit : units) unit.Init();
 }
 
-void StopUnits(std::span<const TUnitSteps> Units) {
-  for (auto unit = Units.rbegin(); unit != Units.rend(); ++unit) unit->Done();
+void StopUnits(std::span<const TUnitSteps> units) {
+  for (auto unit = units.rbegin(); unit != units.rend(); ++unit) unit->Done();
 }
 
 void StartUnits() { StartUnits(kUnits); }

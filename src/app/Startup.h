@@ -37,7 +37,7 @@ TStartupSystem& StartupSystem();
 void ResetStartupSystem();
 
 // The first argument of a command-line tail ("" when there is none), with quotes removed.
-std::string FirstArgument(const std::string& Arguments);
+std::string FirstArgument(const std::string& arguments);
 
 // Opens "\\.\" + the first character of the program's path + ":" for reading. True when it
 // opened; the handle stays open until ReleaseRawAccess. When it does not open: without the
@@ -53,8 +53,8 @@ struct TUnitSteps {
   void (*Done)();
 };
 // Runs the units' start-up steps in table order; StopUnits their shut-down steps in reverse.
-void StartUnits(std::span<const TUnitSteps> Units);
-void StopUnits(std::span<const TUnitSteps> Units);
+void StartUnits(std::span<const TUnitSteps> units);
+void StopUnits(std::span<const TUnitSteps> units);
 
 // The program's units (the engine's first, the icon cache's last), started and stopped so.
 void StartUnits();

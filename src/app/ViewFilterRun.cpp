@@ -17,7 +17,7 @@ constexpr UINT_PTR kSliceTimer = 0x4B46;
 
 }  // namespace
 
-TViewFilterRun::TViewFilterRun(std::function<void()> Applied) : applied_(std::move(Applied)) {
+TViewFilterRun::TViewFilterRun(std::function<void()> applied) : applied_(std::move(applied)) {
   handle_ = AllocateHWnd(TWndMethod(this, &TViewFilterRun::WndProc));
 }
 
@@ -26,16 +26,16 @@ TViewFilterRun::~TViewFilterRun() {
   DeallocateHWnd(handle_);
 }
 
-void TViewFilterRun::SetSliceLimits(int32_t PieceEntries, int32_t SliceMs) {
-  piece_entries_ = std::max(PieceEntries, 1);
-  slice_ms_ = std::max(SliceMs, 0);
+void TViewFilterRun::SetSliceLimits(int32_t pieceEntries, int32_t sliceMs) {
+  piece_entries_ = std::max(pieceEntries, 1);
+  slice_ms_ = std::max(sliceMs, 0);
 }
 
-void TViewFilterRun::Start(const TFileFilter& Filter) {
+void TViewFilterRun::Start(const TFileFilter& filter) {
   Cancel();
   if (!MasterList) return;
   ++passes_;
-  if (!MasterList->ListFilter().BeginFilter(Filter)) {
+  if (!MasterList->ListFilter().BeginFilter(filter)) {
     if (applied_) applied_();
     return;
   }
@@ -83,14 +83,14 @@ void TViewFilterRun::ScheduleSlice() {
     PostMessageA(handle_, kSliceMessage, 0, 0);
 }
 
-void TViewFilterRun::WndProc(TMessage& Message) {
-  if (Message.Msg == kSliceMessage || (Message.Msg == WM_TIMER && Message.WParam == kSliceTimer)) {
+void TViewFilterRun::WndProc(TMessage& message) {
+  if (message.Msg == kSliceMessage || (message.Msg == WM_TIMER && message.WParam == kSliceTimer)) {
     KillTimer(handle_, kSliceTimer);
     scheduled_ = false;
     RunSlice();
     return;
   }
-  Message.Result = DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
+  message.Result = DefWindowProcA(handle_, message.Msg, message.WParam, message.LParam);
 }
 
 }  // namespace kw

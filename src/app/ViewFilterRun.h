@@ -16,7 +16,7 @@ namespace kw {
 class TViewFilterRun {
  public:
   // Applied runs on the GUI thread once a pass has ended and its rows are shown.
-  explicit TViewFilterRun(std::function<void()> Applied);
+  explicit TViewFilterRun(std::function<void()> applied);
   ~TViewFilterRun();
   TViewFilterRun(const TViewFilterRun&) = delete;
   TViewFilterRun& operator=(const TViewFilterRun&) = delete;
@@ -24,7 +24,7 @@ class TViewFilterRun {
   // Applies Filter to the master list's view, ending the pass under way. The first slice runs
   // at once, so a short list is filtered before this returns; a filter already shown is only
   // announced.
-  void Start(const TFileFilter& Filter);
+  void Start(const TFileFilter& filter);
   // Ends the pass under way; the rows shown stay.
   void Cancel();
   bool Running() const { return running_; }
@@ -32,10 +32,10 @@ class TViewFilterRun {
   int32_t Passes() const { return passes_; }
   int32_t Slices() const { return slices_; }
   // A slice tests entries PieceEntries at a time until SliceMs have passed (0: one piece).
-  void SetSliceLimits(int32_t PieceEntries, int32_t SliceMs);
+  void SetSliceLimits(int32_t pieceEntries, int32_t sliceMs);
 
  private:
-  void WndProc(TMessage& Message);
+  void WndProc(TMessage& message);
   void RunSlice();
   void ScheduleSlice();
 

@@ -53,7 +53,7 @@ void TfrmMainFormSk::FormCreate(TObject*) {
   Icons = std::make_unique<TFileIcons>(ilFileIcons);
   EngineMustInit = true;
   pcMainView->SetActivePageIndex(0);
-  Banner = std::make_shared<TBannerSlot>([this](TGraphic& picture) { Image1->Picture()->Assign(picture); });
+  banner_ = std::make_shared<TBannerSlot>([this](TGraphic& picture) { Image1->Picture()->Assign(picture); });
 
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   const DWORD drives = GetLogicalDrives();
@@ -66,19 +66,19 @@ void TfrmMainFormSk::FormCreate(TObject*) {
 }
 
 void TfrmMainFormSk::FormDestroy(TObject*) {
-  if (Banner) Banner->Close();  // a loader still running drops its picture
+  if (banner_) banner_->Close();  // a loader still running drops its picture
   ReleaseEngine();
   Icons.reset();
   if (Application->OnException == TExceptionEvent(this, &TfrmMainFormSk::AppException))
     Application->OnException = nullptr;
 }
 
-void TfrmMainFormSk::FormClose(TObject*, TCloseAction& Action) {
-  if (QuestionOpen) {
+void TfrmMainFormSk::FormClose(TObject*, TCloseAction& action) {
+  if (question_open_) {
     // The close came through the modal loop of a question the recovery thread waits on: the
     // engine cannot end before the question does.
-    Action = caNone;
-    CloseAfterRun = true;
+    action = caNone;
+    close_after_run_ = true;
     CancelOpenQuestion();
     return;
   }
@@ -106,7 +106,7 @@ void TfrmMainFormSk::sTabSheet2Resize(TObject*) {
 
 // The steps move by their buttons alone: a tab click is refused before the tab strip shows
 // another step chosen.
-void TfrmMainFormSk::pcMainViewChanging(TObject*, bool& AllowChange) { AllowChange = false; }
+void TfrmMainFormSk::pcMainViewChanging(TObject*, bool& allowChange) { allowChange = false; }
 
 void TfrmMainFormSk::pcMainViewChange(TObject*) { pcMainView->SetActivePageIndex(Step); }
 
@@ -203,21 +203,21 @@ std::string TfrmMainFormSk::PickFolder(const std::string& title) {
   return FolderPickerHook ? FolderPickerHook(Handle(), title) : BrowseForFolder(Handle(), title);
 }
 
-void TfrmMainFormSk::lvDisksChange(TObject*, TListItem* Item, TItemChange Change) {
-  if (Change != ctState || !Item->Checked() || Item->SubItems()->Count() < 1) return;
-  if (IsNotSupportedRow(Item->SubItems()->Strings(0))) Item->SetChecked(false);
+void TfrmMainFormSk::lvDisksChange(TObject*, TListItem* item, TItemChange change) {
+  if (change != ctState || !item->Checked() || item->SubItems()->Count() < 1) return;
+  if (IsNotSupportedRow(item->SubItems()->Strings(0))) item->SetChecked(false);
 }
 
-void TfrmMainFormSk::lvDisksAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState,
+void TfrmMainFormSk::lvDisksAdvancedCustomDrawItem(TCustomListView* sender, TListItem* item, TCustomDrawState,
                                                    TCustomDrawStage, bool&) {
-  const bool unsupported = Item->SubItems()->Count() > 0 && IsNotSupportedRow(Item->SubItems()->Strings(0));
-  Sender->Canvas()->Font()->SetColor(unsupported ? kUnsupportedRowColor : kSupportedRowColor);
+  const bool unsupported = item->SubItems()->Count() > 0 && IsNotSupportedRow(item->SubItems()->Strings(0));
+  sender->Canvas()->Font()->SetColor(unsupported ? kUnsupportedRowColor : kSupportedRowColor);
 }
 
-void TfrmMainFormSk::lvDisksAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int,
-                                                      TCustomDrawState State, TCustomDrawStage Stage,
-                                                      bool& DefaultDraw) {
-  lvDisksAdvancedCustomDrawItem(Sender, Item, State, Stage, DefaultDraw);
+void TfrmMainFormSk::lvDisksAdvancedCustomDrawSubItem(TCustomListView* sender, TListItem* item, int,
+                                                      TCustomDrawState state, TCustomDrawStage stage,
+                                                      bool& defaultDraw) {
+  lvDisksAdvancedCustomDrawItem(sender, item, state, stage, defaultDraw);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,7 +231,7 @@ void TfrmMainFormSk::lvDisksAdvancedCustomDrawSubItem(TCustomListView* Sender, T
 
 // A tick while a loader still runs starts nothing.
 void TfrmMainFormSk::Timer1Timer(TObject*) {
-  if (Banner) StartBannerLoader(Banner, BannerSource);
+  if (banner_) StartBannerLoader(banner_, BannerSource);
 }
 
 void TfrmMainFormSk::Image1Click(TObject*) { OpenBannerHomePage(Handle(), BannerSource.ServerRoot); }

@@ -133,57 +133,57 @@ class TfrmMainFormSk : public TForm {
   TAction* acListView;
 
   // The window, its steps and the disk list.
-  void FormCreate(TObject* Sender);
-  void FormDestroy(TObject* Sender);
-  void FormClose(TObject* Sender, TCloseAction& Action);
-  void sTabSheet1Show(TObject* Sender);
-  void sTabSheet2Resize(TObject* Sender);
-  void pcMainViewChanging(TObject* Sender, bool& AllowChange);
-  void pcMainViewChange(TObject* Sender);
-  void btnGotoStep1Click(TObject* Sender);
-  void btnGotoStep1_1Click(TObject* Sender);
-  void btnGotoStep2Click(TObject* Sender);
-  void btnRecoverClick(TObject* Sender);
-  void lvDisksAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
-                                     TCustomDrawStage Stage, bool& DefaultDraw);
-  void lvDisksAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
-                                        TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw);
-  void lvDisksChange(TObject* Sender, TListItem* Item, TItemChange Change);
-  void btnAddFolderClick(TObject* Sender);
+  void FormCreate(TObject* sender);
+  void FormDestroy(TObject* sender);
+  void FormClose(TObject* sender, TCloseAction& action);
+  void sTabSheet1Show(TObject* sender);
+  void sTabSheet2Resize(TObject* sender);
+  void pcMainViewChanging(TObject* sender, bool& allowChange);
+  void pcMainViewChange(TObject* sender);
+  void btnGotoStep1Click(TObject* sender);
+  void btnGotoStep1_1Click(TObject* sender);
+  void btnGotoStep2Click(TObject* sender);
+  void btnRecoverClick(TObject* sender);
+  void lvDisksAdvancedCustomDrawItem(TCustomListView* sender, TListItem* item, TCustomDrawState state,
+                                     TCustomDrawStage stage, bool& defaultDraw);
+  void lvDisksAdvancedCustomDrawSubItem(TCustomListView* sender, TListItem* item, int subItem,
+                                        TCustomDrawState state, TCustomDrawStage stage, bool& defaultDraw);
+  void lvDisksChange(TObject* sender, TListItem* item, TItemChange change);
+  void btnAddFolderClick(TObject* sender);
 
   // Step 2: the scan, the found-files list, the folder tree and the filter.
-  void btnStartScanClick(TObject* Sender);
-  void btnAbortScanClick(TObject* Sender);
-  void btnSetFilterClick(TObject* Sender);
-  void edNameFilterKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-  void tvDirsChange(TObject* Sender, TTreeNode* Node);
-  void acTreeViewExecute(TObject* Sender);
-  void acListViewExecute(TObject* Sender);
-  void acSelectAllExecute(TObject* Sender);
-  void acSelectNoneExecute(TObject* Sender);
-  void acInvertSelExecute(TObject* Sender);
-  void acFilesSelectAllExecute(TObject* Sender);
-  void acFilesSelectNoneExecute(TObject* Sender);
-  void acFilesInvertSelExecute(TObject* Sender);
-  void lvFilesData(TObject* Sender, TListItem* Item);
-  void lvFilesAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
-                                     TCustomDrawStage Stage, bool& DefaultDraw);
-  void lvFilesAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
-                                        TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw);
+  void btnStartScanClick(TObject* sender);
+  void btnAbortScanClick(TObject* sender);
+  void btnSetFilterClick(TObject* sender);
+  void edNameFilterKeyDown(TObject* sender, WORD& key, TShiftState shift);
+  void tvDirsChange(TObject* sender, TTreeNode* node);
+  void acTreeViewExecute(TObject* sender);
+  void acListViewExecute(TObject* sender);
+  void acSelectAllExecute(TObject* sender);
+  void acSelectNoneExecute(TObject* sender);
+  void acInvertSelExecute(TObject* sender);
+  void acFilesSelectAllExecute(TObject* sender);
+  void acFilesSelectNoneExecute(TObject* sender);
+  void acFilesInvertSelExecute(TObject* sender);
+  void lvFilesData(TObject* sender, TListItem* item);
+  void lvFilesAdvancedCustomDrawItem(TCustomListView* sender, TListItem* item, TCustomDrawState state,
+                                     TCustomDrawStage stage, bool& defaultDraw);
+  void lvFilesAdvancedCustomDrawSubItem(TCustomListView* sender, TListItem* item, int subItem,
+                                        TCustomDrawState state, TCustomDrawStage stage, bool& defaultDraw);
   // A tick picture drawn over a row's colour.
   TBitmap* TickOnRow(int picture, TColor rowColor);
-  void lvFilesKeyPress(TObject* Sender, char& Key);
-  void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void lvFilesKeyPress(TObject* sender, char& key);
+  void lvFilesMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
 
   // Step 3: the recovery.
-  void btnBrowseClick(TObject* Sender);
-  void btnStartRecoveryClick(TObject* Sender);
-  void btnStopRecoveryClick(TObject* Sender);
+  void btnBrowseClick(TObject* sender);
+  void btnStartRecoveryClick(TObject* sender);
+  void btnStopRecoveryClick(TObject* sender);
 
   // The banner.
-  void Timer1Timer(TObject* Sender);
-  void StepsAheadTimerTimer(TObject* Sender);
-  void Image1Click(TObject* Sender);
+  void Timer1Timer(TObject* sender);
+  void StepsAheadTimerTimer(TObject* sender);
+  void Image1Click(TObject* sender);
 
   // Answers the folder pickers of "Add Folder" and "Browse" when set.
   TFolderPickerHook FolderPickerHook;
@@ -228,43 +228,43 @@ class TfrmMainFormSk : public TForm {
   TListItem* AddDiskRow(const std::string& caption, char drive, const std::string& iconPath);
   std::string PickFolder(const std::string& title);
 
-  void JournalLog(TMessageType Level, const std::string& Line);
-  void AppException(TObject* Sender, const Exception& E);
+  void JournalLog(TMessageType level, const std::string& line);
+  void AppException(TObject* sender, const Exception& e);
 
   // The engine's events (set by InitEngine and, for the scan, per scan).
-  void EngineFileFound(const std::string& FullPath, PFileInfo Entry);
-  void EngineScanProgress(int32_t Percent);
-  void EngineScanComplete(int32_t FilesFound);
+  void EngineFileFound(const std::string& fullPath, PFileInfo entry);
+  void EngineScanProgress(int32_t percent);
+  void EngineScanComplete(int32_t filesFound);
   void EngineFilterApplied();
-  void EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName);
-  void EngineFileDone(TFileOutcome Outcome);
-  void EngineFileProgress(int32_t Percent);
-  void EngineOverallProgress(int32_t Percent);
+  void EngineRecoveryQuery(TRecoveryQuery stage, std::string& fileName);
+  void EngineFileDone(TFileOutcome outcome);
+  void EngineFileProgress(int32_t percent);
+  void EngineOverallProgress(int32_t percent);
   void EngineRecoveryDone();
 
   // Step 2: the scan, the view filter and the ticks (skMainFormScan.cpp).
   enum TTickChange { tcTick, tcUntick, tcInvert };
-  void InitScanMask(TScanMask& Mask);
-  void StartScanSession(const TScanMask& Mask, std::uint8_t Operation);
+  void InitScanMask(TScanMask& mask);
+  void StartScanSession(const TScanMask& mask, std::uint8_t operation);
   // Empties the tree and the list and ends the scan session, so that nothing the window shows
   // points into an engine that goes.
   void ClearScanView();
   void ApplyViewFilter();
   // Applies ViewFilter to the view in slices; the view is updated once, when it has been applied.
   TViewFilterRun view_filter_run_{[this] { EngineFilterApplied(); }};
-  void CountSelection(PFileInfo Entry);
+  void CountSelection(PFileInfo entry);
   void UpdateSelectionLabel();
   // Ticks, unticks or inverts the visible rows, or every entry, folders included.
-  void ChangeTicks(bool AllEntries, TTickChange Change);
-  void ToggleTick(int Row);
-  std::atomic<TScanChannel::TSession> ScanSession{0};
-  std::vector<std::string> ScanProblems;      // what went wrong in this scan session
-  std::vector<TVolumeReadErrors> UnreadVolumes;  // the drives it could not read whole
-  std::vector<char> UnscannedDrives;            // the drives it could not scan at all
-  std::unordered_set<PFileInfo> FolderNodes;  // folder entries that have their node in tvDirs
+  void ChangeTicks(bool allEntries, TTickChange change);
+  void ToggleTick(int row);
+  std::atomic<TScanChannel::TSession> scan_session_{0};
+  std::vector<std::string> scan_problems_;      // what went wrong in this scan session
+  std::vector<TVolumeReadErrors> unread_volumes_;  // the drives it could not read whole
+  std::vector<char> unscanned_drives_;            // the drives it could not scan at all
+  std::unordered_set<PFileInfo> folder_nodes_;  // folder entries that have their node in tvDirs
   // Found files change the list's row count; it is set once for all that arrive together, by a
   // call queued behind them, as setting it costs the list view a relayout each time.
-  bool RowCountPosted = false;
+  bool row_count_posted_ = false;
   void SyncRowCount();
 
   // Step 3: the recovery (skMainFormRecovery.cpp).
@@ -273,46 +273,46 @@ class TfrmMainFormSk : public TForm {
   void EndRecoveryBeforeRelease();
   // Back to idle: the controls unlocked, the bars and "Stop" disabled, the run gone.
   void LeaveRecovery();
-  void SetRecoveryControlsEnabled(bool Enabled);
+  void SetRecoveryControlsEnabled(bool enabled);
   std::vector<PFileInfo> TickedFiles() const;
   TExistsPolicy ExistsPolicy() const;
   // The run in progress, from "Start Recovery!" until its end has been handled.
-  std::shared_ptr<TRecoveryRun> Recovery;
+  std::shared_ptr<TRecoveryRun> recovery_;
   // The same run for the engine's thread, from the start of the run until its end was handled.
-  std::mutex EngineRunLock;
-  std::shared_ptr<TRecoveryRun> EngineRun;
+  std::mutex engine_run_lock_;
+  std::shared_ptr<TRecoveryRun> engine_run_;
   // Asks the user on the GUI thread, from the engine's thread (waiting for the answer).
-  void AskUser(const std::function<void()>& Ask);
+  void AskUser(const std::function<void()>& ask);
   // A question of the run is on screen: this thread is inside its modal loop.
-  bool QuestionOpen = false;
+  bool question_open_ = false;
   // The window was closed during a question: it closes once the run has ended.
-  bool CloseAfterRun = false;
+  bool close_after_run_ = false;
   // Answers the open question as Cancel and stops the run (a close arrived meanwhile).
   void CancelOpenQuestion();
-  TScanChannel::TSession RecoverySession = 0;
-  std::atomic<bool> RecoveryEnded{false};
+  TScanChannel::TSession recovery_session_ = 0;
+  std::atomic<bool> recovery_ended_{false};
   // The run's progress as its latest values: the engine's thread stores them, and one call at
   // most is on its way to show them, so a run of large files never queues a call per percent
   // ahead of the user's clicks.
-  std::atomic<int32_t> LastFilePercent{-1};
-  std::atomic<int32_t> LastOverallPercent{-1};
+  std::atomic<int32_t> last_file_percent_{-1};
+  std::atomic<int32_t> last_overall_percent_{-1};
   // The file in progress: named by the run on the engine's thread, shown on the GUI thread.
-  void FileStarted(const std::string& Path);
+  void FileStarted(const std::string& path);
   void ShowPendingFileName();
-  std::mutex FileNameLock;
-  std::string PendingFileName;  // the latest file started
+  std::mutex file_name_lock_;
+  std::string pending_file_name_;  // the latest file started
   // Queues the call that shows the latest values, unless one is on its way.
   void PostRecoveryProgress();
   void ShowRecoveryProgress();
   std::atomic<bool> progress_posted_{false};
-  int32_t RecoveryListener = -1;
+  int32_t recovery_listener_ = -1;
   // The engine's threads reach the window through it, in order: the scan's progress and end,
   // and the recovery's.
-  TScanChannel ScanChannel;
+  TScanChannel scan_channel_;
 
  public:
   // The engine's calls on their way to the window and not yet run.
-  size_t PendingEngineCalls() const { return ScanChannel.Pending(); }
+  size_t PendingEngineCalls() const { return scan_channel_.Pending(); }
 
  private:
 
@@ -327,10 +327,10 @@ class TfrmMainFormSk : public TForm {
     TColor RowColor;
     std::unique_ptr<TBitmap> Bmp;
   };
-  std::vector<TTickPicture> TickPictures;
+  std::vector<TTickPicture> tick_pictures_;
   bool EngineMustInit = true;
   // Shows the pictures the banner loaders bring while the window stands.
-  std::shared_ptr<TBannerSlot> Banner;
+  std::shared_ptr<TBannerSlot> banner_;
 };
 
 // The main window while the program runs.

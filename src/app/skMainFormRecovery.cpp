@@ -22,17 +22,17 @@ namespace {
 
 // The full form of a typed path: a relative destination is resolved now, once, against the
 // current folder, which may well lie on the drive being recovered from.
-std::string FullPathOf(const std::string& Path) {
+std::string FullPathOf(const std::string& path) {
   char full[MAX_PATH] = {};
-  const DWORD length = GetFullPathNameA(Path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : Path;
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
 }
 
 // The question's box or the save dialog: a dialog window of this thread, answered Cancel.
-BOOL CALLBACK CancelDialog(HWND Wnd, LPARAM) {
+BOOL CALLBACK CancelDialog(HWND wnd, LPARAM) {
   char cls[16] = {};
-  GetClassNameA(Wnd, cls, sizeof cls);
-  if (IsWindowVisible(Wnd) && lstrcmpA(cls, "#32770") == 0) PostMessageA(Wnd, WM_COMMAND, IDCANCEL, 0);
+  GetClassNameA(wnd, cls, sizeof cls);
+  if (IsWindowVisible(wnd) && lstrcmpA(cls, "#32770") == 0) PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
 }
 
@@ -44,7 +44,7 @@ void TfrmMainFormSk::btnBrowseClick(TObject*) {
 }
 
 void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
-  if (!UndeleteMaster || Recovery) return;
+  if (!UndeleteMaster || recovery_) return;
   const std::string typed = edDestFolder->Text();
   if (typed.empty() || !DirectoryExists(typed)) {
     Application->MessageBox("Please select another destination folder", "Information", MB_ICONINFORMATION);
@@ -85,14 +85,14 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
   };
   // The run hears the engine's log while it lasts: its errors are the files that could not be
   // written. The listener holds the run weakly, as it may hear a last line after the run ended.
-  RecoveryListener = LogJournal->ListenerCount();
+  recovery_listener_ = LogJournal->ListenerCount();
   LogJournal->AddListener([heard = std::weak_ptr<TRecoveryRun>(run)](TMessageType level, const std::string& line) {
     if (const auto listener = heard.lock()) listener->Logged(level, line);
   });
-  Recovery = run;
+  recovery_ = run;
   {
-    std::lock_guard guard(EngineRunLock);
-    EngineRun = run;
+    std::lock_guard guard(engine_run_lock_);
+    engine_run_ = run;
   }
 
   SetRecoveryControlsEnabled(false);
@@ -101,15 +101,15 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
     bar->SetPosition(0);
   }
   btnStopRecovery->SetEnabled(true);
-  LastFilePercent = -1;
-  LastOverallPercent = -1;
+  last_file_percent_ = -1;
+  last_overall_percent_ = -1;
   progress_posted_ = false;
   {
-    std::lock_guard guard(FileNameLock);
-    PendingFileName.clear();
+    std::lock_guard guard(file_name_lock_);
+    pending_file_name_.clear();
   }
-  RecoveryEnded = false;
-  RecoverySession = ScanChannel.BeginSession();
+  recovery_ended_ = false;
+  recovery_session_ = scan_channel_.BeginSession();
   UndeleteMaster->OnRecoveryDone = [this] { EngineRecoveryDone(); };
   // Refused only while a scan runs, which step 3 cannot be reached during.
   if (const int32_t error = UndeleteMaster->RecoverFiles(files); error != ERR_NO_ERROR) {
@@ -121,113 +121,113 @@ void TfrmMainFormSk::btnStartRecoveryClick(TObject*) {
 }
 
 void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {
-  if (Recovery) Recovery->Stop();
+  if (recovery_) recovery_->Stop();
   if (UndeleteMaster) UndeleteMaster->StopRecovery();
 }
 
-void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery Stage, std::string& FileName) {
+void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery stage, std::string& fileName) {
   // Answered here, on the engine's thread, without a call into the GUI thread per file: the
   // run's choices were read when it started. A question with no run behind it is answered with
   // skip: there is no destination.
   std::shared_ptr<TRecoveryRun> run;
   {
-    std::lock_guard guard(EngineRunLock);
-    run = EngineRun;
+    std::lock_guard guard(engine_run_lock_);
+    run = engine_run_;
   }
-  if (run) run->Answer(Stage, FileName);
-  else FileName.clear();
+  if (run) run->Answer(stage, fileName);
+  else fileName.clear();
 }
 
-void TfrmMainFormSk::AskUser(const std::function<void()>& Ask) {
+void TfrmMainFormSk::AskUser(const std::function<void()>& ask) {
   TThread::Synchronize(nullptr, [&] {
     // A question sent just before a stop (the Stop button, the window closing) arrives after
     // it: the stop has answered it, with the caller's Cancel or skip, and it is not shown.
-    if (Recovery && Recovery->Stopped()) return;
-    QuestionOpen = true;
+    if (recovery_ && recovery_->Stopped()) return;
+    question_open_ = true;
     try {
-      Ask();
+      ask();
     } catch (...) {
-      QuestionOpen = false;
+      question_open_ = false;
       throw;
     }
-    QuestionOpen = false;
+    question_open_ = false;
   });
 }
 
-void TfrmMainFormSk::EngineFileDone(TFileOutcome Outcome) {
-  std::lock_guard guard(EngineRunLock);
-  if (EngineRun) EngineRun->FileDone(Outcome);
+void TfrmMainFormSk::EngineFileDone(TFileOutcome outcome) {
+  std::lock_guard guard(engine_run_lock_);
+  if (engine_run_) engine_run_->FileDone(outcome);
 }
 
-void TfrmMainFormSk::EngineFileProgress(int32_t Percent) {
+void TfrmMainFormSk::EngineFileProgress(int32_t percent) {
   // Blocks of one file repeat a percentage many times.
-  if (LastFilePercent.exchange(Percent) != Percent) PostRecoveryProgress();
+  if (last_file_percent_.exchange(percent) != percent) PostRecoveryProgress();
 }
 
-void TfrmMainFormSk::EngineOverallProgress(int32_t Percent) {
-  if (LastOverallPercent.exchange(Percent) != Percent) PostRecoveryProgress();
+void TfrmMainFormSk::EngineOverallProgress(int32_t percent) {
+  if (last_overall_percent_.exchange(percent) != percent) PostRecoveryProgress();
 }
 
-void TfrmMainFormSk::FileStarted(const std::string& Path) {
+void TfrmMainFormSk::FileStarted(const std::string& path) {
   {
-    std::lock_guard guard(FileNameLock);
-    PendingFileName = Path;
+    std::lock_guard guard(file_name_lock_);
+    pending_file_name_ = path;
   }
   PostRecoveryProgress();
 }
 
 void TfrmMainFormSk::PostRecoveryProgress() {
   if (progress_posted_.exchange(true)) return;
-  ScanChannel.Post(RecoverySession, [this] { ShowRecoveryProgress(); });
+  scan_channel_.Post(recovery_session_, [this] { ShowRecoveryProgress(); });
 }
 
 void TfrmMainFormSk::ShowRecoveryProgress() {
   // Cleared first: what the engine stores from here on comes with a call of its own.
   progress_posted_ = false;
-  if (const int32_t percent = LastOverallPercent; percent >= 0) pbEntireProgress->SetPosition(percent);
-  if (const int32_t percent = LastFilePercent; percent >= 0) pbFileProgress->SetPosition(percent);
+  if (const int32_t percent = last_overall_percent_; percent >= 0) pbEntireProgress->SetPosition(percent);
+  if (const int32_t percent = last_file_percent_; percent >= 0) pbFileProgress->SetPosition(percent);
   ShowPendingFileName();
 }
 
 void TfrmMainFormSk::ShowPendingFileName() {
   std::string name;
   {
-    std::lock_guard guard(FileNameLock);
-    name = PendingFileName;
+    std::lock_guard guard(file_name_lock_);
+    name = pending_file_name_;
   }
   if (!name.empty()) lblRecoversFile->SetCaption(name);
 }
 
 void TfrmMainFormSk::EngineRecoveryDone() {
-  RecoveryEnded = true;
-  ScanChannel.Post(RecoverySession, [this] { FinishRecovery(); });
+  recovery_ended_ = true;
+  scan_channel_.Post(recovery_session_, [this] { FinishRecovery(); });
 }
 
 void TfrmMainFormSk::CancelOpenQuestion() {
-  if (Recovery) Recovery->Stop();
+  if (recovery_) recovery_->Stop();
   if (UndeleteMaster) UndeleteMaster->StopRecovery();
   EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
 }
 
 void TfrmMainFormSk::EndRecoveryBeforeRelease() {
-  if (!Recovery) return;
+  if (!recovery_) return;
   // The questions still coming are answered with skip, and the engine is asked to stop. Its
   // thread calls into this one until its run has ended.
-  Recovery->Stop();
+  recovery_->Stop();
   if (UndeleteMaster) UndeleteMaster->StopRecovery();
-  WaitForEngine([this] { return UndeleteMaster && !RecoveryEnded; });
+  WaitForEngine([this] { return UndeleteMaster && !recovery_ended_; });
   // The window is going back or away: the end is not announced.
   LeaveRecovery();
 }
 
 void TfrmMainFormSk::FinishRecovery() {
-  const std::shared_ptr<TRecoveryRun> run = Recovery;
+  const std::shared_ptr<TRecoveryRun> run = recovery_;
   if (!run) return;
   ShowPendingFileName();
   LeaveRecovery();
-  if (CloseAfterRun) {
+  if (close_after_run_) {
     // The user closed the window during the run: nobody waits for its end.
-    CloseAfterRun = false;
+    close_after_run_ = false;
     Close();
     return;
   }
@@ -240,24 +240,24 @@ void TfrmMainFormSk::FinishRecovery() {
 }
 
 void TfrmMainFormSk::LeaveRecovery() {
-  ScanChannel.EndSession();
+  scan_channel_.EndSession();
   {
-    std::lock_guard guard(EngineRunLock);
-    EngineRun.reset();
+    std::lock_guard guard(engine_run_lock_);
+    engine_run_.reset();
   }
   // The run's listener goes when it is still the last one added.
-  if (LogJournal && LogJournal->ListenerCount() == RecoveryListener + 1) LogJournal->RemoveListener(RecoveryListener);
-  Recovery.reset();
+  if (LogJournal && LogJournal->ListenerCount() == recovery_listener_ + 1) LogJournal->RemoveListener(recovery_listener_);
+  recovery_.reset();
   SetRecoveryControlsEnabled(true);
   for (TsProgressBar* bar : {pbFileProgress, pbEntireProgress}) bar->SetEnabled(false);
   btnStopRecovery->SetEnabled(false);
 }
 
-void TfrmMainFormSk::SetRecoveryControlsEnabled(bool Enabled) {
+void TfrmMainFormSk::SetRecoveryControlsEnabled(bool enabled) {
   for (TControl* control : std::initializer_list<TControl*>{btnBrowse, edDestFolder, btnStartRecovery, rbOverwrite,
                                                             rbRename, rbSkip, rbPrompt, cbxCreateFolders,
                                                             btnGotoStep1_1, btnGotoStep2})
-    control->SetEnabled(Enabled);
+    control->SetEnabled(enabled);
 }
 
 std::vector<PFileInfo> TfrmMainFormSk::TickedFiles() const {

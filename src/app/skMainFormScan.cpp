@@ -26,12 +26,12 @@ constexpr TColor kOddRowColor = 0xFFFEFE;
 constexpr TColor kEvenRowColor = 0xF9EEDF;
 constexpr const char* kRowFontName = "Tahoma";
 
-TColor RowColor(int Row) { return Row % 2 ? kOddRowColor : kEvenRowColor; }
+TColor RowColor(int row) { return row % 2 ? kOddRowColor : kEvenRowColor; }
 
 // A log line without the "[date time] " the journal puts before it.
-std::string WithoutTimeStamp(const std::string& Line) {
-  const size_t end = Line.starts_with('[') ? Line.find("] ") : std::string::npos;
-  return end == std::string::npos ? Line : Line.substr(end + 2);
+std::string WithoutTimeStamp(const std::string& line) {
+  const size_t end = line.starts_with('[') ? line.find("] ") : std::string::npos;
+  return end == std::string::npos ? line : line.substr(end + 2);
 }
 
 }  // namespace
@@ -67,60 +67,60 @@ void TfrmMainFormSk::btnStartScanClick(TObject*) {
   ShowStep(1, wsMaximized);
 }
 
-void TfrmMainFormSk::InitScanMask(TScanMask& Mask) {
-  Mask = TScanMask{};
-  Mask.Filter.Masks = "*.*";
-  Mask.Filter.Attributes = 0xFFFFFFFF;
+void TfrmMainFormSk::InitScanMask(TScanMask& mask) {
+  mask = TScanMask{};
+  mask.Filter.Masks = "*.*";
+  mask.Filter.Attributes = 0xFFFFFFFF;
 }
 
-void TfrmMainFormSk::StartScanSession(const TScanMask& Mask, uint8_t Operation) {
+void TfrmMainFormSk::StartScanSession(const TScanMask& mask, uint8_t operation) {
   ClearScanView();
   btnAbortScan->SetEnabled(true);
   btnRecover->SetEnabled(false);
   LogJournal->Log(mtInformation, "New scan session started");
-  const TScanChannel::TSession session = ScanSession = ScanChannel.BeginSession();
-  ScanProblems.clear();
-  UnreadVolumes.clear();
-  UnscannedDrives.clear();
+  const TScanChannel::TSession session = scan_session_ = scan_channel_.BeginSession();
+  scan_problems_.clear();
+  unread_volumes_.clear();
+  unscanned_drives_.clear();
   UndeleteMaster->SetOnFileFound([this](const std::string& path, PFileInfo entry) { EngineFileFound(path, entry); });
   UndeleteMaster->SetOnScanComplete([this, session](int32_t found) {
     // Read here, on the thread that ends the scan: by the time the call arrives, another scan
     // may have begun.
-    ScanChannel.Post(session, [this, found, unread = UndeleteMaster->ScanReadErrors(),
+    scan_channel_.Post(session, [this, found, unread = UndeleteMaster->ScanReadErrors(),
                                unscanned = UndeleteMaster->UnscannedDrives()] {
-      UnreadVolumes = unread;
-      UnscannedDrives = unscanned;
+      unread_volumes_ = unread;
+      unscanned_drives_ = unscanned;
       EngineScanComplete(found);
     });
   });
   UndeleteMaster->SetOnScanProgress([this, session](int32_t percent) {
-    ScanChannel.Post(session, [this, percent] { EngineScanProgress(percent); });
+    scan_channel_.Post(session, [this, percent] { EngineScanProgress(percent); });
   });
   UndeleteMaster->ApplyFilter(ViewFilter);
-  if (!IsFatalError(UndeleteMaster->StartScan(Mask, Operation))) return;
+  if (!IsFatalError(UndeleteMaster->StartScan(mask, operation))) return;
   std::string reason;
   EngineErrorName(TakeEngineError(), reason);
   LogJournal->LogFmt(mtError, "Couldn't start scan: %s", reason);
   // No scan runs, so none will end: the session ends here, after this click, with the reason,
   // in a box that says the scan did not start.
-  ScanChannel.Post(session, [this] {
-    ScanChannel.EndSession();
+  scan_channel_.Post(session, [this] {
+    scan_channel_.EndSession();
     EngineScanProgress(0);
     btnAbortScan->SetEnabled(false);
     btnRecover->SetEnabled(true);
     std::string text = "The scan could not start.";
-    for (size_t i = 0; i < ScanProblems.size(); ++i) text += (i == 0 ? "\r\n\r\n" : "\r\n") + ScanProblems[i];
-    ScanProblems.clear();
+    for (size_t i = 0; i < scan_problems_.size(); ++i) text += (i == 0 ? "\r\n\r\n" : "\r\n") + scan_problems_[i];
+    scan_problems_.clear();
     Application->MessageBox(text, "Scan failed", MB_ICONERROR);
   });
 }
 
 void TfrmMainFormSk::ClearScanView() {
   view_filter_run_.Cancel();
-  if (ScanChannel.SessionOpen(ScanSession)) ScanChannel.EndSession();
+  if (scan_channel_.SessionOpen(scan_session_)) scan_channel_.EndSession();
   tvDirs->Items()->Clear();
-  FolderNodes.clear();
-  RowCountPosted = false;  // a call of the ended session no longer runs
+  folder_nodes_.clear();
+  row_count_posted_ = false;  // a call of the ended session no longer runs
   ViewFilter.Folder = nullptr;
   lvFiles->Items()->SetCount(0);
 }
@@ -129,55 +129,55 @@ void TfrmMainFormSk::btnAbortScanClick(TObject*) {
   if (UndeleteMaster) UndeleteMaster->StopScan();
 }
 
-void TfrmMainFormSk::EngineScanProgress(int32_t Percent) {
-  pbScanProgress->SetPosition(Percent);
-  lblScanPercent->SetCaption(IntToStr(Percent) + "%");
+void TfrmMainFormSk::EngineScanProgress(int32_t percent) {
+  pbScanProgress->SetPosition(percent);
+  lblScanPercent->SetCaption(IntToStr(percent) + "%");
 }
 
-void TfrmMainFormSk::EngineScanComplete(int32_t FilesFound) {
-  ScanChannel.EndSession();
+void TfrmMainFormSk::EngineScanComplete(int32_t filesFound) {
+  scan_channel_.EndSession();
   EngineScanProgress(100);
   btnAbortScan->SetEnabled(false);
   btnRecover->SetEnabled(true);
-  const std::string text = ScanCompletionText(FilesFound, UnreadVolumes, ScanProblems);
+  const std::string text = ScanCompletionText(filesFound, unread_volumes_, scan_problems_);
   // A drive that could not be scanned, or not read whole, is no clean scan: its box warns.
-  const UINT icon = UnreadVolumes.empty() && UnscannedDrives.empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
-  ScanProblems.clear();
-  UnreadVolumes.clear();
-  UnscannedDrives.clear();
+  const UINT icon = unread_volumes_.empty() && unscanned_drives_.empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
+  scan_problems_.clear();
+  unread_volumes_.clear();
+  unscanned_drives_.clear();
   Application->MessageBox(text, "Information", icon);
 }
 
-void TfrmMainFormSk::JournalLog(TMessageType Level, const std::string& Line) {
+void TfrmMainFormSk::JournalLog(TMessageType level, const std::string& line) {
   // Warnings and errors of a running scan are shown with its completion; the channel drops
   // those logged outside a scan.
-  if (Level < mtWarning) return;
-  ScanChannel.Post(ScanSession, [this, problem = WithoutTimeStamp(Line)] { ScanProblems.push_back(problem); });
+  if (level < mtWarning) return;
+  scan_channel_.Post(scan_session_, [this, problem = WithoutTimeStamp(line)] { scan_problems_.push_back(problem); });
 }
 
-void TfrmMainFormSk::EngineFileFound(const std::string& FullPath, PFileInfo Entry) {
+void TfrmMainFormSk::EngineFileFound(const std::string& fullPath, PFileInfo entry) {
   // A scan the window has left behind still reports while it ends.
-  if (!ScanChannel.SessionOpen(ScanSession)) return;
-  if (!RowCountPosted) {
-    RowCountPosted = true;
-    ScanChannel.Post(ScanSession, [this] { SyncRowCount(); });
+  if (!scan_channel_.SessionOpen(scan_session_)) return;
+  if (!row_count_posted_) {
+    row_count_posted_ = true;
+    scan_channel_.Post(scan_session_, [this] { SyncRowCount(); });
   }
   PFileInfo folder = nullptr;
   {
     TEngineGuard guard(EngineLock());
-    if (!(Entry = MasterList->CheckEntry(Entry))) return;
-    Entry->Tick = 0;
-    folder = Entry->Parent;
+    if (!(entry = MasterList->CheckEntry(entry))) return;
+    entry->Tick = 0;
+    folder = entry->Parent;
   }
-  if (!folder || FolderNodes.contains(folder)) return;
-  TTreeNode* node = AddFolderChain(*tvDirs->Items(), FullPath, folder);
+  if (!folder || folder_nodes_.contains(folder)) return;
+  TTreeNode* node = AddFolderChain(*tvDirs->Items(), fullPath, folder);
   if (!node) return;
-  FolderNodes.insert(folder);
+  folder_nodes_.insert(folder);
   MasterList->AddData(folder, DATA_TREE_NODE, node);
 }
 
 void TfrmMainFormSk::SyncRowCount() {
-  RowCountPosted = false;
+  row_count_posted_ = false;
   if (!MasterList) return;
   const int32_t rows = MasterList->ListFilter().Count();
   if (lvFiles->Items()->Count() != rows) lvFiles->Items()->SetCount(rows);
@@ -206,12 +206,12 @@ void TfrmMainFormSk::btnSetFilterClick(TObject*) {
   ApplyViewFilter();
 }
 
-void TfrmMainFormSk::edNameFilterKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_RETURN) btnSetFilter->Click();
+void TfrmMainFormSk::edNameFilterKeyDown(TObject*, WORD& key, TShiftState) {
+  if (key == VK_RETURN) btnSetFilter->Click();
 }
 
-void TfrmMainFormSk::tvDirsChange(TObject*, TTreeNode* Node) {
-  if (Node) ViewFilter.Folder = static_cast<PFileInfo>(Node->Data());
+void TfrmMainFormSk::tvDirsChange(TObject*, TTreeNode* node) {
+  if (node) ViewFilter.Folder = static_cast<PFileInfo>(node->Data());
   ApplyViewFilter();
 }
 
@@ -229,15 +229,15 @@ void TfrmMainFormSk::acListViewExecute(TObject*) {
   ApplyViewFilter();
 }
 
-void TfrmMainFormSk::CountSelection(PFileInfo Entry) {
+void TfrmMainFormSk::CountSelection(PFileInfo entry) {
   // The line counts files: a ticked folder's files are counted on their own.
-  if (Entry->IsFolder) return;
-  if (Entry->Tick == 1) {
+  if (entry->IsFolder) return;
+  if (entry->Tick == 1) {
     ++SelectedCount;
-    SelectedSize += Entry->Size;
+    SelectedSize += entry->Size;
   } else {
     --SelectedCount;
-    SelectedSize -= Entry->Size;
+    SelectedSize -= entry->Size;
   }
 }
 
@@ -245,15 +245,15 @@ void TfrmMainFormSk::UpdateSelectionLabel() {
   lblSelectedFiles->SetCaption(SelectionText(SelectedSize, SelectedCount));
 }
 
-void TfrmMainFormSk::ChangeTicks(bool AllEntries, TTickChange Change) {
+void TfrmMainFormSk::ChangeTicks(bool allEntries, TTickChange change) {
   if (MasterList) {
     TEngineGuard guard(EngineLock());
     TListFilter& view = MasterList->ListFilter();
-    const int32_t count = AllEntries ? MasterList->Count() : lvFiles->Items()->Count();
+    const int32_t count = allEntries ? MasterList->Count() : lvFiles->Items()->Count();
     for (int32_t i = 0; i < count; ++i) {
-      PFileInfo entry = AllEntries ? MasterList->GetEntry(i) : view.GetRow(i);
+      PFileInfo entry = allEntries ? MasterList->GetEntry(i) : view.GetRow(i);
       if (!entry) continue;
-      const uint8_t tick = Change == tcTick ? 1 : Change == tcUntick ? 0 : uint8_t(entry->Tick ^ 1);
+      const uint8_t tick = change == tcTick ? 1 : change == tcUntick ? 0 : uint8_t(entry->Tick ^ 1);
       if (tick == entry->Tick) continue;
       entry->Tick = tick;
       CountSelection(entry);
@@ -270,97 +270,97 @@ void TfrmMainFormSk::acFilesSelectAllExecute(TObject*) { ChangeTicks(true, tcTic
 void TfrmMainFormSk::acFilesSelectNoneExecute(TObject*) { ChangeTicks(true, tcUntick); }
 void TfrmMainFormSk::acFilesInvertSelExecute(TObject*) { ChangeTicks(true, tcInvert); }
 
-void TfrmMainFormSk::ToggleTick(int Index) {
+void TfrmMainFormSk::ToggleTick(int index) {
   if (!MasterList) return;
   {
     TEngineGuard guard(EngineLock());
-    PFileInfo entry = MasterList->ListFilter().GetRow(Index);
+    PFileInfo entry = MasterList->ListFilter().GetRow(index);
     if (!entry) return;
     entry->Tick ^= 1;
     CountSelection(entry);
   }
   UpdateSelectionLabel();
-  lvFiles->UpdateItems(Index, Index);
+  lvFiles->UpdateItems(index, index);
 }
 
-void TfrmMainFormSk::lvFilesKeyPress(TObject*, char& Key) {
-  if (Key != ' ') return;
+void TfrmMainFormSk::lvFilesKeyPress(TObject*, char& key) {
+  if (key != ' ') return;
   if (TListItem* row = lvFiles->Selected()) ToggleTick(row->Index());
 }
 
-void TfrmMainFormSk::lvFilesMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  if (Button != mbLeft) return;
-  TListItem* row = lvFiles->GetItemAt(X, Y);
+void TfrmMainFormSk::lvFilesMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
+  if (button != mbLeft) return;
+  TListItem* row = lvFiles->GetItemAt(x, y);
   if (!row) return;
   const int index = row->Index();
   const RECT bounds = row->DisplayRect(drBounds);
   // Only the square at the row's left end, as wide as the row is high, holds the tick.
-  if (X < bounds.left + (bounds.bottom - bounds.top) && Y < bounds.bottom - 2) ToggleTick(index);
+  if (x < bounds.left + (bounds.bottom - bounds.top) && y < bounds.bottom - 2) ToggleTick(index);
 }
 
-void TfrmMainFormSk::lvFilesData(TObject*, TListItem* Item) {
+void TfrmMainFormSk::lvFilesData(TObject*, TListItem* item) {
   if (!MasterList) return;
   std::string name;
   {
     TEngineGuard guard(EngineLock());
     TListFilter& view = MasterList->ListFilter();
-    PFileInfo entry = view.GetRow(Item->Index());
+    PFileInfo entry = view.GetRow(item->Index());
     if (!entry) return;
-    Item->SetChecked(entry->Tick == 1);
+    item->SetChecked(entry->Tick == 1);
     TStringList texts;
-    view.GetRowTexts(Item->Index(), texts);
+    view.GetRowTexts(item->Index(), texts);
     if (texts.Count() > 0) {
-      Item->SetCaption(texts[0]);
-      for (int i = 1; i < texts.Count(); ++i) Item->SubItems()->Add(texts[i]);
+      item->SetCaption(texts[0]);
+      for (int i = 1; i < texts.Count(); ++i) item->SubItems()->Add(texts[i]);
     }
     name = entry->Name;
   }
-  Item->SetImageIndex(Icons->GetIconIndex(name));
+  item->SetImageIndex(Icons->GetIconIndex(name));
 }
 
 // An image list drawn onto a window's DC is slow under Wine (a temporary bitmap compatible with
 // the screen for every picture); the ticks come from pictures drawn once over each row colour.
 TBitmap* TfrmMainFormSk::TickOnRow(int picture, TColor rowColor) {
-  for (const auto& kept : TickPictures)
+  for (const auto& kept : tick_pictures_)
     if (kept.Picture == picture && kept.RowColor == rowColor) return kept.Bmp.get();
   std::unique_ptr<TBitmap> bmp = NewBitmap24(imgTreeStates->Width(), imgTreeStates->Height());
   bmp->Canvas()->Brush()->SetColor(rowColor);
   bmp->Canvas()->FillRect({0, 0, bmp->Width(), bmp->Height()});
   imgTreeStates->Draw(bmp->Canvas(), 0, 0, picture);
-  TickPictures.push_back({picture, rowColor, std::move(bmp)});
-  return TickPictures.back().Bmp.get();
+  tick_pictures_.push_back({picture, rowColor, std::move(bmp)});
+  return tick_pictures_.back().Bmp.get();
 }
 
-void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
-                                                   TCustomDrawStage Stage, bool& DefaultDraw) {
-  if (Stage == cdPostPaint) {
+void TfrmMainFormSk::lvFilesAdvancedCustomDrawItem(TCustomListView* sender, TListItem* item, TCustomDrawState state,
+                                                   TCustomDrawStage stage, bool& defaultDraw) {
+  if (stage == cdPostPaint) {
     // The row's tick in the program's own picture, over the place the list keeps for its
     // check box.
-    const RECT bounds = Item->DisplayRect(drBounds);
-    const RECT icon = Item->DisplayRect(drIcon);
-    TCanvas* canvas = Sender->Canvas();
+    const RECT bounds = item->DisplayRect(drBounds);
+    const RECT icon = item->DisplayRect(drIcon);
+    TCanvas* canvas = sender->Canvas();
     const RECT place{bounds.left, bounds.top, icon.left, bounds.bottom - 1};
-    canvas->Brush()->SetColor(RowColor(Item->Index()));
+    canvas->Brush()->SetColor(RowColor(item->Index()));
     canvas->FillRect(place);
     const int top = bounds.top + (bounds.bottom - bounds.top - imgTreeStates->Height()) / 2;
-    const int picture = Item->Checked() ? pictures::kTickTicked : pictures::kTickUnticked;
+    const int picture = item->Checked() ? pictures::kTickTicked : pictures::kTickUnticked;
     const RECT tick{bounds.left, top, bounds.left + imgTreeStates->Width(), top + imgTreeStates->Height()};
     if (tick.left >= place.left && tick.top >= place.top && tick.right <= place.right && tick.bottom <= place.bottom)
       BitBlt(canvas->Handle(), tick.left, tick.top, tick.right - tick.left, tick.bottom - tick.top,
-             TickOnRow(picture, RowColor(Item->Index()))->Canvas()->Handle(), 0, 0, SRCCOPY);
+             TickOnRow(picture, RowColor(item->Index()))->Canvas()->Handle(), 0, 0, SRCCOPY);
     else
       imgTreeStates->Draw(canvas, bounds.left, top, picture);
     return;
   }
-  lvFilesAdvancedCustomDrawSubItem(Sender, Item, 0, State, Stage, DefaultDraw);
+  lvFilesAdvancedCustomDrawSubItem(sender, item, 0, state, stage, defaultDraw);
 }
 
-void TfrmMainFormSk::lvFilesAdvancedCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int,
-                                                      TCustomDrawState State, TCustomDrawStage, bool&) {
-  TCanvas* canvas = Sender->Canvas();
+void TfrmMainFormSk::lvFilesAdvancedCustomDrawSubItem(TCustomListView* sender, TListItem* item, int,
+                                                      TCustomDrawState state, TCustomDrawStage, bool&) {
+  TCanvas* canvas = sender->Canvas();
   // The selected row keeps the selection's colours, so that it shows which row Space ticks.
-  const bool selected = State.Contains(cdsSelected);
-  canvas->Brush()->SetColor(selected ? clHighlight : RowColor(Item->Index()));
+  const bool selected = state.Contains(cdsSelected);
+  canvas->Brush()->SetColor(selected ? clHighlight : RowColor(item->Index()));
   if (selected) canvas->Font()->SetColor(clHighlightText);
   canvas->Font()->SetName(kRowFontName);
 }

@@ -23,10 +23,10 @@ void TCollectionItem::SetIndex(int index) {
 
 std::string TCollectionItem::GetDisplayName() const { return ClassName(); }
 
-TCollection::TCollection(ItemFactory makeItem, TPersistent* owner) : makeItem_(std::move(makeItem)), owner_(owner) {}
+TCollection::TCollection(ItemFactory makeItem, TPersistent* owner) : make_item_(std::move(makeItem)), owner_(owner) {}
 
 TCollection::~TCollection() {
-  ++updateCount_;  // no change notifications while going
+  ++update_count_;  // no change notifications while going
   items_.clear();
 }
 
@@ -39,9 +39,9 @@ TCollectionItem* TCollection::Add() { return Insert(Count()); }
 
 TCollectionItem* TCollection::Insert(int index) {
   if (index < 0 || index > Count()) throw EListError(Format("List index out of bounds (%d)", index));
-  std::unique_ptr<TCollectionItem> item = makeItem_();
+  std::unique_ptr<TCollectionItem> item = make_item_();
   item->collection_ = this;
-  item->id_ = nextId_++;
+  item->id_ = next_id_++;
   TCollectionItem* raw = item.get();
   items_.insert(items_.begin() + index, std::move(item));
   Changed();
@@ -66,14 +66,14 @@ TCollectionItem* TCollection::FindItemID(int id) const {
   return nullptr;
 }
 
-void TCollection::BeginUpdate() { ++updateCount_; }
+void TCollection::BeginUpdate() { ++update_count_; }
 
 void TCollection::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+  if (update_count_ > 0 && --update_count_ == 0) Changed();
 }
 
 void TCollection::Changed() {
-  if (updateCount_ == 0) Update(nullptr);
+  if (update_count_ == 0) Update(nullptr);
 }
 
 void TCollection::MoveItem(TCollectionItem* item, int index) {

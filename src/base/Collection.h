@@ -63,11 +63,11 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void MoveItem(TCollectionItem* item, int index);
 
-  ItemFactory makeItem_;
+  ItemFactory make_item_;
   TPersistent* owner_;
   std::vector<std::unique_ptr<TCollectionItem>> items_;
-  int nextId_ = 0;
-  int updateCount_ = 0;
+  int next_id_ = 0;
+  int update_count_ = 0;
 };
 
 // A collection of T (a TCollectionItem subclass made by default construction).

@@ -23,7 +23,7 @@ bool TMemIniFile::FoldedEqual::operator()(std::string_view a, std::string_view b
   return true;
 }
 
-TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName) {
+TMemIniFile::TMemIniFile(const std::string& fileName) : file_name_(fileName) {
   if (!FileExists(fileName)) return;
   TStringList lines;
   lines.LoadFromFile(fileName);
@@ -37,7 +37,7 @@ void TMemIniFile::SetStrings(const TStrings& lines) {
 
 void TMemIniFile::Clear() {
   sections_.clear();
-  sectionIndex_.clear();
+  section_index_.clear();
 }
 
 void TMemIniFile::Parse(const TStrings& lines) {
@@ -48,7 +48,7 @@ void TMemIniFile::Parse(const TStrings& lines) {
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}, {}});
       current = &sections_.back();
-      sectionIndex_.try_emplace(current->name, sections_.size() - 1);
+      section_index_.try_emplace(current->name, sections_.size() - 1);
       continue;
     }
     if (!current) continue;
@@ -63,8 +63,8 @@ void TMemIniFile::Parse(const TStrings& lines) {
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  const auto found = sectionIndex_.find(name);
-  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+  const auto found = section_index_.find(name);
+  return found == section_index_.end() ? nullptr : &sections_[found->second];
 }
 
 const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {

@@ -26,7 +26,7 @@ class TMemIniFile {
 
   void SetStrings(const TStrings& lines);
   void Clear();
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return file_name_; }
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
@@ -70,9 +70,9 @@ class TMemIniFile {
   const Section* FindSection(std::string_view name) const;
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
 
-  std::string fileName_;
+  std::string file_name_;
   std::vector<Section> sections_;
-  NameIndex sectionIndex_;
+  NameIndex section_index_;
 };
 
 }  // namespace kw

@@ -59,7 +59,7 @@ std::string Reason() { return sys::SysErrorMessage(sys::LastError()); }
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : fileName_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : file_name_(fileName) {
   if ((mode & fmCreate) == fmCreate) {
     if (!file_.Create(fileName, ShareFor(mode)))
       throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason());
@@ -92,7 +92,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 void TFileStream::SetSize(std::int64_t size) {
   const std::int64_t position = Position();
   if (file_.Seek(size, sys::SeekOrigin::Begin) < 0 || !file_.SetEndOfFile())
-    throw EStreamError("Cannot set the size of \"" + fileName_ + "\". " + Reason());
+    throw EStreamError("Cannot set the size of \"" + file_name_ + "\". " + Reason());
   if (position < size) Seek(position, soBeginning);
 }
 

@@ -62,7 +62,7 @@ class TFileStream : public TStream {
   // Raises EStreamError when the file cannot be sized.
   void SetSize(std::int64_t size) override;
 
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return file_name_; }
   // The open file, for what a stream has no word for (its times).
   sys::OsFile& Handle() { return file_; }
 
@@ -70,7 +70,7 @@ class TFileStream : public TStream {
   std::int64_t GetSize() override;
 
  private:
-  std::string fileName_;
+  std::string file_name_;
   sys::OsFile file_;
 };
 

@@ -173,11 +173,11 @@ void TStrings::SaveToStream(TStream& stream) const {
 }
 
 void TStrings::BeginUpdate() {
-  if (updateCount_++ == 0) SetUpdateState(true);
+  if (update_count_++ == 0) SetUpdateState(true);
 }
 
 void TStrings::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
+  if (update_count_ > 0 && --update_count_ == 0) SetUpdateState(false);
 }
 
 void TStrings::Assign(const TPersistent& source) {
@@ -303,13 +303,13 @@ void TStringList::SetSorted(bool sorted) {
 }
 
 void TStringList::SetCaseSensitive(bool caseSensitive) {
-  if (caseSensitive == caseSensitive_) return;
-  caseSensitive_ = caseSensitive;
+  if (caseSensitive == case_sensitive_) return;
+  case_sensitive_ = caseSensitive;
   if (sorted_) Sort();
 }
 
 int TStringList::CompareStrings(const std::string& a, const std::string& b) const {
-  return caseSensitive_ ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
+  return case_sensitive_ ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
 }
 
 }  // namespace kw

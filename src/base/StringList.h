@@ -61,7 +61,7 @@ class TStrings : public TPersistent {
   // Batches changes; subclasses see the outermost begin and end through SetUpdateState.
   void BeginUpdate();
   void EndUpdate();
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return update_count_; }
 
   void Assign(const TPersistent& source) override;
 
@@ -72,7 +72,7 @@ class TStrings : public TPersistent {
   [[noreturn]] static void IndexError(int index);
 
  private:
-  int updateCount_ = 0;
+  int update_count_ = 0;
 };
 
 class TStringList : public TStrings {
@@ -102,7 +102,7 @@ class TStringList : public TStrings {
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);
   // Comparisons follow the user's locale (AnsiCompareStr / AnsiCompareText); false by default.
-  bool CaseSensitive() const { return caseSensitive_; }
+  bool CaseSensitive() const { return case_sensitive_; }
   void SetCaseSensitive(bool caseSensitive);
   TDuplicates Duplicates() const { return duplicates_; }
   void SetDuplicates(TDuplicates duplicates) { duplicates_ = duplicates; }
@@ -119,7 +119,7 @@ class TStringList : public TStrings {
 
   std::vector<Item> items_;
   bool sorted_ = false;
-  bool caseSensitive_ = false;
+  bool case_sensitive_ = false;
   TDuplicates duplicates_ = dupIgnore;
 };
 

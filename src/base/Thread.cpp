@@ -75,34 +75,34 @@ std::function<void()> WakeMainThread() {
 }
 
 TThread::~TThread() {
-  const bool self = std::this_thread::get_id() == threadId_;
+  const bool self = std::this_thread::get_id() == thread_id_;
   if (started_ && !self && !finished_.load()) {
     Terminate();
     WaitFor();
   }
   {
-    std::lock_guard lock(joinLock_);
+    std::lock_guard lock(join_lock_);
     if (thread_.joinable() && !self) thread_.join();
   }
   RemoveQueuedEvents(this);
 }
 
 void TThread::Start() {
-  std::lock_guard lock(joinLock_);
+  std::lock_guard lock(join_lock_);
   if (started_) throw EThread("Cannot call Start on a running or terminated thread");
   started_ = true;
   thread_ = std::thread(&TThread::Run, this);
-  threadId_ = thread_.get_id();
+  thread_id_ = thread_.get_id();
 }
 
 void TThread::Run() {
-  { std::lock_guard wait(joinLock_); }  // Start has finished filling in this object
+  { std::lock_guard wait(join_lock_); }  // Start has finished filling in this object
   try {
     Execute();
   } catch (...) {
-    fatalException_ = std::current_exception();
+    fatal_exception_ = std::current_exception();
   }
-  const bool freeSelf = freeOnTerminate_;
+  const bool freeSelf = free_on_terminate_;
   {
     std::lock_guard lock(Sync().lock);
     finished_.store(true);
@@ -120,9 +120,9 @@ void TThread::Terminate() {
 }
 
 int TThread::WaitFor() {
-  if (freeOnTerminate_) throw EThread("Cannot call WaitFor on a thread that frees itself");
-  if (std::this_thread::get_id() == threadId_) throw EThread("A thread cannot wait for itself");
-  if (!started_) return returnValue_.load();
+  if (free_on_terminate_) throw EThread("Cannot call WaitFor on a thread that frees itself");
+  if (std::this_thread::get_id() == thread_id_) throw EThread("A thread cannot wait for itself");
+  if (!started_) return return_value_.load();
   SyncState& sync = Sync();
   if (IsMainThread()) {
     // Serve the calls the thread may be waiting on, or it could never finish.
@@ -139,10 +139,10 @@ int TThread::WaitFor() {
     sync.signal.wait(lock, [this] { return finished_.load(); });
   }
   {
-    std::lock_guard lock(joinLock_);
+    std::lock_guard lock(join_lock_);
     if (thread_.joinable()) thread_.join();
   }
-  return returnValue_.load();
+  return return_value_.load();
 }
 
 void TThread::Synchronize(TThread* thread, const TThreadMethod& method) {

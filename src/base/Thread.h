@@ -56,12 +56,12 @@ class TThread {
 
   // The object deletes itself when Execute returns. Set it before Start; the owner then
   // gives up the object (see StartFreeOnTerminate).
-  bool FreeOnTerminate() const { return freeOnTerminate_; }
-  void SetFreeOnTerminate(bool value) { freeOnTerminate_ = value; }
-  int ReturnValue() const { return returnValue_.load(); }
+  bool FreeOnTerminate() const { return free_on_terminate_; }
+  void SetFreeOnTerminate(bool value) { free_on_terminate_ = value; }
+  int ReturnValue() const { return return_value_.load(); }
   // An exception Execute let escape (nullptr when none).
-  std::exception_ptr FatalException() const { return fatalException_; }
-  std::thread::id ThreadID() const { return threadId_; }
+  std::exception_ptr FatalException() const { return fatal_exception_; }
+  std::thread::id ThreadID() const { return thread_id_; }
 
   void Synchronize(const TThreadMethod& method) { Synchronize(this, method); }
   void Queue(const TThreadMethod& method) { Queue(this, method); }
@@ -91,20 +91,20 @@ class TThread {
   virtual void Execute() = 0;
   // Called by Terminate, on the terminating thread: wake Execute if it waits for work.
   virtual void TerminatedSet() {}
-  void SetReturnValue(int value) { returnValue_.store(value); }
+  void SetReturnValue(int value) { return_value_.store(value); }
 
  private:
   void Run();
 
   std::thread thread_;
-  std::thread::id threadId_;
-  std::mutex joinLock_;
+  std::thread::id thread_id_;
+  std::mutex join_lock_;
   bool started_ = false;
-  bool freeOnTerminate_ = false;
+  bool free_on_terminate_ = false;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
-  std::atomic<int> returnValue_{0};
-  std::exception_ptr fatalException_;
+  std::atomic<int> return_value_{0};
+  std::exception_ptr fatal_exception_;
 };
 
 // Runs the queued calls on the main thread; waits up to timeoutMs for one to arrive when

@@ -11,12 +11,12 @@
 namespace kw {
 
 // "\\.\" + Letter + ":"
-std::string GetDevicePath(char Letter);
+std::string GetDevicePath(char letter);
 // Letter + ":\"
-std::string GetDriveRoot(char Letter);
+std::string GetDriveRoot(char letter);
 // The volume serial number of the drive; ERR_DISK_NOT_ACCESSIBLE (also returned) when the
 // volume cannot be queried.
-uint32_t GetVolumeSerial(char Letter);
+uint32_t GetVolumeSerial(char letter);
 
 class TDiskBuffer {
  public:
@@ -32,31 +32,31 @@ class TDiskBuffer {
 
   // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
   // Each of the two slots holds SlotBytes (a multiple of LargeSectorSize).
-  explicit TDiskBuffer(std::string DevicePath, uint32_t SlotBytes = SlotSize);
+  explicit TDiskBuffer(std::string devicePath, uint32_t slotBytes = SlotSize);
   TDiskBuffer(const TDiskBuffer&) = delete;
   TDiskBuffer& operator=(const TDiskBuffer&) = delete;
 
   void Open();
   // Moves to Offset; ERR_COULD_NOT_SEEK for a position before the volume's start (not stored
   // as the last error), and the next read then fails. The device is only asked when it reads.
-  int32_t Seek(int64_t Offset, sys::SeekOrigin Origin = sys::SeekOrigin::Begin);
+  int32_t Seek(int64_t offset, sys::SeekOrigin origin = sys::SeekOrigin::Begin);
   // Copies Count bytes from the volume at the position into Buffer; returns the count copied.
   // Callers seek before every read: a read does not advance the position by what it returned.
-  uint32_t Read(void* Buffer, uint32_t Count);
+  uint32_t Read(void* buffer, uint32_t count);
   // Seek to Offset from the volume's start, then Read.
-  uint32_t ReadAt(int64_t Offset, void* Buffer, uint32_t Count);
+  uint32_t ReadAt(int64_t offset, void* buffer, uint32_t count);
   // Reads Count bytes at Offset straight into Buffer in one device read, past the cache and
   // without changing it: for data read once, such as a recovered file's clusters. Offset and
   // Count are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
-  uint32_t ReadDirect(int64_t Offset, void* Buffer, uint32_t Count);
+  uint32_t ReadDirect(int64_t offset, void* buffer, uint32_t count);
 
   // Frees the cache slots; the next read makes them again, of SlotBytes each. A scanner's
   // reader holds only small slots between scans this way.
-  void DropCache(uint32_t SlotBytes);
+  void DropCache(uint32_t slotBytes);
 
-  bool IsOpen() const { return Device_.IsOpen(); }
-  const std::string& DevicePath() const { return DevicePath_; }
-  int64_t Position() const { return Position_; }
+  bool IsOpen() const { return device_.IsOpen(); }
+  const std::string& DevicePath() const { return device_path_; }
+  int64_t Position() const { return position_; }
 
  private:
   struct TSlot {
@@ -64,23 +64,23 @@ class TDiskBuffer {
     static constexpr int64_t NoOffset = -2147483647;  // no position can hit an empty slot
     int64_t Offset = NoOffset;
     uint32_t Length = 0;
-    bool Holds(int64_t Position) const { return Offset <= Position && Position < Offset + Length; }
+    bool Holds(int64_t position) const { return Offset <= position && position < Offset + Length; }
   };
 
-  bool Fill(int64_t Offset, uint32_t Need);
+  bool Fill(int64_t offset, uint32_t need);
 
-  std::string DevicePath_;
-  uint32_t SlotBytes_;
-  sys::OsFile Device_;
-  int64_t Position_ = 0;
-  bool Positioned_ = true;  // false after a failed seek
-  TSlot A_;                 // the most recently filled or used slot
-  TSlot B_;                 // the one before it
+  std::string device_path_;
+  uint32_t slot_bytes_;
+  sys::OsFile device_;
+  int64_t position_ = 0;
+  bool positioned_ = true;  // false after a failed seek
+  TSlot a_;                 // the most recently filled or used slot
+  TSlot b_;                 // the one before it
 };
 
 // How many of a volume's first Sectors sectors of SectorBytes the disk gives: Sectors when it
 // gives the last of them, else where it ends, found by halving (the sectors of a disk that ends
 // early can be read up to its end and none after it).
-uint64_t ReadableSectors(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes);
+uint64_t ReadableSectors(TDiskBuffer& disk, uint64_t sectors, uint32_t sectorBytes);
 
 }  // namespace kw

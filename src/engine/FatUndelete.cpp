@@ -15,42 +15,42 @@ namespace kw {
 
 // --- Allocation table ----------------------------------------------------------------------
 
-TFatTable::TFatTable(TDiskBuffer& Disk, const TFatGeometry& Geometry)
-    : Disk_(Disk), Geometry_(Geometry), Sector_(Geometry.BytesPerSector) {}
+TFatTable::TFatTable(TDiskBuffer& disk, const TFatGeometry& geometry)
+    : disk_(disk), geometry_(geometry), sector_(geometry.BytesPerSector) {}
 
-bool TFatTable::LoadSector(uint64_t Sector) {
-  if (Sector == CachedSector_) return true;
-  if (Sector != FailedSector_) {
-    CachedSector_ = UINT64_MAX;
-    if (Disk_.ReadAt(int64_t(Sector * Geometry_.BytesPerSector), Sector_.data(), Geometry_.BytesPerSector) ==
-        Geometry_.BytesPerSector) {
-      CachedSector_ = Sector;
+bool TFatTable::LoadSector(uint64_t sector) {
+  if (sector == cached_sector_) return true;
+  if (sector != failed_sector_) {
+    cached_sector_ = UINT64_MAX;
+    if (disk_.ReadAt(int64_t(sector * geometry_.BytesPerSector), sector_.data(), geometry_.BytesPerSector) ==
+        geometry_.BytesPerSector) {
+      cached_sector_ = sector;
       return true;
     }
-    FailedSector_ = Sector;
+    failed_sector_ = sector;
   }
-  LastReadFailed_ = true;
+  last_read_failed_ = true;
   SetEngineError(ERR_COULD_NOT_READ_DISK);
   return false;
 }
 
-uint32_t TFatTable::ReadFatEntry(uint32_t Cluster) {
-  const uint32_t SectorBytes = Geometry_.BytesPerSector;
-  const uint64_t Offset = Geometry_.FatEntryOffset(Cluster);
-  const uint64_t Sector = Offset / SectorBytes;
-  const size_t InSector = Offset % SectorBytes;
-  const size_t Width = Geometry_.FatEntryBytes();
-  uint8_t Bytes[4] = {};
-  LastReadFailed_ = false;
-  if (!LoadSector(Sector)) return Geometry_.BadMark;
-  const size_t Here = std::min(Width, SectorBytes - InSector);
-  std::memcpy(Bytes, Sector_.data() + InSector, Here);
+uint32_t TFatTable::ReadFatEntry(uint32_t cluster) {
+  const uint32_t sectorBytes = geometry_.BytesPerSector;
+  const uint64_t offset = geometry_.FatEntryOffset(cluster);
+  const uint64_t sector = offset / sectorBytes;
+  const size_t inSector = offset % sectorBytes;
+  const size_t width = geometry_.FatEntryBytes();
+  uint8_t bytes[4] = {};
+  last_read_failed_ = false;
+  if (!LoadSector(sector)) return geometry_.BadMark;
+  const size_t here = std::min(width, sectorBytes - inSector);
+  std::memcpy(bytes, sector_.data() + inSector, here);
   // Only a FAT12 entry can straddle two sectors; its second byte is in the next one.
-  if (Here < Width) {
-    if (!LoadSector(Sector + 1)) return Geometry_.BadMark;
-    std::memcpy(Bytes + Here, Sector_.data(), Width - Here);
+  if (here < width) {
+    if (!LoadSector(sector + 1)) return geometry_.BadMark;
+    std::memcpy(bytes + here, sector_.data(), width - here);
   }
-  return DecodeFatEntry(Geometry_.FatType, Cluster, ByteView(Bytes, Width));
+  return DecodeFatEntry(geometry_.FatType, cluster, ByteView(bytes, width));
 }
 
 // --- Chains ----------------------------------------------------------------------------------
@@ -58,62 +58,62 @@ uint32_t TFatTable::ReadFatEntry(uint32_t Cluster) {
 namespace {
 
 // A folder holds at most 65536 entries of 32 bytes.
-uint64_t MaxFolderClusters(const TFatGeometry& Geometry) {
-  constexpr uint64_t MaxFolderBytes = 65536 * kDirEntrySize;
-  return std::max<uint64_t>(1, (MaxFolderBytes + Geometry.BytesPerCluster - 1) / Geometry.BytesPerCluster);
+uint64_t MaxFolderClusters(const TFatGeometry& geometry) {
+  constexpr uint64_t maxFolderBytes = 65536 * kDirEntrySize;
+  return std::max<uint64_t>(1, (maxFolderBytes + geometry.BytesPerCluster - 1) / geometry.BytesPerCluster);
 }
 
 }  // namespace
 
-void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
-                   uint32_t Size) {
-  Chain.clear();
-  if (!Geometry.IsDataCluster(Record.FirstCluster)) return;
-  if (!Record.Deleted) {
+void BuildFatChain(const TFatGeometry& geometry, TFatTable& table, const TFatRecord& record, TClusChain& chain,
+                   uint32_t size) {
+  chain.clear();
+  if (!geometry.IsDataCluster(record.FirstCluster)) return;
+  if (!record.Deleted) {
     // Live chains are folders'. The walk keeps O(1) state beside the chain itself: the chain
     // stops at the largest folder there can be, and a cycle is found by Brent's method, then
     // cut where it first repeats.
-    const uint64_t Limit = std::min<uint64_t>(Geometry.ClusterCount, MaxFolderClusters(Geometry));
-    uint32_t Tortoise = Record.FirstCluster;
-    uint64_t Power = 1, Lambda = 0;
-    for (uint32_t Cluster = Record.FirstCluster;;) {
-      Chain.push_back(int64_t(Geometry.ClusterOffset(Cluster)));
-      if (Chain.size() >= Limit) break;
-      const uint32_t Next = Table.ReadFatEntry(Cluster);
-      if (Geometry.EndsChain(Next)) break;
-      ++Lambda;
-      if (Next == Tortoise) {
+    const uint64_t limit = std::min<uint64_t>(geometry.ClusterCount, MaxFolderClusters(geometry));
+    uint32_t tortoise = record.FirstCluster;
+    uint64_t power = 1, lambda = 0;
+    for (uint32_t cluster = record.FirstCluster;;) {
+      chain.push_back(int64_t(geometry.ClusterOffset(cluster)));
+      if (chain.size() >= limit) break;
+      const uint32_t next = table.ReadFatEntry(cluster);
+      if (geometry.EndsChain(next)) break;
+      ++lambda;
+      if (next == tortoise) {
         // The cycle is Lambda clusters long: the chain ends before its first repeat.
-        Chain.push_back(int64_t(Geometry.ClusterOffset(Next)));
-        size_t First = 0;
-        while (Chain[First] != Chain[First + Lambda]) ++First;
-        Chain.resize(First + Lambda);
+        chain.push_back(int64_t(geometry.ClusterOffset(next)));
+        size_t first = 0;
+        while (chain[first] != chain[first + lambda]) ++first;
+        chain.resize(first + lambda);
         break;
       }
-      if (Lambda == Power) {
-        Tortoise = Next;
-        Power *= 2;
-        Lambda = 0;
+      if (lambda == power) {
+        tortoise = next;
+        power *= 2;
+        lambda = 0;
       }
-      Cluster = Next;
+      cluster = next;
     }
     return;
   }
-  const uint64_t Count = std::max<uint64_t>(1, (uint64_t(Size) + Geometry.BytesPerCluster - 1) / Geometry.BytesPerCluster);
-  const uint64_t Last = std::min<uint64_t>(Record.FirstCluster + Count - 1, uint64_t(Geometry.ClusterCount) + 1);
-  for (uint64_t Cluster = Record.FirstCluster; Cluster <= Last; ++Cluster) {
-    Chain.push_back(int64_t(Geometry.ClusterOffset(uint32_t(Cluster))));
+  const uint64_t count = std::max<uint64_t>(1, (uint64_t(size) + geometry.BytesPerCluster - 1) / geometry.BytesPerCluster);
+  const uint64_t last = std::min<uint64_t>(record.FirstCluster + count - 1, uint64_t(geometry.ClusterCount) + 1);
+  for (uint64_t cluster = record.FirstCluster; cluster <= last; ++cluster) {
+    chain.push_back(int64_t(geometry.ClusterOffset(uint32_t(cluster))));
   }
 }
 
-void BuildFatRootChain(const TFatGeometry& Geometry, TFatTable& Table, TClusChain& Chain) {
-  Chain.clear();
-  if (Geometry.FatType == ftFat32) {
-    BuildFatChain(Geometry, Table, TFatRecord{.FirstCluster = Geometry.RootCluster}, Chain, 0);
+void BuildFatRootChain(const TFatGeometry& geometry, TFatTable& table, TClusChain& chain) {
+  chain.clear();
+  if (geometry.FatType == ftFat32) {
+    BuildFatChain(geometry, table, TFatRecord{.FirstCluster = geometry.RootCluster}, chain, 0);
     return;
   }
-  for (uint64_t Done = 0; Done < Geometry.RootDirBytes(); Done += Geometry.BytesPerCluster) {
-    Chain.push_back(int64_t(Geometry.RootDirOffset() + Done));
+  for (uint64_t done = 0; done < geometry.RootDirBytes(); done += geometry.BytesPerCluster) {
+    chain.push_back(int64_t(geometry.RootDirOffset() + done));
   }
 }
 
@@ -124,217 +124,217 @@ void BuildFatRootChain(const TFatGeometry& Geometry, TFatTable& Table, TClusChai
 // a window or cluster boundary like any other run of entries.
 class TFatScanner::TDirWalk {
  public:
-  TDirWalk(TFatScanner& Scanner, const TClusChain& Chain, uint64_t Length)
-      : Disk_(*Scanner.Disk_), Window_(Scanner.Window_), Chain_(Chain),
-        ClusterBytes_(Scanner.Geometry_->BytesPerCluster), Length_(Length) {
-    Window_.resize(ClusterBytes_);
+  TDirWalk(TFatScanner& scanner, const TClusChain& chain, uint64_t length)
+      : disk_(*scanner.disk_), window_(scanner.window_), chain_(chain),
+        cluster_bytes_(scanner.geometry_->BytesPerCluster), length_(length) {
+    window_.resize(cluster_bytes_);
   }
 
-  uint64_t Length() const { return Length_; }
+  uint64_t Length() const { return length_; }
   // The start of the cluster after the one Position lies in.
-  uint64_t NextCluster(uint64_t Position) const { return (Position / ClusterBytes_ + 1) * ClusterBytes_; }
+  uint64_t NextCluster(uint64_t position) const { return (position / cluster_bytes_ + 1) * cluster_bytes_; }
   // Where the entry at Position lies on the volume (it was read, so its cluster is in the chain).
-  uint64_t VolumeOffset(uint64_t Position) const {
-    return uint64_t(Chain_[size_t(Position / ClusterBytes_)]) + Position % ClusterBytes_;
+  uint64_t VolumeOffset(uint64_t position) const {
+    return uint64_t(chain_[size_t(position / cluster_bytes_)]) + position % cluster_bytes_;
   }
 
   // The 32 bytes at Position; nothing when the window holding them cannot be read.
-  std::optional<ByteView> EntryAt(uint64_t Position) {
-    const size_t Index = size_t(Position / ClusterBytes_);
-    if (Index != WindowIndex_ && !LoadWindow(Index)) return std::nullopt;
-    return ByteView(Window_.data(), WindowLength_).sub(Position % ClusterBytes_, kDirEntrySize);
+  std::optional<ByteView> EntryAt(uint64_t position) {
+    const size_t index = size_t(position / cluster_bytes_);
+    if (index != window_index_ && !LoadWindow(index)) return std::nullopt;
+    return ByteView(window_.data(), window_length_).sub(position % cluster_bytes_, kDirEntrySize);
   }
 
  private:
-  bool LoadWindow(size_t Index) {
-    WindowIndex_ = SIZE_MAX;
-    if (Index >= Chain_.size()) return false;
-    const uint32_t Want = uint32_t(std::min<uint64_t>(ClusterBytes_, Length_ - uint64_t(Index) * ClusterBytes_));
-    if (Disk_.ReadAt(Chain_[Index], Window_.data(), Want) < Want) return false;
-    WindowIndex_ = Index;
-    WindowLength_ = Want;
+  bool LoadWindow(size_t index) {
+    window_index_ = SIZE_MAX;
+    if (index >= chain_.size()) return false;
+    const uint32_t want = uint32_t(std::min<uint64_t>(cluster_bytes_, length_ - uint64_t(index) * cluster_bytes_));
+    if (disk_.ReadAt(chain_[index], window_.data(), want) < want) return false;
+    window_index_ = index;
+    window_length_ = want;
     return true;
   }
 
-  TDiskBuffer& Disk_;
-  std::vector<uint8_t>& Window_;
-  const TClusChain& Chain_;
-  const uint32_t ClusterBytes_;
-  const uint64_t Length_;
-  size_t WindowIndex_ = SIZE_MAX;
-  uint32_t WindowLength_ = 0;
+  TDiskBuffer& disk_;
+  std::vector<uint8_t>& window_;
+  const TClusChain& chain_;
+  const uint32_t cluster_bytes_;
+  const uint64_t length_;
+  size_t window_index_ = SIZE_MAX;
+  uint32_t window_length_ = 0;
 };
 
 namespace {
 
 // A DOS date and time (local) as a UTC file time; 0 when they are no valid time.
-int64_t DosTimeToUtc(uint16_t Date, uint16_t Time) {
-  TFileTime Local = 0, Utc = 0;
-  if (!DosDateTimeToFileTime(Date, Time, Local) || !LocalFileTimeToFileTime(Local, Utc)) return 0;
-  return int64_t(Utc);
+int64_t DosTimeToUtc(uint16_t date, uint16_t time) {
+  TFileTime local = 0, utc = 0;
+  if (!DosDateTimeToFileTime(date, time, local) || !LocalFileTimeToFileTime(local, utc)) return 0;
+  return int64_t(utc);
 }
 
-std::string EntryName(const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName) {
-  std::optional<std::u16string> Long;
-  if (!LongName.empty()) Long = AssembleLongName(LongName, Entry);
+std::string EntryName(const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName) {
+  std::optional<std::u16string> wideLong;
+  if (!longName.empty()) wideLong = AssembleLongName(longName, entry);
   // A deleted entry lost its first character: it is shown as "$".
-  if (Long) {
-    if (Entry.IsDeleted()) (*Long)[0] = u'$';
-    return sys::WideToAnsi(*Long);
+  if (wideLong) {
+    if (entry.IsDeleted()) (*wideLong)[0] = u'$';
+    return sys::WideToAnsi(*wideLong);
   }
   // 8.3 names are stored in the OEM code page.
-  std::u16string Short = sys::OemToWide(ShortNameText(Entry.Name));
-  if (Entry.IsDeleted() && !Short.empty()) Short[0] = u'$';
-  return sys::WideToAnsi(Short);
+  std::u16string wideShort = sys::OemToWide(ShortNameText(entry.Name));
+  if (entry.IsDeleted() && !wideShort.empty()) wideShort[0] = u'$';
+  return sys::WideToAnsi(wideShort);
 }
 
-void LogWarning(std::string_view Fmt, char Letter) {
-  if (LogJournal) LogJournal->LogFmt(mtWarning, Fmt, std::string(1, Letter));
+void LogWarning(std::string_view fmt, char letter) {
+  if (LogJournal) LogJournal->LogFmt(mtWarning, fmt, std::string(1, letter));
 }
 
 }  // namespace
 
 // --- Scanner ---------------------------------------------------------------------------------
 
-TFatScanner::TFatScanner(char DriveLetter, TScannerHost& Host) : TScanner(DriveLetter, Host) {}
+TFatScanner::TFatScanner(char driveLetter, TScannerHost& host) : TScanner(driveLetter, host) {}
 
 TFatScanner::~TFatScanner() {
   Kill();
   Reset();
 }
 
-std::unique_ptr<TScanner> TFatScanner::Create(char DriveLetter, TScannerHost& Host) {
-  return std::make_unique<TFatScanner>(DriveLetter, Host);
+std::unique_ptr<TScanner> TFatScanner::Create(char driveLetter, TScannerHost& host) {
+  return std::make_unique<TFatScanner>(driveLetter, host);
 }
 
 void TFatScanner::Reset() {
-  RootEntry_ = nullptr;
-  DropEntries([this] { std::deque<TFatRecord>().swap(Records_); });
-  Folders_.clear();
-  FolderStates_.clear();
-  FolderClusters_.clear();
-  FolderEntries_.clear();
-  TooDeepFolders_ = 0;
-  FolderLimitReached_ = false;
-  Table_.reset();
-  Window_ = {};
-  Disk_.reset();
+  root_entry_ = nullptr;
+  DropEntries([this] { std::deque<TFatRecord>().swap(records_); });
+  folders_.clear();
+  folder_states_.clear();
+  folder_clusters_.clear();
+  folder_entries_.clear();
+  too_deep_folders_ = 0;
+  folder_limit_reached_ = false;
+  table_.reset();
+  window_ = {};
+  disk_.reset();
   SetEngineError(ERR_NO_ERROR);
 }
 
 int32_t TFatScanner::InitVolume() {
-  Geometry_.reset();
-  Table_.reset();
-  FsType_ = FS_UNKNOWN;
-  Disk_.reset();  // the previous reader goes before the volume is opened again
-  Disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()), TDiskBuffer::ScanSlotSize);
-  uint8_t Boot[90];
-  if (Disk_->ReadAt(0, Boot, sizeof Boot) < sizeof Boot) return SetEngineError(ERR_COULD_NOT_READ_DISK);
-  Geometry_ = MakeFatGeometry(ParseFatBootSector(ByteView(Boot, sizeof Boot)).value());
-  if (!Geometry_) return SetEngineError(ERR_INITIALIZATION_ERROR);
-  FsType_ = Geometry_->FatType;
-  Table_ = std::make_unique<TFatTable>(*Disk_, *Geometry_);
+  geometry_.reset();
+  table_.reset();
+  fs_type_ = FS_UNKNOWN;
+  disk_.reset();  // the previous reader goes before the volume is opened again
+  disk_ = std::make_unique<TDiskBuffer>(GetDevicePath(DriveLetter()), TDiskBuffer::ScanSlotSize);
+  uint8_t boot[90];
+  if (disk_->ReadAt(0, boot, sizeof boot) < sizeof boot) return SetEngineError(ERR_COULD_NOT_READ_DISK);
+  geometry_ = MakeFatGeometry(ParseFatBootSector(ByteView(boot, sizeof boot)).value());
+  if (!geometry_) return SetEngineError(ERR_INITIALIZATION_ERROR);
+  fs_type_ = geometry_->FatType;
+  table_ = std::make_unique<TFatTable>(*disk_, *geometry_);
   return SetEngineError(ERR_NO_ERROR);
 }
 
 void TFatScanner::PassesEnded() {
-  if (Disk_) Disk_->DropCache(TDiskBuffer::SmallSlotSize);  // reads after the scan are few and small
+  if (disk_) disk_->DropCache(TDiskBuffer::SmallSlotSize);  // reads after the scan are few and small
 }
 
 int32_t TFatScanner::OpenVolume() {
-  const int32_t Code = InitVolume();
+  const int32_t code = InitVolume();
   ReadVolumeInfo();
-  return SetEngineError(Code);
+  return SetEngineError(code);
 }
 
-uint32_t TFatScanner::ReadFatEntry(uint32_t Cluster) {
-  return Table_ ? Table_->ReadFatEntry(Cluster) : 0;
+uint32_t TFatScanner::ReadFatEntry(uint32_t cluster) {
+  return table_ ? table_->ReadFatEntry(cluster) : 0;
 }
 
-bool TFatScanner::IsClusterFree(uint32_t Cluster) { return Table_ && Table_->IsClusterFree(Cluster); }
+bool TFatScanner::IsClusterFree(uint32_t cluster) { return table_ && table_->IsClusterFree(cluster); }
 
-void TFatScanner::BuildChain(const TFatRecord& Record, TClusChain& Chain, uint32_t Size) {
-  Chain.clear();
-  if (Table_) BuildFatChain(*Geometry_, *Table_, Record, Chain, Size);
+void TFatScanner::BuildChain(const TFatRecord& record, TClusChain& chain, uint32_t size) {
+  chain.clear();
+  if (table_) BuildFatChain(*geometry_, *table_, record, chain, size);
 }
 
-void TFatScanner::BuildRootChain(TClusChain& Chain) {
-  Chain.clear();
-  if (Table_) BuildFatRootChain(*Geometry_, *Table_, Chain);
+void TFatScanner::BuildRootChain(TClusChain& chain) {
+  chain.clear();
+  if (table_) BuildFatRootChain(*geometry_, *table_, chain);
 }
 
-int32_t TFatScanner::GetCondition(const TFatRecord* Record, uint32_t Size) {
-  if (!Record) {
+int32_t TFatScanner::GetCondition(const TFatRecord* record, uint32_t size) {
+  if (!record) {
     SetEngineError(ERR_INVALID_PARAMETER);
     return 0;
   }
-  if (!Table_ || !Geometry_->IsDataCluster(Record->FirstCluster)) return 0;
-  const uint64_t Count = (uint64_t(Size) + Geometry_->BytesPerCluster - 1) / Geometry_->BytesPerCluster;
-  if (Count == 0) return 0;
-  const uint64_t Last = std::min<uint64_t>(Record->FirstCluster + Count - 1, uint64_t(Geometry_->ClusterCount) + 1);
-  uint64_t Free = 0;
-  for (uint64_t Cluster = Record->FirstCluster; Cluster <= Last && !Stopped; ++Cluster) {
-    if (Table_->IsClusterFree(uint32_t(Cluster))) ++Free;
+  if (!table_ || !geometry_->IsDataCluster(record->FirstCluster)) return 0;
+  const uint64_t count = (uint64_t(size) + geometry_->BytesPerCluster - 1) / geometry_->BytesPerCluster;
+  if (count == 0) return 0;
+  const uint64_t last = std::min<uint64_t>(record->FirstCluster + count - 1, uint64_t(geometry_->ClusterCount) + 1);
+  uint64_t free = 0;
+  for (uint64_t cluster = record->FirstCluster; cluster <= last && !Stopped; ++cluster) {
+    if (table_->IsClusterFree(uint32_t(cluster))) ++free;
     // Past an unreadable table sector the rest counts as taken: a truncated volume would
     // otherwise be asked for every sector it does not have.
-    if (Table_->LastReadFailed()) break;
+    if (table_->LastReadFailed()) break;
   }
-  return int32_t(Free * 100 / Count);
+  return int32_t(free * 100 / count);
 }
 
 int32_t TFatScanner::Scan() {
-  if (!Geometry_) return SetEngineError(ERR_INITIALIZATION_ERROR);
-  TFileInfo Root;
-  Root.Name = std::string(1, DriveLetter()) + ":";
-  Root.IsFolder = true;
-  Root.Size = TotalSize_;
-  Root.Scanner = this;
+  if (!geometry_) return SetEngineError(ERR_INITIALIZATION_ERROR);
+  TFileInfo root;
+  root.Name = std::string(1, DriveLetter()) + ":";
+  root.IsFolder = true;
+  root.Size = total_size_;
+  root.Scanner = this;
   // The root's cluster takes part in the loop guard: no folder may lead back to it.
-  auto Record = std::make_unique<TFatRecord>();
-  if (Geometry_->FatType == ftFat32) Record->FirstCluster = Geometry_->RootCluster;
+  auto record = std::make_unique<TFatRecord>();
+  if (geometry_->FatType == ftFat32) record->FirstCluster = geometry_->RootCluster;
   {
-    TEngineGuard Guard(EngineLock());
-    const PFileInfo Added = List().AddEntry(Root);
-    if (Added == ENTRY_ADD_FAILED) return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
-    RootEntry_ = Added;
-    TFatRecord* Kept = KeepRecord(*Record);
-    if (Kept && List().AddData(RootEntry_, DATA_FAT_FOLDER, Kept) == ERR_NO_ERROR) {
-      FolderStates_[Added].Record = Kept;
-      ++FolderClusters_[Kept->FirstCluster];
+    TEngineGuard guard(EngineLock());
+    const PFileInfo added = List().AddEntry(root);
+    if (added == ENTRY_ADD_FAILED) return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    root_entry_ = added;
+    TFatRecord* kept = KeepRecord(*record);
+    if (kept && List().AddData(root_entry_, DATA_FAT_FOLDER, kept) == ERR_NO_ERROR) {
+      folder_states_[added].Record = kept;
+      ++folder_clusters_[kept->FirstCluster];
     }
   }
-  CheckVolumeEnd(*Disk_, Geometry_->TotalSectors, Geometry_->BytesPerSector);
-  ScanFolder(RootEntry_);
-  uint32_t LastReport = sys::TickCount();
-  for (size_t i = 0; i < Folders_.size(); ++i) {
-    if (sys::TickCount() - LastReport > 100) {
-      Host().DoScanProgress(int64_t(i), int64_t(Folders_.size()));
-      LastReport = sys::TickCount();
+  CheckVolumeEnd(*disk_, geometry_->TotalSectors, geometry_->BytesPerSector);
+  ScanFolder(root_entry_);
+  uint32_t lastReport = sys::TickCount();
+  for (size_t i = 0; i < folders_.size(); ++i) {
+    if (sys::TickCount() - lastReport > 100) {
+      Host().DoScanProgress(int64_t(i), int64_t(folders_.size()));
+      lastReport = sys::TickCount();
     }
-    if (Stopped || FolderLimitReached_) break;
-    if (Folders_[i]) ScanFolder(Folders_[i]);
+    if (Stopped || folder_limit_reached_) break;
+    if (folders_[i]) ScanFolder(folders_[i]);
   }
   PruneFolders();
-  if (TooDeepFolders_ > 0 && LogJournal) {
+  if (too_deep_folders_ > 0 && LogJournal) {
     LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d folder(s) nested deeper than %d levels were not searched",
-                       std::string(1, DriveLetter()), TooDeepFolders_, MaxPathDepth);
+                       std::string(1, DriveLetter()), too_deep_folders_, MaxPathDepth);
   }
   return SetEngineError(ERR_NO_ERROR);
 }
 
-void TFatScanner::ReportUnreadCluster(PFileInfo Folder, uint64_t Offset) {
-  std::string Path;
+void TFatScanner::ReportUnreadCluster(PFileInfo folder, uint64_t offset) {
+  std::string path;
   {
-    TEngineGuard Guard(EngineLock());
-    Path = GetEntryFullPath(Folder);
+    TEngineGuard guard(EngineLock());
+    path = GetEntryFullPath(folder);
   }
-  ReportReadError(Format("the folder %s\\ could not be read at offset $%.16x", Path, Offset));
+  ReportReadError(Format("the folder %s\\ could not be read at offset $%.16x", path, offset));
 }
 
 bool TFatScanner::IsLiveFolderOutside(const TFatDirEntry& entry) const {
   // Nothing but its first cluster keeps the entry from being taken: with no bound on the
   // clusters it would be.
-  return !entry.IsDeleted() && entry.IsFolder() && !Geometry_->IsDataCluster(entry.FirstCluster) &&
+  return !entry.IsDeleted() && entry.IsFolder() && !geometry_->IsDataCluster(entry.FirstCluster) &&
          entry.FirstCluster > 1 && ClassifyDirEntry(entry, UINT32_MAX) == deShort;
 }
 
@@ -348,190 +348,190 @@ void TFatScanner::ReportFolderOutside(PFileInfo folder, const TFatDirEntry& entr
   }
   ReportReadError(Format("the folder %s\\%s\\ lies outside the volume: it starts at cluster %d, the volume has %d",
                          path, EntryName(entry, longName), int64_t(entry.FirstCluster),
-                         int64_t(Geometry_->ClusterCount)));
+                         int64_t(geometry_->ClusterCount)));
 }
 
 void TFatScanner::ReportChainOutside(PFileInfo folder, const TClusChain& chain) {
   if (chain.empty()) return;
-  const uint64_t last = (uint64_t(chain.back()) - Geometry_->FirstDataOffset) / Geometry_->BytesPerCluster + 2;
+  const uint64_t last = (uint64_t(chain.back()) - geometry_->FirstDataOffset) / geometry_->BytesPerCluster + 2;
   const uint32_t next = ReadFatEntry(uint32_t(last));
   // Past the last cluster and below the reserved and end marks: a cluster the volume does not have.
-  if (next <= uint64_t(Geometry_->ClusterCount) + 1 || next >= Geometry_->BadMark) return;
+  if (next <= uint64_t(geometry_->ClusterCount) + 1 || next >= geometry_->BadMark) return;
   std::string path;
   {
     TEngineGuard guard(EngineLock());
     path = GetEntryFullPath(folder);
   }
   ReportReadError(Format("the folder %s\\ runs outside the volume: its cluster %d leads to cluster %d, the volume has %d",
-                         path, int64_t(last), int64_t(next), int64_t(Geometry_->ClusterCount)));
+                         path, int64_t(last), int64_t(next), int64_t(geometry_->ClusterCount)));
 }
 
-TFatRecord* TFatScanner::FolderRecord(PFileInfo Folder) const {
-  const auto State = FolderStates_.find(Folder);
-  return State == FolderStates_.end() ? nullptr : State->second.Record;
+TFatRecord* TFatScanner::FolderRecord(PFileInfo folder) const {
+  const auto state = folder_states_.find(folder);
+  return state == folder_states_.end() ? nullptr : state->second.Record;
 }
 
-void TFatScanner::ScanFolder(PFileInfo Folder) {
-  TFatRecord FolderRecord;
+void TFatScanner::ScanFolder(PFileInfo folder) {
+  TFatRecord folderRecord;
   {
-    TEngineGuard Guard(EngineLock());
-    const TFatRecord* Record = this->FolderRecord(Folder);
-    if (!Record) return;
-    FolderRecord = *Record;
+    TEngineGuard guard(EngineLock());
+    const TFatRecord* record = this->FolderRecord(folder);
+    if (!record) return;
+    folderRecord = *record;
   }
-  TClusChain Chain;
-  uint64_t Length = 0;
-  if (Folder == RootEntry_) {
-    BuildRootChain(Chain);
-    Length = Geometry_->FatType == ftFat32 ? Chain.size() * uint64_t(Geometry_->BytesPerCluster)
-                                           : Geometry_->RootDirBytes();
+  TClusChain chain;
+  uint64_t length = 0;
+  if (folder == root_entry_) {
+    BuildRootChain(chain);
+    length = geometry_->FatType == ftFat32 ? chain.size() * uint64_t(geometry_->BytesPerCluster)
+                                           : geometry_->RootDirBytes();
   } else {
-    BuildChain(FolderRecord, Chain, 0);
-    Length = Chain.size() * uint64_t(Geometry_->BytesPerCluster);
-    ReportChainOutside(Folder, Chain);
+    BuildChain(folderRecord, chain, 0);
+    length = chain.size() * uint64_t(geometry_->BytesPerCluster);
+    ReportChainOutside(folder, chain);
   }
 
-  TDirWalk Walk(*this, Chain, Length);
-  std::vector<TLongNameEntry> LongName;  // the long-name entries read since the last short entry
-  uint64_t Position = 0;
-  while (Position < Walk.Length() && !Stopped && !FolderLimitReached_) {
-    const std::optional<ByteView> Raw = Walk.EntryAt(Position);
-    if (!Raw) {  // an unreadable cluster: said, and the walk goes on with the next one
-      ReportUnreadCluster(Folder, Walk.VolumeOffset(Position));
-      LongName.clear();
-      Position = Walk.NextCluster(Position);
+  TDirWalk walk(*this, chain, length);
+  std::vector<TLongNameEntry> longName;  // the long-name entries read since the last short entry
+  uint64_t position = 0;
+  while (position < walk.Length() && !Stopped && !folder_limit_reached_) {
+    const std::optional<ByteView> raw = walk.EntryAt(position);
+    if (!raw) {  // an unreadable cluster: said, and the walk goes on with the next one
+      ReportUnreadCluster(folder, walk.VolumeOffset(position));
+      longName.clear();
+      position = walk.NextCluster(position);
       continue;
     }
-    const TFatDirEntry Entry = ParseDirEntry(*Raw).value();
-    switch (ClassifyDirEntry(Entry, Geometry_->ClusterCount)) {
+    const TFatDirEntry entry = ParseDirEntry(*raw).value();
+    switch (ClassifyDirEntry(entry, geometry_->ClusterCount)) {
       case deEnd:
-        LongName.clear();
-        Position = Walk.NextCluster(Position);
+        longName.clear();
+        position = walk.NextCluster(position);
         continue;
       case deInvalid:
-        if (IsLiveFolderOutside(Entry)) ReportFolderOutside(Folder, Entry, LongName);
-        LongName.clear();
+        if (IsLiveFolderOutside(entry)) ReportFolderOutside(folder, entry, longName);
+        longName.clear();
         break;
       case deLongName:
-        LongName.push_back(ParseLongNameEntry(*Raw).value());
+        longName.push_back(ParseLongNameEntry(*raw).value());
         // One entry more than a name can have is enough to tell the group is too long.
-        if (LongName.size() > kMaxLongNameEntries + 1) LongName.erase(LongName.begin());
+        if (longName.size() > kMaxLongNameEntries + 1) longName.erase(longName.begin());
         break;
       case deShort:
-        TakeEntry(Folder, Entry, LongName, Walk.VolumeOffset(Position));
-        LongName.clear();
+        TakeEntry(folder, entry, longName, walk.VolumeOffset(position));
+        longName.clear();
         break;
     }
-    Position += kDirEntrySize;
+    position += kDirEntrySize;
   }
 }
 
-void TFatScanner::TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName,
-                            uint64_t EntryOffset) {
-  if (!Entry.IsDeleted() && !Entry.IsFolder()) return;  // a live file: nothing to recover
-  TFileInfo Info;
-  Info.Name = EntryName(Entry, LongName);
-  Info.Attributes = Entry.Attributes;
-  Info.Size = Entry.Size;
-  Info.CreationTime = DosTimeToUtc(Entry.CreationDate, Entry.CreationTime);
-  Info.LastWriteTime = DosTimeToUtc(Entry.LastWriteDate, Entry.LastWriteTime);
-  Info.Parent = Folder;
-  auto Record = std::make_unique<TFatRecord>();
-  Record->Deleted = Entry.IsDeleted();
-  Record->IsFolder = Entry.IsFolder();
-  Record->FirstCluster = Entry.FirstCluster;
-  Record->Parent = Folder;
+void TFatScanner::TakeEntry(PFileInfo folder, const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName,
+                            uint64_t entryOffset) {
+  if (!entry.IsDeleted() && !entry.IsFolder()) return;  // a live file: nothing to recover
+  TFileInfo info;
+  info.Name = EntryName(entry, longName);
+  info.Attributes = entry.Attributes;
+  info.Size = entry.Size;
+  info.CreationTime = DosTimeToUtc(entry.CreationDate, entry.CreationTime);
+  info.LastWriteTime = DosTimeToUtc(entry.LastWriteDate, entry.LastWriteTime);
+  info.Parent = folder;
+  auto record = std::make_unique<TFatRecord>();
+  record->Deleted = entry.IsDeleted();
+  record->IsFolder = entry.IsFolder();
+  record->FirstCluster = entry.FirstCluster;
+  record->Parent = folder;
 
-  if (Record->IsFolder) {
-    if (IsAncestorCluster(Folder, Record->FirstCluster)) return;
-    int32_t Depth = 0;
+  if (record->IsFolder) {
+    if (IsAncestorCluster(folder, record->FirstCluster)) return;
+    int32_t depth = 0;
     {
-      TEngineGuard Guard(EngineLock());
-      const auto State = FolderStates_.find(Folder);
-      Depth = (State == FolderStates_.end() ? 1 : State->second.Depth) + 1;
+      TEngineGuard guard(EngineLock());
+      const auto state = folder_states_.find(folder);
+      depth = (state == folder_states_.end() ? 1 : state->second.Depth) + 1;
     }
     // A file in a deeper folder would have a path longer than a path can be.
-    if (Depth >= MaxPathDepth) {
-      ++TooDeepFolders_;
+    if (depth >= MaxPathDepth) {
+      ++too_deep_folders_;
       return;
     }
-    if (!FolderEntries_.insert(EntryOffset).second) return;  // taken along another path
-    if (Folders_.size() >= Geometry_->ClusterCount) {
+    if (!folder_entries_.insert(entryOffset).second) return;  // taken along another path
+    if (folders_.size() >= geometry_->ClusterCount) {
       // More folders than the volume has clusters: cross-linked folders, not a real tree.
       LogWarning("Disk [-%s-]: too many folders, the walk stops here", DriveLetter());
-      FolderLimitReached_ = true;
+      folder_limit_reached_ = true;
       return;
     }
-    AddFolder(Info, std::move(Record), Depth);
+    AddFolder(info, std::move(record), depth);
     return;
   }
-  Info.Condition = static_cast<int16_t>(GetCondition(Record.get(), Entry.Size));
+  info.Condition = static_cast<int16_t>(GetCondition(record.get(), entry.Size));
   if (Stopped) return;  // the count was cut short: no condition to list the file with
-  if (!PassesFilter(Info)) return;
-  ReleasePending(Folder);
-  AddFile(Info, std::move(Record));
+  if (!PassesFilter(info)) return;
+  ReleasePending(folder);
+  AddFile(info, std::move(record));
 }
 
-bool TFatScanner::IsAncestorCluster(PFileInfo Folder, uint32_t Cluster) {
-  TEngineGuard Guard(EngineLock());
-  if (!FolderClusters_.contains(Cluster)) return false;
+bool TFatScanner::IsAncestorCluster(PFileInfo folder, uint32_t cluster) {
+  TEngineGuard guard(EngineLock());
+  if (!folder_clusters_.contains(cluster)) return false;
   // Only a cross-linked or looping tree gets here; the walk up is bounded by the path depth.
-  for (PFileInfo At = Folder; At; At = At->Parent) {
-    const TFatRecord* Record = FolderRecord(At);
-    if (Record && Record->FirstCluster == Cluster) return true;
+  for (PFileInfo at = folder; at; at = at->Parent) {
+    const TFatRecord* record = FolderRecord(at);
+    if (record && record->FirstCluster == cluster) return true;
   }
   return false;
 }
 
-void TFatScanner::ReleasePending(PFileInfo Folder) {
-  TEngineGuard Guard(EngineLock());
-  for (PFileInfo At = Folder; At; At = At->Parent) {
-    const auto State = FolderStates_.find(At);
-    if (State == FolderStates_.end() || !State->second.Record->Pending) return;
-    State->second.Record->Pending = false;
-    if (State->second.Slot != SIZE_MAX) Folders_[State->second.Slot] = nullptr;
-    State->second.Slot = SIZE_MAX;
+void TFatScanner::ReleasePending(PFileInfo folder) {
+  TEngineGuard guard(EngineLock());
+  for (PFileInfo at = folder; at; at = at->Parent) {
+    const auto state = folder_states_.find(at);
+    if (state == folder_states_.end() || !state->second.Record->Pending) return;
+    state->second.Record->Pending = false;
+    if (state->second.Slot != SIZE_MAX) folders_[state->second.Slot] = nullptr;
+    state->second.Slot = SIZE_MAX;
   }
 }
 
-void TFatScanner::AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth) {
-  Info.IsFolder = true;
-  Info.Scanner = this;
-  Record->IsFolder = true;
-  Record->Pending = true;
-  TEngineGuard Guard(EngineLock());
-  const PFileInfo Added = List().AddEntry(Info);
-  if (Added == ENTRY_ADD_FAILED) return;
-  TFatRecord* Kept = KeepRecord(*Record);
-  if (!Kept || List().AddData(Added, DATA_FAT_FOLDER, Kept) != ERR_NO_ERROR) {
-    List().RemoveEntry(Added);  // a folder without its record could not be walked
+void TFatScanner::AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record, int32_t depth) {
+  info.IsFolder = true;
+  info.Scanner = this;
+  record->IsFolder = true;
+  record->Pending = true;
+  TEngineGuard guard(EngineLock());
+  const PFileInfo added = List().AddEntry(info);
+  if (added == ENTRY_ADD_FAILED) return;
+  TFatRecord* kept = KeepRecord(*record);
+  if (!kept || List().AddData(added, DATA_FAT_FOLDER, kept) != ERR_NO_ERROR) {
+    List().RemoveEntry(added);  // a folder without its record could not be walked
     return;
   }
-  FolderStates_[Added] = {Kept, Folders_.size(), Depth};
-  ++FolderClusters_[Kept->FirstCluster];
-  Folders_.push_back(Added);
+  folder_states_[added] = {kept, folders_.size(), depth};
+  ++folder_clusters_[kept->FirstCluster];
+  folders_.push_back(added);
 }
 
-void TFatScanner::AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record) {
-  Info.IsFolder = false;
-  Info.Scanner = this;
-  Record->IsFolder = false;
-  Record->Pending = false;
-  PFileInfo Added;
+void TFatScanner::AddFile(TFileInfo& info, std::unique_ptr<TFatRecord> record) {
+  info.IsFolder = false;
+  info.Scanner = this;
+  record->IsFolder = false;
+  record->Pending = false;
+  PFileInfo added;
   {
-    TEngineGuard Guard(EngineLock());
-    Added = List().AddEntry(Info);
-    if (Added != ENTRY_ADD_FAILED) {
-      if (TFatRecord* Kept = KeepRecord(*Record)) List().AddData(Added, DATA_FAT_FILE, Kept);
+    TEngineGuard guard(EngineLock());
+    added = List().AddEntry(info);
+    if (added != ENTRY_ADD_FAILED) {
+      if (TFatRecord* kept = KeepRecord(*record)) List().AddData(added, DATA_FAT_FILE, kept);
     }
   }
-  MarshalFileFound(Added);
+  MarshalFileFound(added);
 }
 
-TFatRecord* TFatScanner::KeepRecord(const TFatRecord& Record) {
+TFatRecord* TFatScanner::KeepRecord(const TFatRecord& record) {
   try {
-    Records_.push_back(Record);
-    return &Records_.back();
+    records_.push_back(record);
+    return &records_.back();
   } catch (const std::bad_alloc&) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return nullptr;
@@ -539,90 +539,90 @@ TFatRecord* TFatScanner::KeepRecord(const TFatRecord& Record) {
 }
 
 void TFatScanner::PruneFolders() {
-  std::vector<PFileInfo> Left;
-  for (PFileInfo Folder : Folders_) {
-    if (Folder) Left.push_back(Folder);
+  std::vector<PFileInfo> left;
+  for (PFileInfo folder : folders_) {
+    if (folder) left.push_back(folder);
   }
-  Folders_.clear();
-  FolderStates_.clear();
-  FolderClusters_.clear();
-  FolderEntries_.clear();
-  List().RemoveEntries(Left);
+  folders_.clear();
+  folder_states_.clear();
+  folder_clusters_.clear();
+  folder_entries_.clear();
+  List().RemoveEntries(left);
 }
 
 // --- Recovery stream -------------------------------------------------------------------------
 
-TFatRecoveryStream::TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
-    : TRecoveryStream(Scanner, Entry, Disk) {
-  if (!Entry_ || !Scanner.Geometry()) return;
-  Geometry_ = *Scanner.Geometry();
+TFatRecoveryStream::TFatRecoveryStream(TFatScanner& scanner, PFileInfo entry, TDiskBuffer* disk)
+    : TRecoveryStream(scanner, entry, disk) {
+  if (!entry_ || !scanner.Geometry()) return;
+  geometry_ = *scanner.Geometry();
   {
-    TEngineGuard Guard(EngineLock());
-    const TFatRecord* Record = Scanner.List().GetData<TFatRecord>(Entry_, DATA_FAT_FILE);
-    if (!Record) return;
-    FatRecord_ = *Record;
+    TEngineGuard guard(EngineLock());
+    const TFatRecord* record = scanner.List().GetData<TFatRecord>(entry_, DATA_FAT_FILE);
+    if (!record) return;
+    fat_record_ = *record;
   }
   // The chain is read through this stream's own reader: the recovery thread never shares the
   // scanner's.
-  TFatTable Table(Disk_, Geometry_);
-  BuildFatChain(Geometry_, Table, FatRecord_, Chain_, uint32_t(EntrySize_));
+  TFatTable table(disk_, geometry_);
+  BuildFatChain(geometry_, table, fat_record_, chain_, uint32_t(entry_size_));
 }
 
-std::unique_ptr<TRecoveryStream> TFatRecoveryStream::Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk) {
-  auto* Fat = dynamic_cast<TFatScanner*>(&Scanner);
-  if (!Fat) return nullptr;
-  return std::make_unique<TFatRecoveryStream>(*Fat, Entry, Disk);
+std::unique_ptr<TRecoveryStream> TFatRecoveryStream::Create(TScanner& scanner, PFileInfo entry, TDiskBuffer* disk) {
+  auto* fat = dynamic_cast<TFatScanner*>(&scanner);
+  if (!fat) return nullptr;
+  return std::make_unique<TFatRecoveryStream>(*fat, entry, disk);
 }
 
-std::int32_t TFatRecoveryStream::Read(void* Buffer, std::int32_t Count) {
-  auto* Dest = static_cast<uint8_t*>(Buffer);
-  const uint32_t ClusterBytes = Geometry_.BytesPerCluster;
-  std::int32_t Total = 0;
-  while (Count >= 1 && Position_ < EntrySize_) {
-    const int64_t Index = Position_ / ClusterBytes;
-    if (Index >= int64_t(Chain_.size())) break;
-    const int64_t Offset = Position_ - Index * ClusterBytes;
-    if (Offset == 0 && Count >= int64_t(ClusterBytes) && EntrySize_ - Position_ >= ClusterBytes) {
+std::int32_t TFatRecoveryStream::Read(void* buffer, std::int32_t count) {
+  auto* dest = static_cast<uint8_t*>(buffer);
+  const uint32_t clusterBytes = geometry_.BytesPerCluster;
+  std::int32_t total = 0;
+  while (count >= 1 && position_ < entry_size_) {
+    const int64_t index = position_ / clusterBytes;
+    if (index >= int64_t(chain_.size())) break;
+    const int64_t offset = position_ - index * clusterBytes;
+    if (offset == 0 && count >= int64_t(clusterBytes) && entry_size_ - position_ >= clusterBytes) {
       // Whole clusters go straight into the caller's buffer, adjacent ones in one read.
-      const int64_t Most = std::min<int64_t>(
-          {Count / ClusterBytes, (EntrySize_ - Position_) / ClusterBytes, int64_t(Chain_.size()) - Index});
-      int64_t Run = 1;
-      while (Run < Most && Chain_[size_t(Index + Run)] == Chain_[size_t(Index + Run - 1)] + ClusterBytes) ++Run;
-      const uint32_t Want = uint32_t(Run) * ClusterBytes;
-      const uint32_t Whole = Disk_.ReadDirect(Chain_[size_t(Index)], Dest, Want) / ClusterBytes * ClusterBytes;
-      Position_ += Whole;
-      Dest += Whole;
-      Total += std::int32_t(Whole);
-      Count -= std::int32_t(Whole);
-      if (Whole < Want) break;  // the reader has set its error
+      const int64_t most = std::min<int64_t>(
+          {count / clusterBytes, (entry_size_ - position_) / clusterBytes, int64_t(chain_.size()) - index});
+      int64_t run = 1;
+      while (run < most && chain_[size_t(index + run)] == chain_[size_t(index + run - 1)] + clusterBytes) ++run;
+      const uint32_t want = uint32_t(run) * clusterBytes;
+      const uint32_t whole = disk_.ReadDirect(chain_[size_t(index)], dest, want) / clusterBytes * clusterBytes;
+      position_ += whole;
+      dest += whole;
+      total += std::int32_t(whole);
+      count -= std::int32_t(whole);
+      if (whole < want) break;  // the reader has set its error
       continue;
     }
-    if (Index != CurrentCluster_) {
-      CurrentCluster_ = -1;
-      if (Buffer_.empty()) Buffer_.resize(ClusterBytes);
-      BufferLength_ = Disk_.ReadDirect(Chain_[size_t(Index)], Buffer_.data(), ClusterBytes);
-      if (BufferLength_ < ClusterBytes) break;  // the reader has set its error
-      CurrentCluster_ = Index;
+    if (index != current_cluster_) {
+      current_cluster_ = -1;
+      if (buffer_.empty()) buffer_.resize(clusterBytes);
+      buffer_length_ = disk_.ReadDirect(chain_[size_t(index)], buffer_.data(), clusterBytes);
+      if (buffer_length_ < clusterBytes) break;  // the reader has set its error
+      current_cluster_ = index;
     }
-    const int64_t Take = std::min<int64_t>({int64_t(BufferLength_) - Offset, EntrySize_ - Position_, Count});
-    std::memcpy(Dest, Buffer_.data() + Offset, size_t(Take));
-    Position_ += Take;
-    Dest += Take;
-    Total += std::int32_t(Take);
-    Count -= std::int32_t(Take);
+    const int64_t take = std::min<int64_t>({int64_t(buffer_length_) - offset, entry_size_ - position_, count});
+    std::memcpy(dest, buffer_.data() + offset, size_t(take));
+    position_ += take;
+    dest += take;
+    total += std::int32_t(take);
+    count -= std::int32_t(take);
   }
-  return Total;
+  return total;
 }
 
-std::int64_t TFatRecoveryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-  if (!Entry_) return Position_;
-  switch (Origin) {
-    case soBeginning: Position_ = Offset; break;
-    case soCurrent: Position_ += Offset; break;
-    case soEnd: Position_ = EntrySize_ - Offset; break;
+std::int64_t TFatRecoveryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  if (!entry_) return position_;
+  switch (origin) {
+    case soBeginning: position_ = offset; break;
+    case soCurrent: position_ += offset; break;
+    case soEnd: position_ = entry_size_ - offset; break;
   }
-  Position_ = std::clamp<int64_t>(Position_, 0, EntrySize_);
-  return Position_;
+  position_ = std::clamp<int64_t>(position_, 0, entry_size_);
+  return position_;
 }
 
 }  // namespace kw

@@ -36,42 +36,42 @@ struct TFatRecord {
 // One allocation table read through a volume reader, with one table sector cached.
 class TFatTable {
  public:
-  TFatTable(TDiskBuffer& Disk, const TFatGeometry& Geometry);
+  TFatTable(TDiskBuffer& disk, const TFatGeometry& geometry);
   // The table value of Cluster; the bad-cluster mark when the table cannot be read there.
-  uint32_t ReadFatEntry(uint32_t Cluster);
-  bool IsClusterFree(uint32_t Cluster) { return ReadFatEntry(Cluster) == 0; }
+  uint32_t ReadFatEntry(uint32_t cluster);
+  bool IsClusterFree(uint32_t cluster) { return ReadFatEntry(cluster) == 0; }
   // Whether the last ReadFatEntry found its table sector unreadable.
-  bool LastReadFailed() const { return LastReadFailed_; }
+  bool LastReadFailed() const { return last_read_failed_; }
 
  private:
-  bool LoadSector(uint64_t Sector);
+  bool LoadSector(uint64_t sector);
 
-  TDiskBuffer& Disk_;
-  const TFatGeometry& Geometry_;
-  std::vector<uint8_t> Sector_;
-  uint64_t CachedSector_ = UINT64_MAX;
-  uint64_t FailedSector_ = UINT64_MAX;  // not asked of the device again
-  bool LastReadFailed_ = false;
+  TDiskBuffer& disk_;
+  const TFatGeometry& geometry_;
+  std::vector<uint8_t> sector_;
+  uint64_t cached_sector_ = UINT64_MAX;
+  uint64_t failed_sector_ = UINT64_MAX;  // not asked of the device again
+  bool last_read_failed_ = false;
 };
 
 // The clusters of an entry. A live entry (a folder) follows the table from its first cluster;
 // a deleted one is taken as contiguous, Size bytes long (at least one cluster), cut at the
 // volume's end. A live walk ends at a value that is no data cluster, before a cluster would
 // repeat, and after the 2 MiB the largest folder takes.
-void BuildFatChain(const TFatGeometry& Geometry, TFatTable& Table, const TFatRecord& Record, TClusChain& Chain,
-                   uint32_t Size);
+void BuildFatChain(const TFatGeometry& geometry, TFatTable& table, const TFatRecord& record, TClusChain& chain,
+                   uint32_t size);
 // The root directory: the FAT12/16 root region in cluster-sized steps, or the FAT32 root chain.
-void BuildFatRootChain(const TFatGeometry& Geometry, TFatTable& Table, TClusChain& Chain);
+void BuildFatRootChain(const TFatGeometry& geometry, TFatTable& table, TClusChain& chain);
 
 class TFatScanner : public TScanner {
  public:
-  TFatScanner(char DriveLetter, TScannerHost& Host);
+  TFatScanner(char driveLetter, TScannerHost& host);
   ~TFatScanner() override;
-  static std::unique_ptr<TScanner> Create(char DriveLetter, TScannerHost& Host);
+  static std::unique_ptr<TScanner> Create(char driveLetter, TScannerHost& host);
 
   int32_t Scan() override;
   int32_t SecondPass() override { return ERR_NO_ERROR; }
-  void FreeEntry(PFileInfo Entry) override {}
+  void FreeEntry(PFileInfo entry) override {}
   void Reset() override;
   // Reads and validates the boot sector, then the volume facts; returns the boot sector's code.
   int32_t OpenVolume() override;
@@ -80,48 +80,48 @@ class TFatScanner : public TScanner {
   // when its geometry is not one a FAT volume can have.
   int32_t InitVolume();
 
-  uint32_t ReadFatEntry(uint32_t Cluster);
-  bool IsClusterFree(uint32_t Cluster);
-  void BuildChain(const TFatRecord& Record, TClusChain& Chain, uint32_t Size);
-  void BuildRootChain(TClusChain& Chain);
+  uint32_t ReadFatEntry(uint32_t cluster);
+  bool IsClusterFree(uint32_t cluster);
+  void BuildChain(const TFatRecord& record, TClusChain& chain, uint32_t size);
+  void BuildRootChain(TClusChain& chain);
   // The percentage of the clusters a deleted file of Size bytes would take from its first
   // cluster on that are free; clusters past the volume's end count as taken.
-  int32_t GetCondition(const TFatRecord* Record, uint32_t Size);
+  int32_t GetCondition(const TFatRecord* record, uint32_t size);
 
   // The geometry of the open volume; nil before a successful InitVolume.
-  const TFatGeometry* Geometry() const { return Geometry_ ? &*Geometry_ : nullptr; }
-  PFileInfo RootEntry() const { return RootEntry_; }
+  const TFatGeometry* Geometry() const { return geometry_ ? &*geometry_ : nullptr; }
+  PFileInfo RootEntry() const { return root_entry_; }
 
  private:
   class TDirWalk;
 
-  void ScanFolder(PFileInfo Folder);
-  void TakeEntry(PFileInfo Folder, const TFatDirEntry& Entry, const std::vector<TLongNameEntry>& LongName,
-                 uint64_t EntryOffset);
-  void ReportUnreadCluster(PFileInfo Folder, uint64_t Offset);
+  void ScanFolder(PFileInfo folder);
+  void TakeEntry(PFileInfo folder, const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName,
+                 uint64_t entryOffset);
+  void ReportUnreadCluster(PFileInfo folder, uint64_t offset);
   // A live folder entry whose first cluster is no cluster of the volume.
   bool IsLiveFolderOutside(const TFatDirEntry& entry) const;
   void ReportFolderOutside(PFileInfo folder, const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName);
   // A live folder whose chain leads on to a cluster the volume does not have.
   void ReportChainOutside(PFileInfo folder, const TClusChain& chain);
-  bool IsAncestorCluster(PFileInfo Folder, uint32_t Cluster);
-  void ReleasePending(PFileInfo Folder);
-  TFatRecord* FolderRecord(PFileInfo Folder) const;
-  void AddFolder(TFileInfo& Info, std::unique_ptr<TFatRecord> Record, int32_t Depth);
-  void AddFile(TFileInfo& Info, std::unique_ptr<TFatRecord> Record);
+  bool IsAncestorCluster(PFileInfo folder, uint32_t cluster);
+  void ReleasePending(PFileInfo folder);
+  TFatRecord* FolderRecord(PFileInfo folder) const;
+  void AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record, int32_t depth);
+  void AddFile(TFileInfo& info, std::unique_ptr<TFatRecord> record);
   void PruneFolders();
   // Keeps a record for the list (which holds it as kept data) until the next Reset; nil when
   // memory runs out.
-  TFatRecord* KeepRecord(const TFatRecord& Record);
+  TFatRecord* KeepRecord(const TFatRecord& record);
 
-  std::unique_ptr<TDiskBuffer> Disk_;
-  std::optional<TFatGeometry> Geometry_;
-  std::unique_ptr<TFatTable> Table_;
-  std::vector<uint8_t> Window_;  // the directory cluster being read
-  PFileInfo RootEntry_ = nullptr;
+  std::unique_ptr<TDiskBuffer> disk_;
+  std::optional<TFatGeometry> geometry_;
+  std::unique_ptr<TFatTable> table_;
+  std::vector<uint8_t> window_;  // the directory cluster being read
+  PFileInfo root_entry_ = nullptr;
   // The breadth-first queue; a folder's slot is cleared once a deleted file was found under
   // it, so what is left at the end is what gets pruned.
-  std::vector<PFileInfo> Folders_;
+  std::vector<PFileInfo> folders_;
   // The folders of this walk with their records (owned by the master list) and queue slots.
   // The walk looks records up here: the list's data table is sorted on demand, and a lookup
   // after every addition would sort it again each time.
@@ -130,37 +130,37 @@ class TFatScanner : public TScanner {
     size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
     int32_t Depth = 1;       // names in its path, the root's included
   };
-  std::unordered_map<PFileInfo, TFolderState> FolderStates_;
+  std::unordered_map<PFileInfo, TFolderState> folder_states_;
   // How many folders of this walk start at each cluster: a cluster no folder starts at can
   // be no ancestor's, which settles the loop guard at once for every folder of a sound tree.
-  std::unordered_map<uint32_t, uint32_t> FolderClusters_;
+  std::unordered_map<uint32_t, uint32_t> folder_clusters_;
   // The volume offsets of the folder entries taken in this walk. Cross-linked folders read one
   // cluster along many paths; each entry there makes one folder, not one per path (that count
   // grows as a power of the levels).
-  std::unordered_set<uint64_t> FolderEntries_;
-  uint32_t TooDeepFolders_ = 0;  // folders left out: their files' paths would be too long
+  std::unordered_set<uint64_t> folder_entries_;
+  uint32_t too_deep_folders_ = 0;  // folders left out: their files' paths would be too long
   // The records of this scan's entries, side by side: a heap block each would cost as much
   // again as the record.
-  std::deque<TFatRecord> Records_;
-  bool FolderLimitReached_ = false;
+  std::deque<TFatRecord> records_;
+  bool folder_limit_reached_ = false;
 };
 
 class TFatRecoveryStream : public TRecoveryStream {
  public:
-  TFatRecoveryStream(TFatScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
-  static std::unique_ptr<TRecoveryStream> Create(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk);
+  TFatRecoveryStream(TFatScanner& scanner, PFileInfo entry, TDiskBuffer* disk = nullptr);
+  static std::unique_ptr<TRecoveryStream> Create(TScanner& scanner, PFileInfo entry, TDiskBuffer* disk);
 
-  std::int32_t Read(void* Buffer, std::int32_t Count) override;
-  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+  std::int32_t Read(void* buffer, std::int32_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
  private:
-  int64_t CurrentCluster_ = -1;  // index into Chain_ of the cluster in Buffer_
-  std::vector<uint8_t> Buffer_;
-  uint32_t BufferLength_ = 0;
-  TFatGeometry Geometry_;
-  TFatRecord FatRecord_;
-  int64_t Position_ = 0;
-  TClusChain Chain_;
+  int64_t current_cluster_ = -1;  // index into Chain_ of the cluster in Buffer_
+  std::vector<uint8_t> buffer_;
+  uint32_t buffer_length_ = 0;
+  TFatGeometry geometry_;
+  TFatRecord fat_record_;
+  int64_t position_ = 0;
+  TClusChain chain_;
 };
 
 }  // namespace kw

@@ -42,26 +42,26 @@ class TFilesMasterList;
 // 8 bytes each, not a hash node.
 class TEntrySet {
  public:
-  explicit TEntrySet(std::vector<PFileInfo> Entries);
-  bool contains(PFileInfo Entry) const { return std::binary_search(Items_.begin(), Items_.end(), Entry); }
-  bool empty() const { return Items_.empty(); }
-  size_t size() const { return Items_.size(); }
-  const std::vector<PFileInfo>& Items() const { return Items_; }
+  explicit TEntrySet(std::vector<PFileInfo> entries);
+  bool contains(PFileInfo entry) const { return std::binary_search(items_.begin(), items_.end(), entry); }
+  bool empty() const { return items_.empty(); }
+  size_t size() const { return items_.size(); }
+  const std::vector<PFileInfo>& Items() const { return items_; }
 
  private:
-  std::vector<PFileInfo> Items_;
+  std::vector<PFileInfo> items_;
 };
 
 // The view of the master list that the found-files list shows: the non-folder entries that pass
 // the current filter, in master-list order, and their column texts.
 class TListFilter {
  public:
-  explicit TListFilter(TFilesMasterList& Owner) : Owner_(Owner) {}
+  explicit TListFilter(TFilesMasterList& owner) : owner_(owner) {}
   TListFilter(const TListFilter&) = delete;
   TListFilter& operator=(const TListFilter&) = delete;
 
   // Rebuilds the rows when Filter differs from the current one.
-  void SetFilter(const TFileFilter& Filter);
+  void SetFilter(const TFileFilter& filter);
   TFileFilter Filter() const;
 
   // The same rebuild in pieces, so that a long list does not keep the caller busy: BeginFilter
@@ -70,47 +70,47 @@ class TListFilter {
   // previous ones until the pass has tested the last entry; then they are replaced at once.
   // Entries added meanwhile are tested by the pass as well, and removed ones leave it.
   // BeginFilter is false when no pass is needed (Filter is the current one).
-  bool BeginFilter(const TFileFilter& Filter);
+  bool BeginFilter(const TFileFilter& filter);
   // True when the pass has ended (the new rows are shown) or none was under way.
-  bool ContinueFilter(int32_t MaxEntries);
+  bool ContinueFilter(int32_t maxEntries);
   // Ends the pass under way; the rows shown stay.
   void CancelFilter();
   bool FilterPending() const;
-  bool Matches(PFileInfo Entry);
-  bool AddIfMatches(PFileInfo Entry);
+  bool Matches(PFileInfo entry);
+  bool AddIfMatches(PFileInfo entry);
 
-  PFileInfo GetRow(int32_t Index) const;
+  PFileInfo GetRow(int32_t index) const;
   int32_t Count() const;
   int32_t Capacity() const;
-  void DeleteRow(int32_t Index);
+  void DeleteRow(int32_t index);
   // Deletes every row whose entry the scanner found.
-  void DeleteScannerRows(const TScanner* Scanner);
+  void DeleteScannerRows(const TScanner* scanner);
   void ClearRows();
 
-  void SetColumns(TCustiomDataFormat Columns);
+  void SetColumns(TCustiomDataFormat columns);
   TCustiomDataFormat Columns() const;
   // Appends one text per column to Texts; nothing for an index out of range.
-  void GetRowTexts(int32_t Index, TStrings& Texts);
+  void GetRowTexts(int32_t index, TStrings& texts);
   // Appends one text per column; ERR_INVALID_PARAMETER for a nil entry or nil Texts.
-  void GetEntryTexts(PFileInfo Entry, TStrings* Texts);
+  void GetEntryTexts(PFileInfo entry, TStrings* texts);
 
  private:
   friend class TFilesMasterList;
   // Matches, for a caller that holds the engine lock.
-  bool MatchesLocked(PFileInfo Entry);
-  bool Append(PFileInfo Entry);
-  void DropRows(const TEntrySet& Entries);
+  bool MatchesLocked(PFileInfo entry);
+  bool Append(PFileInfo entry);
+  void DropRows(const TEntrySet& entries);
 
   // Compiles the name masks of Filter into Regex.
-  static void CompileMasks(const TFileFilter& Filter, TRegExCalc& Regex);
+  static void CompileMasks(const TFileFilter& filter, TRegExCalc& regex);
   // Matches against a filter and its compiled masks.
-  static bool MatchesFilter(const TFileFilter& Filter, TRegExCalc& Regex, PFileInfo Entry);
+  static bool MatchesFilter(const TFileFilter& filter, TRegExCalc& regex, PFileInfo entry);
 
-  TFilesMasterList& Owner_;
-  std::vector<uint32_t> Rows_;  // the rows' entries by slot: half a pointer each
-  TCustiomDataFormat Columns_;
-  TRegExCalc Regex_;
-  TFileFilter Filter_;
+  TFilesMasterList& owner_;
+  std::vector<uint32_t> rows_;  // the rows' entries by slot: half a pointer each
+  TCustiomDataFormat columns_;
+  TRegExCalc regex_;
+  TFileFilter filter_;
   // The pass under way: its filter, masks and rows, and the index in the master list of the
   // next entry it tests.
   struct TPendingPass {
@@ -131,45 +131,45 @@ class TFilesMasterList {
 
   // Copies Info into a new block and appends it; ENTRY_ADD_FAILED (and error 1) when the list
   // cannot grow.
-  PFileInfo AddEntry(const TFileInfo& Info);
+  PFileInfo AddEntry(const TFileInfo& info);
 
   // Attaches Data to Entry; the list frees it with the entry. 0, or 1 when the table cannot
   // grow, or 12 when Entry is not in the list (Data is freed then).
   template <class T>
-  int32_t AddData(PFileInfo Entry, uint32_t Kind, std::unique_ptr<T> Data) {
-    return AppendRecord(Entry, TDataRecord(Data.release(), DataKey(Kind, typeid(T), &DeleteData<T>)));
+  int32_t AddData(PFileInfo entry, uint32_t kind, std::unique_ptr<T> data) {
+    return AppendRecord(entry, TDataRecord(data.release(), DataKey(kind, typeid(T), &DeleteData<T>)));
   }
   // Attaches Data that somebody else owns (the record is kept when the entry goes).
   template <class T>
-  int32_t AddData(PFileInfo Entry, uint32_t Kind, T* Data) {
-    return AppendRecord(Entry, TDataRecord(Data, DataKey(Kind, typeid(T), nullptr)));
+  int32_t AddData(PFileInfo entry, uint32_t kind, T* data) {
+    return AppendRecord(entry, TDataRecord(data, DataKey(kind, typeid(T), nullptr)));
   }
   // The Data of Entry's record of that kind, nil when there is none or it holds another type.
   template <class T>
-  T* GetData(PFileInfo Entry, uint32_t Kind) {
-    return static_cast<T*>(FindData(Entry, Kind, typeid(T)));
+  T* GetData(PFileInfo entry, uint32_t kind) {
+    return static_cast<T*>(FindData(entry, kind, typeid(T)));
   }
   // Index of Entry's first record in the table (sorted by entry on demand), or -1.
-  int32_t IndexOfData(PFileInfo Entry);
+  int32_t IndexOfData(PFileInfo entry);
 
-  PFileInfo GetEntry(int32_t Index) const;
+  PFileInfo GetEntry(int32_t index) const;
   // Entry when it is a live entry of this list, else nil.
-  PFileInfo CheckEntry(PFileInfo Entry) const;
+  PFileInfo CheckEntry(PFileInfo entry) const;
   // A number of the entry's block, kept while the entry lives and below the count of blocks
   // the list has made (so a bitmap can mark entries); SIZE_MAX for no live entry.
-  size_t SlotOf(PFileInfo Entry) const;
+  size_t SlotOf(PFileInfo entry) const;
   // The live entry in that slot, nil when there is none.
-  PFileInfo EntryAt(size_t Slot) const;
+  PFileInfo EntryAt(size_t slot) const;
   // The slots of the entries that have a parent, grouped by parent (in list order within a
   // group), at their size: a folder's children are one run of it.
   std::vector<uint32_t> SlotsByParent() const;
 
   // Removing an entry removes its data records and its row in the view. An entry whose parent
   // goes is moved up to the nearest ancestor that stays.
-  void RemoveEntry(PFileInfo Entry);
+  void RemoveEntry(PFileInfo entry);
   // Removes a batch of entries in one pass.
-  void RemoveEntries(std::span<const PFileInfo> Entries);
-  void RemoveScannerEntries(const TScanner* Scanner);
+  void RemoveEntries(std::span<const PFileInfo> entries);
+  void RemoveScannerEntries(const TScanner* scanner);
 
   int32_t Count() const;
   int32_t Capacity() const;
@@ -180,7 +180,7 @@ class TFilesMasterList {
   int32_t FileCount() const;
   void ResetFileCount();
 
-  TListFilter& ListFilter() { return ListFilter_; }
+  TListFilter& ListFilter() { return list_filter_; }
 
  private:
   friend class TListFilter;
@@ -192,15 +192,15 @@ class TFilesMasterList {
     const std::type_info* Type;
     TRelease Release;
   };
-  static uint32_t DataKey(uint32_t Kind, const std::type_info& Type, TRelease Release);
-  static TDataKey DataKeyOf(uint32_t Key);
+  static uint32_t DataKey(uint32_t kind, const std::type_info& type, TRelease release);
+  static TDataKey DataKeyOf(uint32_t key);
   static std::vector<TDataKey>& DataKeys();  // guarded by DataKeyLock (FilesMasterList.cpp)
 
   // 16 bytes: a list holds one or more per entry.
   struct TDataRecord {
-    TDataRecord(void* Data, uint32_t Key) : Data(Data), Key(Key) {}
-    TDataRecord(TDataRecord&& Other) noexcept { *this = std::move(Other); }
-    TDataRecord& operator=(TDataRecord&& Other) noexcept;
+    TDataRecord(void* data, uint32_t key) : Data(data), Key(key) {}
+    TDataRecord(TDataRecord&& other) noexcept { *this = std::move(other); }
+    TDataRecord& operator=(TDataRecord&& other) noexcept;
     ~TDataRecord();
 
     void* Data = nullptr;  // nil once moved from
@@ -209,15 +209,15 @@ class TFilesMasterList {
   };
 
   template <class T>
-  static void DeleteData(void* Data) {
-    delete static_cast<T*>(Data);
+  static void DeleteData(void* data) {
+    delete static_cast<T*>(data);
   }
-  int32_t AppendRecord(PFileInfo Entry, TDataRecord Record);
+  int32_t AppendRecord(PFileInfo entry, TDataRecord record);
   // The live entry of a slot held in Entries_ or a row.
-  PFileInfo At(uint32_t Slot) const { return Pool_.EntryAt(Slot); }
-  void* FindData(PFileInfo Entry, uint32_t Kind, const std::type_info& Type);
+  PFileInfo At(uint32_t slot) const { return pool_.EntryAt(slot); }
+  void* FindData(PFileInfo entry, uint32_t kind, const std::type_info& type);
   void SortData();
-  void RemoveWhere(const TEntrySet& Gone);
+  void RemoveWhere(const TEntrySet& gone);
 
   // Entry blocks, made in chunks: a block keeps its address until it is removed, and a chunk
   // stays until the list goes, so telling a live block from any other pointer reads only
@@ -229,11 +229,11 @@ class TFilesMasterList {
     TEntryPool(const TEntryPool&) = delete;
     TEntryPool& operator=(const TEntryPool&) = delete;
     // A new block holding a copy of Info; std::bad_alloc when memory runs out.
-    PFileInfo Make(const TFileInfo& Info, uint32_t& Slot);
-    void Free(PFileInfo Entry);
-    bool IsLive(PFileInfo Entry) const;
-    size_t SlotOf(PFileInfo Entry) const;
-    PFileInfo EntryAt(size_t Slot) const;
+    PFileInfo Make(const TFileInfo& info, uint32_t& slot);
+    void Free(PFileInfo entry);
+    bool IsLive(PFileInfo entry) const;
+    size_t SlotOf(PFileInfo entry) const;
+    PFileInfo EntryAt(size_t slot) const;
     // Frees every block and chunk.
     void Clear();
 
@@ -245,20 +245,20 @@ class TFilesMasterList {
       std::vector<bool> Live = std::vector<bool>(ChunkSlots);
     };
     // The chunk and slot of a block, nothing for a pointer that is none.
-    bool Locate(PFileInfo Entry, size_t& Chunk, size_t& Slot) const;
+    bool Locate(PFileInfo entry, size_t& chunk, size_t& slot) const;
 
-    std::vector<TChunk> Chunks_;
-    std::vector<std::pair<uintptr_t, size_t>> ByAddress_;  // chunk start -> chunk, sorted
-    size_t Used_ = ChunkSlots;                             // slots handed out of the last chunk
-    std::vector<PFileInfo> FreeSlots_;
+    std::vector<TChunk> chunks_;
+    std::vector<std::pair<uintptr_t, size_t>> by_address_;  // chunk start -> chunk, sorted
+    size_t used_ = ChunkSlots;                             // slots handed out of the last chunk
+    std::vector<PFileInfo> free_slots_;
   };
 
-  TListFilter ListFilter_;
-  int32_t FileCount_ = 0;
-  std::vector<uint32_t> Entries_;  // by slot, in the order found
-  TEntryPool Pool_;
-  std::vector<TDataRecord> Data_;
-  bool DataSorted_ = true;
+  TListFilter list_filter_;
+  int32_t file_count_ = 0;
+  std::vector<uint32_t> entries_;  // by slot, in the order found
+  TEntryPool pool_;
+  std::vector<TDataRecord> data_;
+  bool data_sorted_ = true;
 };
 
 // The most names a path holds, the root's included.
@@ -266,20 +266,20 @@ inline constexpr int32_t MaxPathDepth = 4096;
 
 // The entry's name preceded by its parents' names, root first ("C:", "docs", "a.txt"). A cycle
 // or a chain deeper than MaxPathDepth ends the walk.
-std::vector<std::string> GetEntryPathNames(PFileInfo Entry);
+std::vector<std::string> GetEntryPathNames(PFileInfo entry);
 // Whether the entry's path reaches an entry without a parent (its root) within MaxPathDepth
 // names; a deeper entry's path would lose its root.
-bool IsPathComplete(PFileInfo Entry);
+bool IsPathComplete(PFileInfo entry);
 // Those names joined by "\" ("C:\docs\a.txt").
-std::string GetEntryFullPath(PFileInfo Entry);
+std::string GetEntryFullPath(PFileInfo entry);
 
 // The UTC file time as local date-time text; empty when it cannot be converted.
-std::string FileTimeToText(TFileTime FileTime);
+std::string FileTimeToText(TFileTime fileTime);
 // The UTC file time as a local date-time value; false when it cannot be converted.
-bool FileTimeToLocalDateTime(TFileTime FileTime, TDateTime& Value);
+bool FileTimeToLocalDateTime(TFileTime fileTime, TDateTime& value);
 
 // The size and attribute tests of a filter, shared by the list filter and the scan filter.
-bool FilterSizeTest(const TFileFilter& Filter, int64_t Size);
-bool FilterAttributesTest(const TFileFilter& Filter, uint32_t Attributes);
+bool FilterSizeTest(const TFileFilter& filter, int64_t size);
+bool FilterAttributesTest(const TFileFilter& filter, uint32_t attributes);
 
 }  // namespace kw

@@ -40,16 +40,16 @@ std::optional<uint64_t> OwnRecordNumber(ByteView record) {
 
 }  // namespace
 
-TMftParser::TMftParser(TDiskBuffer& Disk) : Disk_(Disk) { Init(); }
+TMftParser::TMftParser(TDiskBuffer& disk) : disk_(disk) { Init(); }
 
 TMftParser::~TMftParser() { Clear(); }
 
-void TMftParser::Clear() { MftRuns_.clear(); }
+void TMftParser::Clear() { mft_runs_.clear(); }
 
 bool TMftParser::ReadBootSector() {
   namespace b = ntfs::boot;
   std::vector<uint8_t> sector(b::ReadSize);
-  if (Disk_.ReadAt(0, sector.data(), b::ReadSize) < b::ReadSize) return false;
+  if (disk_.ReadAt(0, sector.data(), b::ReadSize) < b::ReadSize) return false;
   const ByteView boot(sector);
   if (std::memcmp(sector.data() + b::OemId, b::OemText, 8) != 0) return false;
   const uint32_t bytesPerSector = *boot.u16at(b::BytesPerSector);
@@ -66,13 +66,13 @@ bool TMftParser::ReadBootSector() {
 
   const uint64_t mirrCluster = *boot.u64at(b::MftMirrCluster);
 
-  Boot_.assign(sector.begin(), sector.begin() + b::KeptSize);
-  BytesPerSector_ = bytesPerSector;
-  ClusterSize_ = static_cast<uint32_t>(clusterSize);
-  RecordSize_ = static_cast<uint32_t>(recordSize);
-  ClusterCount_ = clusterCount;
-  MftCluster_ = mftCluster;
-  MftMirrCluster_ = mirrCluster < clusterCount ? mirrCluster : 0;
+  boot_.assign(sector.begin(), sector.begin() + b::KeptSize);
+  bytes_per_sector_ = bytesPerSector;
+  cluster_size_ = static_cast<uint32_t>(clusterSize);
+  record_size_ = static_cast<uint32_t>(recordSize);
+  cluster_count_ = clusterCount;
+  mft_cluster_ = mftCluster;
+  mft_mirr_cluster_ = mirrCluster < clusterCount ? mirrCluster : 0;
   return true;
 }
 
@@ -84,166 +84,166 @@ void TMftParser::Init() {
   // Without record 0 nothing says where the records lie: its copy in $MFTMirr stands in for a
   // damaged one, and a volume with neither cannot be scanned.
   bool readable = false;
-  auto mft = ParseRecord(0, readable, static_cast<int64_t>(MftCluster_ * ClusterSize_));
-  if (!mft && MftMirrCluster_ != 0) mft = ParseRecord(0, readable, static_cast<int64_t>(MftMirrCluster_ * ClusterSize_));
+  auto mft = ParseRecord(0, readable, static_cast<int64_t>(mft_cluster_ * cluster_size_));
+  if (!mft && mft_mirr_cluster_ != 0) mft = ParseRecord(0, readable, static_cast<int64_t>(mft_mirr_cluster_ * cluster_size_));
   if (!mft) {
     SetEngineError(ERR_COULD_NOT_READ_DISK);
     return;
   }
-  Valid_ = true;
-  MftSize_ = GetDataSize(*mft);
+  valid_ = true;
+  mft_size_ = GetDataSize(*mft);
   // Each extent found extends MftRuns at once, so extension records of $MFT that lie beyond
   // its first extent are found through the runs already known.
   TNtfsAttrLookupContext context;
   for (auto attr = FirstAttr(*mft, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
     if (!attr->Unnamed() || !attr->NonResident()) continue;
     const auto runs = ParseRuns(*attr);
-    MftRuns_.insert(MftRuns_.end(), runs.begin(), runs.end());
+    mft_runs_.insert(mft_runs_.end(), runs.begin(), runs.end());
   }
   DoneLookup(context);
 }
 
 int64_t TMftParser::RecordOffset(uint64_t n) const {
-  if (RecordSize_ == 0 || n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / RecordSize_) return -1;
-  uint64_t rest = n * RecordSize_;
-  for (const auto& run : MftRuns_) {
-    const uint64_t bytes = run.Length * ClusterSize_;
-    if (bytes > rest) return run.LCN == SparseLcn ? -1 : static_cast<int64_t>(run.LCN * ClusterSize_ + rest);
+  if (record_size_ == 0 || n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / record_size_) return -1;
+  uint64_t rest = n * record_size_;
+  for (const auto& run : mft_runs_) {
+    const uint64_t bytes = run.Length * cluster_size_;
+    if (bytes > rest) return run.LCN == SparseLcn ? -1 : static_cast<int64_t>(run.LCN * cluster_size_ + rest);
     rest -= bytes;
   }
-  const uint64_t start = MftCluster_ * ClusterSize_;
-  const uint64_t offset = n * RecordSize_;
+  const uint64_t start = mft_cluster_ * cluster_size_;
+  const uint64_t offset = n * record_size_;
   if (offset > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - start) return -1;
   return static_cast<int64_t>(start + offset);
 }
 
-std::optional<uint32_t> TMftParser::RecordAt(int64_t Offset) const {
-  if (RecordSize_ == 0 || Offset < 0) return std::nullopt;
+std::optional<uint32_t> TMftParser::RecordAt(int64_t offset) const {
+  if (record_size_ == 0 || offset < 0) return std::nullopt;
   uint64_t before = 0;  // the bytes of $MFT in the runs passed
   std::optional<uint64_t> n;
-  for (const auto& run : MftRuns_) {
-    const uint64_t start = run.LCN * ClusterSize_, bytes = run.Length * ClusterSize_;
-    if (run.LCN != SparseLcn && start <= uint64_t(Offset) && uint64_t(Offset) - start < bytes) {
-      n = (before + uint64_t(Offset) - start) / RecordSize_;
+  for (const auto& run : mft_runs_) {
+    const uint64_t start = run.LCN * cluster_size_, bytes = run.Length * cluster_size_;
+    if (run.LCN != SparseLcn && start <= uint64_t(offset) && uint64_t(offset) - start < bytes) {
+      n = (before + uint64_t(offset) - start) / record_size_;
       break;
     }
     before += bytes;
   }
-  const uint64_t mftStart = MftCluster_ * ClusterSize_;
-  if (!n && uint64_t(Offset) >= mftStart) n = (uint64_t(Offset) - mftStart) / RecordSize_;
+  const uint64_t mftStart = mft_cluster_ * cluster_size_;
+  if (!n && uint64_t(offset) >= mftStart) n = (uint64_t(offset) - mftStart) / record_size_;
   // Only where reading record n again reads this very offset.
-  if (!n || *n > UINT32_MAX || RecordOffset(*n) != Offset) return std::nullopt;
+  if (!n || *n > UINT32_MAX || RecordOffset(*n) != offset) return std::nullopt;
   return static_cast<uint32_t>(*n);
 }
 
-std::vector<uint8_t> TMftParser::ReadRecord(int64_t Offset) {
-  std::vector<uint8_t> record(RecordSize_, 0);
-  LastReadFailed_ = false;
-  if (RecordSize_ == 0 || Offset < 0) return {};
-  if (Disk_.ReadAt(Offset, record.data(), RecordSize_) < RecordSize_) {
-    LastReadFailed_ = true;
+std::vector<uint8_t> TMftParser::ReadRecord(int64_t offset) {
+  std::vector<uint8_t> record(record_size_, 0);
+  last_read_failed_ = false;
+  if (record_size_ == 0 || offset < 0) return {};
+  if (disk_.ReadAt(offset, record.data(), record_size_) < record_size_) {
+    last_read_failed_ = true;
     return {};
   }
   if (!ApplyFixups(record)) return {};
   return record;
 }
 
-std::unique_ptr<TNtfsFileInfo> TMftParser::ParseRecord(uint32_t Flags, bool& Valid, int64_t Offset) {
-  Valid = false;
-  auto record = ReadRecord(Offset);
+std::unique_ptr<TNtfsFileInfo> TMftParser::ParseRecord(uint32_t flags, bool& valid, int64_t offset) {
+  valid = false;
+  auto record = ReadRecord(offset);
   if (record.empty()) return nullptr;
-  Valid = true;
-  auto info = ParseRecordBytes(std::move(record), Flags);
+  valid = true;
+  auto info = ParseRecordBytes(std::move(record), flags);
   if (info) {
-    const std::optional<uint32_t> n = RecordAt(Offset);
+    const std::optional<uint32_t> n = RecordAt(offset);
     info->Placed = n.has_value();
     if (n) info->RecordNo = *n;
   }
   return info;
 }
 
-TRunList TMftParser::ParseRuns(const TAttribute& Attr) const { return kw::ParseRuns(Attr, ClusterCount_); }
+TRunList TMftParser::ParseRuns(const TAttribute& attr) const { return kw::ParseRuns(attr, cluster_count_); }
 
-std::optional<TAttribute> TMftParser::FirstAttr(const TNtfsFileInfo& Info, uint32_t Type,
-                                                TNtfsAttrLookupContext& Context, int32_t Id) {
-  DoneLookup(Context);
-  Context = TNtfsAttrLookupContext();
-  Context.Info = &Info;
-  if (!Info.HasRecord()) {
-    Context.Loaded = Reload(Info);
-    Context.Info = Context.Loaded.get();
-    if (!Context.Info) return std::nullopt;
+std::optional<TAttribute> TMftParser::FirstAttr(const TNtfsFileInfo& info, uint32_t type,
+                                                TNtfsAttrLookupContext& context, int32_t id) {
+  DoneLookup(context);
+  context = TNtfsAttrLookupContext();
+  context.info_ = &info;
+  if (!info.HasRecord()) {
+    context.loaded_ = Reload(info);
+    context.info_ = context.loaded_.get();
+    if (!context.info_) return std::nullopt;
   }
-  Context.Type = Type;
-  Context.Id = Id;
-  Context.ThroughList = !Context.Info->AttrOffsets(slotAttrList).empty();
-  return NextAttr(Context);
+  context.type_ = type;
+  context.id_ = id;
+  context.through_list_ = !context.info_->AttrOffsets(slotAttrList).empty();
+  return NextAttr(context);
 }
 
-std::unique_ptr<TNtfsFileInfo> TMftParser::Reload(const TNtfsFileInfo& Info) {
-  if (!Info.Placed) return nullptr;
+std::unique_ptr<TNtfsFileInfo> TMftParser::Reload(const TNtfsFileInfo& givenInfo) {
+  if (!givenInfo.Placed) return nullptr;
   bool readable = false;
-  auto info = ParseRecord(0, readable, RecordOffset(Info.RecordNo));
-  if (!info || info->Deleted != Info.Deleted) return nullptr;
+  auto info = ParseRecord(0, readable, RecordOffset(givenInfo.RecordNo));
+  if (!info || info->Deleted != givenInfo.Deleted) return nullptr;
   return info;
 }
 
-std::optional<TAttribute> TMftParser::NextAttr(TNtfsAttrLookupContext& Context) {
-  if (Context.Info == nullptr) return std::nullopt;
-  if (Context.ThroughList) return ListNextAttr(Context);
-  const auto slot = SlotOfType(Context.Type);
+std::optional<TAttribute> TMftParser::NextAttr(TNtfsAttrLookupContext& context) {
+  if (context.info_ == nullptr) return std::nullopt;
+  if (context.through_list_) return ListNextAttr(context);
+  const auto slot = SlotOfType(context.type_);
   if (!slot) return std::nullopt;
-  const auto& offsets = Context.Info->AttrOffsets(*slot);
-  while (Context.Index < offsets.size()) {
-    const TAttribute attr = Context.Info->Attr(*slot, Context.Index++);
-    if (Context.Id == AnyId || attr.Id() == Context.Id) return attr;
+  const auto& offsets = context.info_->AttrOffsets(*slot);
+  while (context.index_ < offsets.size()) {
+    const TAttribute attr = context.info_->Attr(*slot, context.index_++);
+    if (context.id_ == AnyId || attr.Id() == context.id_) return attr;
   }
   return std::nullopt;
 }
 
-void TMftParser::DoneLookup(TNtfsAttrLookupContext& Context) {
-  Context.ListBuffer.clear();
-  Context.ListBuffer.shrink_to_fit();
-  Context.List = ByteView();
-  Context.Copy.clear();
+void TMftParser::DoneLookup(TNtfsAttrLookupContext& context) {
+  context.list_buffer_.clear();
+  context.list_buffer_.shrink_to_fit();
+  context.list_ = ByteView();
+  context.copy_.clear();
 }
 
-void TMftParser::LoadList(TNtfsAttrLookupContext& Context) {
-  Context.ListLoaded = true;
-  const TAttribute list = Context.Info->Attr(slotAttrList, 0);
+void TMftParser::LoadList(TNtfsAttrLookupContext& context) {
+  context.list_loaded_ = true;
+  const TAttribute list = context.info_->Attr(slotAttrList, 0);
   if (!list.NonResident()) {
-    Context.List = list.Value();
+    context.list_ = list.Value();
     return;
   }
   // A non-resident list: its clusters read in order, up to its data size, never sparse.
   const uint64_t size = std::min(list.StreamSize(), MaxAttributeList);
-  auto& buffer = Context.ListBuffer;
+  auto& buffer = context.list_buffer_;
   for (const auto& run : ParseRuns(list)) {
     if (buffer.size() >= size) break;
-    if (run.LCN == SparseLcn || run.VCN != static_cast<int64_t>(buffer.size() / ClusterSize_)) break;
-    const uint64_t want = std::min<uint64_t>(run.Length * ClusterSize_, size - buffer.size());
+    if (run.LCN == SparseLcn || run.VCN != static_cast<int64_t>(buffer.size() / cluster_size_)) break;
+    const uint64_t want = std::min<uint64_t>(run.Length * cluster_size_, size - buffer.size());
     const size_t at = buffer.size();
     buffer.resize(at + want);
-    const uint32_t got = Disk_.ReadAt(run.LCN * ClusterSize_, buffer.data() + at, static_cast<uint32_t>(want));
+    const uint32_t got = disk_.ReadAt(run.LCN * cluster_size_, buffer.data() + at, static_cast<uint32_t>(want));
     buffer.resize(at + got);
     if (got < want) break;
   }
-  Context.List = ByteView(buffer);
+  context.list_ = ByteView(buffer);
 }
 
-std::optional<TAttribute> TMftParser::ListNextAttr(TNtfsAttrLookupContext& Context) {
+std::optional<TAttribute> TMftParser::ListNextAttr(TNtfsAttrLookupContext& context) {
   namespace e = ntfs::listentry;
-  if (!Context.ListLoaded) LoadList(Context);
-  const ByteView list = Context.List;
-  const auto self = OwnRecordNumber(Context.Info->RecordBytes());
-  while (Context.Entry < list.size()) {
-    const size_t at = Context.Entry;
+  if (!context.list_loaded_) LoadList(context);
+  const ByteView list = context.list_;
+  const auto self = OwnRecordNumber(context.info_->RecordBytes());
+  while (context.entry_ < list.size()) {
+    const size_t at = context.entry_;
     const auto length = list.u16at(at + e::Length);
     if (!length || *length < e::MinLength || !list.has(at, *length)) break;
-    Context.Entry += *length;
+    context.entry_ += *length;
     const uint32_t type = *list.u32at(at + e::Type);
     const uint16_t id = *list.u16at(at + e::AttrId);
-    if ((Context.Type != AnyType && type != Context.Type) || (Context.Id != AnyId && id != Context.Id)) continue;
+    if ((context.type_ != AnyType && type != context.type_) || (context.id_ != AnyId && id != context.id_)) continue;
     const uint64_t holder = *list.u64at(at + e::RecordRef) & ntfs::RecordNumberMask;
     const int64_t offset = RecordOffset(holder);
     if (offset <= 0) continue;
@@ -254,17 +254,17 @@ std::optional<TAttribute> TMftParser::ListNextAttr(TNtfsAttrLookupContext& Conte
     if (self && holder != *self && base != *self) continue;
     const auto found = FindAttr(ByteView(record), type, id);
     if (!found) continue;
-    Context.Copy.assign(found->Bytes().data(), found->Bytes().data() + found->Bytes().size());
-    return TAttribute(ByteView(Context.Copy));
+    context.copy_.assign(found->Bytes().data(), found->Bytes().data() + found->Bytes().size());
+    return TAttribute(ByteView(context.copy_));
   }
   return std::nullopt;
 }
 
-std::string TMftParser::GetFileName(TNtfsFileInfo& Info) {
+std::string TMftParser::GetFileName(TNtfsFileInfo& info) {
   TNtfsAttrLookupContext context;
   std::string name;
   std::optional<uint64_t> dosParent;
-  for (auto attr = FirstAttr(Info, ntfs::attr::FileName, context); attr; attr = NextAttr(context)) {
+  for (auto attr = FirstAttr(info, ntfs::attr::FileName, context); attr; attr = NextAttr(context)) {
     const auto value = ParseFileName(attr->Value());
     if (!value || value->Name.empty()) continue;
     if (value->Namespace == ntfs::filename::DosNamespace) {
@@ -272,52 +272,52 @@ std::string TMftParser::GetFileName(TNtfsFileInfo& Info) {
       continue;
     }
     name = WideToAnsi(value->Name);
-    Info.Parent = value->Parent;
+    info.Parent = value->Parent;
     break;
   }
   DoneLookup(context);
   // A file known by its 8.3 name alone keeps an empty name, but still its folder.
-  if (name.empty() && dosParent) Info.Parent = *dosParent;
+  if (name.empty() && dosParent) info.Parent = *dosParent;
   return name;
 }
 
-int64_t TMftParser::GetDataSize(TNtfsFileInfo& Info) {
+int64_t TMftParser::GetDataSize(TNtfsFileInfo& info) {
   TNtfsAttrLookupContext context;
   int64_t size = 0;
-  for (auto attr = FirstAttr(Info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
+  for (auto attr = FirstAttr(info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
     if (!attr->Unnamed()) continue;
     size = static_cast<int64_t>(std::min<uint64_t>(attr->StreamSize(), std::numeric_limits<int64_t>::max()));
-    Info.CompressionUnit = attr->IsCompressed() ? attr->CompressionUnit() : 0;
+    info.CompressionUnit = attr->IsCompressed() ? attr->CompressionUnit() : 0;
     break;
   }
   DoneLookup(context);
   return size;
 }
 
-TRunList TMftParser::GetDataRuns(const TNtfsFileInfo& Info) {
+TRunList TMftParser::GetDataRuns(const TNtfsFileInfo& info) {
   TRunList runs;
-  GetStreamAttr(Info, std::string(), runs);
+  GetStreamAttr(info, std::string(), runs);
   return runs;
 }
 
-bool TMftParser::GetStdInfo(TNtfsFileInfo& Info, TFileInfo& Entry) {
+bool TMftParser::GetStdInfo(TNtfsFileInfo& info, TFileInfo& entry) {
   TNtfsAttrLookupContext context;
-  const auto attr = FirstAttr(Info, ntfs::attr::StandardInformation, context);
+  const auto attr = FirstAttr(info, ntfs::attr::StandardInformation, context);
   const auto value = attr ? ParseStdInfo(attr->Value()) : std::nullopt;
   DoneLookup(context);
   if (!value) return false;
-  Entry.Attributes = value->Attributes;
-  Entry.CreationTime = value->CreationTime;
-  Entry.LastWriteTime = value->LastWriteTime;
-  Info.Compressed = (value->Attributes & ntfs::stdinfo::CompressedBit) != 0;
-  Info.Encrypted = (value->Attributes & ntfs::stdinfo::EncryptedBit) != 0;
+  entry.Attributes = value->Attributes;
+  entry.CreationTime = value->CreationTime;
+  entry.LastWriteTime = value->LastWriteTime;
+  info.Compressed = (value->Attributes & ntfs::stdinfo::CompressedBit) != 0;
+  info.Encrypted = (value->Attributes & ntfs::stdinfo::EncryptedBit) != 0;
   return true;
 }
 
-TNtfsDataStreamInfoArr TMftParser::GetStreams(const TNtfsFileInfo& Info) {
+TNtfsDataStreamInfoArr TMftParser::GetStreams(const TNtfsFileInfo& info) {
   TNtfsDataStreamInfoArr streams;
   TNtfsAttrLookupContext context;
-  for (auto attr = FirstAttr(Info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
+  for (auto attr = FirstAttr(info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
     std::string name = WideToAnsi(attr->Name());
     const bool known = std::any_of(streams.begin(), streams.end(),
                                    [&](const TNtfsDataStreamInfo& s) { return AnsiSameText(s.Name, name); });
@@ -329,20 +329,20 @@ TNtfsDataStreamInfoArr TMftParser::GetStreams(const TNtfsFileInfo& Info) {
   return streams;
 }
 
-std::optional<std::vector<uint8_t>> TMftParser::GetStreamAttr(const TNtfsFileInfo& Info, const std::string& Name,
-                                                              TRunList& Runs) {
-  Runs.clear();
+std::optional<std::vector<uint8_t>> TMftParser::GetStreamAttr(const TNtfsFileInfo& info, const std::string& name,
+                                                              TRunList& runs) {
+  runs.clear();
   std::optional<std::vector<uint8_t>> first;
   TNtfsAttrLookupContext context;
-  for (auto attr = FirstAttr(Info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
-    if (!AnsiSameText(WideToAnsi(attr->Name()), Name)) continue;
+  for (auto attr = FirstAttr(info, ntfs::attr::Data, context); attr; attr = NextAttr(context)) {
+    if (!AnsiSameText(WideToAnsi(attr->Name()), name)) continue;
     if (!first) {
       first.emplace(attr->Bytes().data(), attr->Bytes().data() + attr->Bytes().size());
       if (!attr->NonResident()) break;
     }
     if (!attr->NonResident()) continue;
-    const auto runs = ParseRuns(*attr);
-    Runs.insert(Runs.end(), runs.begin(), runs.end());
+    const auto attrRuns = ParseRuns(*attr);
+    runs.insert(runs.end(), attrRuns.begin(), attrRuns.end());
   }
   DoneLookup(context);
   return first;

@@ -29,18 +29,18 @@ using TNtfsDataStreamInfoArr = std::vector<TNtfsDataStreamInfo>;
 class TNtfsAttrLookupContext {
  private:
   friend class TMftParser;
-  const TNtfsFileInfo* Info = nullptr;
-  uint32_t Type = 0;
-  int32_t Id = AnyId;
-  size_t Index = 0;  // next index into the type's slot (no attribute list)
+  const TNtfsFileInfo* info_ = nullptr;
+  uint32_t type_ = 0;
+  int32_t id_ = AnyId;
+  size_t index_ = 0;  // next index into the type's slot (no attribute list)
   // The attribute-list walk.
-  bool ThroughList = false;
-  bool ListLoaded = false;
-  std::vector<uint8_t> ListBuffer;  // a non-resident list's value, read from its runs
-  ByteView List;
-  size_t Entry = 0;            // offset of the next list entry
-  std::vector<uint8_t> Copy;   // the attribute fetched last through the list
-  std::unique_ptr<TNtfsFileInfo> Loaded;  // the record read again for an info that dropped it
+  bool through_list_ = false;
+  bool list_loaded_ = false;
+  std::vector<uint8_t> list_buffer_;  // a non-resident list's value, read from its runs
+  ByteView list_;
+  size_t entry_ = 0;            // offset of the next list entry
+  std::vector<uint8_t> copy_;   // the attribute fetched last through the list
+  std::unique_ptr<TNtfsFileInfo> loaded_;  // the record read again for an info that dropped it
 };
 
 class TMftParser {
@@ -49,7 +49,7 @@ class TMftParser {
   static constexpr uint64_t MaxAttributeList = 16u << 20;
 
   // Reads and checks the boot sector, then the runs of $MFT (Init). Disk is not owned.
-  explicit TMftParser(TDiskBuffer& Disk);
+  explicit TMftParser(TDiskBuffer& disk);
   virtual ~TMftParser();
   TMftParser(const TMftParser&) = delete;
   TMftParser& operator=(const TMftParser&) = delete;
@@ -60,78 +60,78 @@ class TMftParser {
   // False when the boot sector was unreadable or is no usable NTFS boot sector (every size is 0
   // then), or when neither $MFT's record 0 nor its copy in $MFTMirr could be read;
   // ERR_COULD_NOT_READ_DISK was set.
-  bool IsValid() const { return Valid_; }
+  bool IsValid() const { return valid_; }
 
   // Volume byte offset of record n; -1 when it cannot lie on the volume (a sparse part of
   // $MFT, an overflow). Records beyond the runs are placed as if $MFT went on contiguously.
   int64_t RecordOffset(uint64_t n) const;
   // The number of the record at that volume offset (RecordOffset's inverse); nothing for an
   // offset where no record of $MFT starts.
-  std::optional<uint32_t> RecordAt(int64_t Offset) const;
+  std::optional<uint32_t> RecordAt(int64_t offset) const;
   // The record at that offset, fixed up; empty when it cannot be read in full, lacks "FILE" or
   // fails the fix-up.
-  std::vector<uint8_t> ReadRecord(int64_t Offset);
+  std::vector<uint8_t> ReadRecord(int64_t offset);
   // The record at that offset parsed (ParseOnlyDeletedBase: deleted base records only). Valid
   // tells whether a readable record stood there, also when the flags refused it.
-  std::unique_ptr<TNtfsFileInfo> ParseRecord(uint32_t Flags, bool& Valid, int64_t Offset);
+  std::unique_ptr<TNtfsFileInfo> ParseRecord(uint32_t flags, bool& valid, int64_t offset);
   // Whether the last record read found the disk unreadable there (not merely no record).
-  bool LastReadFailed() const { return LastReadFailed_; }
+  bool LastReadFailed() const { return last_read_failed_; }
   // The runs of a non-resident attribute, clipped to the volume.
-  TRunList ParseRuns(const TAttribute& Attr) const;
+  TRunList ParseRuns(const TAttribute& attr) const;
 
   // Every attribute of the type (AnyType: every one) with the id (AnyId: any), in lookup
   // order: the record's own, or those its attribute list names. Nothing when there is none.
-  std::optional<TAttribute> FirstAttr(const TNtfsFileInfo& Info, uint32_t Type, TNtfsAttrLookupContext& Context,
-                                      int32_t Id = AnyId);
-  std::optional<TAttribute> NextAttr(TNtfsAttrLookupContext& Context);
+  std::optional<TAttribute> FirstAttr(const TNtfsFileInfo& info, uint32_t type, TNtfsAttrLookupContext& context,
+                                      int32_t id = AnyId);
+  std::optional<TAttribute> NextAttr(TNtfsAttrLookupContext& context);
   // The whole record of an info that dropped it, read again from its place in $MFT; nil when it
   // has none, cannot be read or no longer holds that record.
-  std::unique_ptr<TNtfsFileInfo> Reload(const TNtfsFileInfo& Info);
-  void DoneLookup(TNtfsAttrLookupContext& Context);
+  std::unique_ptr<TNtfsFileInfo> Reload(const TNtfsFileInfo& info);
+  void DoneLookup(TNtfsAttrLookupContext& context);
 
   // The first Win32 or POSIX name (8.3 names are passed over) in the code page; sets
   // Info.Parent. Empty when there is none; an 8.3 name still gives the parent then.
-  std::string GetFileName(TNtfsFileInfo& Info);
+  std::string GetFileName(TNtfsFileInfo& info);
   // The size of the unnamed stream; sets Info.CompressionUnit (0 unless the stream is
   // non-resident and compressed).
-  int64_t GetDataSize(TNtfsFileInfo& Info);
-  TRunList GetDataRuns(const TNtfsFileInfo& Info);
+  int64_t GetDataSize(TNtfsFileInfo& info);
+  TRunList GetDataRuns(const TNtfsFileInfo& info);
   // Attributes and times into Entry; sets Info's Compressed and Encrypted flags. False when
   // the record has no $STANDARD_INFORMATION.
-  bool GetStdInfo(TNtfsFileInfo& Info, TFileInfo& Entry);
+  bool GetStdInfo(TNtfsFileInfo& info, TFileInfo& entry);
   // The entry's data streams, each name once (compared ignoring case), in lookup order.
-  TNtfsDataStreamInfoArr GetStreams(const TNtfsFileInfo& Info);
+  TNtfsDataStreamInfoArr GetStreams(const TNtfsFileInfo& info);
   // A copy of the first attribute of the stream (Name empty: the unnamed stream), and in Runs
   // the runs of all its non-resident extents in order. Nothing when there is no such stream.
-  std::optional<std::vector<uint8_t>> GetStreamAttr(const TNtfsFileInfo& Info, const std::string& Name,
-                                                    TRunList& Runs);
+  std::optional<std::vector<uint8_t>> GetStreamAttr(const TNtfsFileInfo& info, const std::string& name,
+                                                    TRunList& runs);
 
-  uint32_t BytesPerSector() const { return BytesPerSector_; }
-  uint32_t RecordSize() const { return RecordSize_; }
-  uint32_t ClusterSize() const { return ClusterSize_; }
-  uint64_t ClusterCount() const { return ClusterCount_; }
-  int64_t MftSize() const { return MftSize_; }
-  const TRunList& MftRuns() const { return MftRuns_; }
-  TDiskBuffer& Disk() const { return Disk_; }
+  uint32_t BytesPerSector() const { return bytes_per_sector_; }
+  uint32_t RecordSize() const { return record_size_; }
+  uint32_t ClusterSize() const { return cluster_size_; }
+  uint64_t ClusterCount() const { return cluster_count_; }
+  int64_t MftSize() const { return mft_size_; }
+  const TRunList& MftRuns() const { return mft_runs_; }
+  TDiskBuffer& Disk() const { return disk_; }
 
  private:
   void Init();
   bool ReadBootSector();
-  std::optional<TAttribute> ListNextAttr(TNtfsAttrLookupContext& Context);
-  void LoadList(TNtfsAttrLookupContext& Context);
+  std::optional<TAttribute> ListNextAttr(TNtfsAttrLookupContext& context);
+  void LoadList(TNtfsAttrLookupContext& context);
 
-  TDiskBuffer& Disk_;
-  bool Valid_ = false;
-  bool LastReadFailed_ = false;
-  std::vector<uint8_t> Boot_;  // the first 92 bytes of the boot sector
-  uint32_t BytesPerSector_ = 0;
-  uint32_t ClusterSize_ = 0;
-  uint32_t RecordSize_ = 0;
-  uint64_t ClusterCount_ = 0;
-  uint64_t MftCluster_ = 0;
-  uint64_t MftMirrCluster_ = 0;  // 0: none usable
-  int64_t MftSize_ = 0;
-  TRunList MftRuns_;
+  TDiskBuffer& disk_;
+  bool valid_ = false;
+  bool last_read_failed_ = false;
+  std::vector<uint8_t> boot_;  // the first 92 bytes of the boot sector
+  uint32_t bytes_per_sector_ = 0;
+  uint32_t cluster_size_ = 0;
+  uint32_t record_size_ = 0;
+  uint64_t cluster_count_ = 0;
+  uint64_t mft_cluster_ = 0;
+  uint64_t mft_mirr_cluster_ = 0;  // 0: none usable
+  int64_t mft_size_ = 0;
+  TRunList mft_runs_;
 };
 
 }  // namespace kw

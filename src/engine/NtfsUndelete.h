@@ -22,17 +22,17 @@ class TNtfsScanner : public TScanner {
   // file in them still has a path of MaxPathDepth names (the root's and its own included).
   static constexpr size_t MaxFolderDepth = MaxPathDepth - 2;
 
-  TNtfsScanner(char DriveLetter, TScannerHost& Host);
+  TNtfsScanner(char driveLetter, TScannerHost& host);
   ~TNtfsScanner() override;
   // The scanner kind of NTFS volumes (GetScannerClass).
-  static std::unique_ptr<TScanner> Create(char DriveLetter, TScannerHost& Host);
+  static std::unique_ptr<TScanner> Create(char driveLetter, TScannerHost& host);
 
   // Every record of $MFT up to its size; ERR_NO_ERROR, or ERR_USER_ABORT after a stop.
   int32_t Scan() override;
   // Nothing to do on NTFS.
   int32_t SecondPass() override;
   // The entry's NTFS record goes with the entry itself; nothing else is kept per entry.
-  void FreeEntry(PFileInfo Entry) override;
+  void FreeEntry(PFileInfo entry) override;
   // Drops this scanner's entries, the parser and the disk buffer.
   void Reset() override;
   // Reads the volume facts and opens the parser; ERR_COULD_NOT_READ_DISK (fatal) when the
@@ -46,18 +46,18 @@ class TNtfsScanner : public TScanner {
   PFileInfo GetFolderEntry(uint64_t n);
   // The expected condition of a file: the percentage of its allocated clusters that $Bitmap
   // shows free; 100 for resident data; 0 without data or after a stop.
-  int32_t Condition(const TNtfsFileInfo& Info);
+  int32_t Condition(const TNtfsFileInfo& info);
   // True when the cluster's bit in $Bitmap is 0; false without the bitmap or past its end.
-  bool IsClusterFree(uint64_t Lcn);
+  bool IsClusterFree(uint64_t lcn);
 
   // For the recovery of an entry this scanner found: its data streams (the unnamed one first),
   // and whether its record marks it encrypted. Nothing and false for an entry not of this
   // scanner or without an NTFS record.
-  TNtfsDataStreamInfoArr GetStreams(PFileInfo Entry);
-  bool IsEncrypted(PFileInfo Entry);
+  TNtfsDataStreamInfoArr GetStreams(PFileInfo entry);
+  bool IsEncrypted(PFileInfo entry);
 
   // The parser over the volume, alive from OpenVolume to the next Reset; nil before.
-  TMftParser* Parser() const { return Parser_.get(); }
+  TMftParser* Parser() const { return parser_.get(); }
 
  private:
   // Bytes of $MFT in a row that the disk would not give: reported once as a whole.
@@ -65,38 +65,38 @@ class TNtfsScanner : public TScanner {
     int64_t Offset = 0;
     int64_t Bytes = 0;
     // Takes in the Size bytes at At when they follow on (or start the stretch); false else.
-    bool Extend(int64_t At, int64_t Size) {
-      if (Bytes != 0 && Offset + Bytes != At) return false;
-      if (Bytes == 0) Offset = At;
-      Bytes += Size;
+    bool Extend(int64_t at, int64_t size) {
+      if (Bytes != 0 && Offset + Bytes != at) return false;
+      if (Bytes == 0) Offset = at;
+      Bytes += size;
       return true;
     }
     // Starts anew at At and returns the stretch before.
-    TUnreadStretch Restart(int64_t At, int64_t Size) { return std::exchange(*this, {At, Size}); }
+    TUnreadStretch Restart(int64_t at, int64_t size) { return std::exchange(*this, {at, size}); }
   };
-  void ReportUnread(const TUnreadStretch& Stretch);
+  void ReportUnread(const TUnreadStretch& stretch);
   void OpenBitmap();
   void CloseBitmap();
-  void ScanRecord(std::unique_ptr<TNtfsFileInfo> Info);
+  void ScanRecord(std::unique_ptr<TNtfsFileInfo> info);
   // Free clusters among Count clusters from Lcn; nothing when a stop came meanwhile.
-  std::optional<uint64_t> CountFreeClusters(uint64_t Lcn, uint64_t Count);
-  void AddFile(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info);
-  PFileInfo AddFolder(TFileInfo& Entry, std::unique_ptr<TNtfsFileInfo> Info, uint64_t n);
+  std::optional<uint64_t> CountFreeClusters(uint64_t lcn, uint64_t count);
+  void AddFile(TFileInfo& entry, std::unique_ptr<TNtfsFileInfo> info);
+  PFileInfo AddFolder(TFileInfo& entry, std::unique_ptr<TNtfsFileInfo> info, uint64_t n);
   PFileInfo FindFolder(uint64_t n) const;
   // The NTFS record of an entry of this scanner, nil when there is none.
-  const TNtfsFileInfo* EntryInfo(PFileInfo Entry);
+  const TNtfsFileInfo* EntryInfo(PFileInfo entry);
 
-  std::unique_ptr<TNtfsRecoveryStream> BitmapStream_;
-  PFileInfo BitmapEntry_ = nullptr;
-  std::unique_ptr<TDiskBuffer> Disk_;  // before the parser, which reads through it
-  std::unique_ptr<TMftParser> Parser_;
+  std::unique_ptr<TNtfsRecoveryStream> bitmap_stream_;
+  PFileInfo bitmap_entry_ = nullptr;
+  std::unique_ptr<TDiskBuffer> disk_;  // before the parser, which reads through it
+  std::unique_ptr<TMftParser> parser_;
   // Folders made during this scan by record number, in order of it.
-  std::vector<std::pair<uint64_t, PFileInfo>> FolderMap_;
+  std::vector<std::pair<uint64_t, PFileInfo>> folder_map_;
   // The records of this scan's files and folders, side by side; the list holds them as kept
   // data until the next Reset.
-  std::deque<TNtfsFileInfo> Infos_;
+  std::deque<TNtfsFileInfo> infos_;
   // Keeps Info for the list; nil when memory runs out.
-  TNtfsFileInfo* KeepInfo(std::unique_ptr<TNtfsFileInfo> Info);
+  TNtfsFileInfo* KeepInfo(std::unique_ptr<TNtfsFileInfo> info);
 };
 
 }  // namespace kw

@@ -14,7 +14,7 @@ namespace kw {
 // < > : " / \ | ? * and those below 32 become "_"; trailing dots and blanks go (the system drops
 // them); what is left empty (as of "", "." and "..") becomes "_"; a reserved device name (CON,
 // NUL, COM1 ...; "con.txt" too) gets "_" after the device part.
-std::string SanitizeNameComponent(std::string_view Name);
+std::string SanitizeNameComponent(std::string_view name);
 
 // Where one file goes.
 struct TTargetPlan {
@@ -27,19 +27,19 @@ struct TTargetPlan {
 // The target of a file whose names on its volume are SourceNames (the volume level "e:", its
 // folders, its own name). DestFolder ends in "\". With KeepFolders the folders below the volume
 // level are recreated under DestFolder; without, the file goes straight into it.
-TTargetPlan PlanTarget(const std::vector<std::string>& SourceNames, const std::string& DestFolder, bool KeepFolders);
+TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::string& DestFolder, bool keepFolders);
 // Makes the plan's folders that do not exist yet. One that cannot be made shows when the file
 // in it cannot be created.
-void MakeTargetFolders(const TTargetPlan& Plan);
+void MakeTargetFolders(const TTargetPlan& plan);
 // The names of a source path cut at every "\", for a path whose names were not registered.
-std::vector<std::string> SplitSourcePath(const std::string& Path);
+std::vector<std::string> SplitSourcePath(const std::string& path);
 // Whether anything, file or folder, has that name: a folder in the way is as taken as a file.
-bool TargetNameTaken(const std::string& Name);
+bool TargetNameTaken(const std::string& name);
 
 // Target with "_" and N before the extension of its file name: "d\a.txt" -> "d\a_1.txt",
 // "d\a" -> "d\a_1", "d\.x" -> "d\_1.x".
-std::string NumberedName(std::string_view Target, int N);
+std::string NumberedName(std::string_view target, int n);
 // The first numbered name (N = 1, 2, ...) for which Taken is false.
-std::string FirstFreeName(std::string_view Target, const std::function<bool(const std::string&)>& Taken);
+std::string FirstFreeName(std::string_view target, const std::function<bool(const std::string&)>& taken);
 
 }  // namespace kw

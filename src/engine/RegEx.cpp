@@ -10,23 +10,23 @@ namespace kw {
 
 namespace {
 
-unsigned char Byte(char C) { return static_cast<unsigned char>(C); }
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 TCharSet AllChars() { return TCharSet().set(); }
 
-void AddRange(TCharSet& Set, unsigned char From, unsigned char To) {
-  if (From > To) std::swap(From, To);
-  for (unsigned c = From; c <= To; ++c) Set.set(c);
+void AddRange(TCharSet& set, unsigned char from, unsigned char to) {
+  if (from > to) std::swap(from, to);
+  for (unsigned c = from; c <= to; ++c) set.set(c);
 }
 
 // Reads a run of decimal digits at Text[I], saturating at the largest 32-bit value.
-int32_t ReadCount(const std::string& Text, size_t& I) {
+int32_t ReadCount(const std::string& text, size_t& i) {
   int64_t value = 0;
-  while (I < Text.size() && IsDigitChar(Text[I])) {
-    value = std::min<int64_t>(value * 10 + (Text[I] - '0'), REGEX_ONE_OR_MORE);
-    ++I;
+  while (i < text.size() && IsDigitChar(text[i])) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), REGEX_ONE_OR_MORE);
+    ++i;
   }
   return static_cast<int32_t>(value);
 }
@@ -51,58 +51,58 @@ const TRegExCharSets& RegExCharSets() {
 
 // ---- compiling ----
 
-void TRegExCalc::AddLiteral(std::string Literal, int32_t Mode) {
+void TRegExCalc::AddLiteral(std::string literal, int32_t mode) {
   TRegExItem item;
-  item.Literal = std::move(Literal);
-  item.Mode = Mode;
-  Items_.push_back(std::move(item));
+  item.Literal = std::move(literal);
+  item.Mode = mode;
+  items_.push_back(std::move(item));
 }
 
-void TRegExCalc::AddSet(const TCharSet& Chars, TRegExMatcher Matcher) {
+void TRegExCalc::AddSet(const TCharSet& chars, TRegExMatcher matcher) {
   TRegExItem item;
-  item.Chars = Chars;
-  item.Matcher = Matcher;
-  Items_.push_back(std::move(item));
+  item.Chars = chars;
+  item.Matcher = matcher;
+  items_.push_back(std::move(item));
 }
 
-void TRegExCalc::Flush(std::string& Run) {
-  if (Run.empty()) return;
-  AddLiteral(std::move(Run));
-  Run.clear();
+void TRegExCalc::Flush(std::string& run) {
+  if (run.empty()) return;
+  AddLiteral(std::move(run));
+  run.clear();
 }
 
-void TRegExCalc::SetLastMode(int32_t Mode) {
-  if (!Items_.empty()) Items_.back().Mode = Mode;
+void TRegExCalc::SetLastMode(int32_t mode) {
+  if (!items_.empty()) items_.back().Mode = mode;
 }
 
 // "+" and "{" apply to the single character before them: the pending run without that character
 // is flushed and the character becomes an item of its own. With no character pending they apply
 // to the last item; the result is that item, or nil when there is none.
-TRegExItem* TRegExCalc::SplitLastChar(std::string& Run) {
-  if (!Run.empty()) {
-    std::string last(1, Run.back());
-    Run.pop_back();
-    Flush(Run);
+TRegExItem* TRegExCalc::SplitLastChar(std::string& run) {
+  if (!run.empty()) {
+    std::string last(1, run.back());
+    run.pop_back();
+    Flush(run);
     AddLiteral(std::move(last));
   }
-  return Items_.empty() ? nullptr : &Items_.back();
+  return items_.empty() ? nullptr : &items_.back();
 }
 
-TCharSet TRegExCalc::CompileClass(std::string Body) const {
+TCharSet TRegExCalc::CompileClass(std::string body) const {
   const TRegExCharSets& sets = RegExCharSets();
   TCharSet chars;
   // Escapes first; what is left holds plain characters and ranges only.
   std::string rest;
-  for (size_t i = 0; i < Body.size(); ++i) {
-    if (Body[i] != '\\') {
-      rest += Body[i];
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '\\') {
+      rest += body[i];
       continue;
     }
-    if (i + 1 == Body.size()) {
+    if (i + 1 == body.size()) {
       chars.set('\\');
       break;
     }
-    char escaped = Body[++i];
+    char escaped = body[++i];
     switch (escaped) {
       case 'd': chars |= sets.Digit; break;
       case 'D': chars |= sets.NonDigit; break;
@@ -142,15 +142,15 @@ TCharSet TRegExCalc::CompileClass(std::string Body) const {
   return chars;
 }
 
-void TRegExCalc::Compile(const std::string& Pattern) {
+void TRegExCalc::Compile(const std::string& pattern) {
   const TRegExCharSets& sets = RegExCharSets();
-  Items_.clear();
-  Pattern_ = Pattern;
+  items_.clear();
+  pattern_ = pattern;
   std::string run;
-  const size_t n = Pattern.size();
+  const size_t n = pattern.size();
   size_t i = 0;
   while (i < n) {
-    const char c = Pattern[i];
+    const char c = pattern[i];
     switch (c) {
       case '.':
         Flush(run);
@@ -168,13 +168,13 @@ void TRegExCalc::Compile(const std::string& Pattern) {
         ++i;
         break;
       case '{': {
-        const size_t close = Pattern.find('}', i + 1);
-        if (close == std::string::npos || close == i + 1 || !IsDigitChar(Pattern[i + 1])) {
+        const size_t close = pattern.find('}', i + 1);
+        if (close == std::string::npos || close == i + 1 || !IsDigitChar(pattern[i + 1])) {
           run += c;
           ++i;
           break;
         }
-        const std::string body = Pattern.substr(i + 1, close - i - 1);
+        const std::string body = pattern.substr(i + 1, close - i - 1);
         size_t k = 0;
         const int32_t min = ReadCount(body, k);
         if (k < body.size()) ++k;  // one separator of any kind
@@ -191,14 +191,14 @@ void TRegExCalc::Compile(const std::string& Pattern) {
         break;
       }
       case '[': {
-        const size_t close = Pattern.find(']', i + 1);
+        const size_t close = pattern.find(']', i + 1);
         if (close == std::string::npos) {
           run += c;
           ++i;
           break;
         }
         Flush(run);
-        std::string body = Pattern.substr(i + 1, close - i - 1);
+        std::string body = pattern.substr(i + 1, close - i - 1);
         const bool negated = !body.empty() && body[0] == '^';
         if (negated) body.erase(0, 1);
         AddSet(CompileClass(body), negated ? TRegExMatcher::NotInSet : TRegExMatcher::InSet);
@@ -212,7 +212,7 @@ void TRegExCalc::Compile(const std::string& Pattern) {
           ++i;
           break;
         }
-        switch (Pattern[i + 1]) {
+        switch (pattern[i + 1]) {
           case 's': AddSet(sets.Blank, TRegExMatcher::InSet); break;
           case 'w': AddSet(sets.Word, TRegExMatcher::InSet); break;
           case 'd': AddSet(sets.Digit, TRegExMatcher::InSet); break;
@@ -388,13 +388,13 @@ TMatchStep MatchItem(const TMatchSubject& subject, std::span<const TRegExItem> i
 
 }  // namespace
 
-bool TRegExCalc::Match(const std::string& Subject) { return MatchItems(Items_, Subject); }
+bool TRegExCalc::Match(const std::string& subject) { return MatchItems(items_, subject); }
 
-bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& Items, const std::string& Subject) {
-  const TMatchSubject subject{Subject, static_cast<int32_t>(std::min<size_t>(Subject.size(), REGEX_ONE_OR_MORE - 1)),
+bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& givenItems, const std::string& givenSubject) {
+  const TMatchSubject subject{givenSubject, static_cast<int32_t>(std::min<size_t>(givenSubject.size(), REGEX_ONE_OR_MORE - 1)),
                               IgnoreCase};
   if (subject.length == 0) return false;
-  const std::span<const TRegExItem> items(Items);
+  const std::span<const TRegExItem> items(givenItems);
   TMatchState state;
   while (state.item < items.size()) {
     const TMatchStep step = MatchItem(subject, items, state);
@@ -403,52 +403,52 @@ bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& Items, const std::str
   return true;
 }
 
-bool TRegExCalc::MatchAny(const std::string& Subject) {
+bool TRegExCalc::MatchAny(const std::string& subject) {
   const int32_t count = Masks.Count();
   if (count == 0) return false;
-  bool same = MasksIgnoreCase_ == IgnoreCase && static_cast<int32_t>(MaskTexts_.size()) == count;
-  for (int32_t k = 0; same && k < count; ++k) same = MaskTexts_[k] == Masks[k];
+  bool same = masks_ignore_case_ == IgnoreCase && static_cast<int32_t>(mask_texts_.size()) == count;
+  for (int32_t k = 0; same && k < count; ++k) same = mask_texts_[k] == Masks[k];
   if (!same) {
-    std::vector<TRegExItem> items = std::move(Items_);
-    std::string pattern = std::move(Pattern_);
-    MaskTexts_.clear();
-    MaskItems_.clear();
+    std::vector<TRegExItem> items = std::move(items_);
+    std::string pattern = std::move(pattern_);
+    mask_texts_.clear();
+    mask_items_.clear();
     for (int32_t k = 0; k < count; ++k) {
-      MaskTexts_.push_back(Masks[k]);
-      Compile(MaskTexts_.back());
-      MaskItems_.push_back(std::move(Items_));
+      mask_texts_.push_back(Masks[k]);
+      Compile(mask_texts_.back());
+      mask_items_.push_back(std::move(items_));
     }
-    MasksIgnoreCase_ = IgnoreCase;
-    Items_ = std::move(items);
-    Pattern_ = std::move(pattern);
+    masks_ignore_case_ = IgnoreCase;
+    items_ = std::move(items);
+    pattern_ = std::move(pattern);
   }
-  for (const std::vector<TRegExItem>& items : MaskItems_)
-    if (MatchItems(items, Subject)) return true;
+  for (const std::vector<TRegExItem>& items : mask_items_)
+    if (MatchItems(items, subject)) return true;
   return false;
 }
 
 // ---- wildcards ----
 
-void WildcardToRegEx(std::string& Mask) {
+void WildcardToRegEx(std::string& mask) {
   size_t i = 0;
-  while (i < Mask.size()) {
-    switch (Mask[i]) {
+  while (i < mask.size()) {
+    switch (mask[i]) {
       case '*':
       case '?':
-        Mask.insert(i, 1, '.');
+        mask.insert(i, 1, '.');
         i += 2;
         break;
       case '.':
-        Mask.replace(i, 1, "[.]");
+        mask.replace(i, 1, "[.]");
         i += 3;
         break;
       case ' ': {
         size_t runStart = i;
-        while (runStart > 0 && Mask[runStart - 1] == ' ') --runStart;
-        if (runStart > 0 && Mask[runStart - 1] == ';') {
+        while (runStart > 0 && mask[runStart - 1] == ' ') --runStart;
+        if (runStart > 0 && mask[runStart - 1] == ';') {
           ++i;
         } else {
-          Mask.replace(i, 1, "\\s");
+          mask.replace(i, 1, "\\s");
           i += 2;
         }
         break;

@@ -45,39 +45,39 @@ class TRegExCalc {
  public:
   TRegExCalc() = default;
 
-  void Compile(const std::string& Pattern);
+  void Compile(const std::string& pattern);
   // True when the compiled items match at the start of Subject; an empty subject never matches.
-  bool Match(const std::string& Subject);
+  bool Match(const std::string& subject);
   // True when one of Masks matches; the pattern compiled before the call stays compiled.
   // The masks are compiled once and again only after Masks or IgnoreCase changed.
-  bool MatchAny(const std::string& Subject);
+  bool MatchAny(const std::string& subject);
 
   bool IgnoreCase = false;
   TStringList Masks;  // patterns for MatchAny
 
-  const std::vector<TRegExItem>& Items() const { return Items_; }
-  const std::string& Pattern() const { return Pattern_; }
+  const std::vector<TRegExItem>& Items() const { return items_; }
+  const std::string& Pattern() const { return pattern_; }
 
  private:
-  bool MatchItems(const std::vector<TRegExItem>& Items, const std::string& Subject);
+  bool MatchItems(const std::vector<TRegExItem>& items, const std::string& subject);
 
-  void Flush(std::string& Run);
-  void AddLiteral(std::string Literal, int32_t Mode = REGEX_ONCE);
-  void AddSet(const TCharSet& Chars, TRegExMatcher Matcher);
-  void SetLastMode(int32_t Mode);
-  TRegExItem* SplitLastChar(std::string& Run);
-  TCharSet CompileClass(std::string Body) const;
+  void Flush(std::string& run);
+  void AddLiteral(std::string literal, int32_t mode = REGEX_ONCE);
+  void AddSet(const TCharSet& chars, TRegExMatcher matcher);
+  void SetLastMode(int32_t mode);
+  TRegExItem* SplitLastChar(std::string& run);
+  TCharSet CompileClass(std::string body) const;
 
-  std::vector<TRegExItem> Items_;
-  std::string Pattern_;
+  std::vector<TRegExItem> items_;
+  std::string pattern_;
   // Masks as last compiled for MatchAny, each with its items.
-  std::vector<std::string> MaskTexts_;
-  std::vector<std::vector<TRegExItem>> MaskItems_;
-  bool MasksIgnoreCase_ = false;
+  std::vector<std::string> mask_texts_;
+  std::vector<std::vector<TRegExItem>> mask_items_;
+  bool masks_ignore_case_ = false;
 };
 
 // Rewrites a wildcard mask in place into a pattern: "*" and "?" become ".*" and ".?", a dot
 // becomes "[.]", a blank becomes "\s" unless it follows a ";" (after other blanks).
-void WildcardToRegEx(std::string& Mask);
+void WildcardToRegEx(std::string& mask);
 
 }  // namespace kw

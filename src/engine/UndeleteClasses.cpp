@@ -21,21 +21,21 @@ const char* const FileSystemNames[5] = {"Unknown", "Fat12", "Fat16", "Fat32", "N
 // The worker of one pass: runs the scanner's passes, then hands over to the master.
 class TScannerThread : public TThread {
  public:
-  explicit TScannerThread(TScanner& Scanner) : Scanner_(Scanner) {}
+  explicit TScannerThread(TScanner& scanner) : scanner_(scanner) {}
   ~TScannerThread() override { WaitFor(); }
 
  protected:
-  void Execute() override { Scanner_.RunPasses(*this); }
+  void Execute() override { scanner_.RunPasses(*this); }
 
  private:
-  TScanner& Scanner_;
+  TScanner& scanner_;
 };
 
-TScanner::TScanner(char DriveLetter, TScannerHost& Host) : DriveLetter_(DriveLetter), Host_(Host) {}
+TScanner::TScanner(char driveLetter, TScannerHost& host) : drive_letter_(driveLetter), host_(host) {}
 
 TScanner::~TScanner() {
   Kill();
-  Retired_.reset();
+  retired_.reset();
 }
 
 void TScanner::FreeEntry(PFileInfo) { SetEngineError(ERR_NOT_IMPLEMENTED); }
@@ -51,47 +51,47 @@ void TScanner::DropEntries(const std::function<void()>& freeRecords) {
 int32_t TScanner::OpenVolume() { return ERR_NOT_IMPLEMENTED; }
 
 void TScanner::JoinWorker() {
-  if (!Worker_) return;
-  if (Worker_->ThreadID() == std::this_thread::get_id()) {
+  if (!worker_) return;
+  if (worker_->ThreadID() == std::this_thread::get_id()) {
     // This worker is starting its own scanner's next pass: it ends right after, so it is
     // joined later, from another thread.
-    Retired_ = std::move(Worker_);
+    retired_ = std::move(worker_);
     return;
   }
-  Worker_->WaitFor();
-  Worker_.reset();
+  worker_->WaitFor();
+  worker_.reset();
 }
 
-int32_t TScanner::Start(const TScanMask& Mask, uint8_t Op) {
+int32_t TScanner::Start(const TScanMask& mask, uint8_t op) {
   JoinWorker();
   TThread::Synchronize(nullptr, [this] { NotifyScanStart(); });
   {
-    TEngineGuard Guard(EngineLock());
+    TEngineGuard guard(EngineLock());
     List().ListFilter().DeleteScannerRows(this);
     Reset();
   }
-  const int32_t Code = SetEngineError(OpenVolume());
-  if (IsFatalError(Code)) return Code;
+  const int32_t code = SetEngineError(OpenVolume());
+  if (IsFatalError(code)) return code;
 
-  MaskFilter_ = Mask.Filter;
-  MaskFolders_.reset();
-  if (Mask.Folders) {
-    MaskFolders_ = std::make_unique<TStringList>();
-    MaskFolders_->AddStrings(*Mask.Folders);
+  mask_filter_ = mask.Filter;
+  mask_folders_.reset();
+  if (mask.Folders) {
+    mask_folders_ = std::make_unique<TStringList>();
+    mask_folders_->AddStrings(*mask.Folders);
   }
-  Op_ = Op;
+  op_ = op;
   Stopped = false;
   // A stop of the whole session that came before the line above is seen here; one that comes
   // after it sets Stopped itself.
-  if (Host_.ScanStopRequested()) Stopped = true;
-  Worker_ = std::make_unique<TScannerThread>(*this);
-  Worker_->Start();
-  return Code;
+  if (host_.ScanStopRequested()) Stopped = true;
+  worker_ = std::make_unique<TScannerThread>(*this);
+  worker_->Start();
+  return code;
 }
 
-int32_t TScanner::RunPass(int32_t (TScanner::*Pass)()) {
+int32_t TScanner::RunPass(int32_t (TScanner::*pass)()) {
   try {
-    return SetEngineError((this->*Pass)());
+    return SetEngineError((this->*pass)());
   } catch (const std::bad_alloc&) {
     return SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
   } catch (...) {
@@ -99,159 +99,159 @@ int32_t TScanner::RunPass(int32_t (TScanner::*Pass)()) {
   }
 }
 
-void TScanner::RunPasses(TThread& Worker) {
-  PassThread_ = &Worker;
-  const uint8_t Op = Op_;
-  int32_t Code = ERR_NO_ERROR;
-  TooDeepFiles_ = 0;
-  FilesFound_ = 0;
+void TScanner::RunPasses(TThread& worker) {
+  pass_thread_ = &worker;
+  const uint8_t op = op_;
+  int32_t code = ERR_NO_ERROR;
+  too_deep_files_ = 0;
+  files_found_ = 0;
   {
-    std::lock_guard Guard(ReadErrorsLock_);
-    ReadErrors_ = TVolumeReadErrors();
+    std::lock_guard guard(read_errors_lock_);
+    read_errors_ = TVolumeReadErrors();
   }
   // A pass that throws (memory runs out in the 32-bit program first) ends this volume with
   // its error; the session goes on with the next one as after any failed pass.
-  if (Op == OP_SCAN || Op == OP_SCAN_AND_SECOND_PASS) {
-    Code = RunPass(&TScanner::Scan);
-    LastError_ = Code;
+  if (op == OP_SCAN || op == OP_SCAN_AND_SECOND_PASS) {
+    code = RunPass(&TScanner::Scan);
+    last_error_ = code;
   }
-  if (Op == OP_SECOND_PASS || (Op == OP_SCAN_AND_SECOND_PASS && !IsFatalError(Code))) {
-    Code = RunPass(&TScanner::SecondPass);
-    LastError_ = Code;
+  if (op == OP_SECOND_PASS || (op == OP_SCAN_AND_SECOND_PASS && !IsFatalError(code))) {
+    code = RunPass(&TScanner::SecondPass);
+    last_error_ = code;
   }
-  if (TooDeepFiles_ > 0 && LogJournal) {
+  if (too_deep_files_ > 0 && LogJournal) {
     LogJournal->LogFmt(mtWarning, "Disk [-%s-]: %d deleted file(s) lie under more than %d folders and are not listed",
-                       std::string(1, DriveLetter_), TooDeepFiles_, MaxPathDepth);
+                       std::string(1, drive_letter_), too_deep_files_, MaxPathDepth);
   }
   LogUnloggedReadErrors();
   PassesEnded();
   FlushFound();
-  PassThread_ = nullptr;
+  pass_thread_ = nullptr;
   Stopped = true;
-  if (Op != OP_NONE && !Killed) Host_.ScanNextDisk(this);
-  Op_ = OP_NONE;
+  if (op != OP_NONE && !Killed) host_.ScanNextDisk(this);
+  op_ = OP_NONE;
 }
 
-void TScanner::ReportReadError(const std::string& What) {
-  const std::string Line = Format("Disk [-%s-]: ", std::string(1, DriveLetter_)) + What;
+void TScanner::ReportReadError(const std::string& what) {
+  const std::string line = Format("Disk [-%s-]: ", std::string(1, drive_letter_)) + what;
   {
-    std::lock_guard Guard(ReadErrorsLock_);
-    if (++ReadErrors_.Count > MaxLoggedReadErrors) return;
-    ReadErrors_.Lines.push_back(Line);
+    std::lock_guard guard(read_errors_lock_);
+    if (++read_errors_.Count > MaxLoggedReadErrors) return;
+    read_errors_.Lines.push_back(line);
   }
-  if (LogJournal) LogJournal->LogFmt(mtError, "%s", Line);
+  if (LogJournal) LogJournal->LogFmt(mtError, "%s", line);
 }
 
 void TScanner::LogUnloggedReadErrors() {
-  std::string Line;
+  std::string line;
   {
-    std::lock_guard Guard(ReadErrorsLock_);
-    if (ReadErrors_.Count <= MaxLoggedReadErrors) return;
-    Line = Format("Disk [-%s-]: %d more part(s) of the volume could not be read", std::string(1, DriveLetter_),
-                  ReadErrors_.Count - MaxLoggedReadErrors);
-    ReadErrors_.Lines.push_back(Line);
+    std::lock_guard guard(read_errors_lock_);
+    if (read_errors_.Count <= MaxLoggedReadErrors) return;
+    line = Format("Disk [-%s-]: %d more part(s) of the volume could not be read", std::string(1, drive_letter_),
+                  read_errors_.Count - MaxLoggedReadErrors);
+    read_errors_.Lines.push_back(line);
   }
-  if (LogJournal) LogJournal->LogFmt(mtError, "%s", Line);
+  if (LogJournal) LogJournal->LogFmt(mtError, "%s", line);
 }
 
-void TScanner::CheckVolumeEnd(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes) {
-  const uint64_t Readable = ReadableSectors(Disk, Sectors, SectorBytes);
-  if (Readable == Sectors) return;
+void TScanner::CheckVolumeEnd(TDiskBuffer& disk, uint64_t sectors, uint32_t sectorBytes) {
+  const uint64_t readable = ReadableSectors(disk, sectors, sectorBytes);
+  if (readable == sectors) return;
   ReportReadError(Format("the volume is cut short: its boot sector gives %d bytes, the disk holds %d",
-                         int64_t(Sectors * SectorBytes), int64_t(Readable * SectorBytes)));
+                         int64_t(sectors * sectorBytes), int64_t(readable * sectorBytes)));
 }
 
 TVolumeReadErrors TScanner::ReadErrors() const {
-  std::lock_guard Guard(ReadErrorsLock_);
-  TVolumeReadErrors Errors = ReadErrors_;
-  Errors.DriveLetter = DriveLetter_;
-  Errors.FilesFound = FilesFound_;
-  return Errors;
+  std::lock_guard guard(read_errors_lock_);
+  TVolumeReadErrors errors = read_errors_;
+  errors.DriveLetter = drive_letter_;
+  errors.FilesFound = files_found_;
+  return errors;
 }
 
 void TScanner::Kill() {
   Killed = true;
   Stopped = true;
   {
-    std::lock_guard Guard(FoundLock_);  // a worker waiting for the GUI thread gives up
+    std::lock_guard guard(found_lock_);  // a worker waiting for the GUI thread gives up
   }
-  FoundDelivered_.notify_all();
+  found_delivered_.notify_all();
   JoinWorker();
-  if (Retired_ && Retired_->ThreadID() != std::this_thread::get_id()) Retired_.reset();
+  if (retired_ && retired_->ThreadID() != std::this_thread::get_id()) retired_.reset();
 }
 
 void TScanner::NotifyScanStart() {
   try {
-    Host_.ScanStarted(*this);
+    host_.ScanStarted(*this);
   } catch (...) {
   }
 }
 
-void TScanner::MarshalFileFound(PFileInfo Value) {
-  const PFileInfo Entry = Value == ENTRY_ADD_FAILED ? nullptr : List().CheckEntry(Value);
-  if (!Entry) return;
-  ++FilesFound_;
-  if (IsMainThread() || !PassThread_) {
-    NotifyFileFound({Entry});
+void TScanner::MarshalFileFound(PFileInfo value) {
+  const PFileInfo entry = value == ENTRY_ADD_FAILED ? nullptr : List().CheckEntry(value);
+  if (!entry) return;
+  ++files_found_;
+  if (IsMainThread() || !pass_thread_) {
+    NotifyFileFound({entry});
     return;
   }
-  if (FoundBatch_.empty()) FoundBatchTick_ = sys::TickCount();
-  FoundBatch_.push_back(Entry);
-  if (FoundBatch_.size() >= FoundBatchSize || sys::TickCount() - FoundBatchTick_ >= FoundBatchMs) PostFoundBatch();
+  if (found_batch_.empty()) found_batch_tick_ = sys::TickCount();
+  found_batch_.push_back(entry);
+  if (found_batch_.size() >= FoundBatchSize || sys::TickCount() - found_batch_tick_ >= FoundBatchMs) PostFoundBatch();
 }
 
 void TScanner::PostFoundBatch() {
-  if (FoundBatch_.empty()) return;
+  if (found_batch_.empty()) return;
   {
-    std::unique_lock Guard(FoundLock_);
-    FoundDelivered_.wait(Guard, [this] { return BatchesInFlight_ < MaxBatchesInFlight || Killed; });
+    std::unique_lock guard(found_lock_);
+    found_delivered_.wait(guard, [this] { return batches_in_flight_ < MaxBatchesInFlight || Killed; });
     if (Killed) {
-      FoundBatch_.clear();  // the scanner is going away: nothing more is reported
+      found_batch_.clear();  // the scanner is going away: nothing more is reported
       return;
     }
-    ++BatchesInFlight_;
+    ++batches_in_flight_;
   }
-  TThread::Queue(PassThread_, [this, Batch = std::move(FoundBatch_)] { DeliverFound(Batch); });
-  FoundBatch_.clear();
+  TThread::Queue(pass_thread_, [this, Batch = std::move(found_batch_)] { DeliverFound(Batch); });
+  found_batch_.clear();
 }
 
-void TScanner::DeliverFound(const std::vector<PFileInfo>& Batch) {
-  NotifyFileFound(Batch);
+void TScanner::DeliverFound(const std::vector<PFileInfo>& batch) {
+  NotifyFileFound(batch);
   {
-    std::lock_guard Guard(FoundLock_);
-    --BatchesInFlight_;
+    std::lock_guard guard(found_lock_);
+    --batches_in_flight_;
   }
-  FoundDelivered_.notify_all();
+  found_delivered_.notify_all();
 }
 
 void TScanner::FlushFound() {
-  if (!PassThread_) return;
+  if (!pass_thread_) return;
   PostFoundBatch();
   // Queued calls run in order: once this one has run, every batch before it has been delivered.
-  if (!Killed) TThread::Synchronize(PassThread_, [] {});
+  if (!Killed) TThread::Synchronize(pass_thread_, [] {});
 }
 
-void TScanner::NotifyFileFound(const std::vector<PFileInfo>& Entries) {
+void TScanner::NotifyFileFound(const std::vector<PFileInfo>& entries) {
   // The entries are checked and their paths made under one hold of the engine lock: taken once a
   // file, the lock had the scan's thread and this one wait on each other at almost every file.
-  std::vector<std::pair<std::string, PFileInfo>> Found;
-  Found.reserve(Entries.size());
+  std::vector<std::pair<std::string, PFileInfo>> found;
+  found.reserve(entries.size());
   try {
-    TEngineGuard Guard(EngineLock());
-    for (PFileInfo Entry : Entries) {
+    TEngineGuard guard(EngineLock());
+    for (PFileInfo entry : entries) {
       if (Killed) break;
-      if (!List().CheckEntry(Entry) || Entry->IsFolder) continue;
-      List().ListFilter().AddIfMatches(Entry);
-      Found.emplace_back(GetEntryFullPath(Entry), Entry);
+      if (!List().CheckEntry(entry) || entry->IsFolder) continue;
+      List().ListFilter().AddIfMatches(entry);
+      found.emplace_back(GetEntryFullPath(entry), entry);
     }
   } catch (...) {
     SetEngineError(ERR_ACCESS_VIOLATION);
   }
   // The host (the window) hears of them outside the lock.
-  for (const auto& [Path, Entry] : Found) {
+  for (const auto& [path, entry] : found) {
     if (Killed) break;
     try {
-      Host_.FileFound(Path, Entry);
+      host_.FileFound(path, entry);
     } catch (...) {
       SetEngineError(ERR_ACCESS_VIOLATION);
     }
@@ -260,51 +260,51 @@ void TScanner::NotifyFileFound(const std::vector<PFileInfo>& Entries) {
 
 int32_t TScanner::ReadVolumeInfo() {
   SetEngineError(ERR_NO_ERROR);
-  sys::CriticalErrorsOff NoErrorBoxes;
-  const std::string Root = GetDriveRoot(DriveLetter_);
-  sys::VolumeInfo Info;
-  sys::ClusterGeometry Clusters;
-  if (!sys::QueryVolume(Root, Info) || !sys::QueryClusters(Root, Clusters)) {
+  sys::CriticalErrorsOff noErrorBoxes;
+  const std::string root = GetDriveRoot(drive_letter_);
+  sys::VolumeInfo info;
+  sys::ClusterGeometry clusters;
+  if (!sys::QueryVolume(root, info) || !sys::QueryClusters(root, clusters)) {
     return SetEngineError(ERR_DISK_NOT_ACCESSIBLE);
   }
-  VolumeLabel_ = Info.Label;
-  VolumeSerial_ = Info.Serial;
-  TotalSize_ = int64_t(Clusters.SectorsPerCluster) * Clusters.BytesPerSector * Clusters.TotalClusters;
+  volume_label_ = info.Label;
+  volume_serial_ = info.Serial;
+  total_size_ = int64_t(clusters.SectorsPerCluster) * clusters.BytesPerSector * clusters.TotalClusters;
   return ERR_NO_ERROR;
 }
 
-bool TScanner::PassesFilter(const TFileInfo& Entry) {
-  if (!IsPathComplete(const_cast<PFileInfo>(&Entry))) {
-    ++TooDeepFiles_;  // said in the log when the pass ends
+bool TScanner::PassesFilter(const TFileInfo& entry) {
+  if (!IsPathComplete(const_cast<PFileInfo>(&entry))) {
+    ++too_deep_files_;  // said in the log when the pass ends
     return false;
   }
-  if (!Host_.ScanFilterTest(Entry)) return false;
-  if (!MaskFolders_) return true;
-  std::string Path;
+  if (!host_.ScanFilterTest(entry)) return false;
+  if (!mask_folders_) return true;
+  std::string path;
   {
-    TEngineGuard Guard(EngineLock());
-    Path = GetEntryFullPath(const_cast<PFileInfo>(&Entry));
+    TEngineGuard guard(EngineLock());
+    path = GetEntryFullPath(const_cast<PFileInfo>(&entry));
   }
-  Path.erase(Path.rfind('\\') == std::string::npos ? 0 : Path.rfind('\\') + 1);
-  const size_t Colon = Path.find(':');
-  const size_t Slash = Path.find('\\');
-  if (Colon != std::string::npos && Slash != std::string::npos && Colon < Slash) {
-    Path.erase(Colon + 1, Slash - Colon - 1);
+  path.erase(path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\') + 1);
+  const size_t colon = path.find(':');
+  const size_t slash = path.find('\\');
+  if (colon != std::string::npos && slash != std::string::npos && colon < slash) {
+    path.erase(colon + 1, slash - colon - 1);
   }
-  for (int i = 0; i < MaskFolders_->Count(); ++i) {
-    const std::string Folder = MaskFolders_->Get(i);
-    if (sys::CompareAnsi(Folder, std::string_view(Path).substr(0, Folder.size()), true) == 0) return true;
+  for (int i = 0; i < mask_folders_->Count(); ++i) {
+    const std::string folder = mask_folders_->Get(i);
+    if (sys::CompareAnsi(folder, std::string_view(path).substr(0, folder.size()), true) == 0) return true;
   }
   return false;
 }
 
-TRecoveryStream::TRecoveryStream(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk)
-    : Scanner_(Scanner),
-      OwnDisk_(Disk ? nullptr : std::make_unique<TDiskBuffer>(GetDevicePath(Scanner.DriveLetter()))),
-      Disk_(Disk ? *Disk : *OwnDisk_) {
-  TEngineGuard Guard(EngineLock());
-  Entry_ = Scanner.List().CheckEntry(Entry);
-  if (Entry_) EntrySize_ = Entry_->Size;
+TRecoveryStream::TRecoveryStream(TScanner& scanner, PFileInfo entry, TDiskBuffer* disk)
+    : scanner_(scanner),
+      own_disk_(disk ? nullptr : std::make_unique<TDiskBuffer>(GetDevicePath(scanner.DriveLetter()))),
+      disk_(disk ? *disk : *own_disk_) {
+  TEngineGuard guard(EngineLock());
+  entry_ = scanner.List().CheckEntry(entry);
+  if (entry_) entry_size_ = entry_->Size;
 }
 
 std::int32_t TRecoveryStream::Write(const void*, std::int32_t) {
@@ -314,29 +314,29 @@ std::int32_t TRecoveryStream::Write(const void*, std::int32_t) {
 
 void TRecoveryStream::SetSize(std::int64_t) { SetEngineError(ERR_NOT_IMPLEMENTED); }
 
-uint8_t DetectFileSystemType(ByteView BootSector) {
-  const std::optional<TFatBootSector> Boot = ParseFatBootSector(BootSector);
-  if (!Boot) return FS_UNKNOWN;
-  if (Boot->NumFats == 0 && Boot->RootEntries == 0 && Boot->FatSize16 == 0) return FS_NTFS;
-  const std::optional<uint32_t> Clusters = FatClusterCount(*Boot);
-  if (!Clusters) return FS_UNKNOWN;
-  return FatTypeForClusters(*Clusters);
+uint8_t DetectFileSystemType(ByteView bootSector) {
+  const std::optional<TFatBootSector> boot = ParseFatBootSector(bootSector);
+  if (!boot) return FS_UNKNOWN;
+  if (boot->NumFats == 0 && boot->RootEntries == 0 && boot->FatSize16 == 0) return FS_NTFS;
+  const std::optional<uint32_t> clusters = FatClusterCount(*boot);
+  if (!clusters) return FS_UNKNOWN;
+  return FatTypeForClusters(*clusters);
 }
 
-uint8_t DetectFileSystem(char Letter) {
-  TDiskBuffer Disk(GetDevicePath(Letter));
-  if (!Disk.IsOpen()) return FS_UNKNOWN;
-  uint8_t Boot[512];
-  if (Disk.ReadAt(0, Boot, sizeof Boot) < sizeof Boot) {
-    if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't read disk [-%s-] at offset $%.16x", std::string(1, Letter), 0);
+uint8_t DetectFileSystem(char letter) {
+  TDiskBuffer disk(GetDevicePath(letter));
+  if (!disk.IsOpen()) return FS_UNKNOWN;
+  uint8_t boot[512];
+  if (disk.ReadAt(0, boot, sizeof boot) < sizeof boot) {
+    if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't read disk [-%s-] at offset $%.16x", std::string(1, letter), 0);
     SetEngineError(ERR_COULD_NOT_READ_DISK);
     return FS_UNKNOWN;
   }
-  return DetectFileSystemType(ByteView(Boot, sizeof Boot));
+  return DetectFileSystemType(ByteView(boot, sizeof boot));
 }
 
-TScannerClass GetScannerClass(char Letter) {
-  switch (DetectFileSystem(Letter)) {
+TScannerClass GetScannerClass(char letter) {
+  switch (DetectFileSystem(letter)) {
     case FS_FAT12:
     case FS_FAT16:
     case FS_FAT32: return &TFatScanner::Create;
@@ -345,9 +345,9 @@ TScannerClass GetScannerClass(char Letter) {
   }
 }
 
-TStreamClass GetStreamClass(PFileInfo Entry) {
-  const uint8_t Type = Entry && Entry->Scanner ? Entry->Scanner->FsType() : uint8_t(FS_UNKNOWN);
-  switch (Type) {
+TStreamClass GetStreamClass(PFileInfo entry) {
+  const uint8_t type = entry && entry->Scanner ? entry->Scanner->FsType() : uint8_t(FS_UNKNOWN);
+  switch (type) {
     case FS_FAT12:
     case FS_FAT16:
     case FS_FAT32: return &TFatRecoveryStream::Create;

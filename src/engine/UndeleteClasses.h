@@ -44,15 +44,15 @@ class TScannerHost {
   // The list found entries go into.
   virtual TFilesMasterList& ScanList() = 0;
   // Whether the scan request's filter accepts a found file.
-  virtual bool ScanFilterTest(const TFileInfo& Entry) = 0;
+  virtual bool ScanFilterTest(const TFileInfo& entry) = 0;
   // A scanner's pass has ended (called on its worker thread): start the next volume.
-  virtual void ScanNextDisk(TScanner* Scanner) = 0;
+  virtual void ScanNextDisk(TScanner* scanner) = 0;
   // Scan progress; raised on the worker thread.
-  virtual void DoScanProgress(int64_t Done, int64_t Total) = 0;
+  virtual void DoScanProgress(int64_t done, int64_t total) = 0;
   // A scan of this scanner's volume starts; runs on the GUI thread.
-  virtual void ScanStarted(TScanner& Scanner) = 0;
+  virtual void ScanStarted(TScanner& scanner) = 0;
   // A found file passed into the view; runs on the GUI thread, in the order found.
-  virtual void FileFound(const std::string& FullPath, PFileInfo Entry) = 0;
+  virtual void FileFound(const std::string& fullPath, PFileInfo entry) = 0;
   // True once the user asked to stop the whole scan session; a pass that is about to start
   // then starts stopped, so a stop between two volumes is not lost.
   virtual bool ScanStopRequested() = 0;
@@ -73,7 +73,7 @@ struct TVolumeReadErrors {
 
 class TScanner {
  public:
-  TScanner(char DriveLetter, TScannerHost& Host);
+  TScanner(char driveLetter, TScannerHost& host);
   // Kills and joins the worker. A derived scanner kills and resets in its own destructor, while
   // its members are still there.
   virtual ~TScanner();
@@ -85,7 +85,7 @@ class TScanner {
   // The second pass; returns an engine code.
   virtual int32_t SecondPass() = 0;
   // Releases what the scanner keeps for an entry.
-  virtual void FreeEntry(PFileInfo Entry);
+  virtual void FreeEntry(PFileInfo entry);
   // Forgets the previous scan: its entries leave the master list.
   virtual void Reset();
   // Prepares the volume for a scan; returns an engine code.
@@ -95,7 +95,7 @@ class TScanner {
 
   // Starts a pass on the worker thread: reports the scan start, drops the previous scan's rows
   // and entries, opens the volume. A fatal open code is returned and no thread starts.
-  int32_t Start(const TScanMask& Mask, uint8_t Op);
+  int32_t Start(const TScanMask& mask, uint8_t op);
   // Stops the worker and waits for it. On the GUI thread the wait serves the worker's marshalled
   // calls, so a worker inside one cannot deadlock it.
   void Kill();
@@ -104,19 +104,19 @@ class TScanner {
   // ERR_DISK_NOT_ACCESSIBLE (8) when the volume cannot be queried.
   int32_t ReadVolumeInfo();
   // The scan filter, and the scan roots when the request names folders.
-  bool PassesFilter(const TFileInfo& Entry);
+  bool PassesFilter(const TFileInfo& entry);
   // What the last pass could not read; Count 0 when it read all it needed.
   TVolumeReadErrors ReadErrors() const;
 
-  char DriveLetter() const { return DriveLetter_; }
-  uint8_t FsType() const { return FsType_; }
-  int64_t TotalSize() const { return TotalSize_; }
-  const std::string& VolumeLabel() const { return VolumeLabel_; }
-  uint32_t VolumeSerial() const { return VolumeSerial_; }
-  int32_t LastError() const { return LastError_; }
-  uint8_t Op() const { return Op_; }
-  TScannerHost& Host() const { return Host_; }
-  TFilesMasterList& List() const { return Host_.ScanList(); }
+  char DriveLetter() const { return drive_letter_; }
+  uint8_t FsType() const { return fs_type_; }
+  int64_t TotalSize() const { return total_size_; }
+  const std::string& VolumeLabel() const { return volume_label_; }
+  uint32_t VolumeSerial() const { return volume_serial_; }
+  int32_t LastError() const { return last_error_; }
+  uint8_t Op() const { return op_; }
+  TScannerHost& Host() const { return host_; }
+  TFilesMasterList& List() const { return host_.ScanList(); }
 
   // Set while no pass runs and when a stop is asked; scan loops test it between steps.
   std::atomic<bool> Stopped{true};
@@ -137,59 +137,59 @@ class TScanner {
  protected:
   // After a file entry was added (Value is what the add returned): it goes into the view and is
   // reported on the GUI thread with the next batch; on the GUI thread itself, at once.
-  void MarshalFileFound(PFileInfo Value);
+  void MarshalFileFound(PFileInfo value);
   // Hands the files found so far to the GUI thread and waits until every batch has been
   // delivered there. A pass ends with it, before the master hears of the end.
   void FlushFound();
   // A part of the volume the pass needed could not be read: an error of this volume, logged
   // as "Disk [-<letter>-]: " + What.
-  void ReportReadError(const std::string& What);
+  void ReportReadError(const std::string& what);
   // Reports a volume whose boot sector gives it more sectors than the disk holds.
-  void CheckVolumeEnd(TDiskBuffer& Disk, uint64_t Sectors, uint32_t SectorBytes);
+  void CheckVolumeEnd(TDiskBuffer& disk, uint64_t sectors, uint32_t sectorBytes);
   // A reset's first step: this scanner's entries leave the master list, then freeRecords drops
   // the records they pointed into, under the engine lock (the list held them until then).
   void DropEntries(const std::function<void()>& freeRecords);
 
-  uint8_t FsType_ = FS_UNKNOWN;
-  int64_t TotalSize_ = 0;
-  std::string VolumeLabel_;
-  uint32_t VolumeSerial_ = 0;
-  TFileFilter MaskFilter_;
-  std::unique_ptr<TStringList> MaskFolders_;  // nil when the request names no folders
+  uint8_t fs_type_ = FS_UNKNOWN;
+  int64_t total_size_ = 0;
+  std::string volume_label_;
+  uint32_t volume_serial_ = 0;
+  TFileFilter mask_filter_;
+  std::unique_ptr<TStringList> mask_folders_;  // nil when the request names no folders
 
  private:
   friend class TScannerThread;
-  void RunPasses(TThread& Worker);
+  void RunPasses(TThread& worker);
   // One pass, its exceptions turned into its error code.
-  int32_t RunPass(int32_t (TScanner::*Pass)());
+  int32_t RunPass(int32_t (TScanner::*pass)());
   void NotifyScanStart();
   // Files the view and tells the host of the files among Entries still listed.
-  void NotifyFileFound(const std::vector<PFileInfo>& Entries);
+  void NotifyFileFound(const std::vector<PFileInfo>& entries);
   void PostFoundBatch();
-  void DeliverFound(const std::vector<PFileInfo>& Batch);
+  void DeliverFound(const std::vector<PFileInfo>& batch);
   void JoinWorker();
   void LogUnloggedReadErrors();
 
-  const char DriveLetter_;
-  TScannerHost& Host_;
-  std::atomic<int32_t> LastError_{0};
-  uint32_t TooDeepFiles_ = 0;  // files of this pass whose path would lose its root
-  std::atomic<uint8_t> Op_{OP_NONE};
-  std::unique_ptr<TScannerThread> Worker_;
-  std::unique_ptr<TScannerThread> Retired_;  // a worker that started its own scanner's next pass
+  const char drive_letter_;
+  TScannerHost& host_;
+  std::atomic<int32_t> last_error_{0};
+  uint32_t too_deep_files_ = 0;  // files of this pass whose path would lose its root
+  std::atomic<uint8_t> op_{OP_NONE};
+  std::unique_ptr<TScannerThread> worker_;
+  std::unique_ptr<TScannerThread> retired_;  // a worker that started its own scanner's next pass
 
   // The batch being filled, by the worker alone; the thread its queued calls belong to.
-  std::vector<PFileInfo> FoundBatch_;
-  uint32_t FoundBatchTick_ = 0;
-  TThread* PassThread_ = nullptr;
-  std::mutex FoundLock_;
-  std::condition_variable FoundDelivered_;
-  int BatchesInFlight_ = 0;  // queued for the GUI thread, not delivered yet
+  std::vector<PFileInfo> found_batch_;
+  uint32_t found_batch_tick_ = 0;
+  TThread* pass_thread_ = nullptr;
+  std::mutex found_lock_;
+  std::condition_variable found_delivered_;
+  int batches_in_flight_ = 0;  // queued for the GUI thread, not delivered yet
 
   // The last pass's read errors (its worker writes them, anybody may read them) and files.
-  mutable std::mutex ReadErrorsLock_;
-  TVolumeReadErrors ReadErrors_;
-  std::atomic<int32_t> FilesFound_{0};
+  mutable std::mutex read_errors_lock_;
+  TVolumeReadErrors read_errors_;
+  std::atomic<int32_t> files_found_{0};
 };
 
 // A read-only stream of one found entry's data, read through a volume reader: the one given,
@@ -197,21 +197,21 @@ class TScanner {
 class TRecoveryStream : public TStream {
  public:
   // Entry passes the list's entry check first; an unknown entry leaves the stream empty.
-  TRecoveryStream(TScanner& Scanner, PFileInfo Entry, TDiskBuffer* Disk = nullptr);
+  TRecoveryStream(TScanner& scanner, PFileInfo entry, TDiskBuffer* disk = nullptr);
 
-  std::int32_t Write(const void* Buffer, std::int32_t Count) override;  // ERR_NOT_IMPLEMENTED
-  void SetSize(std::int64_t Size) override;                             // ERR_NOT_IMPLEMENTED
+  std::int32_t Write(const void* buffer, std::int32_t count) override;  // ERR_NOT_IMPLEMENTED
+  void SetSize(std::int64_t size) override;                             // ERR_NOT_IMPLEMENTED
 
-  PFileInfo Entry() const { return Entry_; }
+  PFileInfo Entry() const { return entry_; }
 
  protected:
-  std::int64_t GetSize() override { return EntrySize_; }
+  std::int64_t GetSize() override { return entry_size_; }
 
-  TScanner& Scanner_;
-  PFileInfo Entry_ = nullptr;
-  int64_t EntrySize_ = 0;
-  std::unique_ptr<TDiskBuffer> OwnDisk_;  // nil when the caller gave one
-  TDiskBuffer& Disk_;
+  TScanner& scanner_;
+  PFileInfo entry_ = nullptr;
+  int64_t entry_size_ = 0;
+  std::unique_ptr<TDiskBuffer> own_disk_;  // nil when the caller gave one
+  TDiskBuffer& disk_;
 };
 
 // Disk: the volume reader to read through; nil for one of the stream's own.
@@ -220,13 +220,13 @@ using TStreamClass = std::unique_ptr<TRecoveryStream> (*)(TScanner& Scanner, PFi
 // The file-system type a boot sector shows. All-zero FAT count, root-entry count and 16-bit
 // table size mean NTFS; otherwise the FAT type follows the cluster count, and a boot sector
 // that gives no count (zero sizes, no room for data) is of no known type.
-uint8_t DetectFileSystemType(ByteView BootSector);
+uint8_t DetectFileSystemType(ByteView bootSector);
 // The file-system type of a drive's volume; 0 when it cannot be opened or read.
-uint8_t DetectFileSystem(char Letter);
+uint8_t DetectFileSystem(char letter);
 // The scanner kind for a drive, nil when its file system is not known.
-TScannerClass GetScannerClass(char Letter);
+TScannerClass GetScannerClass(char letter);
 // The stream kind for a found entry, from its scanner's file-system type; nil (and
 // ERR_INVALID_PARAMETER) when there is none.
-TStreamClass GetStreamClass(PFileInfo Entry);
+TStreamClass GetStreamClass(PFileInfo entry);
 
 }  // namespace kw

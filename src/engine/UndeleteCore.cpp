@@ -25,55 +25,55 @@ namespace kw {
 
 TLogJournal::~TLogJournal() { ClearListeners(); }
 
-void TLogJournal::LogArgs(TMessageType Level, std::string_view Fmt, std::span<const FormatArg> Args) {
+void TLogJournal::LogArgs(TMessageType level, std::string_view fmt, std::span<const FormatArg> args) {
   std::string line;
   std::vector<TLogProc> listeners;
   try {
-    line = Format("[%s] ", DateTimeToStr(Now())) + FormatArgs(Fmt, Args);
-    std::lock_guard guard(Lock_);
-    Lines_.push_back(line);
-    listeners = Listeners_;
+    line = Format("[%s] ", DateTimeToStr(Now())) + FormatArgs(fmt, args);
+    std::lock_guard guard(lock_);
+    lines_.push_back(line);
+    listeners = listeners_;
   } catch (...) {
     return;  // a format that does not fit, or no memory: nothing is logged
   }
   // Outside the lock: a listener may log in turn.
   try {
     for (const TLogProc& listener : listeners)
-      if (listener) listener(Level, line);
+      if (listener) listener(level, line);
   } catch (...) {
     // A failing listener ends this line's delivery.
   }
 }
 
-void TLogJournal::AddListener(TLogProc Listener) {
-  std::lock_guard guard(Lock_);
-  Listeners_.push_back(std::move(Listener));
+void TLogJournal::AddListener(TLogProc listener) {
+  std::lock_guard guard(lock_);
+  listeners_.push_back(std::move(listener));
 }
 
-void TLogJournal::RemoveListener(int32_t Index) {
-  std::lock_guard guard(Lock_);
-  if (Index < 0 || static_cast<size_t>(Index) >= Listeners_.size()) return;
-  Listeners_.erase(Listeners_.begin() + Index);
+void TLogJournal::RemoveListener(int32_t index) {
+  std::lock_guard guard(lock_);
+  if (index < 0 || static_cast<size_t>(index) >= listeners_.size()) return;
+  listeners_.erase(listeners_.begin() + index);
 }
 
 void TLogJournal::ClearListeners() {
-  std::lock_guard guard(Lock_);
-  Listeners_.clear();
+  std::lock_guard guard(lock_);
+  listeners_.clear();
 }
 
 int32_t TLogJournal::ListenerCount() const {
-  std::lock_guard guard(Lock_);
-  return static_cast<int32_t>(Listeners_.size());
+  std::lock_guard guard(lock_);
+  return static_cast<int32_t>(listeners_.size());
 }
 
 std::vector<std::string> TLogJournal::Lines() const {
-  std::lock_guard guard(Lock_);
-  return Lines_;
+  std::lock_guard guard(lock_);
+  return lines_;
 }
 
 int32_t TLogJournal::LineCount() const {
-  std::lock_guard guard(Lock_);
-  return static_cast<int32_t>(Lines_.size());
+  std::lock_guard guard(lock_);
+  return static_cast<int32_t>(lines_.size());
 }
 
 TLogJournal* LogJournal = nullptr;
@@ -85,17 +85,17 @@ TFilesMasterList* MasterList = nullptr;
 namespace {
 
 template <class... Args>
-void Log(TMessageType Level, std::string_view Fmt, const Args&... ArgList) {
-  if (LogJournal) LogJournal->LogFmt(Level, Fmt, ArgList...);
+void Log(TMessageType level, std::string_view fmt, const Args&... argList) {
+  if (LogJournal) LogJournal->LogFmt(level, fmt, argList...);
 }
 
-std::string ErrorName(int32_t Code) {
+std::string ErrorName(int32_t code) {
   std::string name;
-  EngineErrorName(Code, name);
+  EngineErrorName(code, name);
   return name;
 }
 
-int32_t Percent(int64_t Done, int64_t Total) { return static_cast<int32_t>(Done * 100 / Total); }
+int32_t Percent(int64_t done, int64_t total) { return static_cast<int32_t>(done * 100 / total); }
 
 // The attribute bits a written file can be given; the others (folder, compressed, encrypted,
 // sparse, reparse point) describe how the volume stored the entry.
@@ -104,40 +104,40 @@ constexpr uint32_t NormalAttribute = 0x80;
 
 // A path component the system reads as the parent folder: "..", and dots with blanks that
 // the system trims down to it.
-bool IsParentComponent(std::string_view Part) {
-  if (Part.find("..") == std::string_view::npos) return false;
-  return Part.find_first_not_of(". ") == std::string_view::npos;
+bool IsParentComponent(std::string_view part) {
+  if (part.find("..") == std::string_view::npos) return false;
+  return part.find_first_not_of(". ") == std::string_view::npos;
 }
 
-char LowerLetter(char C) { return sys::LowerAnsi(C); }
+char LowerLetter(char c) { return sys::LowerAnsi(c); }
 
 // Whether an NTFS entry's record marks its data encrypted. Caller holds the engine lock.
-bool IsEncryptedEntry(PFileInfo Entry) {
-  const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(Entry, DATA_NTFS_FILE);
+bool IsEncryptedEntry(PFileInfo entry) {
+  const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(entry, DATA_NTFS_FILE);
   return info && info->Encrypted;
 }
 
 }  // namespace
 
-bool IsSafeTargetPath(std::string_view Path) {
-  if (Path.empty()) return false;
+bool IsSafeTargetPath(std::string_view path) {
+  if (path.empty()) return false;
   size_t start = 0;
-  while (start <= Path.size()) {
-    size_t end = Path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = Path.size();
-    if (IsParentComponent(Path.substr(start, end - start))) return false;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (IsParentComponent(path.substr(start, end - start))) return false;
     start = end + 1;
   }
-  const bool driveLetter = Path.size() >= 2 && Path[1] == ':' &&
-                           ((Path[0] >= 'a' && Path[0] <= 'z') || (Path[0] >= 'A' && Path[0] <= 'Z'));
-  const size_t colon = Path.find(':', driveLetter ? 2 : 0);
+  const bool driveLetter = path.size() >= 2 && path[1] == ':' &&
+                           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+  const size_t colon = path.find(':', driveLetter ? 2 : 0);
   return colon == std::string_view::npos;
 }
 
-bool IsSafeStreamName(std::string_view Name) {
-  if (Name.empty()) return false;
-  return std::none_of(Name.begin(), Name.end(), [](char C) {
-    return C == '\\' || C == '/' || C == ':' || static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
+bool IsSafeStreamName(std::string_view name) {
+  if (name.empty()) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
   });
 }
 
@@ -175,12 +175,12 @@ void TUndeleteMaster::Shutdown() {
   ClearEvents();
   std::vector<TScanner*> scanners;
   {
-    std::lock_guard guard(Lock_);
-    StopScanRequested_ = true;
-    DriveQueue_.Clear();
-    StopMark_ = WorkList_.size();
-    StopRecovery_ = true;
-    for (const auto& scanner : Scanners_) scanners.push_back(scanner.get());
+    std::lock_guard guard(lock_);
+    stop_scan_requested_ = true;
+    drive_queue_.Clear();
+    stop_mark_ = work_list_.size();
+    stop_recovery_ = true;
+    for (const auto& scanner : scanners_) scanners.push_back(scanner.get());
   }
   for (TScanner* scanner : scanners) scanner->Stopped = true;
   Terminate();
@@ -190,8 +190,8 @@ void TUndeleteMaster::Shutdown() {
   for (TScanner* scanner : scanners) scanner->Kill();
   std::vector<std::unique_ptr<TScanner>> gone;
   {
-    std::lock_guard guard(Lock_);
-    gone.swap(Scanners_);
+    std::lock_guard guard(lock_);
+    gone.swap(scanners_);
   }
   gone.clear();
 }
@@ -199,25 +199,25 @@ void TUndeleteMaster::Shutdown() {
 TFilesMasterList& TUndeleteMaster::ScanList() { return *MasterList; }
 
 bool TUndeleteMaster::Recovering() const {
-  std::lock_guard guard(Lock_);
-  return Recovering_;
+  std::lock_guard guard(lock_);
+  return recovering_;
 }
 
 int32_t TUndeleteMaster::ScannerCount() const {
-  std::lock_guard guard(Lock_);
-  return static_cast<int32_t>(Scanners_.size());
+  std::lock_guard guard(lock_);
+  return static_cast<int32_t>(scanners_.size());
 }
 
-TScanner* TUndeleteMaster::Scanner(int32_t Index) const {
-  std::lock_guard guard(Lock_);
-  if (Index < 0 || static_cast<size_t>(Index) >= Scanners_.size()) return nullptr;
-  return Scanners_[Index].get();
+TScanner* TUndeleteMaster::Scanner(int32_t index) const {
+  std::lock_guard guard(lock_);
+  if (index < 0 || static_cast<size_t>(index) >= scanners_.size()) return nullptr;
+  return scanners_[index].get();
 }
 
 // ---- disks and scans ----
 
 int32_t TUndeleteMaster::RefreshDisks() {
-  if (Scanning_ || Recovering()) {
+  if (scanning_ || Recovering()) {
     SetEngineError(ERR_ALREADY_SCANNING);
     Log(mtWarning, "Couldn't refresh disk list: scan in progress");
     return ERR_ALREADY_SCANNING;
@@ -238,8 +238,8 @@ int32_t TUndeleteMaster::RefreshDisks() {
     std::vector<std::unique_ptr<TScanner>> kept;
     std::vector<std::unique_ptr<TScanner>> current;
     {
-      std::lock_guard guard(Lock_);
-      current.swap(Scanners_);
+      std::lock_guard guard(lock_);
+      current.swap(scanners_);
     }
     for (auto& scanner : current) {
       const size_t at = letters.find(scanner->DriveLetter());
@@ -252,8 +252,8 @@ int32_t TUndeleteMaster::RefreshDisks() {
     }
     for (char letter : letters)
       if (const TScannerClass create = GetScannerClass(letter)) kept.push_back(create(letter, *this));
-    std::lock_guard guard(Lock_);
-    Scanners_.swap(kept);
+    std::lock_guard guard(lock_);
+    scanners_.swap(kept);
   }
   for (auto& scanner : removed) scanner->Kill();
   removed.clear();  // their entries leave the master list
@@ -267,9 +267,9 @@ int32_t TUndeleteMaster::RefreshDisks() {
   return ERR_NO_ERROR;
 }
 
-void TUndeleteMaster::CompileScanMasks(const std::string& Masks) {
-  ScanRegex_.Masks.Clear();
-  std::string all = Trim(Masks);
+void TUndeleteMaster::CompileScanMasks(const std::string& masks) {
+  scan_regex_.Masks.Clear();
+  std::string all = Trim(masks);
   if (all == "*.*") all = "*";
   size_t start = 0;
   while (start <= all.size()) {
@@ -289,73 +289,73 @@ void TUndeleteMaster::CompileScanMasks(const std::string& Masks) {
     } else {
       WildcardToRegEx(piece);
     }
-    ScanRegex_.Masks.Add(piece);
+    scan_regex_.Masks.Add(piece);
   }
 }
 
-int32_t TUndeleteMaster::StartScan(const TScanMask& Mask, uint8_t Op) {
-  if (Scanning_ || Recovering()) return SetEngineError(ERR_ALREADY_SCANNING);
-  if (!Mask.Folders) return SetEngineError(ERR_INVALID_PARAMETER);
+int32_t TUndeleteMaster::StartScan(const TScanMask& mask, uint8_t op) {
+  if (scanning_ || Recovering()) return SetEngineError(ERR_ALREADY_SCANNING);
+  if (!mask.Folders) return SetEngineError(ERR_INVALID_PARAMETER);
   {
-    std::lock_guard guard(Lock_);
+    std::lock_guard guard(lock_);
     std::vector<std::string> roots;
-    for (int i = 0; i < Mask.Folders->Count(); ++i) {
-      std::string root = AnsiLowerCase(Trim(Mask.Folders->Get(i)));
+    for (int i = 0; i < mask.Folders->Count(); ++i) {
+      std::string root = AnsiLowerCase(Trim(mask.Folders->Get(i)));
       if (!root.empty()) roots.push_back(std::move(root));
     }
     // One of equal roots, and no root inside another, stays.
-    DriveQueue_.Clear();
+    drive_queue_.Clear();
     for (size_t i = 0; i < roots.size(); ++i) {
       bool inside = false;
       for (size_t j = 0; j < roots.size() && !inside; ++j) {
         if (i == j || !roots[i].starts_with(roots[j])) continue;
         inside = roots[i] != roots[j] || j < i;
       }
-      if (!inside) DriveQueue_.Add(roots[i]);
+      if (!inside) drive_queue_.Add(roots[i]);
     }
-    ScanOp_ = Op;
-    ScanFilter_ = Mask.Filter;
-    CompileScanMasks(ScanFilter_.Masks);
-    StopScanRequested_ = false;
-    ScanReadErrors_.clear();
-    UnscannedDrives_.clear();
-    Scanning_ = true;
+    scan_op_ = op;
+    scan_filter_ = mask.Filter;
+    CompileScanMasks(scan_filter_.Masks);
+    stop_scan_requested_ = false;
+    scan_read_errors_.clear();
+    unscanned_drives_.clear();
+    scanning_ = true;
   }
   MasterList->ResetFileCount();
   ScanNextDisk(nullptr);
   return SetEngineError(ERR_NO_ERROR);
 }
 
-void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
-  if (Finished && IsFatalError(Finished->LastError())) {
+void TUndeleteMaster::ScanNextDisk(TScanner* finished) {
+  if (finished && IsFatalError(finished->LastError())) {
     TakeEngineError();
-    Log(mtError, "Couldn't scan disk [-%s-]: %s", Finished->DriveLetter(), ErrorName(Finished->LastError()));
-    NoteUnscanned(Finished->DriveLetter());
+    Log(mtError, "Couldn't scan disk [-%s-]: %s", finished->DriveLetter(), ErrorName(finished->LastError()));
+    NoteUnscanned(finished->DriveLetter());
   }
-  if (Finished) {
-    TVolumeReadErrors errors = Finished->ReadErrors();
-    std::lock_guard guard(Lock_);
-    if (errors.Count > 0) ScanReadErrors_.push_back(std::move(errors));
+  if (finished) {
+    TVolumeReadErrors errors = finished->ReadErrors();
+    std::lock_guard guard(lock_);
+    if (errors.Count > 0) scan_read_errors_.push_back(std::move(errors));
   }
   for (;;) {
     char letter = 0;
     TScanner* next = nullptr;
     TStringList folders;
     {
-      std::lock_guard guard(Lock_);
-      if (DriveQueue_.Count() == 0) {
-        Scanning_ = false;
+      std::lock_guard guard(lock_);
+      if (drive_queue_.Count() == 0) {
+        scanning_ = false;
       } else {
-        letter = DriveQueue_.Get(0)[0];
-        for (int i = 0; i < DriveQueue_.Count();) {
-          if (LowerLetter(DriveQueue_.Get(i)[0]) == LowerLetter(letter)) {
-            folders.Add(DriveQueue_.Get(i));
-            DriveQueue_.Delete(i);
+        letter = drive_queue_.Get(0)[0];
+        for (int i = 0; i < drive_queue_.Count();) {
+          if (LowerLetter(drive_queue_.Get(i)[0]) == LowerLetter(letter)) {
+            folders.Add(drive_queue_.Get(i));
+            drive_queue_.Delete(i);
           } else {
             ++i;
           }
         }
-        for (const auto& scanner : Scanners_)
+        for (const auto& scanner : scanners_)
           if (LowerLetter(scanner->DriveLetter()) == LowerLetter(letter)) next = scanner.get();
       }
     }
@@ -372,11 +372,11 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
       continue;
     }
     TScanMask mask;
-    mask.Filter = ScanFilter_;
+    mask.Filter = scan_filter_;
     mask.Folders = &folders;
     int32_t code = ERR_NO_ERROR;
     try {
-      code = next->Start(mask, ScanOp_);
+      code = next->Start(mask, scan_op_);
     } catch (const std::bad_alloc&) {
       code = SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     } catch (...) {
@@ -389,44 +389,44 @@ void TUndeleteMaster::ScanNextDisk(TScanner* Finished) {
 }
 
 void TUndeleteMaster::NoteUnscanned(char letter) {
-  std::lock_guard guard(Lock_);
-  UnscannedDrives_.push_back(letter);
+  std::lock_guard guard(lock_);
+  unscanned_drives_.push_back(letter);
 }
 
 std::vector<char> TUndeleteMaster::UnscannedDrives() const {
-  std::lock_guard guard(Lock_);
-  return UnscannedDrives_;
+  std::lock_guard guard(lock_);
+  return unscanned_drives_;
 }
 
 std::vector<TVolumeReadErrors> TUndeleteMaster::ScanReadErrors() const {
-  std::lock_guard guard(Lock_);
-  return ScanReadErrors_;
+  std::lock_guard guard(lock_);
+  return scan_read_errors_;
 }
 
 void TUndeleteMaster::StopScan() {
-  if (!Scanning_) return;
+  if (!scanning_) return;
   Log(mtWarning, "Scan terminated by user");
-  std::lock_guard guard(Lock_);
-  StopScanRequested_ = true;
-  DriveQueue_.Clear();
-  for (const auto& scanner : Scanners_) scanner->Stopped = true;
+  std::lock_guard guard(lock_);
+  stop_scan_requested_ = true;
+  drive_queue_.Clear();
+  for (const auto& scanner : scanners_) scanner->Stopped = true;
 }
 
-bool TUndeleteMaster::ScanFilterTest(const TFileInfo& Entry) {
-  const TFileFilter& filter = ScanFilter_;
+bool TUndeleteMaster::ScanFilterTest(const TFileInfo& entry) {
+  const TFileFilter& filter = scan_filter_;
   const uint32_t flags = filter.Flags;
-  if ((flags & FILTER_CONDITION) && !(Entry.Condition > filter.MinCondition)) return false;
-  if ((flags & FILTER_ATTRIBUTES) && !FilterAttributesTest(filter, Entry.Attributes)) return false;
-  if ((flags & FILTER_SIZE) && !FilterSizeTest(filter, Entry.Size)) return false;
+  if ((flags & FILTER_CONDITION) && !(entry.Condition > filter.MinCondition)) return false;
+  if ((flags & FILTER_ATTRIBUTES) && !FilterAttributesTest(filter, entry.Attributes)) return false;
+  if ((flags & FILTER_SIZE) && !FilterSizeTest(filter, entry.Size)) return false;
   if (flags & FILTER_DATE) {
     // Whole calendar days of local time.
-    auto day = [&](TFileTime Time) {
+    auto day = [&](TFileTime time) {
       TDateTime value = filter.DateFrom;
-      FileTimeToLocalDateTime(Time, value);
+      FileTimeToLocalDateTime(time, value);
       return std::floor(value);
     };
-    const double created = day(Entry.CreationTime);
-    const double written = day(Entry.LastWriteTime);
+    const double created = day(entry.CreationTime);
+    const double written = day(entry.LastWriteTime);
     const double from = std::floor(filter.DateFrom);
     const double to = std::floor(filter.DateTo);
     if (flags & FILTER_DATE_BETWEEN) {
@@ -437,38 +437,38 @@ bool TUndeleteMaster::ScanFilterTest(const TFileInfo& Entry) {
       if (!(created > from) && !(written > from)) return false;
     }
   }
-  if ((flags & FILTER_NAME) && !ScanRegex_.MatchAny(Entry.Name)) return false;
+  if ((flags & FILTER_NAME) && !scan_regex_.MatchAny(entry.Name)) return false;
   return true;
 }
 
-void TUndeleteMaster::DoScanProgress(int64_t Done, int64_t Total) {
-  if (Total > 0) OnScanProgress(Percent(Done, Total));
+void TUndeleteMaster::DoScanProgress(int64_t done, int64_t total) {
+  if (total > 0) OnScanProgress(Percent(done, total));
 }
 
-void TUndeleteMaster::ScanStarted(TScanner& Scanner) { OnScanStart(Scanner); }
+void TUndeleteMaster::ScanStarted(TScanner& scanner) { OnScanStart(scanner); }
 
-void TUndeleteMaster::FileFound(const std::string& FullPath, PFileInfo Entry) { OnFileFound(FullPath, Entry); }
+void TUndeleteMaster::FileFound(const std::string& fullPath, PFileInfo entry) { OnFileFound(fullPath, entry); }
 
-void TUndeleteMaster::SetOnFileFound(TFileFoundEvent::THandler Handler) {
-  if (!Scanning_) OnFileFound = std::move(Handler);
+void TUndeleteMaster::SetOnFileFound(TFileFoundEvent::THandler handler) {
+  if (!scanning_) OnFileFound = std::move(handler);
 }
 
-void TUndeleteMaster::SetOnScanProgress(TPercentEvent::THandler Handler) {
-  if (!Scanning_) OnScanProgress = std::move(Handler);
+void TUndeleteMaster::SetOnScanProgress(TPercentEvent::THandler handler) {
+  if (!scanning_) OnScanProgress = std::move(handler);
 }
 
-void TUndeleteMaster::SetOnScanComplete(TScanCompleteEvent::THandler Handler) { OnScanComplete = std::move(Handler); }
+void TUndeleteMaster::SetOnScanComplete(TScanCompleteEvent::THandler handler) { OnScanComplete = std::move(handler); }
 
-void TUndeleteMaster::ApplyFilter(const TFileFilter& Filter) {
+void TUndeleteMaster::ApplyFilter(const TFileFilter& filter) {
   {
-    std::lock_guard guard(Lock_);
-    FilterRequest_ = Filter;
+    std::lock_guard guard(lock_);
+    filter_request_ = filter;
   }
   TThread::Synchronize(nullptr, [this] {
     TFileFilter request;
     {
-      std::lock_guard guard(Lock_);
-      request = FilterRequest_;
+      std::lock_guard guard(lock_);
+      request = filter_request_;
     }
     MasterList->ListFilter().SetFilter(request);
     OnFilterApplied();
@@ -477,26 +477,26 @@ void TUndeleteMaster::ApplyFilter(const TFileFilter& Filter) {
 
 // ---- recovery ----
 
-void TUndeleteMaster::DoOverallProgress(int64_t Done, int64_t Total) {
-  if (Total > 0) OnOverallProgress(Percent(Done, Total));
+void TUndeleteMaster::DoOverallProgress(int64_t done, int64_t total) {
+  if (total > 0) OnOverallProgress(Percent(done, total));
 }
 
-void TUndeleteMaster::DoFileProgress(int64_t Done, int64_t Total) {
-  if (Total > 0) OnFileProgress(Percent(Done, Total));
+void TUndeleteMaster::DoFileProgress(int64_t done, int64_t total) {
+  if (total > 0) OnFileProgress(Percent(done, total));
 }
 
 void TUndeleteMaster::DoRecoveryDone() { OnRecoveryDone(); }
 
-int32_t TUndeleteMaster::RecoverFiles(std::span<const PFileInfo> Files) {
+int32_t TUndeleteMaster::RecoverFiles(std::span<const PFileInfo> files) {
   Log(mtInformation, "Recover multiple files...");
-  if (Files.empty()) return SetEngineError(ERR_INVALID_PARAMETER);
+  if (files.empty()) return SetEngineError(ERR_INVALID_PARAMETER);
   // A scan may free the entries of the volume it starts on.
-  if (Scanning_) return SetEngineError(ERR_ALREADY_SCANNING);
+  if (scanning_) return SetEngineError(ERR_ALREADY_SCANNING);
   SetEngineError(ERR_NO_ERROR);
   std::vector<TWorkItem> items;
   {
     TEngineGuard engine(EngineLock());
-    for (const PFileInfo file : Files) {
+    for (const PFileInfo file : files) {
       if (!file) continue;
       const size_t slot = MasterList ? MasterList->SlotOf(file) : SIZE_MAX;
       items.push_back(slot < NoSlot ? static_cast<TWorkItem>(slot) : NoSlot);
@@ -507,72 +507,72 @@ int32_t TUndeleteMaster::RecoverFiles(std::span<const PFileInfo> Files) {
   return ERR_NO_ERROR;
 }
 
-void TUndeleteMaster::HandOver(std::span<const TWorkItem> Items) {
-  std::lock_guard guard(Lock_);
+void TUndeleteMaster::HandOver(std::span<const TWorkItem> items) {
+  std::lock_guard guard(lock_);
   // Growing to the most the run can hold, when that is no more than doubling would take anyway.
-  const size_t needed = WorkList_.size() + Items.size();
-  if (needed > WorkList_.capacity() && WorkHint_ >= needed && WorkHint_ <= 2 * needed) WorkList_.reserve(WorkHint_);
-  for (const TWorkItem item : Items) {
+  const size_t needed = work_list_.size() + items.size();
+  if (needed > work_list_.capacity() && work_hint_ >= needed && work_hint_ <= 2 * needed) work_list_.reserve(work_hint_);
+  for (const TWorkItem item : items) {
     if (item != NoSlot) {
-      if (item >= Held_.size()) Held_.resize(std::max<size_t>(item + 1, 2 * Held_.size()));
-      if (Held_[item]) continue;
-      Held_[item] = true;
+      if (item >= held_.size()) held_.resize(std::max<size_t>(item + 1, 2 * held_.size()));
+      if (held_[item]) continue;
+      held_[item] = true;
     }
-    WorkList_.push_back(item);
+    work_list_.push_back(item);
   }
-  if (!Recovering_ && Next_ < WorkList_.size()) {
-    Recovering_ = true;
-    StopRecovery_ = false;
-    StopMark_ = 0;
+  if (!recovering_ && next_ < work_list_.size()) {
+    recovering_ = true;
+    stop_recovery_ = false;
+    stop_mark_ = 0;
   }
-  WorkReady_.notify_all();
+  work_ready_.notify_all();
 }
 
 void TUndeleteMaster::StopRecovery() {
   Log(mtWarning, "Recovery terminated by user");
-  std::lock_guard guard(Lock_);
-  StopMark_ = WorkList_.size();
-  StopRecovery_ = true;
+  std::lock_guard guard(lock_);
+  stop_mark_ = work_list_.size();
+  stop_recovery_ = true;
 }
 
 void TUndeleteMaster::TerminatedSet() {
-  std::lock_guard guard(Lock_);
-  WorkReady_.notify_all();
+  std::lock_guard guard(lock_);
+  work_ready_.notify_all();
 }
 
 void TUndeleteMaster::Execute() {
   for (;;) {
     std::optional<TWorkItem> item;
     {
-      std::unique_lock lock(Lock_);
-      WorkReady_.wait(lock, [this] { return Terminated() || Recovering_; });
+      std::unique_lock lock(lock_);
+      work_ready_.wait(lock, [this] { return Terminated() || recovering_; });
       if (Terminated()) return;
-      if (StopRecovery_) {
+      if (stop_recovery_) {
         // A stop drops every entry queued before it; hand-overs after it stay.
-        const size_t dropped = std::min(std::max(StopMark_, Next_), WorkList_.size());
-        WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        const size_t dropped = std::min(std::max(stop_mark_, next_), work_list_.size());
+        work_list_.erase(work_list_.begin(), work_list_.begin() + static_cast<std::ptrdiff_t>(dropped));
         // Only what was handed over after the stop is held now.
-        std::fill(Held_.begin(), Held_.end(), false);
-        for (const TWorkItem item : WorkList_)
-          if (item != NoSlot) Held_[item] = true;
-        Next_ = 0;
-        Trimmed_ = 0;
-        StopMark_ = 0;
-        StopRecovery_ = false;
+        std::fill(held_.begin(), held_.end(), false);
+        for (const TWorkItem item : work_list_)
+          if (item != NoSlot) held_[item] = true;
+        next_ = 0;
+        trimmed_ = 0;
+        stop_mark_ = 0;
+        stop_recovery_ = false;
       }
-      if (Next_ < WorkList_.size()) {
-        item = WorkList_[Next_];
+      if (next_ < work_list_.size()) {
+        item = work_list_[next_];
       } else {
-        std::vector<TWorkItem>().swap(WorkList_);
-        std::vector<bool>().swap(Held_);
-        Next_ = 0;
-        Trimmed_ = 0;
-        Recovering_ = false;
-        std::vector<TWorkItem>().swap(Children_);
-        ChildrenBuilt_ = false;
-        WorkHint_ = 0;
-        Readers_.clear();
-        std::vector<uint8_t>().swap(CopyBuffer_);
+        std::vector<TWorkItem>().swap(work_list_);
+        std::vector<bool>().swap(held_);
+        next_ = 0;
+        trimmed_ = 0;
+        recovering_ = false;
+        std::vector<TWorkItem>().swap(children_);
+        children_built_ = false;
+        work_hint_ = 0;
+        readers_.clear();
+        std::vector<uint8_t>().swap(copy_buffer_);
       }
     }
     if (!item) {
@@ -586,46 +586,46 @@ void TUndeleteMaster::Execute() {
     }
     size_t done = 0, count = 0;
     {
-      std::lock_guard guard(Lock_);
-      ++Next_;
-      done = Trimmed_ + Next_;
-      count = Trimmed_ + WorkList_.size();
+      std::lock_guard guard(lock_);
+      ++next_;
+      done = trimmed_ + next_;
+      count = trimmed_ + work_list_.size();
       // Handled entries leave the list (the bitmap still holds them): a run over a million
       // entries keeps only those still to come.
-      if (Next_ >= 1024 && Next_ * 2 >= WorkList_.size()) {
-        WorkList_.erase(WorkList_.begin(), WorkList_.begin() + static_cast<std::ptrdiff_t>(Next_));
-        Trimmed_ += Next_;
-        StopMark_ = StopMark_ > Next_ ? StopMark_ - Next_ : 0;
-        Next_ = 0;
+      if (next_ >= 1024 && next_ * 2 >= work_list_.size()) {
+        work_list_.erase(work_list_.begin(), work_list_.begin() + static_cast<std::ptrdiff_t>(next_));
+        trimmed_ += next_;
+        stop_mark_ = stop_mark_ > next_ ? stop_mark_ - next_ : 0;
+        next_ = 0;
       }
     }
     DoOverallProgress(static_cast<int64_t>(done), static_cast<int64_t>(count));
   }
 }
 
-std::span<const TUndeleteMaster::TWorkItem> TUndeleteMaster::FolderChildren(PFileInfo Folder) {
+std::span<const TUndeleteMaster::TWorkItem> TUndeleteMaster::FolderChildren(PFileInfo folder) {
   // Caller holds the engine lock. One pass over the list per run groups every entry under its
   // parent, by slot: four bytes an entry.
-  if (!ChildrenBuilt_) {
-    std::vector<TWorkItem>().swap(Children_);
-    Children_ = MasterList->SlotsByParent();
-    ChildrenBuilt_ = true;
-    WorkHint_ = static_cast<size_t>(MasterList->Count());
+  if (!children_built_) {
+    std::vector<TWorkItem>().swap(children_);
+    children_ = MasterList->SlotsByParent();
+    children_built_ = true;
+    work_hint_ = static_cast<size_t>(MasterList->Count());
   }
-  auto parentOf = [](TWorkItem Slot) { return MasterList->EntryAt(Slot)->Parent; };
-  const auto first = std::partition_point(Children_.begin(), Children_.end(), [&](TWorkItem Slot) {
-    return std::less<PFileInfo>()(parentOf(Slot), Folder);
+  auto parentOf = [](TWorkItem slot) { return MasterList->EntryAt(slot)->Parent; };
+  const auto first = std::partition_point(children_.begin(), children_.end(), [&](TWorkItem slot) {
+    return std::less<PFileInfo>()(parentOf(slot), folder);
   });
-  const auto last = std::partition_point(first, Children_.end(), [&](TWorkItem Slot) { return parentOf(Slot) == Folder; });
+  const auto last = std::partition_point(first, children_.end(), [&](TWorkItem slot) { return parentOf(slot) == folder; });
   return {first, last};
 }
 
-void TUndeleteMaster::RecoverEntry(TWorkItem Item) {
+void TUndeleteMaster::RecoverEntry(TWorkItem workItem) {
   TRecoveryItem item;
   std::span<const TWorkItem> children;
   {
     TEngineGuard guard(EngineLock());
-    const PFileInfo entry = Item == NoSlot ? nullptr : MasterList->EntryAt(Item);
+    const PFileInfo entry = workItem == NoSlot ? nullptr : MasterList->EntryAt(workItem);
     if (!entry) {
       SetEngineError(ERR_INVALID_PARAMETER);
       return;
@@ -651,38 +651,38 @@ void TUndeleteMaster::RecoverEntry(TWorkItem Item) {
   RecoverFile(item);
 }
 
-bool TUndeleteMaster::AskTarget(const TRecoveryItem& Item, std::string& Name, bool& Overwrite) {
-  Overwrite = false;
+bool TUndeleteMaster::AskTarget(const TRecoveryItem& item, std::string& name, bool& overwrite) {
+  overwrite = false;
   for (;;) {
-    if (Name.empty()) return false;
-    if (!IsSafeTargetPath(Name)) {
-      Log(mtError, "Target name %s refused: it leaves the destination folder or names a stream", Name);
+    if (name.empty()) return false;
+    if (!IsSafeTargetPath(name)) {
+      Log(mtError, "Target name %s refused: it leaves the destination folder or names a stream", name);
       SetEngineError(ERR_FILEIO_ERROR);
-      OnRecoveryQuery(rqCreateFailed, Name);
+      OnRecoveryQuery(rqCreateFailed, name);
       return false;
     }
-    if (!FileExists(Name) || Terminated()) return !Terminated();
-    const std::string previous = Name;
-    OnRecoveryQuery(rqTargetExists, Name);
-    if (!Name.empty() && sys::CompareAnsi(Name, previous, true) == 0) {
-      Name = previous;  // the file that exists, whatever case the answer was written in
-      Overwrite = true;
+    if (!FileExists(name) || Terminated()) return !Terminated();
+    const std::string previous = name;
+    OnRecoveryQuery(rqTargetExists, name);
+    if (!name.empty() && sys::CompareAnsi(name, previous, true) == 0) {
+      name = previous;  // the file that exists, whatever case the answer was written in
+      overwrite = true;
       return true;
     }
   }
 }
 
-void TUndeleteMaster::RecoverFile(const TRecoveryItem& Item) {
+void TUndeleteMaster::RecoverFile(const TRecoveryItem& item) {
   if (Terminated()) return;
   // Without a handler there is no target: the entry's own path is on the volume being read.
   if (!OnRecoveryQuery) return;
-  std::string name = Item.FullPath;
+  std::string name = item.FullPath;
   OnRecoveryQuery(rqTargetName, name);
   if (name.empty()) return;
-  if (Item.Encrypted) name += ".efs";
+  if (item.Encrypted) name += ".efs";
   bool overwrite = false;
-  if (!AskTarget(Item, name, overwrite)) return;
-  OnFileDone(WriteTarget(Item, name, overwrite));
+  if (!AskTarget(item, name, overwrite)) return;
+  OnFileDone(WriteTarget(item, name, overwrite));
 }
 
 std::string NameBeside(std::string_view target, uint64_t attempt) {
@@ -721,124 +721,124 @@ std::string LastErrorText() { return sys::SysErrorMessage(sys::LastError()); }
 
 void SetCopyBufferFails(bool fails) { copyBufferFails = fails; }
 
-TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& Item, const std::string& Name, bool Overwrite) {
+TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& item, const std::string& name, bool overwrite) {
   // A new target is created where it goes; it did not exist when the name was settled, and
   // should one have appeared since, it is not truncated. An existing file is replaced only by
   // a whole copy, so a stop, a short read or a full disk leave it as it was.
   sys::OsFile target;
-  const std::string written = Overwrite ? CreateBeside(Name, target)
-                                        : (target.CreateNew(Name, sys::FileShare::ReadWrite) ? Name : std::string());
+  const std::string written = overwrite ? CreateBeside(name, target)
+                                        : (target.CreateNew(name, sys::FileShare::ReadWrite) ? name : std::string());
   if (written.empty()) {
     SetEngineError(ERR_FILEIO_ERROR);
-    std::string failed = Name;
+    std::string failed = name;
     OnRecoveryQuery(rqCreateFailed, failed);
     return foNotWritten;
   }
   // Said once it is so: where the partial file cannot be deleted, the drop says that instead.
   auto stopped = [&] {
     const TFileOutcome outcome = DropPartial(target, written, foStopped);
-    if (Overwrite) Log(mtWarning, "Recovery of %s stopped: %s was kept as it was", Item.FullPath, Name);
+    if (overwrite) Log(mtWarning, "Recovery of %s stopped: %s was kept as it was", item.FullPath, name);
     else if (outcome == foStopped)
-      Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", Item.FullPath, Name);
+      Log(mtWarning, "Recovery of %s stopped: the partial file %s was deleted", item.FullPath, name);
     return outcome;
   };
-  if (StopRecovery_) return stopped();
-  std::unique_ptr<TRecoveryStream> source = OpenSource(Item);
+  if (stop_recovery_) return stopped();
+  std::unique_ptr<TRecoveryStream> source = OpenSource(item);
   if (!source) {
     SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "Couldn't read the data of %s", Item.FullPath);
+    Log(mtError, "Couldn't read the data of %s", item.FullPath);
     return DropPartial(target, written, foNotWritten);
   }
-  const int64_t expected = Item.Encrypted ? source->Size() : Item.Size;
+  const int64_t expected = item.Encrypted ? source->Size() : item.Size;
   const TCopyResult copy = CopyData(*source, target, expected);
   source.reset();
   const int64_t copied = copy.Bytes;
   if (copy.NoMemory) {
     const TFileOutcome outcome = DropPartial(target, written, foNotWritten);
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
-    Log(mtError, "Couldn't write to %s: not enough memory for the copy", Name);
+    Log(mtError, "Couldn't write to %s: not enough memory for the copy", name);
     return outcome;
   }
   if (copy.Stopped) return stopped();
   if (copy.WriteFailed) {
     SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, Overwrite ? "Couldn't write to %s: %s; the existing file was kept" : "Couldn't write to %s: %s", Name,
+    Log(mtError, overwrite ? "Couldn't write to %s: %s; the existing file was kept" : "Couldn't write to %s: %s", name,
         sys::SysErrorMessage(copy.WriteError));
     return DropPartial(target, written, foNotWritten);
   }
-  if (Overwrite && copied < expected) {
+  if (overwrite && copied < expected) {
     // The old file is the user's; the volume's part of this one can be recovered again.
     SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "File %s was kept as it was: only %d of %d bytes could be read to overwrite it", Name, copied,
+    Log(mtError, "File %s was kept as it was: only %d of %d bytes could be read to overwrite it", name, copied,
         expected);
     return DropPartial(target, written, foCut);
   }
-  LogIfCut(Name, copied, expected);
+  LogIfCut(name, copied, expected);
   // The file ends with the bytes its chain or runs gave: a size field larger than what the
   // volume holds would otherwise fill the user's disk with zeros. An encrypted file's raw data
   // keep their whole length, its last cipher block running past the entry's size.
-  return KeepWhole(Item, target, written, Name, Overwrite, copied < expected);
+  return KeepWhole(item, target, written, name, overwrite, copied < expected);
 }
 
-TFileOutcome TUndeleteMaster::KeepWhole(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Written,
-                                        const std::string& Name, bool Overwrite, bool Cut) {
+TFileOutcome TUndeleteMaster::KeepWhole(const TRecoveryItem& item, sys::OsFile& target, const std::string& written,
+                                        const std::string& name, bool overwrite, bool cut) {
   // The data are the file; a stream that fails, or a stop among the streams, costs that stream.
   std::vector<std::string> streams;
-  const TCopyResult copy = Item.Ntfs ? CopyNamedStreams(Item, Written, Name, streams) : TCopyResult{};
-  FinishFile(Item, Target, Written);
-  if (Overwrite) {
-    if (!sys::MoveFileReplacing(Written, Name)) {
+  const TCopyResult copy = item.Ntfs ? CopyNamedStreams(item, written, name, streams) : TCopyResult{};
+  FinishFile(item, target, written);
+  if (overwrite) {
+    if (!sys::MoveFileReplacing(written, name)) {
       SetEngineError(ERR_FILEIO_ERROR);
-      Log(mtError, "Couldn't replace %s: %s; the existing file was kept", Name, LastErrorText());
-      sys::RemoveNamedStreams(Written, streams);
-      return DropPartial(Target, Written, foNotWritten);
+      Log(mtError, "Couldn't replace %s: %s; the existing file was kept", name, LastErrorText());
+      sys::RemoveNamedStreams(written, streams);
+      return DropPartial(target, written, foNotWritten);
     }
-    sys::MoveNamedStreams(Written, Name, streams);
-    Log(mtWarning, "File %s was overwritten", Name);
+    sys::MoveNamedStreams(written, name, streams);
+    Log(mtWarning, "File %s was overwritten", name);
   }
   if (copy.Stopped) {
     Log(mtWarning, "Recovery of %s stopped while its streams were copied: %s was kept without the streams not copied yet",
-        Item.FullPath, Name);
+        item.FullPath, name);
     return foStopped;
   }
-  return Cut ? foCut : foWritten;
+  return cut ? foCut : foWritten;
 }
 
-std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem& Item) {
-  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(Item.Scanner); ntfs && Item.Encrypted)
-    return TNtfsRecoveryStream::CreateRaw(*ntfs, Item.Entry, ReaderFor(Item.Scanner));
-  if (const TStreamClass streamClass = GetStreamClass(Item.Entry))
-    return streamClass(*Item.Scanner, Item.Entry, ReaderFor(Item.Scanner));
+std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem& item) {
+  if (auto* ntfs = dynamic_cast<TNtfsScanner*>(item.Scanner); ntfs && item.Encrypted)
+    return TNtfsRecoveryStream::CreateRaw(*ntfs, item.Entry, ReaderFor(item.Scanner));
+  if (const TStreamClass streamClass = GetStreamClass(item.Entry))
+    return streamClass(*item.Scanner, item.Entry, ReaderFor(item.Scanner));
   return nullptr;
 }
 
-TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome) {
-  Target.Close();
+TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome) {
+  target.Close();
   // A finished copy carries the entry's attributes already, read-only perhaps.
-  if (sys::RemoveFile(Written) || (sys::SetFileAttrs(Written, NormalAttribute) && sys::RemoveFile(Written)))
-    return Outcome;
+  if (sys::RemoveFile(written) || (sys::SetFileAttrs(written, NormalAttribute) && sys::RemoveFile(written)))
+    return outcome;
   SetEngineError(ERR_FILEIO_ERROR);
-  Log(mtError, "File %s is incomplete: it could not be deleted: %s", Written, LastErrorText());
+  Log(mtError, "File %s is incomplete: it could not be deleted: %s", written, LastErrorText());
   return foIncomplete;
 }
 
-void TUndeleteMaster::LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected) {
-  if (Copied >= Expected) return;
+void TUndeleteMaster::LogIfCut(const std::string& name, int64_t copied, int64_t expected) {
+  if (copied >= expected) return;
   SetEngineError(ERR_FILEIO_ERROR);
-  Log(mtError, "File %s was cut by %d bytes: %d of %d bytes could be read", Name, Expected - Copied, Copied,
-      Expected);
+  Log(mtError, "File %s was cut by %d bytes: %d of %d bytes could be read", name, expected - copied, copied,
+      expected);
 }
 
-TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* Scanner) {
-  std::unique_ptr<TDiskBuffer>& reader = Readers_[Scanner];
+TDiskBuffer* TUndeleteMaster::ReaderFor(TScanner* scanner) {
+  std::unique_ptr<TDiskBuffer>& reader = readers_[scanner];
   // File data are read past the cache: it keeps only table sectors and records.
-  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(Scanner->DriveLetter()), TDiskBuffer::SmallSlotSize);
+  if (!reader) reader = std::make_unique<TDiskBuffer>(GetDevicePath(scanner->DriveLetter()), TDiskBuffer::SmallSlotSize);
   return reader.get();
 }
 
-TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal) {
+TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& source, sys::OsFile& target, int64_t progressTotal) {
   TCopyResult result;
-  std::vector<uint8_t>& buffer = CopyBuffer_;  // one per run: every file would clear a new one
+  std::vector<uint8_t>& buffer = copy_buffer_;  // one per run: every file would clear a new one
   try {
     if (buffer.empty()) {
       if (copyBufferFails) throw std::bad_alloc();
@@ -849,12 +849,12 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& Source, sys::OsF
     result.NoMemory = true;
     return result;
   }
-  Source.Seek(0, soBeginning);
-  while (!StopRecovery_) {
-    const int32_t got = Source.Read(buffer.data(), CopyBlockSize);
+  source.Seek(0, soBeginning);
+  while (!stop_recovery_) {
+    const int32_t got = source.Read(buffer.data(), CopyBlockSize);
     if (got <= 0) break;
     uint32_t written = 0;
-    const bool ok = Target.Write(buffer.data(), static_cast<uint32_t>(got), written);
+    const bool ok = target.Write(buffer.data(), static_cast<uint32_t>(got), written);
     result.Bytes += written;
     if (!ok || written != static_cast<uint32_t>(got)) {
       result.WriteFailed = true;
@@ -862,33 +862,33 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyData(TStream& Source, sys::OsF
       result.WriteError = ok ? sys::kErrorDiskFull : sys::LastError();
       return result;
     }
-    DoFileProgress(result.Bytes, ProgressTotal);
+    DoFileProgress(result.Bytes, progressTotal);
   }
-  result.Stopped = StopRecovery_;
+  result.Stopped = stop_recovery_;
   return result;
 }
 
-TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written,
-                                                               const std::string& Name, std::vector<std::string>& Made) {
-  auto* scanner = dynamic_cast<TNtfsScanner*>(Item.Scanner);
+TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryItem& item, const std::string& written,
+                                                               const std::string& name, std::vector<std::string>& made) {
+  auto* scanner = dynamic_cast<TNtfsScanner*>(item.Scanner);
   if (!scanner || !scanner->Parser()) return {};
   TNtfsDataStreamInfoArr streams;
   {
     TEngineGuard guard(EngineLock());
-    const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(Item.Entry, DATA_NTFS_FILE);
+    const TNtfsFileInfo* info = MasterList->GetData<TNtfsFileInfo>(item.Entry, DATA_NTFS_FILE);
     if (!info) return {};
     streams = scanner->Parser()->GetStreams(*info);
   }
   for (const TNtfsDataStreamInfo& stream : streams) {
     if (stream.Name.empty()) continue;  // the file's own data
-    if (StopRecovery_) return {.Stopped = true};
+    if (stop_recovery_) return {.Stopped = true};
     if (!IsSafeStreamName(stream.Name)) {
-      Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, Item.FullPath);
+      Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, item.FullPath);
       continue;
     }
     // Said by the name it was to have: Written is a copy beside the target when overwriting.
-    const std::string shown = Name + ":" + stream.Name;
-    const std::string target = Written + ":" + stream.Name;
+    const std::string shown = name + ":" + stream.Name;
+    const std::string target = written + ":" + stream.Name;
     sys::OsFile file;
     if (!file.Create(target, sys::FileShare::ReadWrite)) {
       SetEngineError(ERR_FILEIO_ERROR);
@@ -896,7 +896,7 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryIt
       return {.WriteFailed = true};
     }
     std::unique_ptr<TNtfsRecoveryStream> source =
-        TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, Item.Entry, ReaderFor(Item.Scanner));
+        TNtfsRecoveryStream::CreateNamed(*scanner, stream.Name, item.Entry, ReaderFor(item.Scanner));
     const TCopyResult copy = CopyData(*source, file, stream.Size);
     file.Close();
     if (copy.Stopped || copy.WriteFailed || copy.NoMemory) {
@@ -912,25 +912,25 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryIt
       }
       return copy;
     }
-    Made.push_back(stream.Name);
+    made.push_back(stream.Name);
     LogIfCut(shown, copy.Bytes, stream.Size);
   }
   return {};
 }
 
-void TUndeleteMaster::FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name) {
-  if (!Target.SetTimes(&Item.CreationTime, nullptr, &Item.LastWriteTime)) {
+void TUndeleteMaster::FinishFile(const TRecoveryItem& item, sys::OsFile& target, const std::string& name) {
+  if (!target.SetTimes(&item.CreationTime, nullptr, &item.LastWriteTime)) {
     SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "Couldn't set the times of %s", Name);
+    Log(mtError, "Couldn't set the times of %s", name);
   }
-  const uint32_t attributes = Item.Attributes & SettableAttributes ? Item.Attributes & SettableAttributes
+  const uint32_t attributes = item.Attributes & SettableAttributes ? item.Attributes & SettableAttributes
                                                                     : NormalAttribute;
   // Through the open handle when the system can, else by name once it is closed.
-  const bool set = Target.SetAttributes(attributes);
-  Target.Close();
-  if (!set && !sys::SetFileAttrs(Name, attributes)) {
+  const bool set = target.SetAttributes(attributes);
+  target.Close();
+  if (!set && !sys::SetFileAttrs(name, attributes)) {
     SetEngineError(ERR_FILEIO_ERROR);
-    Log(mtError, "Couldn't set the attributes of %s", Name);
+    Log(mtError, "Couldn't set the attributes of %s", name);
   }
 }
 

@@ -41,21 +41,21 @@ class TLogJournal {
   // Stores "[<local date and time>] " + Format(Fmt, Args) and passes it to the listeners. A
   // format that does not fit its arguments stores nothing and calls no listener.
   template <class... Args>
-  void LogFmt(TMessageType Level, std::string_view Fmt, const Args&... ArgList) {
+  void LogFmt(TMessageType level, std::string_view fmt, const Args&... argList) {
     if constexpr (sizeof...(Args) == 0) {
-      LogArgs(Level, Fmt, {});
+      LogArgs(level, fmt, {});
     } else {
-      const FormatArg list[] = {FormatArg(ArgList)...};
-      LogArgs(Level, Fmt, list);
+      const FormatArg list[] = {FormatArg(argList)...};
+      LogArgs(level, fmt, list);
     }
   }
   // The message is used as the format: a "%" in it is a format directive.
-  void Log(TMessageType Level, std::string_view Msg) { LogArgs(Level, Msg, {}); }
-  void LogArgs(TMessageType Level, std::string_view Fmt, std::span<const FormatArg> Args);
+  void Log(TMessageType level, std::string_view msg) { LogArgs(level, msg, {}); }
+  void LogArgs(TMessageType level, std::string_view fmt, std::span<const FormatArg> args);
 
-  void AddListener(TLogProc Listener);
+  void AddListener(TLogProc listener);
   // Removes the listener at Index; nothing when Index is out of range.
-  void RemoveListener(int32_t Index);
+  void RemoveListener(int32_t index);
   void ClearListeners();
   int32_t ListenerCount() const;
 
@@ -64,9 +64,9 @@ class TLogJournal {
   int32_t LineCount() const;
 
  private:
-  mutable std::mutex Lock_;
-  std::vector<std::string> Lines_;
-  std::vector<TLogProc> Listeners_;
+  mutable std::mutex lock_;
+  std::vector<std::string> lines_;
+  std::vector<TLogProc> listeners_;
 };
 
 // The stage of a recovery's question about a target name.
@@ -96,23 +96,23 @@ template <class... Args>
 class TEvent<void(Args...)> {
  public:
   using THandler = std::function<void(Args...)>;
-  TEvent& operator=(THandler Handler) {
-    std::lock_guard guard(Lock_);
-    Handler_ = std::move(Handler);
+  TEvent& operator=(THandler handler) {
+    std::lock_guard guard(lock_);
+    handler_ = std::move(handler);
     return *this;
   }
   explicit operator bool() const { return static_cast<bool>(Get()); }
   THandler Get() const {
-    std::lock_guard guard(Lock_);
-    return Handler_;
+    std::lock_guard guard(lock_);
+    return handler_;
   }
-  void operator()(Args... ArgList) const {
-    if (const THandler handler = Get()) handler(std::forward<Args>(ArgList)...);
+  void operator()(Args... argList) const {
+    if (const THandler handler = Get()) handler(std::forward<Args>(argList)...);
   }
 
  private:
-  mutable std::mutex Lock_;
-  THandler Handler_;
+  mutable std::mutex lock_;
+  THandler handler_;
 };
 
 using TFileFoundEvent = TEvent<void(const std::string& FullPath, PFileInfo Entry)>;
@@ -125,7 +125,7 @@ using TFileDoneEvent = TEvent<void(TFileOutcome Outcome)>;
 
 // Whether a recovery may create a file at Path: no ".." component, and no ":" but the one
 // after a leading drive letter.
-bool IsSafeTargetPath(std::string_view Path);
+bool IsSafeTargetPath(std::string_view path);
 // The name of the copy that replaces target once whole: in target's folder, so that the replace
 // stays on one volume, and no longer than target's own name, so that it fits wherever target
 // does. Different attempts give different names, as far as the length allows.
@@ -136,7 +136,7 @@ void SetCopyBufferFails(bool fails);
 
 // Whether a named stream's name may follow "file:" in a target name: not empty, and no "\",
 // "/", ":" or control characters.
-bool IsSafeStreamName(std::string_view Name);
+bool IsSafeStreamName(std::string_view name);
 
 class TUndeleteMaster : public TThread, public TScannerHost {
  public:
@@ -152,30 +152,30 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   int32_t RefreshDisks();
   // Starts scanning the request's roots, one drive after another. 0; 9 while a scan or a
   // recovery runs; 12 when the request has no folder list. Sets the last error to the result.
-  int32_t StartScan(const TScanMask& Mask, uint8_t Op);
+  int32_t StartScan(const TScanMask& mask, uint8_t op);
   // Empties the drive queue and stops the running scanner; the scan still ends through
   // OnScanComplete.
   void StopScan();
   // Applies a list filter to the found-files view on the GUI thread, then raises
   // OnFilterApplied.
-  void ApplyFilter(const TFileFilter& Filter);
+  void ApplyFilter(const TFileFilter& filter);
   // Queues entries (files, and folders with everything below them) for recovery on the
   // master's thread. 0; 12 for an empty list; 9 while a scan runs.
-  int32_t RecoverFiles(std::span<const PFileInfo> Files);
+  int32_t RecoverFiles(std::span<const PFileInfo> files);
   // Ends the running recovery after the current block; its partial file is deleted, and a file
   // it was to overwrite stays as it was.
   void StopRecovery();
 
   // These two are refused while a scan runs; the scan-complete event may change at any time.
-  void SetOnFileFound(TFileFoundEvent::THandler Handler);
-  void SetOnScanProgress(TPercentEvent::THandler Handler);
-  void SetOnScanComplete(TScanCompleteEvent::THandler Handler);
+  void SetOnFileFound(TFileFoundEvent::THandler handler);
+  void SetOnScanProgress(TPercentEvent::THandler handler);
+  void SetOnScanComplete(TScanCompleteEvent::THandler handler);
 
-  bool Scanning() const { return Scanning_; }
+  bool Scanning() const { return scanning_; }
   bool Recovering() const;
   int32_t ScannerCount() const;
   // The scanner at Index, nil outside the list. Valid until the next RefreshDisks.
-  TScanner* Scanner(int32_t Index) const;
+  TScanner* Scanner(int32_t index) const;
   // The volumes of the last scan that could not be read whole, in the order scanned; each
   // with the error lines logged for it and the files still found on it.
   std::vector<TVolumeReadErrors> ScanReadErrors() const;
@@ -183,21 +183,21 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // failed), in the order met.
   std::vector<char> UnscannedDrives() const;
   // The scan name patterns compiled from the last request's masks.
-  const TStringList& ScanPatterns() const { return ScanRegex_.Masks; }
+  const TStringList& ScanPatterns() const { return scan_regex_.Masks; }
 
   // Percent helpers: nothing when Total <= 0 or the event is unset.
-  void DoOverallProgress(int64_t Done, int64_t Total);
-  void DoFileProgress(int64_t Done, int64_t Total);
+  void DoOverallProgress(int64_t done, int64_t total);
+  void DoFileProgress(int64_t done, int64_t total);
   void DoRecoveryDone();
 
   // TScannerHost
   TFilesMasterList& ScanList() override;
-  bool ScanFilterTest(const TFileInfo& Entry) override;
-  void ScanNextDisk(TScanner* Scanner) override;
-  void DoScanProgress(int64_t Done, int64_t Total) override;
-  void ScanStarted(TScanner& Scanner) override;
-  void FileFound(const std::string& FullPath, PFileInfo Entry) override;
-  bool ScanStopRequested() override { return StopScanRequested_; }
+  bool ScanFilterTest(const TFileInfo& entry) override;
+  void ScanNextDisk(TScanner* scanner) override;
+  void DoScanProgress(int64_t done, int64_t total) override;
+  void ScanStarted(TScanner& scanner) override;
+  void FileFound(const std::string& fullPath, PFileInfo entry) override;
+  bool ScanStopRequested() override { return stop_scan_requested_; }
 
   TFileFoundEvent OnFileFound;
   TScanCompleteEvent OnScanComplete;
@@ -217,7 +217,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
 
  private:
   struct TRecoveryItem;
-  void CompileScanMasks(const std::string& Masks);
+  void CompileScanMasks(const std::string& masks);
   void NoteUnscanned(char letter);
   void ClearEvents();
   void Shutdown();
@@ -226,18 +226,18 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   using TWorkItem = uint32_t;
   static constexpr TWorkItem NoSlot = UINT32_MAX;
   // Appends the entries not yet in the work list.
-  void HandOver(std::span<const TWorkItem> Items);
+  void HandOver(std::span<const TWorkItem> items);
   // The children of a folder entry, in master-list order (the index is built once per run and
   // lives until the run ends).
-  std::span<const TWorkItem> FolderChildren(PFileInfo Folder);
-  void RecoverEntry(TWorkItem Item);
-  void RecoverFile(const TRecoveryItem& Item);
-  bool AskTarget(const TRecoveryItem& Item, std::string& Name, bool& Overwrite);
+  std::span<const TWorkItem> FolderChildren(PFileInfo folder);
+  void RecoverEntry(TWorkItem workItem);
+  void RecoverFile(const TRecoveryItem& item);
+  bool AskTarget(const TRecoveryItem& item, std::string& name, bool& overwrite);
   // Writes the file to Name: a new file there, or, to overwrite, a copy beside the existing file
   // that replaces it once whole.
-  TFileOutcome WriteTarget(const TRecoveryItem& Item, const std::string& Name, bool Overwrite);
+  TFileOutcome WriteTarget(const TRecoveryItem& item, const std::string& name, bool overwrite);
   // The entry's data as the copy reads them (an encrypted file's raw); nil when there is none.
-  std::unique_ptr<TRecoveryStream> OpenSource(const TRecoveryItem& Item);
+  std::unique_ptr<TRecoveryStream> OpenSource(const TRecoveryItem& item);
   // How a copy ended: the bytes it wrote, and whether a user stop or a failed write ended it.
   struct TCopyResult {
     int64_t Bytes = 0;
@@ -246,57 +246,57 @@ class TUndeleteMaster : public TThread, public TScannerHost {
     uint32_t WriteError = 0;  // the system's code for the failed write
     bool NoMemory = false;    // no copy buffer: nothing was copied
   };
-  TCopyResult CopyData(TStream& Source, sys::OsFile& Target, int64_t ProgressTotal);
+  TCopyResult CopyData(TStream& source, sys::OsFile& target, int64_t progressTotal);
   // Copies the named streams beside the written file's data (Written, which becomes Name), each
   // into "file:stream", and lists those made in Made. A stop, or a stream that cannot be made or
   // written, ends the copying of streams: that stream's partial target goes, the file's data stay.
-  TCopyResult CopyNamedStreams(const TRecoveryItem& Item, const std::string& Written, const std::string& Name,
-                               std::vector<std::string>& Made);
+  TCopyResult CopyNamedStreams(const TRecoveryItem& item, const std::string& written, const std::string& name,
+                               std::vector<std::string>& made);
   // Logs a copy that gave fewer bytes than the entry claims, and by how many.
-  void LogIfCut(const std::string& Name, int64_t Copied, int64_t Expected);
+  void LogIfCut(const std::string& name, int64_t copied, int64_t expected);
   // Gives the written file the entry's times and attributes, and closes it.
-  void FinishFile(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Name);
+  void FinishFile(const TRecoveryItem& item, sys::OsFile& target, const std::string& name);
   // Deletes what a copy left unfinished; where that fails the file stays and is reported
   // incomplete.
-  TFileOutcome DropPartial(sys::OsFile& Target, const std::string& Written, TFileOutcome Outcome);
+  TFileOutcome DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome);
   // The file's data are whole in Written: copies its streams, finishes it and, to overwrite,
   // replaces Name with it.
-  TFileOutcome KeepWhole(const TRecoveryItem& Item, sys::OsFile& Target, const std::string& Written,
-                         const std::string& Name, bool Overwrite, bool Cut);
+  TFileOutcome KeepWhole(const TRecoveryItem& item, sys::OsFile& target, const std::string& written,
+                         const std::string& name, bool overwrite, bool cut);
   // The run's reader of the scanner's volume, opened on first use: one per volume and run.
-  TDiskBuffer* ReaderFor(TScanner* Scanner);
+  TDiskBuffer* ReaderFor(TScanner* scanner);
 
   // Guards the drive queue, the scan session state, the work list and the recovery state.
   // Never held across a marshalled call, a scanner start or an event.
-  mutable std::mutex Lock_;
-  std::condition_variable WorkReady_;
+  mutable std::mutex lock_;
+  std::condition_variable work_ready_;
 
-  std::atomic<bool> Scanning_{false};
-  std::atomic<bool> StopScanRequested_{false};
-  std::vector<std::unique_ptr<TScanner>> Scanners_;
-  uint8_t ScanOp_ = OP_NONE;
-  TStringList DriveQueue_;
-  TFileFilter ScanFilter_;
-  TRegExCalc ScanRegex_;
-  std::vector<TVolumeReadErrors> ScanReadErrors_;
-  std::vector<char> UnscannedDrives_;
+  std::atomic<bool> scanning_{false};
+  std::atomic<bool> stop_scan_requested_{false};
+  std::vector<std::unique_ptr<TScanner>> scanners_;
+  uint8_t scan_op_ = OP_NONE;
+  TStringList drive_queue_;
+  TFileFilter scan_filter_;
+  TRegExCalc scan_regex_;
+  std::vector<TVolumeReadErrors> scan_read_errors_;
+  std::vector<char> unscanned_drives_;
 
-  TFileFilter FilterRequest_;
+  TFileFilter filter_request_;
 
-  std::vector<TWorkItem> WorkList_;
-  std::vector<bool> Held_;  // by slot: the entries in WorkList_
-  size_t StopMark_ = 0;                 // entries queued when the last stop came
-  bool Recovering_ = false;
-  std::atomic<bool> StopRecovery_{false};
-  std::vector<TWorkItem> Children_;  // per run: entries with a parent, grouped by it in list order
+  std::vector<TWorkItem> work_list_;
+  std::vector<bool> held_;  // by slot: the entries in WorkList_
+  size_t stop_mark_ = 0;                 // entries queued when the last stop came
+  bool recovering_ = false;
+  std::atomic<bool> stop_recovery_{false};
+  std::vector<TWorkItem> children_;  // per run: entries with a parent, grouped by it in list order
   // The most entries a run's expansions can hand over (every entry once). Near it, the work
   // list is made that large at once rather than grown, which holds the old array and the new.
-  std::atomic<size_t> WorkHint_{0};
-  std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> Readers_;  // per run, recovery thread only
-  std::vector<uint8_t> CopyBuffer_;                                      // per run, recovery thread only
-  size_t Next_ = 0;     // the work-list entry handled next
-  size_t Trimmed_ = 0;  // handled entries taken off the front of the work list, for progress
-  bool ChildrenBuilt_ = false;
+  std::atomic<size_t> work_hint_{0};
+  std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> readers_;  // per run, recovery thread only
+  std::vector<uint8_t> copy_buffer_;                                      // per run, recovery thread only
+  size_t next_ = 0;     // the work-list entry handled next
+  size_t trimmed_ = 0;  // handled entries taken off the front of the work list, for progress
+  bool children_built_ = false;
 };
 
 // The engine's globals; nil while the engine is not created.

@@ -29,20 +29,20 @@ constexpr std::array<const char*, 15> ErrorNames = {
 
 }  // namespace
 
-int32_t SetEngineError(int32_t Code) {
-  LastEngineError.store(Code);
-  return Code;
+int32_t SetEngineError(int32_t code) {
+  LastEngineError.store(code);
+  return code;
 }
 
 int32_t TakeEngineError() { return LastEngineError.exchange(ERR_NO_ERROR); }
 
-void EngineErrorName(int32_t Code, std::string& Name) {
-  if (Code < 0 || Code >= static_cast<int32_t>(ErrorNames.size())) return;
-  if (const char* text = ErrorNames[Code]) Name = text;
+void EngineErrorName(int32_t code, std::string& name) {
+  if (code < 0 || code >= static_cast<int32_t>(ErrorNames.size())) return;
+  if (const char* text = ErrorNames[code]) name = text;
 }
 
-bool IsFatalError(int32_t Code) {
-  switch (Code) {
+bool IsFatalError(int32_t code) {
+  switch (code) {
     case ERR_NO_ERROR:
     case ERR_FREEMEM_FAILURE:
     case ERR_COULD_NOT_SEEK:

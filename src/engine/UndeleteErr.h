@@ -29,13 +29,13 @@ enum : int32_t {
 extern std::atomic<int32_t> LastEngineError;
 
 // Stores Code as the last error and returns it.
-int32_t SetEngineError(int32_t Code);
+int32_t SetEngineError(int32_t code);
 // Returns the last error and resets it to ERR_NO_ERROR.
 int32_t TakeEngineError();
 // Assigns the code's name text; leaves Name as it was for ERR_COULD_NOT_SEEK and unknown codes.
-void EngineErrorName(int32_t Code, std::string& Name);
+void EngineErrorName(int32_t code, std::string& name);
 // Whether the code means the operation failed (a user stop, a seek result or an
 // inaccessible drive does not).
-bool IsFatalError(int32_t Code);
+bool IsFatalError(int32_t code);
 
 }  // namespace kw

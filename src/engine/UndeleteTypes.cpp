@@ -4,16 +4,16 @@
 
 namespace kw {
 
-void TFilterMasks::Assign(std::string Text) {
+void TFilterMasks::Assign(std::string text) {
   static std::atomic<uint64_t> lastGeneration{0};
-  Text_ = std::move(Text);
-  Generation_ = ++lastGeneration;
+  text_ = std::move(text);
+  generation_ = ++lastGeneration;
 }
 
-bool TFileFilter::operator==(const TFileFilter& Other) const {
-  return Masks.SameAssignment(Other.Masks) && SizeFrom == Other.SizeFrom && SizeTo == Other.SizeTo &&
-         DateFrom == Other.DateFrom && DateTo == Other.DateTo && Attributes == Other.Attributes &&
-         MinCondition == Other.MinCondition && Flags == Other.Flags && Folder == Other.Folder;
+bool TFileFilter::operator==(const TFileFilter& other) const {
+  return Masks.SameAssignment(other.Masks) && SizeFrom == other.SizeFrom && SizeTo == other.SizeTo &&
+         DateFrom == other.DateFrom && DateTo == other.DateTo && Attributes == other.Attributes &&
+         MinCondition == other.MinCondition && Flags == other.Flags && Folder == other.Folder;
 }
 
 }  // namespace kw

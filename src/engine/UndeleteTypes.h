@@ -36,19 +36,19 @@ inline const PFileInfo ENTRY_ADD_FAILED = reinterpret_cast<PFileInfo>(static_cas
 class TFilterMasks {
  public:
   TFilterMasks() = default;
-  TFilterMasks(std::string Text) { Assign(std::move(Text)); }
-  TFilterMasks& operator=(std::string Text) {
-    Assign(std::move(Text));
+  TFilterMasks(std::string text) { Assign(std::move(text)); }
+  TFilterMasks& operator=(std::string text) {
+    Assign(std::move(text));
     return *this;
   }
-  const std::string& Text() const { return Text_; }
-  operator const std::string&() const { return Text_; }
-  bool SameAssignment(const TFilterMasks& Other) const { return Generation_ == Other.Generation_; }
+  const std::string& Text() const { return text_; }
+  operator const std::string&() const { return text_; }
+  bool SameAssignment(const TFilterMasks& other) const { return generation_ == other.generation_; }
 
  private:
-  void Assign(std::string Text);
-  std::string Text_;
-  uint64_t Generation_ = 0;  // 0 until masks are first assigned
+  void Assign(std::string text);
+  std::string text_;
+  uint64_t generation_ = 0;  // 0 until masks are first assigned
 };
 
 // Filter flag bits.
@@ -81,7 +81,7 @@ struct TFileFilter {
   uint32_t Flags = 0;
   PFileInfo Folder = nullptr;
 
-  bool operator==(const TFileFilter& Other) const;
+  bool operator==(const TFileFilter& other) const;
 };
 
 // A scan request: the scan filter and the roots to scan (drive roots "c:\" and folders

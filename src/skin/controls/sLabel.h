@@ -55,7 +55,7 @@ class TsLabel : public TsCustomLabel {
 
 class TsEditLabel : public TsLabel {
  public:
-  TsEditLabel(TComponent* owner, TsBoundLabel* bound_label) : TsLabel(owner), bound_label_(bound_label) {}
+  TsEditLabel(TComponent* owner, TsBoundLabel* boundLabel) : TsLabel(owner), bound_label_(boundLabel) {}
   TsBoundLabel* BoundLabel() const { return bound_label_; }
 
  private:

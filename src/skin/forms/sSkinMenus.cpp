@@ -129,8 +129,8 @@ bool IsOurs(const Event& event, const TsSkinableMenus* menus) {
 
 }  // namespace
 
-TsMenuItemType MenuItemType(const TMenuItem* Item) {
-  const std::string& caption = Item->Caption();
+TsMenuItemType MenuItemType(const TMenuItem* item) {
+  const std::string& caption = item->Caption();
   if (caption == "-") return smDivider;
   if (caption.size() > 1 && caption.front() == '-' && caption.back() == '-') return smCaption;
   return smNormal;
@@ -152,17 +152,17 @@ int TsSkinableMenus::SkinBorderWidth() const {
   return skin_border_width_ = width < 1 ? 3 : width;
 }
 
-int TsSkinableMenus::ExtraLineWidth(bool Inner) const {
+int TsSkinableMenus::ExtraLineWidth(bool inner) const {
   if (!manager_ || !manager_->MenuSupport()->UseExtraLine || !popup_->ExtraVisible) return 0;
   int width = manager_->MenuSupport()->ExtraLineWidth;
   const int skinBorder = SkinBorderWidth();
-  if (Inner && skinBorder < BorderWidth) width -= BorderWidth - skinBorder;
+  if (inner && skinBorder < BorderWidth) width -= BorderWidth - skinBorder;
   return width;
 }
 
-void TsSkinableMenus::SetActive(bool Value) {
-  if (Value == active_) return;
-  active_ = Value;
+void TsSkinableMenus::SetActive(bool value) {
+  if (value == active_) return;
+  active_ = value;
   if (manager_ && manager_->ComponentState().Contains(csDesigning)) return;
   const bool popups = !manager_ || manager_->SkinnedPopups();
   // Every form and data module, through their components.
@@ -173,11 +173,11 @@ void TsSkinableMenus::SetActive(bool Value) {
     TComponent* c = pending.back();
     pending.pop_back();
     if (auto* main = dynamic_cast<TMainMenu*>(c)) {
-      HookMainMenu(main, Value);
+      HookMainMenu(main, value);
     } else if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
-      if (popups) HookPopupMenu(popup, Value);
+      if (popups) HookPopupMenu(popup, value);
     } else if (auto* item = dynamic_cast<TMenuItem*>(c)) {
-      if (popups && !dynamic_cast<TMainMenu*>(item->GetParentMenu())) HookMenuItem(item, Value);
+      if (popups && !dynamic_cast<TMainMenu*>(item->GetParentMenu())) HookMenuItem(item, value);
     }
     for (int i = 0; i < c->ComponentCount(); ++i) pending.push_back(c->Components(i));
   }
@@ -185,11 +185,11 @@ void TsSkinableMenus::SetActive(bool Value) {
 
 void TsSkinableMenus::UpdateMenus() { SetActive(manager_ && manager_->Active() && manager_->SkinData()->Active); }
 
-void TsSkinableMenus::HookMainMenu(TMainMenu* Menu, bool Active) {
-  TMenuItem* root = Menu->Items();
+void TsSkinableMenus::HookMainMenu(TMainMenu* menu, bool active) {
+  TMenuItem* root = menu->Items();
   for (int i = 0; i < root->Count(); ++i) {
     TMenuItem* top = root->Items(i);
-    if (Active) {
+    if (active) {
       top->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureTopLineItem);
       if (manager_ && manager_->SkinData()->Active)
         top->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawTopLineItem);
@@ -197,21 +197,21 @@ void TsSkinableMenus::HookMainMenu(TMainMenu* Menu, bool Active) {
       if (IsOurs(top->OnMeasureItem, this)) top->OnMeasureItem = nullptr;
       if (IsOurs(top->OnAdvancedDrawItem, this)) top->OnAdvancedDrawItem = nullptr;
     }
-    HookMenuItem(top, Active);
+    HookMenuItem(top, active);
   }
-  if (!Menu->IsDestroying()) Menu->SetOwnerDraw(Active);
+  if (!menu->IsDestroying()) menu->SetOwnerDraw(active);
 }
 
-void TsSkinableMenus::HookPopupMenu(TPopupMenu* PopupMenu, bool Active) {
-  PopupMenu->SetOwnerDraw(Active);
-  HookMenuItem(PopupMenu->Items(), Active);
+void TsSkinableMenus::HookPopupMenu(TPopupMenu* popupMenu, bool active) {
+  popupMenu->SetOwnerDraw(active);
+  HookMenuItem(popupMenu->Items(), active);
 }
 
-void TsSkinableMenus::HookMenuItem(TMenuItem* Item, bool Active) {
-  for (int i = 0; i < Item->Count(); ++i) {
-    TMenuItem* child = Item->Items(i);
-    if (!(Active && IsTopLineItem(child))) {
-      if (Active) {
+void TsSkinableMenus::HookMenuItem(TMenuItem* item, bool active) {
+  for (int i = 0; i < item->Count(); ++i) {
+    TMenuItem* child = item->Items(i);
+    if (!(active && IsTopLineItem(child))) {
+      if (active) {
         if (!child->OnAdvancedDrawItem && !child->OnDrawItem)
           child->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawItem);
         if (!child->OnMeasureItem) child->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureItem);
@@ -220,24 +220,24 @@ void TsSkinableMenus::HookMenuItem(TMenuItem* Item, bool Active) {
         if (IsOurs(child->OnMeasureItem, this)) child->OnMeasureItem = nullptr;
       }
     }
-    HookMenuItem(child, Active);
+    HookMenuItem(child, active);
   }
 }
 
-void TsSkinableMenus::HookItem(TMenuItem* Item, bool Active) {
-  if (TMenu* menu = Item->GetParentMenu()) menu->SetOwnerDraw(Active);
-  if (Active) {
-    if (IsTopLineItem(Item)) {
-      Item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawTopLineItem);
-      Item->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureTopLineItem);
+void TsSkinableMenus::HookItem(TMenuItem* item, bool active) {
+  if (TMenu* menu = item->GetParentMenu()) menu->SetOwnerDraw(active);
+  if (active) {
+    if (IsTopLineItem(item)) {
+      item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawTopLineItem);
+      item->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureTopLineItem);
     } else if (!manager_ || manager_->SkinnedPopups()) {
-      if (!Item->OnAdvancedDrawItem && !Item->OnDrawItem)
-        Item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawItem);
-      if (!Item->OnMeasureItem) Item->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureItem);
+      if (!item->OnAdvancedDrawItem && !item->OnDrawItem)
+        item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TsSkinableMenus::DrawItem);
+      if (!item->OnMeasureItem) item->OnMeasureItem = TMenuMeasureItemEvent(this, &TsSkinableMenus::MeasureItem);
     }
   } else {
-    if (IsOurs(Item->OnAdvancedDrawItem, this)) Item->OnAdvancedDrawItem = nullptr;
-    if (IsOurs(Item->OnMeasureItem, this)) Item->OnMeasureItem = nullptr;
+    if (IsOurs(item->OnAdvancedDrawItem, this)) item->OnAdvancedDrawItem = nullptr;
+    if (IsOurs(item->OnMeasureItem, this)) item->OnMeasureItem = nullptr;
   }
 }
 
@@ -267,8 +267,8 @@ void MeasureExtraLine(TsPopupState& popup, TsSkinManager* manager, TMenuItem* fi
 
 }  // namespace
 
-void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
+void TsSkinableMenus::MeasureItem(TObject* sender, TCanvas* aCanvas, int& width, int& height) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!item || item->IsDestroying()) return;
   TMenuItem* first = item->Parent() && item->Parent()->Count() > 0 ? item->Parent()->Items(0) : item;
   if (first != popup_->FirstItem) {
@@ -278,15 +278,15 @@ void TsSkinableMenus::MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width,
   const TsMenuItemType kind = MenuItemType(item);
   popup_->LastKind = kind;
   if (!popup_->ExtraMeasured && !popup_->ExtraInProgress) MeasureExtraLine(*popup_, manager_, first);
-  UseMenuFont(ACanvas, item->Default(), item);
+  UseMenuFont(aCanvas, item->Default(), item);
   const SIZE glyph = GlyphSize(item);
-  const SIZE text = TextSize(ACanvas, MeasuredText(item, kind));
-  Width = 2 * glyph.cx + text.cx + 3 * Margin + Spacing;
-  if (!InLaterColumn(item)) Width += ExtraLineWidth(false);
-  const int line = static_cast<int>(std::lround(ACanvas->TextHeight("W") * 1.25));
-  if (kind == smDivider) Height = 2;
-  else if (kind == smCaption) Height = line + 2 * Margin;
-  else Height = std::max<int>(line, glyph.cy) + 2 * Margin;
+  const SIZE text = TextSize(aCanvas, MeasuredText(item, kind));
+  width = 2 * glyph.cx + text.cx + 3 * Margin + Spacing;
+  if (!InLaterColumn(item)) width += ExtraLineWidth(false);
+  const int line = static_cast<int>(std::lround(aCanvas->TextHeight("W") * 1.25));
+  if (kind == smDivider) height = 2;
+  else if (kind == smCaption) height = line + 2 * Margin;
+  else height = std::max<int>(line, glyph.cy) + 2 * Margin;
 }
 
 namespace {
@@ -507,28 +507,28 @@ void PaintItemGlyph(TBitmap* bmp, TMenuItem* item) {
 
 }  // namespace
 
-void TsSkinableMenus::DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State) {
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
+void TsSkinableMenus::DrawItem(TObject* sender, TCanvas* aCanvas, const RECT& aRect, TOwnerDrawState state) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!manager_ || !item || !item->Parent()) return;
   TMenuItem* first = item->Parent()->Items(0);
   if (first != popup_->FirstItem) {
     ResetPopupState(*popup_);
     popup_->FirstItem = first;
   }
-  HWND wnd = IsNTFamily() ? WindowFromDC(ACanvas->Handle()) : nullptr;
+  HWND wnd = IsNTFamily() ? WindowFromDC(aCanvas->Handle()) : nullptr;
   PreparePicture(*popup_, this, manager_, first, PopupWindowSize(this, wnd, first), wnd, manager_->MenuSupport());
   if (!popup_->Picture) return;
   if (wnd)
-    PaintItemFrame(item, wnd, ARect, popup_->Picture.get(), BorderWidth, ExtraLineWidth(false));
+    PaintItemFrame(item, wnd, aRect, popup_->Picture.get(), BorderWidth, ExtraLineWidth(false));
   else
     AskForPopupWindow(item);
   const TsMenuItemType kind = MenuItemType(item);
   if (kind == smDivider) {
-    PaintDivider(ACanvas, ARect, popup_->Picture.get());
+    PaintDivider(aCanvas, aRect, popup_->Picture.get());
     return;
   }
   if (kind == smCaption) return;
-  DrawNormalItem(item, ACanvas->Handle(), ARect, State, wnd);
+  DrawNormalItem(item, aCanvas->Handle(), aRect, state, wnd);
 }
 
 // An item drawn into a picture of its own over the popup's picture, then put on the popup.
@@ -586,41 +586,41 @@ void TsSkinableMenus::PaintItemText(TCanvas* canvas, TMenuItem* item, TOwnerDraw
   }
 }
 
-void TsSkinableMenus::PaintDivider(TCanvas* Canvas, const RECT& Rect, TBitmap* Picture) {
+void TsSkinableMenus::PaintDivider(TCanvas* canvas, const RECT& rect, TBitmap* picture) {
   if (!manager_) return;
   int mask = manager_->GetMaskIndex(manager_->GetSkinIndex(skinfile::DividerV), skinfile::DividerV, skinfile::BordersMask);
   if (!manager_->IsValidMaskIndex(mask))
     mask = manager_->GetMaskIndex(manager_->GetSkinIndex(skinfile::TrackBar), skinfile::TrackBar, skinfile::SliderChannel);
-  const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return;
-  if (!manager_->IsValidMaskIndex(mask) || !Picture) {
-    RECT r = Rect;
+  if (!manager_->IsValidMaskIndex(mask) || !picture) {
+    RECT r = rect;
     r.top += h / 2 - 1;
     r.bottom = r.top + 2;
     int width = 1;
-    DrawFrame3D(Canvas->Handle(), r, clGray, clWhite, width);
+    DrawFrame3D(canvas->Handle(), r, clGray, clWhite, width);
     return;
   }
   auto bmp = NewBitmap24(w, h);
-  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, Picture->Canvas()->Handle(), Rect.left + 3, Rect.top + 3, SRCCOPY);
-  const TsCacheSource source{Picture, Rect.left + 3, Rect.top + 3, true};
+  BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, picture->Canvas()->Handle(), rect.left + 3, rect.top + 3, SRCCOPY);
+  const TsCacheSource source{picture, rect.left + 3, rect.top + 3, true};
   const int from = ExtraLineWidth(false) + Margin + Spacing;
   if (w - Margin > from) DrawSkinMask(bmp.get(), {from, 0, w - Margin, h}, true, source, manager_->Masks[mask], 0, true);
-  BitBlt(Canvas->Handle(), Rect.left, Rect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  BitBlt(canvas->Handle(), rect.left, rect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TsSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
+void TsSkinableMenus::MeasureTopLineItem(TObject* sender, TCanvas* aCanvas, int& width, int& height) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!item) return;
-  Height = GetSystemMetrics(SM_CYMENU) - 1;
-  UseMenuFont(ACanvas, false);
-  Width = std::max(Width, ACanvas->TextWidth(item->Caption() + ShortCutToText(item->ShortCut())));
+  height = GetSystemMetrics(SM_CYMENU) - 1;
+  UseMenuFont(aCanvas, false);
+  width = std::max(width, aCanvas->TextWidth(item->Caption() + ShortCutToText(item->ShortCut())));
 }
 
-void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State) {
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
+void TsSkinableMenus::DrawTopLineItem(TObject* sender, TCanvas* aCanvas, const RECT& aRect, TOwnerDrawState state) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!manager_ || !item) return;
-  const int w = ARect.right - ARect.left, h = ARect.bottom - ARect.top;
+  const int w = aRect.right - aRect.left, h = aRect.bottom - aRect.top;
   if (w <= 0 || h <= 0) return;
   // The item paints over its form's menu-line picture; an MDI child's items stand in the parent's.
   TMenu* menu = item->GetParentMenu();
@@ -629,32 +629,32 @@ void TsSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const R
   if (provider && provider->IsMDIChild() && TsSkinProvider::MDIParent()) provider = TsSkinProvider::MDIParent();
   if (!provider) return;
   TBitmap* picture = provider->MenuLineBmp();
-  const int pictureY = ARect.top - provider->MenuLineTop();
+  const int pictureY = aRect.top - provider->MenuLineTop();
   auto line = NewBitmap24(w, h);
   const int lineSection = manager_->GetSkinIndex(skinfile::MenuLine);
-  if (picture && ARect.left >= 0 && pictureY >= 0 && ARect.right <= picture->Width() && pictureY + h <= picture->Height())
-    BitBlt(line->Canvas()->Handle(), 0, 0, w, h, picture->Canvas()->Handle(), ARect.left, pictureY, SRCCOPY);
+  if (picture && aRect.left >= 0 && pictureY >= 0 && aRect.right <= picture->Width() && pictureY + h <= picture->Height())
+    BitBlt(line->Canvas()->Handle(), 0, 0, w, h, picture->Canvas()->Handle(), aRect.left, pictureY, SRCCOPY);
   else if (manager_->IsValidSkinIndex(lineSection))  // before the form's first frame paint
     PaintSection(lineSection, skinfile::MenuLine, EmptyCacheSource, true, 0, {0, 0, w, h}, {0, 0}, line.get(), manager_);
   else FillDCRect(line->Canvas()->Handle(), {0, 0, w, h}, ColorToRGB(clMenu));
   auto bmp = NewBitmap24(w, h);
   BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, line->Canvas()->Handle(), 0, 0, SRCCOPY);
   const bool enabled = item->Enabled();
-  const bool hot = enabled && (State.Contains(odSelected) || State.Contains(odHotLight));
+  const bool hot = enabled && (state.Contains(odSelected) || state.Contains(odHotLight));
   const int menuItem = manager_->GetSkinIndex(skinfile::MenuItem);
   if (manager_->IsValidSkinIndex(menuItem))
     PaintSection(menuItem, skinfile::MenuItem, TsCacheSource{line.get(), 0, 0, true}, true, hot ? 1 : 0, {0, 0, w, h},
                  {0, 0}, bmp.get(), manager_);
-  UseMenuFont(bmp->Canvas(), State.Contains(odDefault), item);
+  UseMenuFont(bmp->Canvas(), state.Contains(odDefault), item);
   const UINT align = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   TRect text{Margin, Margin, w - Margin, h - Margin};
   // The shortcut follows the caption, as the item was measured.
   WriteSectionText(bmp->Canvas(), item->Caption() + ShortCutToText(item->ShortCut()), enabled, text,
                    align | DT_CENTER | DT_VCENTER | DT_EXPANDTABS | DT_SINGLELINE,
                    manager_->IsValidSkinIndex(lineSection) ? lineSection : menuItem, hot, manager_);
-  if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, State, smTopLine);
+  if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, state, smTopLine);
   if (!enabled) BlendBitmapFast(bmp.get(), line.get(), 102, {0, 0}, {0, 0, w - 1, h - 1});
-  BitBlt(ACanvas->Handle(), ARect.left, ARect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+  BitBlt(aCanvas->Handle(), aRect.left, aRect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 namespace {
@@ -677,11 +677,11 @@ void PaintPopupFrame(HWND wnd, TBitmap* pic, int extraLine) {
 
 }  // namespace
 
-void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
-  if (busy_ || !Wnd || !IsWindow(Wnd)) return;
-  if (popup_->Window != Wnd || !popup_->Hook.Installed()) {
-    popup_->Window = Wnd;
-    popup_->Hook.Subclass(Wnd, [this](TMessage& message) {
+void TsSkinableMenus::HookPopupWindow(HWND wnd, TBitmap* bmp) {
+  if (busy_ || !wnd || !IsWindow(wnd)) return;
+  if (popup_->Window != wnd || !popup_->Hook.Installed()) {
+    popup_->Window = wnd;
+    popup_->Hook.Subclass(wnd, [this](TMessage& message) {
       switch (message.Msg) {
         case WM_DESTROY:
           ResetPopupState(*popup_);
@@ -699,19 +699,19 @@ void TsSkinableMenus::HookPopupWindow(HWND Wnd, TBitmap* Bmp) {
       popup_->Hook.CallPrevious(message);
     });
   }
-  if (!IsNTFamily() || !Bmp) return;
+  if (!IsNTFamily() || !bmp) return;
   busy_ = true;
   if (popup_->Holes.empty()) {
-    PaintPopupFrame(Wnd, Bmp, ExtraLineWidth(false));
+    PaintPopupFrame(wnd, bmp, ExtraLineWidth(false));
   } else {
     RECT r{};
-    GetWindowRect(Wnd, &r);
+    GetWindowRect(wnd, &r);
     TRegionHandle region(CreateRectRgn(0, 0, r.right - r.left, r.bottom - r.top));
     for (const TRect& hole : popup_->Holes) {
       TRegionHandle cut(CreateRectRgn(hole.left, hole.top, hole.right, hole.bottom));
       CombineRgn(region.Get(), region.Get(), cut.Get(), RGN_DIFF);
     }
-    SetWindowRgn(Wnd, region.Release(), TRUE);  // the window owns the region now
+    SetWindowRgn(wnd, region.Release(), TRUE);  // the window owns the region now
   }
   busy_ = false;
 }

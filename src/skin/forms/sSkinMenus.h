@@ -48,30 +48,30 @@ class TsSkinableMenus : public TacManagerMenus {
   // The border width of "MAINMENU"'s border image (values below 1 give 3); 0 without one. Found
   // once and kept while the stored value is not negative; the manager sets -1 on a new skin.
   int SkinBorderWidth() const;
-  void SetSkinBorderWidth(int Value) override { skin_border_width_ = Value; }
+  void SetSkinBorderWidth(int value) override { skin_border_width_ = value; }
   // The extra line's width while it shows (inner: less the frame the skin's border leaves).
-  int ExtraLineWidth(bool Inner) const;
+  int ExtraLineWidth(bool inner) const;
 
   bool Active() const override { return active_; }
   // Hooks (or unhooks) every menu of the application.
-  void SetActive(bool Value) override;
+  void SetActive(bool value) override;
   // Follows the manager's skin.
   void UpdateMenus() override;
-  void HookMainMenu(TMainMenu* Menu, bool Active);
-  void HookPopupMenu(TPopupMenu* Popup, bool Active);
-  void HookMenuItem(TMenuItem* Item, bool Active);
-  void HookItem(TMenuItem* Item, bool Active);
+  void HookMainMenu(TMainMenu* menu, bool active);
+  void HookPopupMenu(TPopupMenu* popup, bool active);
+  void HookMenuItem(TMenuItem* item, bool active);
+  void HookItem(TMenuItem* item, bool active);
 
   // The item handlers.
-  void MeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
-  void DrawItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State);
-  void MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
-  void DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, const RECT& ARect, TOwnerDrawState State);
-  void PaintDivider(TCanvas* Canvas, const RECT& Rect, TBitmap* Picture);
+  void MeasureItem(TObject* sender, TCanvas* aCanvas, int& width, int& height);
+  void DrawItem(TObject* sender, TCanvas* aCanvas, const RECT& aRect, TOwnerDrawState state);
+  void MeasureTopLineItem(TObject* sender, TCanvas* aCanvas, int& width, int& height);
+  void DrawTopLineItem(TObject* sender, TCanvas* aCanvas, const RECT& aRect, TOwnerDrawState state);
+  void PaintDivider(TCanvas* canvas, const RECT& rect, TBitmap* picture);
 
   // Subclasses the popup window (once) and shows the picture's border on it. The manager's hook
   // on the application window calls it for WM_ACPOPUPWINDOW and WM_ACPOPUPWINDOW2.
-  void HookPopupWindow(HWND Wnd, TBitmap* Bmp) override;
+  void HookPopupWindow(HWND wnd, TBitmap* bmp) override;
   void FreePopupPicture();
 
   // What the open popup looks like (nullptr when none was prepared).
@@ -91,6 +91,6 @@ class TsSkinableMenus : public TacManagerMenus {
 };
 
 // The kind of an item: "-" a divider, "-text-" a caption, anything else normal.
-TsMenuItemType MenuItemType(const TMenuItem* Item);
+TsMenuItemType MenuItemType(const TMenuItem* item);
 
 }  // namespace kw

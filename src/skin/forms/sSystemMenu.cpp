@@ -131,8 +131,8 @@ void TsSystemMenu::MaximizeClick(TObject*) {
 
 void TsSystemMenu::CloseClick(TObject*) { SendCommand(SC_CLOSE); }
 
-void TsSystemMenu::SkinClick(TObject* Sender) {
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
+void TsSystemMenu::SkinClick(TObject* sender) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
   TsSkinManager* manager = Provider ? Provider->SkinData()->GetSkinManager() : nullptr;
   if (!item || !manager) return;
   std::string name = item->Caption();

@@ -49,7 +49,7 @@ class TsSystemMenu : public TPopupMenu {
   void MinimizeClick(TObject*);
   void MaximizeClick(TObject*);
   void CloseClick(TObject*);
-  void SkinClick(TObject* Sender);
+  void SkinClick(TObject* sender);
 };
 
 // One extra button of the title bar.

@@ -37,8 +37,8 @@ namespace {
 
 // ASCII letters, digits and signs that the locale's sort neither ignores nor folds together
 // with another character (the hyphen and the apostrophe it may ignore).
-bool IsDecisive(std::string_view Text) {
-  for (const char c : Text)
+bool IsDecisive(std::string_view text) {
+  for (const char c : text)
     if (c < '!' || c > '~' || c == '-' || c == '\'') return false;
   return true;
 }

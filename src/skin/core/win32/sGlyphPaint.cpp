@@ -86,179 +86,179 @@ void FitTextRect(TCanvas* canvas, const std::string& text, TRect& r, UINT flags)
 
 }  // namespace
 
-void DrawSkinGlyph(TBitmap* Bmp, TPoint P, int State, int Mode, const TsMaskData& MaskData) {
-  if (!Bmp || MaskData.ImageCount < 1) return;
-  const TacMaskShape shape = MaskShape(MaskData);
+void DrawSkinGlyph(TBitmap* bmp, TPoint p, int state, int mode, const TsMaskData& maskData) {
+  if (!bmp || maskData.ImageCount < 1) return;
+  const TacMaskShape shape = MaskShape(maskData);
   const int w = shape.CellWidth(), h = shape.CellHeight();
-  int srcX = MaskData.R.left + shape.ClampState(State) * w, srcY = MaskData.R.top;
-  int dstX = P.x, dstY = P.y, cw = w, ch = h;
+  int srcX = maskData.R.left + shape.ClampState(state) * w, srcY = maskData.R.top;
+  int dstX = p.x, dstY = p.y, cw = w, ch = h;
   if (dstX < 0) srcX -= dstX, cw += dstX, dstX = 0;
   if (dstY < 0) srcY -= dstY, ch += dstY, dstY = 0;
   if (cw < 1 || ch < 1) return;
   const TRect dst{dstX, dstY, dstX + cw - 1, dstY + ch - 1}, src{srcX, srcY, srcX + cw - 1, srcY + ch - 1};
-  if (MaskData.Bmp) {
-    DrawMaskedGlyph(dst, src, Bmp, MaskData.Bmp.get(), clNoColor, Mode, MaskData);
+  if (maskData.Bmp) {
+    DrawMaskedGlyph(dst, src, bmp, maskData.Bmp.get(), clNoColor, mode, maskData);
     return;
   }
-  TBitmap* master = MaskData.Manager ? MaskData.Manager->MasterBitmap() : nullptr;
+  TBitmap* master = maskData.Manager ? maskData.Manager->MasterBitmap() : nullptr;
   if (!master) return;
   if (shape.HasAlpha())
-    DrawMaskedGlyph(dst, src, Bmp, master, clNoColor, Mode, MaskData);
-  else if (Mode == 1)
-    CopyTransparentRect(Bmp, master, dstX, dstY, src, clNoColor, EmptyCacheSource, true);
+    DrawMaskedGlyph(dst, src, bmp, master, clNoColor, mode, maskData);
+  else if (mode == 1)
+    CopyTransparentRect(bmp, master, dstX, dstY, src, clNoColor, EmptyCacheSource, true);
   else
-    BlendBitmapRect(Bmp, dstX, dstY, master, src, 0.5, clNoColor);
+    BlendBitmapRect(bmp, dstX, dstY, master, src, 0.5, clNoColor);
 }
 
-void DrawMaskedGlyph(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, TColor KeyColor, int Mode,
-                     const TsMaskData& MaskData) {
-  if (!Dst || !Src) return;
-  const TacMaskShape shape = MaskShape(MaskData);
+void DrawMaskedGlyph(const TRect& dstRect, const TRect& srcRect, TBitmap* dst, TBitmap* src, TColor keyColor, int mode,
+                     const TsMaskData& maskData) {
+  if (!dst || !src) return;
+  const TacMaskShape shape = MaskShape(maskData);
   if (!shape.HasAlpha()) {
-    CopyRectSkipColor(Dst, Src, DstRect.left, DstRect.top, SrcRect, clNoColor);
+    CopyRectSkipColor(dst, src, dstRect.left, dstRect.top, srcRect, clNoColor);
     return;
   }
   TacKeyRule key;
   key.Do = TacKeyRule::Keep;
-  key.KeyColor = ColorToPixel24(KeyColor);
-  CopyMaskPixels(PixelRows(Dst), Exclusive(DstRect), PixelRows(Src), Exclusive(SrcRect),
-                 {true, shape.CellHeight(), Mode == 1 ? 0 : 100}, key);
+  key.KeyColor = ColorToPixel24(keyColor);
+  CopyMaskPixels(PixelRows(dst), Exclusive(dstRect), PixelRows(src), Exclusive(srcRect),
+                 {true, shape.CellHeight(), mode == 1 ? 0 : 100}, key);
 }
 
-void DrawGlyphBitmap(TBitmap* Glyph, TBitmap* Dst, const TRect& R, int BlendPercent, bool Active,
-                     TsDisabledGlyphKind DisabledKind, bool Grayed, bool Enabled, int NumGlyphs) {
-  if (!Glyph || Glyph->Empty() || !Dst || (NumGlyphs != 1 && NumGlyphs != 2)) return;
-  std::unique_ptr<TBitmap> b = Copy24(Glyph);
+void DrawGlyphBitmap(TBitmap* glyph, TBitmap* dst, const TRect& r, int blendPercent, bool active,
+                     TsDisabledGlyphKind disabledKind, bool grayed, bool enabled, int numGlyphs) {
+  if (!glyph || glyph->Empty() || !dst || (numGlyphs != 1 && numGlyphs != 2)) return;
+  std::unique_ptr<TBitmap> b = Copy24(glyph);
   const TColor key = b->Canvas()->Pixel(0, b->Height() - 1);
-  const double k = std::clamp(BlendPercent, 0, 100) / 100.0;
-  const bool blend = !Active && BlendPercent >= 1;
-  if (NumGlyphs == 1) {
+  const double k = std::clamp(blendPercent, 0, 100) / 100.0;
+  const bool blend = !active && blendPercent >= 1;
+  if (numGlyphs == 1) {
     // Grey keeps the key colour, or the transparent pixels would turn into a grey box.
-    if (Enabled ? (Grayed && !Active) : DisabledKind.Contains(dgGrayed)) GrayscaleExceptColor(b.get(), key);
-    const TRect all{0, 0, WidthOf(R), HeightOf(R)};
-    if (Enabled ? blend : DisabledKind.Contains(dgBlended))
-      BlendBitmapRect(Dst, R.left, R.top, b.get(), all, Enabled ? k : 0.5, key);
+    if (enabled ? (grayed && !active) : disabledKind.Contains(dgGrayed)) GrayscaleExceptColor(b.get(), key);
+    const TRect all{0, 0, WidthOf(r), HeightOf(r)};
+    if (enabled ? blend : disabledKind.Contains(dgBlended))
+      BlendBitmapRect(dst, r.left, r.top, b.get(), all, enabled ? k : 0.5, key);
     else
-      CopyTransparent24(Dst, b.get(), R.left, R.top, key);
+      CopyTransparent24(dst, b.get(), r.left, r.top, key);
     return;
   }
   const int w = b->Width() / 2;
-  const int from = Enabled ? 0 : w;
+  const int from = enabled ? 0 : w;
   const TRect half{from, 0, from + w - 1, b->Height() - 1};
   if (blend)
-    BlendBitmapRect(Dst, R.left, R.top, b.get(), half, k, key);
+    BlendBitmapRect(dst, r.left, r.top, b.get(), half, k, key);
   else
-    CopyTransparentRect(Dst, b.get(), R.left, R.top, half, key, EmptyCacheSource, true);
+    CopyTransparentRect(dst, b.get(), r.left, r.top, half, key, EmptyCacheSource, true);
 }
 
-void WriteSectionText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect& R, UINT Flags, int SkinIndex,
-                      bool Hot, TsSkinManager* Manager) {
-  TsSkinManager* manager = Manager ? Manager : DefaultManager;
-  if (!Canvas || !manager || !manager->IsValidSkinIndex(SkinIndex)) return;
-  FitTextRect(Canvas, Text, R, Flags);
-  Canvas->Brush()->SetStyle(bsClear);
-  const TTextColors colors = SectionTextColors(manager->Sections[SkinIndex], Hot);
-  DrawSkinnedText(Canvas, Text, Enabled, R, Flags, &colors);
-  InflateRect(&R, 1, 1);
+void WriteSectionText(TCanvas* canvas, const std::string& text, bool enabled, TRect& r, UINT flags, int skinIndex,
+                      bool hot, TsSkinManager* givenManager) {
+  TsSkinManager* manager = givenManager ? givenManager : DefaultManager;
+  if (!canvas || !manager || !manager->IsValidSkinIndex(skinIndex)) return;
+  FitTextRect(canvas, text, r, flags);
+  canvas->Brush()->SetStyle(bsClear);
+  const TTextColors colors = SectionTextColors(manager->Sections[skinIndex], hot);
+  DrawSkinnedText(canvas, text, enabled, r, flags, &colors);
+  InflateRect(&r, 1, 1);
 }
 
-void WriteSkinDataText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect& R, UINT Flags,
-                       TsCommonData* SkinData, bool Hot) {
-  if (!Canvas || !SkinData) return;
-  if (TControl* owner = SkinData->OwnerControl()) Canvas->SetFont(*owner->Font());
-  TsSkinManager* manager = SkinData->GetSkinManager();
-  const bool valid = manager && manager->IsValidSkinIndex(SkinData->SkinIndex);
-  if (valid && Hot && SkinData->SkinSection() == skinfile::WebButton) {
-    TFontStyles style = Canvas->Font()->Style();
+void WriteSkinDataText(TCanvas* canvas, const std::string& text, bool enabled, TRect& r, UINT flags,
+                       TsCommonData* skinData, bool hot) {
+  if (!canvas || !skinData) return;
+  if (TControl* owner = skinData->OwnerControl()) canvas->SetFont(*owner->Font());
+  TsSkinManager* manager = skinData->GetSkinManager();
+  const bool valid = manager && manager->IsValidSkinIndex(skinData->SkinIndex);
+  if (valid && hot && skinData->SkinSection() == skinfile::WebButton) {
+    TFontStyles style = canvas->Font()->Style();
     style.Include(fsUnderline);
-    Canvas->Font()->SetStyle(style);
+    canvas->Font()->SetStyle(style);
   }
-  const HDC dc = Canvas->Handle();
+  const HDC dc = canvas->Handle();
   TSavedDC saved(dc);
-  IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
-  Canvas->Brush()->SetStyle(bsClear);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  canvas->Brush()->SetStyle(bsClear);
   if (!valid) {
     // Without a section the text is the control's own: plain, in its font, enabled or not.
-    DrawSkinnedText(Canvas, Text, true, R, Flags | DT_NOCLIP, nullptr);
+    DrawSkinnedText(canvas, text, true, r, flags | DT_NOCLIP, nullptr);
   } else {
-    FitTextRect(Canvas, Text, R, Flags);
-    const TTextColors colors = SectionTextColors(manager->Sections[SkinData->SkinIndex], Hot);
-    DrawSkinnedText(Canvas, Text, Enabled, R, Flags | DT_NOCLIP, SkinData->CustomFont() ? nullptr : &colors);
-    InflateRect(&R, 1, 1);
+    FitTextRect(canvas, text, r, flags);
+    const TTextColors colors = SectionTextColors(manager->Sections[skinData->SkinIndex], hot);
+    DrawSkinnedText(canvas, text, enabled, r, flags | DT_NOCLIP, skinData->CustomFont() ? nullptr : &colors);
+    InflateRect(&r, 1, 1);
   }
-  Canvas->Refresh();
+  canvas->Refresh();
 }
 
-std::string CutTextToWidth(TCanvas* Canvas, const std::string& Text, int Width) {
-  if (Width < 1 || !Canvas) return {};
-  if (Canvas->TextWidth(Text) <= Width) return Text;
-  std::string result = Text;
-  while (!result.empty() && Canvas->TextWidth(result + "...") > Width) result.pop_back();
+std::string CutTextToWidth(TCanvas* canvas, const std::string& text, int width) {
+  if (width < 1 || !canvas) return {};
+  if (canvas->TextWidth(text) <= width) return text;
+  std::string result = text;
+  while (!result.empty() && canvas->TextWidth(result + "...") > width) result.pop_back();
   return result.empty() ? result : result + "...";
 }
 
-SIZE GetTextExtentFont(HFONT Font, const std::string& Text) {
+SIZE GetTextExtentFont(HFONT givenFont, const std::string& text) {
   SIZE size{0, 0};
   const TWindowDC screen(nullptr);
   if (!screen.Get()) return size;
-  const TSelectedObject font(screen.Get(), Font);
-  if (!GetTextExtentPoint32A(screen.Get(), Text.data(), static_cast<int>(Text.size()), &size)) size = {0, 0};
+  const TSelectedObject font(screen.Get(), givenFont);
+  if (!GetTextExtentPoint32A(screen.Get(), text.data(), static_cast<int>(text.size()), &size)) size = {0, 0};
   return size;
 }
 
-void FillDCRect(HDC DC, const TRect& R, TColor Color) {
-  const TSavedDC saved(DC);
-  const TBrushHandle brush(CreateSolidBrush(ColorToRGB(Color)));
-  const TSelectedObject selected(DC, brush.Get());
-  FillRect(DC, &R, brush.Get());
+void FillDCRect(HDC dc, const TRect& r, TColor color) {
+  const TSavedDC saved(dc);
+  const TBrushHandle brush(CreateSolidBrush(ColorToRGB(color)));
+  const TSelectedObject selected(dc, brush.Get());
+  FillRect(dc, &r, brush.Get());
 }
 
-void BitBltFrame(HDC DstDC, int X, int Y, int W, int H, HDC SrcDC, int SrcX, int SrcY, int T) {
-  BitBlt(DstDC, X, Y, T, H, SrcDC, SrcX, SrcY, SRCCOPY);
-  BitBlt(DstDC, X + T, Y, W, T, SrcDC, SrcX + T, SrcY, SRCCOPY);
+void BitBltFrame(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int srcX, int srcY, int t) {
+  BitBlt(dstDc, x, y, t, h, srcDc, srcX, srcY, SRCCOPY);
+  BitBlt(dstDc, x + t, y, w, t, srcDc, srcX + t, srcY, SRCCOPY);
   // The right and bottom strips start at W - T and H - T themselves: every caller copies from
   // (0, 0) to (0, 0), and the oversized strips reach only beyond the W×H area.
-  BitBlt(DstDC, W - T, Y + T, W, H, SrcDC, W - T, SrcY + T, SRCCOPY);
-  BitBlt(DstDC, X + T, H - T, W - T, H, SrcDC, SrcX + T, H - T, SRCCOPY);
+  BitBlt(dstDc, w - t, y + t, w, h, srcDc, w - t, srcY + t, SRCCOPY);
+  BitBlt(dstDc, x + t, h - t, w - t, h, srcDc, srcX + t, h - t, SRCCOPY);
 }
 
-void DrawFrame3D(HDC DC, TRect& R, TColor Color1, TColor Color2, int& Width) {
-  const TPenHandle light(CreatePen(PS_SOLID, 1, ColorToRGB(Color1)));
-  const TPenHandle dark(CreatePen(PS_SOLID, 1, static_cast<COLORREF>(Color2)));
+void DrawFrame3D(HDC dc, TRect& r, TColor color1, TColor color2, int& width) {
+  const TPenHandle light(CreatePen(PS_SOLID, 1, ColorToRGB(color1)));
+  const TPenHandle dark(CreatePen(PS_SOLID, 1, static_cast<COLORREF>(color2)));
   // Declared after the pens, so the old pen and brush are back before the pens are deleted.
-  const TSelectedObject pen(DC, light.Get());
-  const TSelectedObject brush(DC, GetStockObject(NULL_BRUSH));
-  --R.right;
-  --R.bottom;
-  while (Width > 0) {
-    --Width;
-    SelectObject(DC, light.Get());
-    const POINT topLeft[3] = {{R.left, R.bottom}, {R.left, R.top}, {R.right, R.top}};
-    Polyline(DC, topLeft, 3);
-    SelectObject(DC, dark.Get());
-    const POINT bottomRight[3] = {{R.right, R.top}, {R.right, R.bottom}, {R.left - 1, R.bottom}};
-    Polyline(DC, bottomRight, 3);
-    InflateRect(&R, -1, -1);
+  const TSelectedObject pen(dc, light.Get());
+  const TSelectedObject brush(dc, GetStockObject(NULL_BRUSH));
+  --r.right;
+  --r.bottom;
+  while (width > 0) {
+    --width;
+    SelectObject(dc, light.Get());
+    const POINT topLeft[3] = {{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}};
+    Polyline(dc, topLeft, 3);
+    SelectObject(dc, dark.Get());
+    const POINT bottomRight[3] = {{r.right, r.top}, {r.right, r.bottom}, {r.left - 1, r.bottom}};
+    Polyline(dc, bottomRight, 3);
+    InflateRect(&r, -1, -1);
   }
-  ++R.right;
-  ++R.bottom;
+  ++r.right;
+  ++r.bottom;
 }
 
-void DrawDottedRect(TCanvas* Canvas, const TRect& R) {
-  if (!Canvas) return;
-  for (int i = 0; i <= WidthOf(R) / 3; ++i) {
-    const int x = R.left + 3 * i;
-    Canvas->SetPixel(x, R.top, clBlack);
-    Canvas->SetPixel(x, R.bottom, clBlack);
-    Canvas->SetPixel(x - 1, R.top - 1, clWhite);
-    Canvas->SetPixel(x - 1, R.bottom - 1, clWhite);
+void DrawDottedRect(TCanvas* canvas, const TRect& r) {
+  if (!canvas) return;
+  for (int i = 0; i <= WidthOf(r) / 3; ++i) {
+    const int x = r.left + 3 * i;
+    canvas->SetPixel(x, r.top, clBlack);
+    canvas->SetPixel(x, r.bottom, clBlack);
+    canvas->SetPixel(x - 1, r.top - 1, clWhite);
+    canvas->SetPixel(x - 1, r.bottom - 1, clWhite);
   }
-  for (int j = 0; j <= HeightOf(R) / 3; ++j) {
-    const int y = R.top + 3 * j;
-    Canvas->SetPixel(R.left, y, clBlack);
-    Canvas->SetPixel(R.right, y, clBlack);
-    Canvas->SetPixel(R.left - 1, y - 1, clWhite);
-    Canvas->SetPixel(R.right - 1, y - 1, clWhite);
+  for (int j = 0; j <= HeightOf(r) / 3; ++j) {
+    const int y = r.top + 3 * j;
+    canvas->SetPixel(r.left, y, clBlack);
+    canvas->SetPixel(r.right, y, clBlack);
+    canvas->SetPixel(r.left - 1, y - 1, clWhite);
+    canvas->SetPixel(r.right - 1, y - 1, clWhite);
   }
 }
 

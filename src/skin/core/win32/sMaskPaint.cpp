@@ -101,107 +101,107 @@ TacMaskShape MaskShape(const TsMaskData& mask) {
   return shape;
 }
 
-void DrawSkinMask(TBitmap* Bmp, const TRect& R, bool FillCentre, const TsCacheSource& Source, const TsMaskData& MaskData,
-                  int State, bool TransparentCorners, TsSkinManager*) {
-  if (!Bmp || !MaskData.Manager) return;
-  TBitmap* image = MaskBitmap(MaskData);
+void DrawSkinMask(TBitmap* bmp, const TRect& r, bool fillCentre, const TsCacheSource& source, const TsMaskData& maskData,
+                  int state, bool transparentCorners, TsSkinManager*) {
+  if (!bmp || !maskData.Manager) return;
+  TBitmap* image = MaskBitmap(maskData);
   if (!image) return;
-  const TacMaskShape shape = MaskShape(MaskData);
+  const TacMaskShape shape = MaskShape(maskData);
   const bool alpha = shape.HasAlpha();
-  const bool stretch = !alpha && MaskData.StretchMode != skinfile::smTile;
-  const bool centre = FillCentre && (alpha || MaskData.BorderWidth == 0);
+  const bool stretch = !alpha && maskData.StretchMode != skinfile::smTile;
+  const bool centre = fillCentre && (alpha || maskData.BorderWidth == 0);
   // Tiled parts are laid whole by the pixel painter; the device context copies them tile by tile.
-  const std::vector<TacPartCopy> copies = NinePartCopies(shape, R, State, centre, stretch, alpha);
+  const std::vector<TacPartCopy> copies = NinePartCopies(shape, r, state, centre, stretch, alpha);
   if (copies.empty()) return;
   if (alpha) {
-    const TacPixelRows dst = Rows24(Bmp), src = Rows24(image);
-    const TacKeyRule cornerKey = MaskPartKeyRule(Source, true);
+    const TacPixelRows dst = Rows24(bmp), src = Rows24(image);
+    const TacKeyRule cornerKey = MaskPartKeyRule(source, true);
     for (const TacPartCopy& c : copies) {
       if (c.Tiled)
-        TileMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData));
+        TileMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(maskData));
       else
-        CopyMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(MaskData),
+        CopyMaskPixels(dst, c.Dst, src, c.Src, AlphaHalf(maskData),
                        c.Part == TacPartCopy::Corner ? cornerKey : TacKeyRule{});
     }
     return;
   }
-  const HDC dstDC = Bmp->Canvas()->Handle(), srcDC = image->Canvas()->Handle();
+  const HDC dstDC = bmp->Canvas()->Handle(), srcDC = image->Canvas()->Handle();
   for (const TacPartCopy& c : copies) {
     if (c.Part == TacPartCopy::Corner)
-      CopyTransparentRect(Bmp, image, c.Dst.left, c.Dst.top, Inclusive(c.Src), clNoColor, Source, TransparentCorners);
+      CopyTransparentRect(bmp, image, c.Dst.left, c.Dst.top, Inclusive(c.Src), clNoColor, source, transparentCorners);
     else
       Blit(dstDC, srcDC, c);
   }
 }
 
-void CopyMaskPart(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TsCacheSource& Source,
-                  bool UseKey, const TsMaskData& MaskData) {
-  CopyMaskPixels(Rows24(Dst), DstRect, Rows24(Src), SrcRect, AlphaHalf(MaskData), MaskPartKeyRule(Source, UseKey));
+void CopyMaskPart(const TRect& dstRect, const TRect& srcRect, TBitmap* dst, TBitmap* src, const TsCacheSource& source,
+                  bool useKey, const TsMaskData& maskData) {
+  CopyMaskPixels(Rows24(dst), dstRect, Rows24(src), srcRect, AlphaHalf(maskData), MaskPartKeyRule(source, useKey));
 }
 
-void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, const TsMaskData& MaskData,
-                    const TsCacheSource& Source) {
-  CopyMaskPixels(Rows24(Dst), DstRect, Rows24(MaskBitmap(MaskData)), SrcRect, AlphaHalf(MaskData),
-                 MaskedRectKeyRule(Source));
+void CopyMaskedRect(const TRect& dstRect, const TRect& srcRect, TBitmap* dst, const TsMaskData& maskData,
+                    const TsCacheSource& source) {
+  CopyMaskPixels(Rows24(dst), dstRect, Rows24(MaskBitmap(maskData)), srcRect, AlphaHalf(maskData),
+                 MaskedRectKeyRule(source));
 }
 
-void DrawMaskedCell(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Image,
-                    const TsCacheSource& Source, bool UseParent) {
-  if (!Image) return;
+void DrawMaskedCell(const TRect& dstRect, const TRect& srcRect, TBitmap* dst, TBitmap* image,
+                    const TsCacheSource& source, bool useParent) {
+  if (!image) return;
   TacKeyRule key;
-  if (Source.Ready) key = UseParent ? ParentRule(Source, TacKeyRule::ParentInside) : Rule(TacKeyRule::Keep);
-  CopyMaskPixels(Rows24(Dst), DstRect, Rows24(Image), SrcRect, {true, Image->Height() / 2, 0}, key);
+  if (source.Ready) key = useParent ? ParentRule(source, TacKeyRule::ParentInside) : Rule(TacKeyRule::Keep);
+  CopyMaskPixels(Rows24(dst), dstRect, Rows24(image), srcRect, {true, image->Height() / 2, 0}, key);
 }
 
-void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic) {
-  if (!Canvas || !Graphic || Graphic->Empty()) return;
-  const int w = Graphic->Width(), h = Graphic->Height();
+void TileGraphic(TCanvas* canvas, const TRect& r, TGraphic* graphic) {
+  if (!canvas || !graphic || graphic->Empty()) return;
+  const int w = graphic->Width(), h = graphic->Height();
   if (w < 1 || h < 1) return;
-  if (auto* bmp = dynamic_cast<TBitmap*>(Graphic)) {
-    const HDC dst = Canvas->Handle(), src = bmp->Canvas()->Handle();
-    ForEachTile(R, w, h, [&](const TRect& d) {
+  if (auto* bmp = dynamic_cast<TBitmap*>(graphic)) {
+    const HDC dst = canvas->Handle(), src = bmp->Canvas()->Handle();
+    ForEachTile(r, w, h, [&](const TRect& d) {
       BitBlt(dst, d.left, d.top, WidthOf(d), HeightOf(d), src, 0, 0, SRCCOPY);
     });
     return;
   }
-  if (!dynamic_cast<TJPEGImage*>(Graphic)) return;
-  const HDC dc = Canvas->Handle();
+  if (!dynamic_cast<TJPEGImage*>(graphic)) return;
+  const HDC dc = canvas->Handle();
   const TSavedDC saved(dc);
-  IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
-  for (int i = 0; i <= (R.right - R.left) / w; ++i)
-    for (int j = 0; j <= (R.bottom - R.top) / h; ++j) Canvas->Draw(R.left + i * w, R.top + j * h, Graphic);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  for (int i = 0; i <= (r.right - r.left) / w; ++i)
+    for (int j = 0; j <= (r.bottom - r.top) / h; ++j) canvas->Draw(r.left + i * w, r.top + j * h, graphic);
 }
 
-void PaintTexture(TCanvas* Canvas, TRect& R, TGraphic* Graphic, int Mode, const TsMaskData& MaskData) {
-  if (Graphic && !Graphic->Empty()) {
-    TileGraphic(Canvas, R, Graphic);
-    R = NothingLeft;
+void PaintTexture(TCanvas* canvas, TRect& r, TGraphic* graphic, int mode, const TsMaskData& maskData) {
+  if (graphic && !graphic->Empty()) {
+    TileGraphic(canvas, r, graphic);
+    r = NothingLeft;
     return;
   }
-  TBitmap* master = MaskData.Manager ? MaskData.Manager->MasterBitmap() : nullptr;
-  if (!Canvas || !master) return;
-  const TacTexturePlan plan = TextureCopies(R, MaskData.R, Mode);
+  TBitmap* master = maskData.Manager ? maskData.Manager->MasterBitmap() : nullptr;
+  if (!canvas || !master) return;
+  const TacTexturePlan plan = TextureCopies(r, maskData.R, mode);
   if (!plan.Copies.empty()) {
-    const HDC dst = Canvas->Handle(), src = master->Canvas()->Handle();
+    const HDC dst = canvas->Handle(), src = master->Canvas()->Handle();
     for (const TacPartCopy& c : plan.Copies) Blit(dst, src, c);
   }
-  R = plan.Rest;
+  r = plan.Rest;
 }
 
-void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int Mode, const TsMaskData& MaskData) {
-  if (!Bmp || (Mode != skinfile::smTile && Mode != skinfile::smTileWholeCells)) return;
-  const int w = WidthOf(MaskData.R) / std::max<int>(MaskData.ImageCount, 1), h = HeightOf(MaskData.R) / 2;
+void PaintMaskedTexture(TBitmap* bmp, TRect& r, const TsCacheSource& source, int mode, const TsMaskData& maskData) {
+  if (!bmp || (mode != skinfile::smTile && mode != skinfile::smTileWholeCells)) return;
+  const int w = WidthOf(maskData.R) / std::max<int>(maskData.ImageCount, 1), h = HeightOf(maskData.R) / 2;
   if (w < 1 || h < 1) return;
-  const TRect area = R;
+  const TRect area = r;
   // The rows and the key rule are taken once for all the cells (each CopyMaskedRect would take
   // them again).
-  const TacPixelRows dst = Rows24(Bmp), src = Rows24(MaskBitmap(MaskData));
-  const TacKeyRule key = MaskedRectKeyRule(Source);
+  const TacPixelRows dst = Rows24(bmp), src = Rows24(MaskBitmap(maskData));
+  const TacKeyRule key = MaskedRectKeyRule(source);
   auto cell = [&](const TRect& d) {
-    CopyMaskPixels(dst, d, src, RectOfSize(MaskData.R.left, MaskData.R.top, WidthOf(d), HeightOf(d)),
-                   AlphaHalf(MaskData), key);
+    CopyMaskPixels(dst, d, src, RectOfSize(maskData.R.left, maskData.R.top, WidthOf(d), HeightOf(d)),
+                   AlphaHalf(maskData), key);
   };
-  if (Mode == skinfile::smTile) {
+  if (mode == skinfile::smTile) {
     ForEachTile(area, w, h, cell);
   } else {
     // Whole cells while one starts before the area's end less a cell (a cell ending exactly at
@@ -212,60 +212,60 @@ void PaintMaskedTexture(TBitmap* Bmp, TRect& R, const TsCacheSource& Source, int
     ForEachTile({area.left, area.top, right, bottom}, w, h, cell);
     for (const TRect& strip : {TRect{right, area.top, area.right, area.bottom}, TRect{area.left, bottom, right, area.bottom}}) {
       if (IsEmptyRect(strip)) continue;
-      if (Source.Ready && Source.Bmp) {
-        BitBlt(Bmp->Canvas()->Handle(), strip.left, strip.top, WidthOf(strip), HeightOf(strip),
-               Source.Bmp->Canvas()->Handle(), Source.X + strip.left, Source.Y + strip.top, SRCCOPY);
+      if (source.Ready && source.Bmp) {
+        BitBlt(bmp->Canvas()->Handle(), strip.left, strip.top, WidthOf(strip), HeightOf(strip),
+               source.Bmp->Canvas()->Handle(), source.X + strip.left, source.Y + strip.top, SRCCOPY);
       } else {
-        Bmp->Canvas()->Brush()->SetColor(MaskFillColor());
-        Bmp->Canvas()->FillRect(strip);
+        bmp->Canvas()->Brush()->SetColor(MaskFillColor());
+        bmp->Canvas()->FillRect(strip);
       }
     }
   }
-  R = NothingLeft;
+  r = NothingLeft;
 }
 
-void GetColorRuns(TAOR& Rects, TBitmap* Bmp, TColor Color) { AppendColorRuns(Rects, Rows24(Bmp), ColorToPixel24(Color)); }
+void GetColorRuns(TAOR& rects, TBitmap* bmp, TColor color) { AppendColorRuns(rects, Rows24(bmp), ColorToPixel24(color)); }
 
-void GetBitmapRegion(HRGN& Rgn, TBitmap* Bmp, TColor Color) {
+void GetBitmapRegion(HRGN& rgn, TBitmap* bmp, TColor color) {
   TAOR runs;
-  AppendColorRuns(runs, Rows24(Bmp), ColorToPixel24(Color));
-  TRegionHandle region(CreateRectRgn(0, 0, Bmp ? Bmp->Width() : 0, Bmp ? Bmp->Height() : 0));
+  AppendColorRuns(runs, Rows24(bmp), ColorToPixel24(color));
+  TRegionHandle region(CreateRectRgn(0, 0, bmp ? bmp->Width() : 0, bmp ? bmp->Height() : 0));
   CutRuns(region.Get(), runs);
-  Rgn = region.Release();  // the caller's now
+  rgn = region.Release();  // the caller's now
 }
 
-void GetMaskBorderHoles(TAOR& Rects, int Width, const TsMaskData& MaskData, bool Bottom, int Y) {
-  AppendMaskBorderHoles(Rects, Rows24(MaskBitmap(MaskData)), MaskShape(MaskData), Width, Bottom, Y);
+void GetMaskBorderHoles(TAOR& rects, int width, const TsMaskData& maskData, bool bottom, int y) {
+  AppendMaskBorderHoles(rects, Rows24(MaskBitmap(maskData)), MaskShape(maskData), width, bottom, y);
 }
 
-void DrawSkinMaskRgn(TBitmap* Bmp, HRGN& Rgn, bool FillCentre, const TsMaskData& MaskData, int State) {
-  TBitmap* image = MaskBitmap(MaskData);
-  if (!Bmp || !image || !MaskData.Manager) return;
-  const TacPixelRows src = Rows24(image), dst = Rows24(Bmp);
+void DrawSkinMaskRgn(TBitmap* bmp, HRGN& rgn, bool fillCentre, const TsMaskData& maskData, int state) {
+  TBitmap* image = MaskBitmap(maskData);
+  if (!bmp || !image || !maskData.Manager) return;
+  const TacPixelRows src = Rows24(image), dst = Rows24(bmp);
   if (src.Width < 2 || src.Height < 2) return;
-  TacMaskShape shape = MaskShape(MaskData);
+  TacMaskShape shape = MaskShape(maskData);
   if (shape.ImageCount < 1) {
     shape.ImageCount = 1;
-    if (MaskData.Bmp) shape.R = {0, 0, image->Width(), image->Height()};
+    if (maskData.Bmp) shape.R = {0, 0, image->Width(), image->Height()};
   }
-  const TacAlpha alpha = MaskData.MaskType == 1 ? TacAlpha{true, HeightOf(shape.R) / 2, 0} : TacAlpha{};
+  const TacAlpha alpha = maskData.MaskType == 1 ? TacAlpha{true, HeightOf(shape.R) / 2, 0} : TacAlpha{};
   TAOR holes;
   TacKeyRule cornerKey = Rule(TacKeyRule::Keep);
   cornerKey.KeyColor = ColorToPixel24(TransparentColor);
   cornerKey.Runs = &holes;
-  for (const TacPartCopy& c : NinePartCopies(shape, {0, 0, Bmp->Width(), Bmp->Height()}, State, FillCentre, false)) {
+  for (const TacPartCopy& c : NinePartCopies(shape, {0, 0, bmp->Width(), bmp->Height()}, state, fillCentre, false)) {
     if (c.Dst.left < 0 || c.Dst.top < 0 || c.Src.left < 0 || c.Src.top < 0) continue;
     CopyMaskPixels(dst, c.Dst, src, c.Src, alpha, c.Part == TacPartCopy::Corner ? cornerKey : TacKeyRule{});
   }
-  if (Rgn) CutRuns(Rgn, holes);
+  if (rgn) CutRuns(rgn, holes);
 }
 
-void ImageListToBitmap(TBitmap* Bmp, TCustomImageList* ImageList, int Index, bool Enabled) {
-  if (!Bmp || !ImageList) return;
-  Bmp->SetSize(ImageList->Width(), ImageList->Height());
-  Bmp->Canvas()->Brush()->SetColor(ImageList->BkColor() == clNone ? clNoColor : ImageList->BkColor());
-  Bmp->Canvas()->FillRect({0, 0, Bmp->Width(), Bmp->Height()});
-  ImageList->Draw(Bmp->Canvas(), 0, 0, Index, Enabled);
+void ImageListToBitmap(TBitmap* bmp, TCustomImageList* imageList, int index, bool enabled) {
+  if (!bmp || !imageList) return;
+  bmp->SetSize(imageList->Width(), imageList->Height());
+  bmp->Canvas()->Brush()->SetColor(imageList->BkColor() == clNone ? clNoColor : imageList->BkColor());
+  bmp->Canvas()->FillRect({0, 0, bmp->Width(), bmp->Height()});
+  imageList->Draw(bmp->Canvas(), 0, 0, index, enabled);
 }
 
 }  // namespace kw

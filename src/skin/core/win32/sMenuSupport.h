@@ -46,13 +46,13 @@ class TacManagerMenus : public TPersistent {
  public:
   virtual bool Active() const = 0;
   // Hooks (or unhooks) every menu of the application.
-  virtual void SetActive(bool Value) = 0;
+  virtual void SetActive(bool value) = 0;
   // Follows the manager's skin.
   virtual void UpdateMenus() = 0;
   // -1 makes the menus look for their border width again (a new skin).
-  virtual void SetSkinBorderWidth(int Value) = 0;
+  virtual void SetSkinBorderWidth(int value) = 0;
   // Subclasses the popup window (once) and shows the picture's border on it.
-  virtual void HookPopupWindow(HWND Wnd, TBitmap* Bmp) = 0;
+  virtual void HookPopupWindow(HWND wnd, TBitmap* bmp) = 0;
   // What the open popup looks like (nullptr when none was prepared).
   virtual TBitmap* PopupPicture() const = 0;
 };

@@ -196,91 +196,91 @@ TColor CustomColorOf(TsCommonData* skinData) {
 
 }  // namespace
 
-void PaintSectionBg(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, int State,
-                    const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex,
-                    int HotTextureIndex, TColor CustomColor) {
-  TsSkinManager* manager = Resolve(Manager);
-  if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinIndex) || IsEmptyRect(R)) return;
-  const TsGeneralData& gd = manager->Sections[SkinIndex];
-  const TColor color = IsSet(CustomColor) ? CustomColor : State == 0 ? gd.Color : gd.HotColor;
-  TLayers l = StateLayers(gd, State, color);
+void PaintSectionBg(int skinIndex, const std::string& skinSection, const TsCacheSource& source, int state,
+                    const TRect& area, TPoint offset, TBitmap* bmp, TsSkinManager* givenManager, int textureIndex,
+                    int hotTextureIndex, TColor customColor) {
+  TsSkinManager* manager = Resolve(givenManager);
+  if (!bmp || !manager || !manager->IsValidSkinIndex(skinIndex) || IsEmptyRect(area)) return;
+  const TsGeneralData& gd = manager->Sections[skinIndex];
+  const TColor color = IsSet(customColor) ? customColor : state == 0 ? gd.Color : gd.HotColor;
+  TLayers l = StateLayers(gd, state, color);
   if (l.TextureWeight > 0)
-    FindTexture(l, manager, SkinIndex, SkinSection, State, State == 0 ? TextureIndex : HotTextureIndex);
-  PaintOverParent(Bmp, R, l, Source, Offset, TBgKind::Section);
-  if (State != 0) return;
-  if (const TsMaskData* mask = FinalMaskedTexture(manager, TextureIndex, HotTextureIndex)) {
-    TRect r = R;
-    PaintMaskedTexture(Bmp, r, Source, skinfile::smTileWholeCells, *mask);
+    FindTexture(l, manager, skinIndex, skinSection, state, state == 0 ? textureIndex : hotTextureIndex);
+  PaintOverParent(bmp, area, l, source, offset, TBgKind::Section);
+  if (state != 0) return;
+  if (const TsMaskData* mask = FinalMaskedTexture(manager, textureIndex, hotTextureIndex)) {
+    TRect left = area;
+    PaintMaskedTexture(bmp, left, source, skinfile::smTileWholeCells, *mask);
   }
 }
 
-void PaintSectionBgCached(int SkinIndex, int TextureIndex, int HotTextureIndex, const std::string& SkinSection,
-                          const TsCacheSource& Source, int State, const TRect& R, TPoint Offset, TBitmap* Bmp,
-                          TsSkinManager* Manager) {
-  TsSkinManager* manager = Resolve(Manager);
-  if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinIndex) || IsEmptyRect(R)) return;
-  const TsGeneralData& gd = manager->Sections[SkinIndex];
-  TLayers l = StateLayers(gd, State, State == 0 ? gd.Color : gd.HotColor);
-  if (l.TextureWeight > 0) l.Texture = ValidMask(manager, State == 0 ? TextureIndex : HotTextureIndex);
-  PaintOverParent(Bmp, R, l, Source, Offset, TBgKind::Cached);
+void PaintSectionBgCached(int skinIndex, int textureIndex, int hotTextureIndex, const std::string& skinSection,
+                          const TsCacheSource& source, int state, const TRect& r, TPoint offset, TBitmap* bmp,
+                          TsSkinManager* givenManager) {
+  TsSkinManager* manager = Resolve(givenManager);
+  if (!bmp || !manager || !manager->IsValidSkinIndex(skinIndex) || IsEmptyRect(r)) return;
+  const TsGeneralData& gd = manager->Sections[skinIndex];
+  TLayers l = StateLayers(gd, state, state == 0 ? gd.Color : gd.HotColor);
+  if (l.TextureWeight > 0) l.Texture = ValidMask(manager, state == 0 ? textureIndex : hotTextureIndex);
+  PaintOverParent(bmp, r, l, source, offset, TBgKind::Cached);
 }
 
-void PaintSection(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
-                  int State, const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex,
-                  int HotTextureIndex) {
-  TsSkinManager* manager = Resolve(Manager);
-  if (!Bmp || !Inside(R, Bmp) || !manager || !manager->IsValidSkinIndex(SkinIndex)) return;
-  PaintSectionBg(SkinIndex, SkinSection, Source, State, R, Offset, Bmp, manager, TextureIndex, HotTextureIndex,
+void PaintSection(int skinIndex, const std::string& skinSection, const TsCacheSource& source, bool fillCentre,
+                  int state, const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* givenManager, int textureIndex,
+                  int hotTextureIndex) {
+  TsSkinManager* manager = Resolve(givenManager);
+  if (!bmp || !Inside(r, bmp) || !manager || !manager->IsValidSkinIndex(skinIndex)) return;
+  PaintSectionBg(skinIndex, skinSection, source, state, r, offset, bmp, manager, textureIndex, hotTextureIndex,
                  clNoColor);
-  if (const TsMaskData* border = ValidMask(manager, manager->GetMaskIndex(SkinIndex, SkinSection, skinfile::BordersMask)))
-    DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, true);
+  if (const TsMaskData* border = ValidMask(manager, manager->GetMaskIndex(skinIndex, skinSection, skinfile::BordersMask)))
+    DrawSkinMask(bmp, r, fillCentre, Moved(source, offset), *border, state, true);
 }
 
-void PaintSectionToDC(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
-                      int State, const TRect& R, TPoint Offset, HDC DC, TsSkinManager* Manager) {
-  TsSkinManager* manager = Resolve(Manager);
-  if (!DC || !manager || !manager->IsValidSkinIndex(SkinIndex) || R.left < 0 || R.top < 0 || WidthOf(R) < 1 ||
-      HeightOf(R) < 1)
+void PaintSectionToDC(int skinIndex, const std::string& skinSection, const TsCacheSource& source, bool fillCentre,
+                      int state, const TRect& r, TPoint offset, HDC dc, TsSkinManager* givenManager) {
+  TsSkinManager* manager = Resolve(givenManager);
+  if (!dc || !manager || !manager->IsValidSkinIndex(skinIndex) || r.left < 0 || r.top < 0 || WidthOf(r) < 1 ||
+      HeightOf(r) < 1)
     return;
-  const TSavedDC saved(DC);
-  std::unique_ptr<TBitmap> work = NewBitmap24(WidthOf(R), HeightOf(R));
-  PaintSection(SkinIndex, SkinSection, Source, FillCentre, State, {0, 0, work->Width(), work->Height()}, Offset,
+  const TSavedDC saved(dc);
+  std::unique_ptr<TBitmap> work = NewBitmap24(WidthOf(r), HeightOf(r));
+  PaintSection(skinIndex, skinSection, source, fillCentre, state, {0, 0, work->Width(), work->Height()}, offset,
                work.get(), manager, -1, -1);
-  BitBlt(DC, R.left, R.top, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
+  BitBlt(dc, r.left, r.top, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void PaintSectionWithMask(int SkinIndex, int MaskIndex, int TextureIndex, int HotTextureIndex,
-                          const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre, int State,
-                          const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager) {
-  TsSkinManager* manager = Resolve(Manager);
-  if (!Bmp || !Inside(R, Bmp) || !manager || !manager->IsValidSkinIndex(SkinIndex)) return;
-  PaintSectionBgCached(SkinIndex, TextureIndex, HotTextureIndex, SkinSection, Source, State, R, Offset, Bmp, manager);
-  if (const TsMaskData* mask = ValidMask(manager, MaskIndex))
-    DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *mask, State, true);
+void PaintSectionWithMask(int skinIndex, int maskIndex, int textureIndex, int hotTextureIndex,
+                          const std::string& skinSection, const TsCacheSource& source, bool fillCentre, int state,
+                          const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* givenManager) {
+  TsSkinManager* manager = Resolve(givenManager);
+  if (!bmp || !Inside(r, bmp) || !manager || !manager->IsValidSkinIndex(skinIndex)) return;
+  PaintSectionBgCached(skinIndex, textureIndex, hotTextureIndex, skinSection, source, state, r, offset, bmp, manager);
+  if (const TsMaskData* mask = ValidMask(manager, maskIndex))
+    DrawSkinMask(bmp, r, fillCentre, Moved(source, offset), *mask, state, true);
 }
 
-void PaintSkinDataBg(TsCommonData* SkinData, const TsCacheSource& Source, int State, const TRect& R, TPoint Offset,
-                     TBitmap* Bmp) {
-  if (!SkinData) return;
-  PaintSectionBg(SkinData->SkinIndex, SkinData->SkinSection(), Source, State, R, Offset, Bmp,
-                 SkinData->GetSkinManager(), SkinData->Texture, SkinData->HotTexture, CustomColorOf(SkinData));
+void PaintSkinDataBg(TsCommonData* skinData, const TsCacheSource& source, int state, const TRect& r, TPoint offset,
+                     TBitmap* bmp) {
+  if (!skinData) return;
+  PaintSectionBg(skinData->SkinIndex, skinData->SkinSection(), source, state, r, offset, bmp,
+                 skinData->GetSkinManager(), skinData->Texture, skinData->HotTexture, CustomColorOf(skinData));
 }
 
-void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool FillCentre, int State, const TRect& R,
-                      TPoint Offset, TBitmap* Bmp, bool TransparentCorners) {
-  TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
-  if (!Bmp || !manager || !manager->IsValidSkinIndex(SkinData->SkinIndex) || !Inside(R, Bmp)) return;
+void PaintControlFace(TsCommonData* skinData, const TsCacheSource& source, bool fillCentre, int state, const TRect& r,
+                      TPoint offset, TBitmap* bmp, bool transparentCorners) {
+  TsSkinManager* manager = skinData ? skinData->GetSkinManager() : nullptr;
+  if (!bmp || !manager || !manager->IsValidSkinIndex(skinData->SkinIndex) || !Inside(r, bmp)) return;
   SetParentBgColor(clNoColor);
-  TControl* owner = SkinData->OwnerControl();
+  TControl* owner = skinData->OwnerControl();
   TControl* parent = owner ? owner->Parent() : nullptr;
-  if (!Source.Ready && parent) {
+  if (!source.Ready && parent) {
     SetParentBgColor(ColorToRGB(parent->Color()));
     SetMaskFillColor(ParentBgColor());
   }
-  if (Source.Ready && parent && !SkinData->ExtFlag && !IsSet(ParentBgColor())) GetControlColor(parent);
-  PaintSkinDataBg(SkinData, Source, State, R, Offset, Bmp);
-  if (const TsMaskData* border = ValidMask(manager, SkinData->BorderIndex))
-    DrawSkinMask(Bmp, R, FillCentre, Moved(Source, Offset), *border, State, TransparentCorners);
+  if (source.Ready && parent && !skinData->ExtFlag && !IsSet(ParentBgColor())) GetControlColor(parent);
+  PaintSkinDataBg(skinData, source, state, r, offset, bmp);
+  if (const TsMaskData* border = ValidMask(manager, skinData->BorderIndex))
+    DrawSkinMask(bmp, r, fillCentre, Moved(source, offset), *border, state, transparentCorners);
   SetParentBgColor(clNoColor);
   SetMaskFillColor(ParentBgColor());
 
@@ -290,26 +290,26 @@ void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool 
   };
   for (const Corner& c : {Corner{skinfile::ImgTopLeft, false, false}, Corner{skinfile::ImgTopRight, true, false},
                           Corner{skinfile::ImgBottomLeft, false, true}, Corner{skinfile::ImgBottomRight, true, true}}) {
-    const TsMaskData* image = ValidMask(manager, manager->GetMaskIndex(SkinData->SkinIndex, SkinData->SkinSection(), c.Key));
+    const TsMaskData* image = ValidMask(manager, manager->GetMaskIndex(skinData->SkinIndex, skinData->SkinSection(), c.Key));
     if (!image) continue;
     const TacMaskShape shape = MaskShape(*image);
-    const TPoint at{c.Right ? R.right - shape.CellWidth() : R.left, c.Bottom ? R.bottom - shape.CellHeight() : R.top};
-    DrawSkinGlyph(Bmp, at, State, 1, *image);
+    const TPoint at{c.Right ? r.right - shape.CellWidth() : r.left, c.Bottom ? r.bottom - shape.CellHeight() : r.top};
+    DrawSkinGlyph(bmp, at, state, 1, *image);
   }
 }
 
-void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
-  TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
-  TControl* owner = SkinData ? SkinData->OwnerControl() : nullptr;
-  if (!manager || !owner || !SkinData->CacheBmp() || owner->Width() < 2 || owner->Height() < 2) return;
-  const TsMaskData* border = ValidMask(manager, SkinData->BorderIndex);
+void PaintSkinBorderSides(TsCommonData* skinData, int state, int sides) {
+  TsSkinManager* manager = skinData ? skinData->GetSkinManager() : nullptr;
+  TControl* owner = skinData ? skinData->OwnerControl() : nullptr;
+  if (!manager || !owner || !skinData->CacheBmp() || owner->Width() < 2 || owner->Height() < 2) return;
+  const TsMaskData* border = ValidMask(manager, skinData->BorderIndex);
   if (!border) return;
-  TsCacheSource source = GetParentCache(SkinData);
+  TsCacheSource source = GetParentCache(skinData);
   TControl* parent = owner->Parent();
   SetParentBgColor(clNoColor);
   if (parent && !source.Ready)
     SetParentBgColor(ColorToRGB(parent->Color()));
-  else if (parent && !SkinData->ParentIsTextured())
+  else if (parent && !skinData->ParentIsTextured())
     GetControlColor(parent);
   if (!IsSet(ParentBgColor())) source = Moved(source, {owner->Left(), owner->Top()});
 
@@ -330,27 +330,27 @@ void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides) {
     fill.ParentY = source.Y;
   }
   if (fill.Do != TacKeyRule::Blend)
-    FillBorderHoles(PixelRows(SkinData->CacheBmp()), owner->Width(), owner->Height(), PixelRows(MaskBitmap(*border)),
-                    shape, State, Sides, fill);
+    FillBorderHoles(PixelRows(skinData->CacheBmp()), owner->Width(), owner->Height(), PixelRows(MaskBitmap(*border)),
+                    shape, state, sides, fill);
   SetParentBgColor(clNoColor);
 }
 
-void PaintSkinBorders(TsCommonData* SkinData, int State) {
-  PaintSkinBorderSides(SkinData, State, SideTopLeft | SideBottomLeft | SideTopRight | SideBottomRight);
+void PaintSkinBorders(TsCommonData* skinData, int state) {
+  PaintSkinBorderSides(skinData, state, SideTopLeft | SideBottomLeft | SideTopRight | SideBottomRight);
 }
 
-void ApplyDisabledKind(TBitmap* Bmp, TsDisabledKind Kind, TControl* Control, TPoint Offset,
-                       const TsCacheSource& Source) {
-  if (!Bmp) return;
-  if (Kind.Contains(dkGrayed)) GrayscaleBitmap(Bmp);
-  if (!Kind.Contains(dkBlended)) return;
-  if (Source.Ready && Source.Bmp) {
-    const int x = Source.X + Offset.x, y = Source.Y + Offset.y;
-    BlendBitmapRect(Bmp, 0, 0, Source.Bmp, {x, y, x + Bmp->Width(), y + Bmp->Height()}, 0.4, NoKeyColor);
+void ApplyDisabledKind(TBitmap* bmp, TsDisabledKind kind, TControl* control, TPoint offset,
+                       const TsCacheSource& source) {
+  if (!bmp) return;
+  if (kind.Contains(dkGrayed)) GrayscaleBitmap(bmp);
+  if (!kind.Contains(dkBlended)) return;
+  if (source.Ready && source.Bmp) {
+    const int x = source.X + offset.x, y = source.Y + offset.y;
+    BlendBitmapRect(bmp, 0, 0, source.Bmp, {x, y, x + bmp->Width(), y + bmp->Height()}, 0.4, NoKeyColor);
     return;
   }
-  const TColor color = IsSet(ParentBgColor()) ? ParentBgColor() : Control ? ColorToRGB(Control->Color()) : clNoColor;
-  if (IsSet(color)) BlendColorRect(Bmp, {0, 0, Bmp->Width(), Bmp->Height()}, 50, color);
+  const TColor color = IsSet(ParentBgColor()) ? ParentBgColor() : control ? ColorToRGB(control->Color()) : clNoColor;
+  if (IsSet(color)) BlendColorRect(bmp, {0, 0, bmp->Width(), bmp->Height()}, 50, color);
 }
 
 }  // namespace kw

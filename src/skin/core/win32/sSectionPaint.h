@@ -26,41 +26,41 @@ class TsSkinManager;
 // The background layers of a section into R. TextureIndex / HotTextureIndex -1 look the
 // section's PATTERN / HOTPATTERN up; CustomColor clNoColor takes the section's colour. Offset is
 // R's origin in the parent's picture, added to Source's.
-void PaintSectionBg(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, int State,
-                    const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager, int TextureIndex = -1,
-                    int HotTextureIndex = -1, TColor CustomColor = clNoColor);
+void PaintSectionBg(int skinIndex, const std::string& skinSection, const TsCacheSource& source, int state,
+                    const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* manager, int textureIndex = -1,
+                    int hotTextureIndex = -1, TColor customColor = clNoColor);
 // PaintSectionBg, then the section's BORDERSMASK.
-void PaintSection(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
-                  int State, const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager,
-                  int TextureIndex = -1, int HotTextureIndex = -1);
+void PaintSection(int skinIndex, const std::string& skinSection, const TsCacheSource& source, bool fillCentre,
+                  int state, const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* manager,
+                  int textureIndex = -1, int hotTextureIndex = -1);
 // PaintSection into a work bitmap of R's size, copied to R of the DC.
-void PaintSectionToDC(int SkinIndex, const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre,
-                      int State, const TRect& R, TPoint Offset, HDC DC, TsSkinManager* Manager);
+void PaintSectionToDC(int skinIndex, const std::string& skinSection, const TsCacheSource& source, bool fillCentre,
+                      int state, const TRect& r, TPoint offset, HDC dc, TsSkinManager* manager);
 // The background layers with the given texture masks (no lookups) and the section's own colour.
-void PaintSectionBgCached(int SkinIndex, int TextureIndex, int HotTextureIndex, const std::string& SkinSection,
-                          const TsCacheSource& Source, int State, const TRect& R, TPoint Offset, TBitmap* Bmp,
-                          TsSkinManager* Manager);
+void PaintSectionBgCached(int skinIndex, int textureIndex, int hotTextureIndex, const std::string& skinSection,
+                          const TsCacheSource& source, int state, const TRect& r, TPoint offset, TBitmap* bmp,
+                          TsSkinManager* manager);
 // PaintSectionBgCached, then the image MaskIndex as a nine-part border.
-void PaintSectionWithMask(int SkinIndex, int MaskIndex, int TextureIndex, int HotTextureIndex,
-                          const std::string& SkinSection, const TsCacheSource& Source, bool FillCentre, int State,
-                          const TRect& R, TPoint Offset, TBitmap* Bmp, TsSkinManager* Manager);
+void PaintSectionWithMask(int skinIndex, int maskIndex, int textureIndex, int hotTextureIndex,
+                          const std::string& skinSection, const TsCacheSource& source, bool fillCentre, int state,
+                          const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* manager);
 
 // PaintSectionBg for a control's skin state (its own colour when it keeps one).
-void PaintSkinDataBg(TsCommonData* SkinData, const TsCacheSource& Source, int State, const TRect& R, TPoint Offset,
-                     TBitmap* Bmp);
+void PaintSkinDataBg(TsCommonData* skinData, const TsCacheSource& source, int state, const TRect& r, TPoint offset,
+                     TBitmap* bmp);
 // A control's whole face: background, BORDERSMASK (transparent corners showing the parent when
 // TransparentCorners) and the section's corner images.
-void PaintControlFace(TsCommonData* SkinData, const TsCacheSource& Source, bool FillCentre, int State, const TRect& R,
-                      TPoint Offset, TBitmap* Bmp, bool TransparentCorners);
+void PaintControlFace(TsCommonData* skinData, const TsCacheSource& source, bool fillCentre, int state, const TRect& r,
+                      TPoint offset, TBitmap* bmp, bool transparentCorners);
 // Fills the key-coloured corner pixels of the control's border image, in its cache bitmap, with
 // its parent's background; Sides picks corners (SideTopLeft | SideBottomLeft | SideTopRight |
 // SideBottomRight).
-void PaintSkinBorderSides(TsCommonData* SkinData, int State, int Sides);
-void PaintSkinBorders(TsCommonData* SkinData, int State);
+void PaintSkinBorderSides(TsCommonData* skinData, int state, int sides);
+void PaintSkinBorders(TsCommonData* skinData, int state);
 
 // The disabled look of a cache bitmap: grey (dkGrayed), then blended toward the parent's
 // picture or colour (dkBlended).
-void ApplyDisabledKind(TBitmap* Bmp, TsDisabledKind Kind, TControl* Control, TPoint Offset,
-                       const TsCacheSource& Source);
+void ApplyDisabledKind(TBitmap* bmp, TsDisabledKind kind, TControl* control, TPoint offset,
+                       const TsCacheSource& source);
 
 }  // namespace kw
