@@ -41,8 +41,8 @@ bool PlainNamesDiffer(std::string_view a, std::string_view b) {
   return !SameText(a, b);
 }
 
-// The first node among Parent's children (the top-level nodes when Parent is nil) whose text is
-// Text in any letter case and that Accepts; nil when there is none.
+// The first node among `parent`'s children (the top-level nodes when `parent` is nil) whose text is
+// `text` in any letter case and that `accepts`; nil when there is none.
 template <class Accept>
 TTreeNode* FindChild(TTreeNodes& nodes, TTreeNode* parent, const std::string& text, Accept&& accepts) {
   const int count = parent ? parent->Count() : nodes.RootCount();
@@ -78,7 +78,7 @@ bool NameFilterMasks(const std::string& text, std::string& masks) {
 
 namespace {
 
-// Up to Most of Lines, one a line after a line break, and how many of Total were left out.
+// Up to `most` of `lines`, one a line after a line break, and how many of `total` were left out.
 std::string FirstLines(const std::vector<std::string>& lines, size_t most, size_t total) {
   std::string text;
   const size_t shown = std::min(lines.size(), most);

@@ -43,8 +43,8 @@ inline const PFileInfo PASSED_FOLDER_NODE = reinterpret_cast<PFileInfo>(static_c
 
 // Adds the folder chain of a found file's full path ("e:\docs\old\a.txt" gives "e:\", "docs",
 // "old") to the tree, reusing nodes whose text equals a part in any letter case, and gives
-// Folder, the file's folder entry, to the last node. A last node that already stands for
-// another entry keeps it, and Folder gets a sibling node of its own. Nil when the path holds no
+// `folder`, the file's folder entry, to the last node. A last node that already stands for
+// another entry keeps it, and `folder` gets a sibling node of its own. Nil when the path holds no
 // folder.
 TTreeNode* AddFolderChain(TTreeNodes& nodes, const std::string& fullPath, PFileInfo folder);
 

@@ -40,7 +40,7 @@ class TScanChannel {
   TSession Session() const;
   bool SessionOpen(TSession session) const;
 
-  // Queues Call for the GUI thread. From any thread.
+  // Queues `call` for the GUI thread. From any thread.
   void Post(TSession session, std::function<void()> call);
   // Runs the calls that had arrived when it began, oldest first; the window's message does this.
   void Deliver();
@@ -67,7 +67,7 @@ class TScanChannel {
   TSession current_ = 0;
   bool open_ = false;
   bool wake_posted_ = false;
-  // The calls wait for a timer, whose message comes after input and painting, since DeferredAt_.
+  // The calls wait for a timer, whose message comes after input and painting, since deferred_at_.
   bool deferred_ = false;
   DWORD deferred_at_ = 0;
   bool run_now_posted_ = false;

@@ -15,13 +15,13 @@ namespace kw {
 
 class TViewFilterRun {
  public:
-  // Applied runs on the GUI thread once a pass has ended and its rows are shown.
+  // `applied` runs on the GUI thread once a pass has ended and its rows are shown.
   explicit TViewFilterRun(std::function<void()> applied);
   ~TViewFilterRun();
   TViewFilterRun(const TViewFilterRun&) = delete;
   TViewFilterRun& operator=(const TViewFilterRun&) = delete;
 
-  // Applies Filter to the master list's view, ending the pass under way. The first slice runs
+  // Applies `filter` to the master list's view, ending the pass under way. The first slice runs
   // at once, so a short list is filtered before this returns; a filter already shown is only
   // announced.
   void Start(const TFileFilter& filter);
@@ -31,7 +31,7 @@ class TViewFilterRun {
   // Passes started and slices run since the run was made.
   int32_t Passes() const { return passes_; }
   int32_t Slices() const { return slices_; }
-  // A slice tests entries PieceEntries at a time until SliceMs have passed (0: one piece).
+  // A slice tests entries `pieceEntries` at a time until `sliceMs` have passed (0: one piece).
   void SetSliceLimits(int32_t pieceEntries, int32_t sliceMs);
 
  private:

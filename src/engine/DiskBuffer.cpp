@@ -43,7 +43,7 @@ int32_t TDiskBuffer::Seek(int64_t offset, sys::SeekOrigin origin) {
   return ERR_NO_ERROR;
 }
 
-// Refills slot A from Offset with the Need bytes wanted there (a whole slot if the device gives
+// Refills slot A from `offset` with the `need` bytes wanted there (a whole slot if the device gives
 // it); false when nothing came. A raw volume refuses a read whole when it runs past the volume's
 // end or is not aligned to the device's own sectors (4 KiB on some disks): the read is then
 // asked again for the least that still covers the wanted bytes, aligned to 4 KiB, then to 512.
@@ -149,7 +149,7 @@ uint64_t ReadableSectors(TDiskBuffer& disk, uint64_t sectors, uint32_t sectorByt
     return disk.ReadAt(static_cast<int64_t>(n * sectorBytes), sector.data(), sectorBytes) == sectorBytes;
   };
   if (sectors == 0 || readable(sectors - 1)) return sectors;
-  // Sector Sectors - 1 is not there; the disk ends after the last sector that is.
+  // Sector `sectors` - 1 is not there; the disk ends after the last sector that is.
   uint64_t there = 0, missing = sectors - 1;
   if (!readable(0)) return 0;
   while (missing - there > 1) {

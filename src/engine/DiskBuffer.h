@@ -10,9 +10,9 @@
 
 namespace kw {
 
-// "\\.\" + Letter + ":"
+// "\\.\" + `letter` + ":"
 std::string GetDevicePath(char letter);
-// Letter + ":\"
+// `letter` + ":\"
 std::string GetDriveRoot(char letter);
 // The volume serial number of the drive; ERR_DISK_NOT_ACCESSIBLE (also returned) when the
 // volume cannot be queried.
@@ -31,26 +31,26 @@ class TDiskBuffer {
   static constexpr uint32_t LargeSectorSize = 4096;  // the sectors of advanced-format disks
 
   // Opens the device; a failed open leaves ERR_COULD_NOT_OPEN_DISK set and every read failing.
-  // Each of the two slots holds SlotBytes (a multiple of LargeSectorSize).
+  // Each of the two slots holds `slotBytes` (a multiple of LargeSectorSize).
   explicit TDiskBuffer(std::string devicePath, uint32_t slotBytes = SlotSize);
   TDiskBuffer(const TDiskBuffer&) = delete;
   TDiskBuffer& operator=(const TDiskBuffer&) = delete;
 
   void Open();
-  // Moves to Offset; ERR_COULD_NOT_SEEK for a position before the volume's start (not stored
+  // Moves to `offset`; ERR_COULD_NOT_SEEK for a position before the volume's start (not stored
   // as the last error), and the next read then fails. The device is only asked when it reads.
   int32_t Seek(int64_t offset, sys::SeekOrigin origin = sys::SeekOrigin::Begin);
-  // Copies Count bytes from the volume at the position into Buffer; returns the count copied.
+  // Copies `count` bytes from the volume at the position into `buffer`; returns the count copied.
   // Callers seek before every read: a read does not advance the position by what it returned.
   uint32_t Read(void* buffer, uint32_t count);
-  // Seek to Offset from the volume's start, then Read.
+  // Seek to `offset` from the volume's start, then Read.
   uint32_t ReadAt(int64_t offset, void* buffer, uint32_t count);
-  // Reads Count bytes at Offset straight into Buffer in one device read, past the cache and
-  // without changing it: for data read once, such as a recovered file's clusters. Offset and
-  // Count are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
+  // Reads `count` bytes at `offset` straight into `buffer` in one device read, past the cache and
+  // without changing it: for data read once, such as a recovered file's clusters. `offset` and
+  // `count` are whole sectors. Returns the bytes read; fewer set ERR_COULD_NOT_READ_DISK.
   uint32_t ReadDirect(int64_t offset, void* buffer, uint32_t count);
 
-  // Frees the cache slots; the next read makes them again, of SlotBytes each. A scanner's
+  // Frees the cache slots; the next read makes them again, of `slotBytes` each. A scanner's
   // reader holds only small slots between scans this way.
   void DropCache(uint32_t slotBytes);
 
@@ -78,7 +78,7 @@ class TDiskBuffer {
   TSlot b_;                 // the one before it
 };
 
-// How many of a volume's first Sectors sectors of SectorBytes the disk gives: Sectors when it
+// How many of a volume's first `sectors` sectors of `sectorBytes` the disk gives: `sectors` when it
 // gives the last of them, else where it ends, found by halving (the sectors of a disk that ends
 // early can be read up to its end and none after it).
 uint64_t ReadableSectors(TDiskBuffer& disk, uint64_t sectors, uint32_t sectorBytes);

@@ -131,14 +131,14 @@ class TFatScanner::TDirWalk {
   }
 
   uint64_t Length() const { return length_; }
-  // The start of the cluster after the one Position lies in.
+  // The start of the cluster after the one `position` lies in.
   uint64_t NextCluster(uint64_t position) const { return (position / cluster_bytes_ + 1) * cluster_bytes_; }
-  // Where the entry at Position lies on the volume (it was read, so its cluster is in the chain).
+  // Where the entry at `position` lies on the volume (it was read, so its cluster is in the chain).
   uint64_t VolumeOffset(uint64_t position) const {
     return uint64_t(chain_[size_t(position / cluster_bytes_)]) + position % cluster_bytes_;
   }
 
-  // The 32 bytes at Position; nothing when the window holding them cannot be read.
+  // The 32 bytes at `position`; nothing when the window holding them cannot be read.
   std::optional<ByteView> EntryAt(uint64_t position) {
     const size_t index = size_t(position / cluster_bytes_);
     if (index != window_index_ && !LoadWindow(index)) return std::nullopt;

@@ -37,7 +37,7 @@ struct TFatRecord {
 class TFatTable {
  public:
   TFatTable(TDiskBuffer& disk, const TFatGeometry& geometry);
-  // The table value of Cluster; the bad-cluster mark when the table cannot be read there.
+  // The table value of `cluster`; the bad-cluster mark when the table cannot be read there.
   uint32_t ReadFatEntry(uint32_t cluster);
   bool IsClusterFree(uint32_t cluster) { return ReadFatEntry(cluster) == 0; }
   // Whether the last ReadFatEntry found its table sector unreadable.
@@ -55,7 +55,7 @@ class TFatTable {
 };
 
 // The clusters of an entry. A live entry (a folder) follows the table from its first cluster;
-// a deleted one is taken as contiguous, Size bytes long (at least one cluster), cut at the
+// a deleted one is taken as contiguous, `size` bytes long (at least one cluster), cut at the
 // volume's end. A live walk ends at a value that is no data cluster, before a cluster would
 // repeat, and after the 2 MiB the largest folder takes.
 void BuildFatChain(const TFatGeometry& geometry, TFatTable& table, const TFatRecord& record, TClusChain& chain,
@@ -84,7 +84,7 @@ class TFatScanner : public TScanner {
   bool IsClusterFree(uint32_t cluster);
   void BuildChain(const TFatRecord& record, TClusChain& chain, uint32_t size);
   void BuildRootChain(TClusChain& chain);
-  // The percentage of the clusters a deleted file of Size bytes would take from its first
+  // The percentage of the clusters a deleted file of `size` bytes would take from its first
   // cluster on that are free; clusters past the volume's end count as taken.
   int32_t GetCondition(const TFatRecord* record, uint32_t size);
 
@@ -154,7 +154,7 @@ class TFatRecoveryStream : public TRecoveryStream {
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
  private:
-  int64_t current_cluster_ = -1;  // index into Chain_ of the cluster in Buffer_
+  int64_t current_cluster_ = -1;  // index into chain_ of the cluster in buffer_
   std::vector<uint8_t> buffer_;
   uint32_t buffer_length_ = 0;
   TFatGeometry geometry_;

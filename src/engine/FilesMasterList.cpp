@@ -27,7 +27,7 @@ bool GrowWhenFull(std::vector<T>& items) {
 
 bool WithinMs(TDateTime a, TDateTime b) { return std::fabs(a - b) * MSecsPerDay < 1.0; }
 
-// From <= Value <= To, each comparison equal within one millisecond.
+// `from` <= `value` <= `to`, each comparison equal within one millisecond.
 bool DateBetween(TDateTime value, TDateTime from, TDateTime to) {
   return (from <= value || WithinMs(from, value)) && (value <= to || WithinMs(value, to));
 }

@@ -60,16 +60,16 @@ class TListFilter {
   TListFilter(const TListFilter&) = delete;
   TListFilter& operator=(const TListFilter&) = delete;
 
-  // Rebuilds the rows when Filter differs from the current one.
+  // Rebuilds the rows when `filter` differs from the current one.
   void SetFilter(const TFileFilter& filter);
   TFileFilter Filter() const;
 
   // The same rebuild in pieces, so that a long list does not keep the caller busy: BeginFilter
-  // starts a pass of Filter over the entries (ending the pass under way), and each
+  // starts a pass of `filter` over the entries (ending the pass under way), and each
   // ContinueFilter call tests up to MaxEntries more. The rows and the filter shown stay the
   // previous ones until the pass has tested the last entry; then they are replaced at once.
   // Entries added meanwhile are tested by the pass as well, and removed ones leave it.
-  // BeginFilter is false when no pass is needed (Filter is the current one).
+  // BeginFilter is false when no pass is needed (`filter` is the current one).
   bool BeginFilter(const TFileFilter& filter);
   // True when the pass has ended (the new rows are shown) or none was under way.
   bool ContinueFilter(int32_t maxEntries);
@@ -89,9 +89,9 @@ class TListFilter {
 
   void SetColumns(TCustiomDataFormat columns);
   TCustiomDataFormat Columns() const;
-  // Appends one text per column to Texts; nothing for an index out of range.
+  // Appends one text per column to `texts`; nothing for an index out of range.
   void GetRowTexts(int32_t index, TStrings& texts);
-  // Appends one text per column; ERR_INVALID_PARAMETER for a nil entry or nil Texts.
+  // Appends one text per column; ERR_INVALID_PARAMETER for a nil entry or nil `texts`.
   void GetEntryTexts(PFileInfo entry, TStrings* texts);
 
  private:
@@ -101,7 +101,7 @@ class TListFilter {
   bool Append(PFileInfo entry);
   void DropRows(const TEntrySet& entries);
 
-  // Compiles the name masks of Filter into Regex.
+  // Compiles the name masks of `filter` into `regex`.
   static void CompileMasks(const TFileFilter& filter, TRegExCalc& regex);
   // Matches against a filter and its compiled masks.
   static bool MatchesFilter(const TFileFilter& filter, TRegExCalc& regex, PFileInfo entry);
@@ -129,31 +129,31 @@ class TFilesMasterList {
   TFilesMasterList(const TFilesMasterList&) = delete;
   TFilesMasterList& operator=(const TFilesMasterList&) = delete;
 
-  // Copies Info into a new block and appends it; ENTRY_ADD_FAILED (and error 1) when the list
+  // Copies `info` into a new block and appends it; ENTRY_ADD_FAILED (and error 1) when the list
   // cannot grow.
   PFileInfo AddEntry(const TFileInfo& info);
 
-  // Attaches Data to Entry; the list frees it with the entry. 0, or 1 when the table cannot
-  // grow, or 12 when Entry is not in the list (Data is freed then).
+  // Attaches `data` to `entry`; the list frees it with the entry. 0, or 1 when the table cannot
+  // grow, or 12 when `entry` is not in the list (`data` is freed then).
   template <class T>
   int32_t AddData(PFileInfo entry, uint32_t kind, std::unique_ptr<T> data) {
     return AppendRecord(entry, TDataRecord(data.release(), DataKey(kind, typeid(T), &DeleteData<T>)));
   }
-  // Attaches Data that somebody else owns (the record is kept when the entry goes).
+  // Attaches `data` that somebody else owns (the record is kept when the entry goes).
   template <class T>
   int32_t AddData(PFileInfo entry, uint32_t kind, T* data) {
     return AppendRecord(entry, TDataRecord(data, DataKey(kind, typeid(T), nullptr)));
   }
-  // The Data of Entry's record of that kind, nil when there is none or it holds another type.
+  // The Data of `entry`'s record of that kind, nil when there is none or it holds another type.
   template <class T>
   T* GetData(PFileInfo entry, uint32_t kind) {
     return static_cast<T*>(FindData(entry, kind, typeid(T)));
   }
-  // Index of Entry's first record in the table (sorted by entry on demand), or -1.
+  // Index of `entry`'s first record in the table (sorted by entry on demand), or -1.
   int32_t IndexOfData(PFileInfo entry);
 
   PFileInfo GetEntry(int32_t index) const;
-  // Entry when it is a live entry of this list, else nil.
+  // `entry` when it is a live entry of this list, else nil.
   PFileInfo CheckEntry(PFileInfo entry) const;
   // A number of the entry's block, kept while the entry lives and below the count of blocks
   // the list has made (so a bitmap can mark entries); SIZE_MAX for no live entry.
@@ -213,7 +213,7 @@ class TFilesMasterList {
     delete static_cast<T*>(data);
   }
   int32_t AppendRecord(PFileInfo entry, TDataRecord record);
-  // The live entry of a slot held in Entries_ or a row.
+  // The live entry of a slot held in entries_ or a row.
   PFileInfo At(uint32_t slot) const { return pool_.EntryAt(slot); }
   void* FindData(PFileInfo entry, uint32_t kind, const std::type_info& type);
   void SortData();
@@ -228,7 +228,7 @@ class TFilesMasterList {
     ~TEntryPool() { Clear(); }
     TEntryPool(const TEntryPool&) = delete;
     TEntryPool& operator=(const TEntryPool&) = delete;
-    // A new block holding a copy of Info; std::bad_alloc when memory runs out.
+    // A new block holding a copy of `info`; std::bad_alloc when memory runs out.
     PFileInfo Make(const TFileInfo& info, uint32_t& slot);
     void Free(PFileInfo entry);
     bool IsLive(PFileInfo entry) const;

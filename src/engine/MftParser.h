@@ -48,7 +48,7 @@ class TMftParser {
   // Largest non-resident attribute list read (a bigger stated size is cut here).
   static constexpr uint64_t MaxAttributeList = 16u << 20;
 
-  // Reads and checks the boot sector, then the runs of $MFT (Init). Disk is not owned.
+  // Reads and checks the boot sector, then the runs of $MFT (Init). `disk` is not owned.
   explicit TMftParser(TDiskBuffer& disk);
   virtual ~TMftParser();
   TMftParser(const TMftParser&) = delete;
@@ -71,7 +71,7 @@ class TMftParser {
   // The record at that offset, fixed up; empty when it cannot be read in full, lacks "FILE" or
   // fails the fix-up.
   std::vector<uint8_t> ReadRecord(int64_t offset);
-  // The record at that offset parsed (ParseOnlyDeletedBase: deleted base records only). Valid
+  // The record at that offset parsed (ParseOnlyDeletedBase: deleted base records only). `valid`
   // tells whether a readable record stood there, also when the flags refused it.
   std::unique_ptr<TNtfsFileInfo> ParseRecord(uint32_t flags, bool& valid, int64_t offset);
   // Whether the last record read found the disk unreadable there (not merely no record).
@@ -90,18 +90,18 @@ class TMftParser {
   void DoneLookup(TNtfsAttrLookupContext& context);
 
   // The first Win32 or POSIX name (8.3 names are passed over) in the code page; sets
-  // Info.Parent. Empty when there is none; an 8.3 name still gives the parent then.
+  // `info`.Parent. Empty when there is none; an 8.3 name still gives the parent then.
   std::string GetFileName(TNtfsFileInfo& info);
-  // The size of the unnamed stream; sets Info.CompressionUnit (0 unless the stream is
+  // The size of the unnamed stream; sets `info`.CompressionUnit (0 unless the stream is
   // non-resident and compressed).
   int64_t GetDataSize(TNtfsFileInfo& info);
   TRunList GetDataRuns(const TNtfsFileInfo& info);
-  // Attributes and times into Entry; sets Info's Compressed and Encrypted flags. False when
+  // Attributes and times into `entry`; sets `info`'s Compressed and Encrypted flags. False when
   // the record has no $STANDARD_INFORMATION.
   bool GetStdInfo(TNtfsFileInfo& info, TFileInfo& entry);
   // The entry's data streams, each name once (compared ignoring case), in lookup order.
   TNtfsDataStreamInfoArr GetStreams(const TNtfsFileInfo& info);
-  // A copy of the first attribute of the stream (Name empty: the unnamed stream), and in Runs
+  // A copy of the first attribute of the stream (`name` empty: the unnamed stream), and in `runs`
   // the runs of all its non-resident extents in order. Nothing when there is no such stream.
   std::optional<std::vector<uint8_t>> GetStreamAttr(const TNtfsFileInfo& info, const std::string& name,
                                                     TRunList& runs);

@@ -19,7 +19,7 @@ class TNtfsScanner;
 
 class TNtfsRecoveryStream : public TRecoveryStream {
  public:
-  // The unnamed stream of the entry. Disk: the volume reader to read through; nil for one of
+  // The unnamed stream of the entry. `disk`: the volume reader to read through; nil for one of
   // the stream's own.
   TNtfsRecoveryStream(TNtfsScanner& scanner, PFileInfo entry, TDiskBuffer* disk = nullptr);
   // The stream kind of NTFS entries (GetStreamClass): the unnamed stream; nil for a scanner of
@@ -33,10 +33,10 @@ class TNtfsRecoveryStream : public TRecoveryStream {
   static std::unique_ptr<TNtfsRecoveryStream> CreateRaw(TNtfsScanner& scanner, PFileInfo entry,
                                                         TDiskBuffer* disk = nullptr);
 
-  // Reads up to Count bytes from the position; fewer at the end of the stream, and where the
+  // Reads up to `count` bytes from the position; fewer at the end of the stream, and where the
   // volume cannot be read (never zeros in place of unreadable data).
   std::int32_t Read(void* buffer, std::int32_t count) override;
-  // Origin soEnd counts Offset back from the end: Size - Offset.
+  // `origin` soEnd counts `offset` back from the end: Size - `offset`.
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
   // Clusters per compression unit: 2^exponent for a compressed stream, else 16, or fewer when
@@ -51,14 +51,14 @@ class TNtfsRecoveryStream : public TRecoveryStream {
  private:
   TNtfsRecoveryStream(TNtfsScanner& scanner, const std::string& streamName, PFileInfo entry, TDiskBuffer* disk);
 
-  // Bytes available from Pos in the unit buffer, loading its unit when needed; Data points at
-  // Pos's byte. 0 when nothing can be read there.
+  // Bytes available from `pos` in the unit buffer, loading its unit when needed; `data` points at
+  // `pos`'s byte. 0 when nothing can be read there.
   uint32_t LoadUnit(int64_t pos, const uint8_t*& data);
-  // Assembles the unit that starts at FirstVcn into UnitBuffer_; returns the bytes valid.
+  // Assembles the unit that starts at `firstVcn` into unit_buffer_; returns the bytes valid.
   uint32_t AssembleUnit(int64_t firstVcn);
   // Copies the unit's clusters as they lie (sparse ones as zeros) until one cannot be read.
   uint32_t CopyClusters(int64_t firstVcn);
-  // Reads Count clusters from Lcn into Out; returns the bytes read.
+  // Reads `count` clusters from `lcn` into `out`; returns the bytes read.
   uint32_t ReadClusters(int64_t lcn, uint64_t count, uint8_t* out);
 
   TMftParser* parser_ = nullptr;

@@ -64,21 +64,21 @@ class TNtfsScanner : public TScanner {
   struct TUnreadStretch {
     int64_t Offset = 0;
     int64_t Bytes = 0;
-    // Takes in the Size bytes at At when they follow on (or start the stretch); false else.
+    // Takes in the `size` bytes at `at` when they follow on (or start the stretch); false else.
     bool Extend(int64_t at, int64_t size) {
       if (Bytes != 0 && Offset + Bytes != at) return false;
       if (Bytes == 0) Offset = at;
       Bytes += size;
       return true;
     }
-    // Starts anew at At and returns the stretch before.
+    // Starts anew at `at` and returns the stretch before.
     TUnreadStretch Restart(int64_t at, int64_t size) { return std::exchange(*this, {at, size}); }
   };
   void ReportUnread(const TUnreadStretch& stretch);
   void OpenBitmap();
   void CloseBitmap();
   void ScanRecord(std::unique_ptr<TNtfsFileInfo> info);
-  // Free clusters among Count clusters from Lcn; nothing when a stop came meanwhile.
+  // Free clusters among `count` clusters from `lcn`; nothing when a stop came meanwhile.
   std::optional<uint64_t> CountFreeClusters(uint64_t lcn, uint64_t count);
   void AddFile(TFileInfo& entry, std::unique_ptr<TNtfsFileInfo> info);
   PFileInfo AddFolder(TFileInfo& entry, std::unique_ptr<TNtfsFileInfo> info, uint64_t n);
@@ -95,7 +95,7 @@ class TNtfsScanner : public TScanner {
   // The records of this scan's files and folders, side by side; the list holds them as kept
   // data until the next Reset.
   std::deque<TNtfsFileInfo> infos_;
-  // Keeps Info for the list; nil when memory runs out.
+  // Keeps `info` for the list; nil when memory runs out.
   TNtfsFileInfo* KeepInfo(std::unique_ptr<TNtfsFileInfo> info);
 };
 

@@ -24,8 +24,8 @@ struct TTargetPlan {
   std::string FileName;
 };
 
-// The target of a file whose names on its volume are SourceNames (the volume level "e:", its
-// folders, its own name). DestFolder ends in "\". With KeepFolders the folders below the volume
+// The target of a file whose names on its volume are `sourceNames` (the volume level "e:", its
+// folders, its own name). DestFolder ends in "\". With `keepFolders` the folders below the volume
 // level are recreated under DestFolder; without, the file goes straight into it.
 TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::string& DestFolder, bool keepFolders);
 // Makes the plan's folders that do not exist yet. One that cannot be made shows when the file
@@ -36,10 +36,10 @@ std::vector<std::string> SplitSourcePath(const std::string& path);
 // Whether anything, file or folder, has that name: a folder in the way is as taken as a file.
 bool TargetNameTaken(const std::string& name);
 
-// Target with "_" and N before the extension of its file name: "d\a.txt" -> "d\a_1.txt",
+// `target` with "_" and `n` before the extension of its file name: "d\a.txt" -> "d\a_1.txt",
 // "d\a" -> "d\a_1", "d\.x" -> "d\_1.x".
 std::string NumberedName(std::string_view target, int n);
-// The first numbered name (N = 1, 2, ...) for which Taken is false.
+// The first numbered name (N = 1, 2, ...) for which `taken` is false.
 std::string FirstFreeName(std::string_view target, const std::function<bool(const std::string&)>& taken);
 
 }  // namespace kw

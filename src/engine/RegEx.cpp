@@ -21,7 +21,7 @@ void AddRange(TCharSet& set, unsigned char from, unsigned char to) {
   for (unsigned c = from; c <= to; ++c) set.set(c);
 }
 
-// Reads a run of decimal digits at Text[I], saturating at the largest 32-bit value.
+// Reads a run of decimal digits at `text`[`i`], saturating at the largest 32-bit value.
 int32_t ReadCount(const std::string& text, size_t& i) {
   int64_t value = 0;
   while (i < text.size() && IsDigitChar(text[i])) {

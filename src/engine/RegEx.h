@@ -46,7 +46,7 @@ class TRegExCalc {
   TRegExCalc() = default;
 
   void Compile(const std::string& pattern);
-  // True when the compiled items match at the start of Subject; an empty subject never matches.
+  // True when the compiled items match at the start of `subject`; an empty subject never matches.
   bool Match(const std::string& subject);
   // True when one of Masks matches; the pattern compiled before the call stays compiled.
   // The masks are compiled once and again only after Masks or IgnoreCase changed.

@@ -135,14 +135,14 @@ class TScanner {
   static constexpr int32_t MaxLoggedReadErrors = 20;
 
  protected:
-  // After a file entry was added (Value is what the add returned): it goes into the view and is
+  // After a file entry was added (`value` is what the add returned): it goes into the view and is
   // reported on the GUI thread with the next batch; on the GUI thread itself, at once.
   void MarshalFileFound(PFileInfo value);
   // Hands the files found so far to the GUI thread and waits until every batch has been
   // delivered there. A pass ends with it, before the master hears of the end.
   void FlushFound();
   // A part of the volume the pass needed could not be read: an error of this volume, logged
-  // as "Disk [-<letter>-]: " + What.
+  // as "Disk [-<letter>-]: " + `what`.
   void ReportReadError(const std::string& what);
   // Reports a volume whose boot sector gives it more sectors than the disk holds.
   void CheckVolumeEnd(TDiskBuffer& disk, uint64_t sectors, uint32_t sectorBytes);
@@ -163,7 +163,7 @@ class TScanner {
   // One pass, its exceptions turned into its error code.
   int32_t RunPass(int32_t (TScanner::*pass)());
   void NotifyScanStart();
-  // Files the view and tells the host of the files among Entries still listed.
+  // Files the view and tells the host of the files among `entries` still listed.
   void NotifyFileFound(const std::vector<PFileInfo>& entries);
   void PostFoundBatch();
   void DeliverFound(const std::vector<PFileInfo>& batch);
@@ -196,7 +196,7 @@ class TScanner {
 // which a recovery run keeps per volume for all its files, or one of its own.
 class TRecoveryStream : public TStream {
  public:
-  // Entry passes the list's entry check first; an unknown entry leaves the stream empty.
+  // `entry` passes the list's entry check first; an unknown entry leaves the stream empty.
   TRecoveryStream(TScanner& scanner, PFileInfo entry, TDiskBuffer* disk = nullptr);
 
   std::int32_t Write(const void* buffer, std::int32_t count) override;  // ERR_NOT_IMPLEMENTED

@@ -38,7 +38,7 @@ class TLogJournal {
   TLogJournal(const TLogJournal&) = delete;
   TLogJournal& operator=(const TLogJournal&) = delete;
 
-  // Stores "[<local date and time>] " + Format(Fmt, Args) and passes it to the listeners. A
+  // Stores "[<local date and time>] " + Format(`fmt`, Args) and passes it to the listeners. A
   // format that does not fit its arguments stores nothing and calls no listener.
   template <class... Args>
   void LogFmt(TMessageType level, std::string_view fmt, const Args&... argList) {
@@ -54,7 +54,7 @@ class TLogJournal {
   void LogArgs(TMessageType level, std::string_view fmt, std::span<const FormatArg> args);
 
   void AddListener(TLogProc listener);
-  // Removes the listener at Index; nothing when Index is out of range.
+  // Removes the listener at `index`; nothing when `index` is out of range.
   void RemoveListener(int32_t index);
   void ClearListeners();
   int32_t ListenerCount() const;
@@ -123,7 +123,7 @@ using TEngineEvent = TEvent<void()>;
 using TScannerEvent = TEvent<void(TScanner& Scanner)>;
 using TFileDoneEvent = TEvent<void(TFileOutcome Outcome)>;
 
-// Whether a recovery may create a file at Path: no ".." component, and no ":" but the one
+// Whether a recovery may create a file at `path`: no ".." component, and no ":" but the one
 // after a leading drive letter.
 bool IsSafeTargetPath(std::string_view path);
 // The name of the copy that replaces target once whole: in target's folder, so that the replace
@@ -174,7 +174,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   bool Scanning() const { return scanning_; }
   bool Recovering() const;
   int32_t ScannerCount() const;
-  // The scanner at Index, nil outside the list. Valid until the next RefreshDisks.
+  // The scanner at `index`, nil outside the list. Valid until the next RefreshDisks.
   TScanner* Scanner(int32_t index) const;
   // The volumes of the last scan that could not be read whole, in the order scanned; each
   // with the error lines logged for it and the files still found on it.
@@ -185,7 +185,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // The scan name patterns compiled from the last request's masks.
   const TStringList& ScanPatterns() const { return scan_regex_.Masks; }
 
-  // Percent helpers: nothing when Total <= 0 or the event is unset.
+  // Percent helpers: nothing when `total` <= 0 or the event is unset.
   void DoOverallProgress(int64_t done, int64_t total);
   void DoFileProgress(int64_t done, int64_t total);
   void DoRecoveryDone();
@@ -233,7 +233,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   void RecoverEntry(TWorkItem workItem);
   void RecoverFile(const TRecoveryItem& item);
   bool AskTarget(const TRecoveryItem& item, std::string& name, bool& overwrite);
-  // Writes the file to Name: a new file there, or, to overwrite, a copy beside the existing file
+  // Writes the file to `name`: a new file there, or, to overwrite, a copy beside the existing file
   // that replaces it once whole.
   TFileOutcome WriteTarget(const TRecoveryItem& item, const std::string& name, bool overwrite);
   // The entry's data as the copy reads them (an encrypted file's raw); nil when there is none.
@@ -247,8 +247,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
     bool NoMemory = false;    // no copy buffer: nothing was copied
   };
   TCopyResult CopyData(TStream& source, sys::OsFile& target, int64_t progressTotal);
-  // Copies the named streams beside the written file's data (Written, which becomes Name), each
-  // into "file:stream", and lists those made in Made. A stop, or a stream that cannot be made or
+  // Copies the named streams beside the written file's data (`written`, which becomes `name`), each
+  // into "file:stream", and lists those made in `made`. A stop, or a stream that cannot be made or
   // written, ends the copying of streams: that stream's partial target goes, the file's data stay.
   TCopyResult CopyNamedStreams(const TRecoveryItem& item, const std::string& written, const std::string& name,
                                std::vector<std::string>& made);
@@ -259,8 +259,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Deletes what a copy left unfinished; where that fails the file stays and is reported
   // incomplete.
   TFileOutcome DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome);
-  // The file's data are whole in Written: copies its streams, finishes it and, to overwrite,
-  // replaces Name with it.
+  // The file's data are whole in `written`: copies its streams, finishes it and, to overwrite,
+  // replaces `name` with it.
   TFileOutcome KeepWhole(const TRecoveryItem& item, sys::OsFile& target, const std::string& written,
                          const std::string& name, bool overwrite, bool cut);
   // The run's reader of the scanner's volume, opened on first use: one per volume and run.
@@ -284,7 +284,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   TFileFilter filter_request_;
 
   std::vector<TWorkItem> work_list_;
-  std::vector<bool> held_;  // by slot: the entries in WorkList_
+  std::vector<bool> held_;  // by slot: the entries in work_list_
   size_t stop_mark_ = 0;                 // entries queued when the last stop came
   bool recovering_ = false;
   std::atomic<bool> stop_recovery_{false};

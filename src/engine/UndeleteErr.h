@@ -28,11 +28,11 @@ enum : int32_t {
 // The last code set by any thread; a code set by one thread can be taken by another.
 extern std::atomic<int32_t> LastEngineError;
 
-// Stores Code as the last error and returns it.
+// Stores `code` as the last error and returns it.
 int32_t SetEngineError(int32_t code);
 // Returns the last error and resets it to ERR_NO_ERROR.
 int32_t TakeEngineError();
-// Assigns the code's name text; leaves Name as it was for ERR_COULD_NOT_SEEK and unknown codes.
+// Assigns the code's name text; leaves `name` as it was for ERR_COULD_NOT_SEEK and unknown codes.
 void EngineErrorName(int32_t code, std::string& name);
 // Whether the code means the operation failed (a user stop, a seek result or an
 // inaccessible drive does not).

@@ -43,7 +43,7 @@ void DrawTextIn(TCanvas* canvas, const std::string& text, TRect r, UINT flags, T
 
 TRect Moved(const TRect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-// Draws the text at R: embossed when disabled, else with the section's contours and colour, or
+// Draws the text at `r`: embossed when disabled, else with the section's contours and colour, or
 // (colors nullptr) in the canvas's font colour.
 void DrawSkinnedText(TCanvas* canvas, const std::string& text, bool enabled, const TRect& r, UINT flags,
                      const TTextColors* colors) {
@@ -65,7 +65,7 @@ void DrawSkinnedText(TCanvas* canvas, const std::string& text, bool enabled, con
   DrawTextIn(canvas, text, r, flags, colors->Font);
 }
 
-// Shrinks R around the measured text (unless it wraps): centred, right-aligned or left-aligned
+// Shrinks `r` around the measured text (unless it wraps): centred, right-aligned or left-aligned
 // by the flags, centred vertically.
 void FitTextRect(TCanvas* canvas, const std::string& text, TRect& r, UINT flags) {
   if (flags & DT_WORDBREAK) return;
@@ -216,8 +216,8 @@ void FillDCRect(HDC dc, const TRect& r, TColor color) {
 void BitBltFrame(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int srcX, int srcY, int t) {
   BitBlt(dstDc, x, y, t, h, srcDc, srcX, srcY, SRCCOPY);
   BitBlt(dstDc, x + t, y, w, t, srcDc, srcX + t, srcY, SRCCOPY);
-  // The right and bottom strips start at W - T and H - T themselves: every caller copies from
-  // (0, 0) to (0, 0), and the oversized strips reach only beyond the W×H area.
+  // The right and bottom strips start at `w` - `t` and `h` - `t` themselves: every caller copies from
+  // (0, 0) to (0, 0), and the oversized strips reach only beyond the `w`×`h` area.
   BitBlt(dstDc, w - t, y + t, w, h, srcDc, w - t, srcY + t, SRCCOPY);
   BitBlt(dstDc, x + t, h - t, w - t, h, srcDc, srcX + t, h - t, SRCCOPY);
 }

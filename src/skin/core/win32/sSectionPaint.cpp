@@ -66,7 +66,7 @@ const TsMaskData* ValidMask(TsSkinManager* manager, int index) {
   return manager->IsValidMaskIndex(index) ? &manager->Masks[index] : nullptr;
 }
 
-// Paints the gradient into R, or fills R with the colour when the section has no gradient steps.
+// Paints the gradient into `r`, or fills `r` with the colour when the section has no gradient steps.
 void GradientOrColor(TBitmap* bmp, const TRect& r, const TLayers& l) {
   if (l.Gradient && !l.Gradient->empty())
     PaintGradient(bmp, r, *l.Gradient);

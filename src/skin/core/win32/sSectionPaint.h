@@ -23,9 +23,9 @@ class TControl;
 class TsCommonData;
 class TsSkinManager;
 
-// The background layers of a section into R. TextureIndex / HotTextureIndex -1 look the
-// section's PATTERN / HOTPATTERN up; CustomColor clNoColor takes the section's colour. Offset is
-// R's origin in the parent's picture, added to Source's.
+// The background layers of a section into `r`. `textureIndex` / `hotTextureIndex` -1 look the
+// section's PATTERN / HOTPATTERN up; `customColor` clNoColor takes the section's colour. `offset` is
+// `r`'s origin in the parent's picture, added to `source`'s.
 void PaintSectionBg(int skinIndex, const std::string& skinSection, const TsCacheSource& source, int state,
                     const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* manager, int textureIndex = -1,
                     int hotTextureIndex = -1, TColor customColor = clNoColor);
@@ -33,14 +33,14 @@ void PaintSectionBg(int skinIndex, const std::string& skinSection, const TsCache
 void PaintSection(int skinIndex, const std::string& skinSection, const TsCacheSource& source, bool fillCentre,
                   int state, const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* manager,
                   int textureIndex = -1, int hotTextureIndex = -1);
-// PaintSection into a work bitmap of R's size, copied to R of the DC.
+// PaintSection into a work bitmap of `r`'s size, copied to `r` of the `dc`.
 void PaintSectionToDC(int skinIndex, const std::string& skinSection, const TsCacheSource& source, bool fillCentre,
                       int state, const TRect& r, TPoint offset, HDC dc, TsSkinManager* manager);
 // The background layers with the given texture masks (no lookups) and the section's own colour.
 void PaintSectionBgCached(int skinIndex, int textureIndex, int hotTextureIndex, const std::string& skinSection,
                           const TsCacheSource& source, int state, const TRect& r, TPoint offset, TBitmap* bmp,
                           TsSkinManager* manager);
-// PaintSectionBgCached, then the image MaskIndex as a nine-part border.
+// PaintSectionBgCached, then the image `maskIndex` as a nine-part border.
 void PaintSectionWithMask(int skinIndex, int maskIndex, int textureIndex, int hotTextureIndex,
                           const std::string& skinSection, const TsCacheSource& source, bool fillCentre, int state,
                           const TRect& r, TPoint offset, TBitmap* bmp, TsSkinManager* manager);
@@ -49,11 +49,11 @@ void PaintSectionWithMask(int skinIndex, int maskIndex, int textureIndex, int ho
 void PaintSkinDataBg(TsCommonData* skinData, const TsCacheSource& source, int state, const TRect& r, TPoint offset,
                      TBitmap* bmp);
 // A control's whole face: background, BORDERSMASK (transparent corners showing the parent when
-// TransparentCorners) and the section's corner images.
+// `transparentCorners`) and the section's corner images.
 void PaintControlFace(TsCommonData* skinData, const TsCacheSource& source, bool fillCentre, int state, const TRect& r,
                       TPoint offset, TBitmap* bmp, bool transparentCorners);
 // Fills the key-coloured corner pixels of the control's border image, in its cache bitmap, with
-// its parent's background; Sides picks corners (SideTopLeft | SideBottomLeft | SideTopRight |
+// its parent's background; `sides` picks corners (SideTopLeft | SideBottomLeft | SideTopRight |
 // SideBottomRight).
 void PaintSkinBorderSides(TsCommonData* skinData, int state, int sides);
 void PaintSkinBorders(TsCommonData* skinData, int state);
