@@ -28,6 +28,7 @@
 #include "gui/Application.h"
 #include "skin/controls/sBitBtn.h"
 #include "support/TimerMessageCount.h"
+#include "NumberedFiles.h"
 #include "Timing.h"
 
 namespace {
@@ -103,30 +104,6 @@ class TScanLoad {
   std::atomic<int> found_{0};
 };
 
-// Found files as a scan of a large volume leaves them, the view showing every one.
-void FillNumberedFiles(int Files, int FolderCount) {
-  TFileInfo root;
-  root.Name = "E:";
-  root.IsFolder = true;
-  PFileInfo rootEntry = MasterList->AddEntry(root);
-  std::vector<PFileInfo> folders;
-  for (int i = 0; i < FolderCount; ++i) {
-    TFileInfo folder;
-    folder.Name = "DIR" + std::to_string(i);
-    folder.IsFolder = true;
-    folder.Parent = rootEntry;
-    folders.push_back(MasterList->AddEntry(folder));
-  }
-  for (int i = 0; i < Files; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "$%06dX.TXT", i);
-    TFileInfo file;
-    file.Name = name;
-    file.Parent = folders[static_cast<size_t>(i) * FolderCount / Files];
-    MasterList->AddEntry(file);
-  }
-}
-
 // Sets each mask with "Set Filter" (the next one as soon as the window takes input again) and
 // pumps until the list shows the last one's rows: the longest message and the whole time.
 void MaskHold(TfrmMainFormSk* form, const char* what, const std::vector<std::string>& masks) {
@@ -169,7 +146,7 @@ void MaskHold(TfrmMainFormSk* form, const char* what, const std::vector<std::str
 
 int MeasureMasks(TfrmMainFormSk* form) {
   form->pcMainView->SetActivePageIndex(1);
-  FillNumberedFiles(1000000, 500);
+  bench::AddNumberedFiles(1000000, 500);
   form->acListView->Execute();
   while (form->ViewFilterRun().Running()) Pump();
   PumpFor(300);

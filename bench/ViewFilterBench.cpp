@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "NumberedFiles.h"
 #include "Timing.h"
 #include "base/StringList.h"
 #include "engine/FilesMasterList.h"
@@ -65,30 +66,10 @@ std::vector<PFileInfo> FillMasterList() {
   return folders;
 }
 
-// Files named "$000123X.TXT", spread over the folders in the order a scan finds them.
+// Files named "$000123X.TXT", the view showing every one.
 void FillNumberedFiles(int Files, int FolderCount) {
-  TFileInfo root;
-  root.Name = "E:";
-  root.IsFolder = true;
-  PFileInfo rootEntry = MasterList->AddEntry(root);
-  std::vector<PFileInfo> folders;
-  for (int i = 0; i < FolderCount; ++i) {
-    TFileInfo folder;
-    folder.Name = "DIR" + std::to_string(i);
-    folder.IsFolder = true;
-    folder.Parent = rootEntry;
-    folders.push_back(MasterList->AddEntry(folder));
-  }
   TListFilter& view = MasterList->ListFilter();
-  for (int i = 0; i < Files; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "$%06dX.TXT", i);
-    TFileInfo file;
-    file.Name = name;
-    file.Size = i;
-    file.Parent = folders[static_cast<size_t>(i) * FolderCount / Files];
-    view.AddIfMatches(MasterList->AddEntry(file));
-  }
+  for (const PFileInfo file : bench::AddNumberedFiles(Files, FolderCount)) view.AddIfMatches(file);
 }
 
 TFileFilter NameFilter(std::string Text) {
