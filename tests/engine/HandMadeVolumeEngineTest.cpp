@@ -103,6 +103,20 @@ class HandMadeVolumeEngine : public ::testing::Test {
     return outcomes;
   }
 
+  // A volume whose root holds "streams.txt": `data` as its data, then its named streams.
+  static test::NtfsImageBuilder StreamsVolume(
+      const std::vector<uint8_t>& data, const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& streams) {
+    test::MftRecordBuilder record;
+    record.Flags(0)
+        .StdInfo(0x01DA000000000000ull, 0x01DA000000000001ull, 0x20)
+        .FileName(test::kRootRecord, u"streams.txt")
+        .ResidentData(data);
+    for (const auto& [name, bytes] : streams) record.ResidentData(bytes, name);
+    test::NtfsImageBuilder volume;
+    volume.SetRecord(24, record.Build());
+    return volume;
+  }
+
   static PFileInfo Find(const std::string& name) {
     TEngineGuard guard(EngineLock());
     for (int32_t i = 0; i < MasterList->Count(); ++i)
@@ -302,17 +316,8 @@ TEST_F(HandMadeVolumeEngine, ScansAndRefreshesAreRefusedWhileARecoveryRuns) {
 // A stream name that could not follow a file name (a path, a colon) is not written anywhere;
 // the file and its other streams are.
 TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
-  test::NtfsImageBuilder volume;
   const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, evil = {'e', 'v', 'i', 'l'};
-  volume.SetRecord(24, test::MftRecordBuilder()
-                           .Flags(0)
-                           .StdInfo(0x01DA000000000000ull, 0x01DA000000000001ull, 0x20)
-                           .FileName(test::kRootRecord, u"streams.txt")
-                           .ResidentData(main)
-                           .ResidentData(good, u"good")
-                           .ResidentData(evil, u"..\\evil")
-                           .Build());
-  USE_IMAGE(volume);
+  USE_IMAGE(StreamsVolume(main, {{u"good", good}, {u"..\\evil", evil}}));
   Scan();
   const PFileInfo entry = Find("streams.txt");
   ASSERT_TRUE(entry);
@@ -330,17 +335,8 @@ TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
 // stream that cannot be written, or a stop while streams are copied, costs the stream alone,
 // whose own partial target goes. With "overwrite" the whole data replace the existing file.
 TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
-  test::NtfsImageBuilder volume;
   const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, more = {'m', 'o', 'r', 'e'};
-  volume.SetRecord(24, test::MftRecordBuilder()
-                           .Flags(0)
-                           .StdInfo(0x01DA000000000000ull, 0x01DA000000000001ull, 0x20)
-                           .FileName(test::kRootRecord, u"streams.txt")
-                           .ResidentData(main)
-                           .ResidentData(good, u"good")
-                           .ResidentData(more, u"more")
-                           .Build());
-  USE_IMAGE(volume);
+  USE_IMAGE(StreamsVolume(main, {{u"good", good}, {u"more", more}}));
   Scan();
   const PFileInfo entry = Find("streams.txt");
   ASSERT_TRUE(entry);
