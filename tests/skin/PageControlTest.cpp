@@ -43,6 +43,17 @@ class SkinnedPageControl : public kwtest::SkinnedForm {
     pages->SetActivePageIndex(0);
     return pages;
   }
+
+  struct TEverySide {
+    TsPageControl *top, *bottom, *left, *right;
+  };
+  // Three pages with their tabs on each side, one control in each quarter of a larger form.
+  TEverySide AddPagesOnEverySide() {
+    form->SetBounds(40, 40, 760, 560);
+    return {AddPages(10, 10, 360, 240, 3, tpTop), AddPages(380, 10, 360, 240, 3, tpBottom),
+            AddPages(10, 260, 360, 240, 3, tpLeft), AddPages(380, 260, 360, 240, 3, tpRight)};
+  }
+
   // A pixel of the control's window as the screen shows it.
   static TColor ScreenPixel(TWinControl* control, POINT p) {
     UpdateWindow(control->Handle());
@@ -76,11 +87,7 @@ class SkinnedPageControl : public kwtest::SkinnedForm {
 };
 
 TEST_F(SkinnedPageControl, TabsOnEverySideInTheirLooks) {
-  form->SetBounds(40, 40, 760, 560);
-  TsPageControl* top = AddPages(10, 10, 360, 240, 3, tpTop);
-  TsPageControl* bottom = AddPages(380, 10, 360, 240, 3, tpBottom);
-  TsPageControl* left = AddPages(10, 260, 360, 240, 3, tpLeft);
-  TsPageControl* right = AddPages(380, 260, 360, 240, 3, tpRight);
+  const auto [top, bottom, left, right] = AddPagesOnEverySide();
   for (TsPageControl* pages : {top, bottom, left, right}) pages->SetHotTrack(true);
   ShowForm();
   ASSERT_TRUE(top->SkinData()->Skinned(true));
@@ -537,11 +544,7 @@ TEST_F(SkinnedPageControl, ALevelCaptionEndsItsLineAtALineBreak) {
 // The program's skin has one page body. A control whose tabs stand below or at a side paints
 // that body and stays skinned; left without a body its picture would keep nothing in the frame.
 TEST_F(SkinnedPageControl, ASideWithoutABodyOfItsOwnPaintsTheOneBody) {
-  form->SetBounds(40, 40, 760, 560);
-  TsPageControl* top = AddPages(10, 10, 360, 240, 3, tpTop);
-  TsPageControl* bottom = AddPages(380, 10, 360, 240, 3, tpBottom);
-  TsPageControl* left = AddPages(10, 260, 360, 240, 3, tpLeft);
-  TsPageControl* right = AddPages(380, 260, 360, 240, 3, tpRight);
+  const auto [top, bottom, left, right] = AddPagesOnEverySide();
   ShowForm();
   ASSERT_LT(manager->GetSkinIndex("PAGECONTROLBOTTOM"), 0);
   const RECT topBody = top->PageRect();
