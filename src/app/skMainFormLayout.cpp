@@ -257,6 +257,10 @@ void TfrmMainFormSk::CreateStep2() {
   tvDirs->SetColor(clWhite);
   tvDirs->SetImages(Folders);
   tvDirs->SetIndent(19);
+  // The folders are the volume's, and choosing one only filters the list: their names are not
+  // edited here, so a second click on the chosen folder opens no name editor that would take
+  // the keys from the next control clicked.
+  tvDirs->SetReadOnly(true);
   // The folder the list shows stays marked while the user works in the list.
   tvDirs->SetHideSelection(false);
   tvDirs->OnChange = TTVChangedEvent(this, &TfrmMainFormSk::tvDirsChange);

@@ -247,7 +247,11 @@ void TTreeNodes::EndUpdate() { EndRedrawLock(*owner_, update_count_); }
 
 // ---- TCustomTreeView ---------------------------------------------------------------------------
 
-TCustomTreeView::TCustomTreeView(TComponent* owner) : TItemsView(owner, 121, 97, TVM_SETIMAGELIST) {}
+TCustomTreeView::TCustomTreeView(TComponent* owner) : TItemsView(owner, 121, 97, TVM_SETIMAGELIST) {
+  // The tree's window follows a press itself, in a loop of its own that takes the button's
+  // release: a capture taken for it here would never see that release and keep the mouse.
+  ControlStyle().Exclude(csCaptureMouse);
+}
 
 TCustomTreeView::~TCustomTreeView() { ++quiet_; }
 

@@ -28,6 +28,7 @@
 #include "skin/core/sGraphUtils.h"
 #include "support/FatImageWriter.h"
 #include "support/MappedImage.h"
+#include "support/MenuProbe.h"
 #include "support/Screenshot.h"
 #include "support/WindowProbes.h"
 
@@ -207,6 +208,57 @@ TEST_F(ScanStep, AScanShowsItsFilesInTheTreeAndTheList) {
   kwtest::PumpUntilIdle();
   EXPECT_TRUE(form->tvDirs->Visible());
   EXPECT_EQ(kwtest::ListRows(form->lvFiles), 0);
+}
+
+// A click on a folder of the tree leaves the mouse free, as a click in the list does: the next
+// click opens the View menu, ticks a row, or gives the name box the keys.
+TEST_F(ScanStep, TheClickAfterAClickInTheTreeReachesWhereItIsMade) {
+  ScanDemo();
+  kw::TsTreeView* tree = form->tvDirs;
+  kw::TTreeNode* documents = NodeNamed("Documents");
+  documents->MakeVisible();
+  auto clickFolder = [&] {
+    const RECT label = documents->DisplayRect(true);
+    kwtest::ClickOn(tree, {(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+    ASSERT_TRUE(kwtest::RunUntil([&] { return tree->Selected() == documents; })) << "the click chooses the folder";
+    kwtest::PumpUntilIdle();
+    ASSERT_EQ(kwtest::ListRows(form->lvFiles), 1);
+    EXPECT_EQ(GetCapture(), nullptr) << "no window keeps the mouse after the click";
+  };
+  clickFolder();
+
+  kwtest::MenuProbe menu;
+  kwtest::ProbeNextMenu(menu, 0, "scan-step2-view-menu-after-tree-click", form->Handle());
+  const RECT view = form->ActionMainMenuBar2->MenuRect(1);
+  kwtest::ClickOn(form->ActionMainMenuBar2, {(view.left + view.right) / 2, (view.top + view.bottom) / 2});
+  EXPECT_TRUE(kwtest::RunUntil([&] { return menu.seen; }, 5000)) << "the View menu opens";
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !FindWindowA("#32768", nullptr); }, 5000));
+  EXPECT_EQ(menu.ids.size(), 2u) << "Tree View, List View";
+
+  // Each click below follows one on the folder already chosen.
+  clickFolder();
+  RECT row{};
+  ListView_GetItemRect(form->lvFiles->Handle(), 0, &row, LVIR_BOUNDS);
+  kwtest::ClickOn(form->lvFiles, {row.left + 3, (row.top + row.bottom) / 2});
+  EXPECT_TRUE(kwtest::RunUntil([&] { return kwtest::ListTicked(form->lvFiles, 0); }, 5000)) << "the row is ticked";
+
+  clickFolder();
+  form->edNameFilter->SetText("");
+  kwtest::ClickCenter(form->edNameFilter);
+  EXPECT_TRUE(kwtest::RunUntil([&] { return GetFocus() == form->edNameFilter->Handle(); }, 5000))
+      << "the name box takes the focus";
+  // A tree that renames its nodes opens its name editor a double-click time after a click on
+  // the chosen node, over whatever took the focus meanwhile.
+  kwtest::Settle(GetDoubleClickTime() + 100);
+  EXPECT_EQ(TreeView_GetEditControl(tree->Handle()), nullptr) << "no folder name is edited";
+  kwtest::TypeText("*.txt");
+  kwtest::PressKey(VK_BACK);
+  kwtest::PumpUntilIdle();
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-name-box-after-tree-click");
+  EXPECT_EQ(GetFocus(), form->edNameFilter->Handle());
+  EXPECT_EQ(form->edNameFilter->Text(), "*.tx");
+  EXPECT_EQ(tree->Selected(), documents) << "the tree keeps its folder";
+  EXPECT_EQ(documents->Text(), "Documents");
 }
 
 TEST_F(ScanStep, TheNameFilterShowsTheFilesMatchingAnyOfItsMasks) {

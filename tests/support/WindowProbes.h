@@ -79,6 +79,24 @@ inline void PressKey(WORD vk) {
   SendInput(2, keys, sizeof keys[0]);
 }
 
+// Text typed on the keyboard, key by key, with Shift held where the character needs it.
+inline void TypeText(const std::string& text) {
+  auto shift = [](DWORD flags) {
+    INPUT key{};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_SHIFT;
+    key.ki.dwFlags = flags;
+    SendInput(1, &key, sizeof key);
+  };
+  for (char c : text) {
+    const SHORT key = VkKeyScanA(c);
+    const bool shifted = (key & 0x100) != 0;
+    if (shifted) shift(0);
+    PressKey(static_cast<WORD>(key & 0xFF));
+    if (shifted) shift(KEYEVENTF_KEYUP);
+  }
+}
+
 // A key pressed and released while Alt is held: Alt+Space, Alt+F4, a menu's letter.
 inline void PressWithAlt(WORD vk) {
   INPUT keys[4]{};

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ControlsTestSupport.h"
+#include "gui/Button.h"
 #include "gui/TreeView.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -110,6 +112,27 @@ TEST_F(Trees, SelectionReportsOnChangeButClearIsQuiet) {
   EXPECT_TRUE(changes.empty()) << "clearing raised OnChange";
   EXPECT_EQ(tree->Items()->Count(), 0);
   EXPECT_EQ(TreeView_GetCount(tree->Handle()), 0u);
+}
+
+// The tree's window follows a press in a loop of its own: after a click on a node the mouse is
+// free, and the next click reaches the control it is made on.
+TEST_F(Trees, TheClickAfterAClickOnANodeReachesTheNextControl) {
+  Build();
+  kw::TButton* button = kw::Create<kw::TButton>(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(260, 20, 100, 28);
+  int clicks = 0;
+  button->OnClick = kw::TNotifyEvent([&clicks](kw::TObject*) { ++clicks; });
+  form->Show();
+  kwtest::PumpUntilIdle();
+  c->Expand(true);
+  const RECT r = d->DisplayRect(true);
+  kwtest::ClickOn(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(kwtest::RunUntil([&] { return tree->Selected() == d; }, 5000));
+  kwtest::PumpUntilIdle();
+  EXPECT_EQ(GetCapture(), nullptr);
+  kwtest::ClickCenter(button);
+  EXPECT_TRUE(kwtest::RunUntil([&] { return clicks == 1; }, 5000)) << "the button is clicked";
 }
 
 TEST_F(Trees, OnExpandingMayRefuseAndTheTreeSurvivesANewWindow) {
