@@ -1610,8 +1610,16 @@ TEST_F(SkinProviderMDITest, WithAMaximizedChildTheLineDrawsItsIconAndTheMergedBa
   for (TMenuItem* item : {file, frameEdit, help, childEdit, tools}) manager->SkinableMenus()->HookItem(item, true);
   provider->RepaintFrameNow();
 
-  // The mouse and the keyboard open the child's item from the frame's line.
+  // The child's item turns hot under the mouse as the frame's own do.
   const TRect toolsRect = inBar[2].second;
+  const std::vector<TColor> normal = WindowPixels(toolsRect);
+  NCMouseMove(HTMENU, Center(toolsRect));
+  EXPECT_EQ(provider->HotMenuItem(), tools);
+  EXPECT_NE(WindowPixels(toolsRect), normal);
+  NCMouseMove(HTCAPTION, {provider->FormWidth() / 2, provider->CaptionHeight() / 2});
+  EXPECT_EQ(WindowPixels(toolsRect), normal);
+
+  // The mouse and the keyboard open the child's item from the frame's line.
   kwtest::MenuProbe clicked;
   kwtest::ProbeNextMenu(clicked, run->Command(), "skin-provider-mdi-merged-item-open", form->Handle());
   SetForegroundWindow(form->Handle());
