@@ -350,6 +350,21 @@ TEST_F(MDIMenus, TheActiveChildsItemsStandInTheFramesBarByGroupAndGoWithIt) {
   std::sort(buttons.begin(), buttons.end());
   EXPECT_EQ(buttons, (std::vector<UINT>{SC_MINIMIZE, SC_CLOSE, SC_RESTORE}));
   EXPECT_EQ(BarItems(), Merged());
+  // With none of the program's items left in the bar, one shown again stands between the icon
+  // and the buttons.
+  for (kw::TMenuItem* item : frameItems) item->SetVisible(false);
+  for (kw::TMenuItem* item : childItems) item->SetVisible(false);
+  ASSERT_EQ(GetMenuItemCount(bar), 4);
+  childItems[1]->SetVisible(true);
+  MENUITEMINFOA second{};
+  second.cbSize = sizeof second;
+  second.fMask = MIIM_DATA;
+  GetMenuItemInfoA(bar, 1, TRUE, &second);
+  EXPECT_EQ(second.dwItemData, reinterpret_cast<ULONG_PTR>(childItems[1]));
+  for (kw::TMenuItem* item : frameItems) item->SetVisible(true);
+  for (kw::TMenuItem* item : childItems) item->SetVisible(true);
+  EXPECT_EQ(BarItems(), Merged());
+  EXPECT_EQ(GetMenuItemCount(bar), entries);
   kwtest::SaveScreenshot(form->Handle(), "mdi-merged-menu-maximized");
 
   // The child goes: the frame's own bar is back, and nothing of the child is left in it.
