@@ -82,12 +82,6 @@ bool IsItemEntry(HMENU menu, int pos) {
   return GetMenuItemInfoA(menu, static_cast<UINT>(pos), TRUE, &info) && ItemOfEntry(info);
 }
 
-// An entry that sends a system command (SC_CLOSE ...), as a maximized MDI child's buttons do.
-bool IsSystemCommandEntry(HMENU menu, int pos) {
-  const UINT id = GetMenuItemID(menu, pos);
-  return id != static_cast<UINT>(-1) && (id & 0xF000) == 0xF000;
-}
-
 // Destroying a menu destroys the submenus of its entries: these belong to items (or, for a
 // maximized MDI child's icon, to the child's window), so the entries are taken out first.
 void DestroyNativeMenu(HMENU menu) {
@@ -285,9 +279,10 @@ void TMenuItem::RebuildHandle() {
   HMENU menu = menu_ ? menu_->handle_ : handle_;
   if (!menu) return;
   // Entries are removed, not destroyed: their submenus belong to the items. Entries the system
-  // put in (a maximized MDI child's icon before the items, its buttons after them) stay.
+  // put in (a maximized MDI child's icon before the items, its buttons after them) stay; the
+  // system keeps the buttons after whatever is put in behind them.
   int pos = 0;
-  while (pos < GetMenuItemCount(menu) && !IsItemEntry(menu, pos) && !IsSystemCommandEntry(menu, pos)) ++pos;
+  while (pos < GetMenuItemCount(menu) && !IsItemEntry(menu, pos)) ++pos;
   for (int i = GetMenuItemCount(menu); i-- > pos;)
     if (IsItemEntry(menu, i)) RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
   const TMenu* parentMenu = GetParentMenu();
