@@ -375,3 +375,20 @@ TEST_F(MDIMenus, TheActiveChildsItemsStandInTheFramesBarByGroupAndGoWithIt) {
   EXPECT_EQ(kw::TMenuItem::FromCommand(runCommand), nullptr);
   EXPECT_EQ(frameBar->MergedMenu(), nullptr);
 }
+
+// A bar that goes takes none of the menus it shows with it: the child's items' menus and the
+// maximized child's window menu that the system put in the bar.
+TEST_F(MDIMenus, AFramesBarThatGoesLeavesTheMenusItShowedAlone) {
+  child->SetWindowState(kw::wsMaximized);
+  kwtest::Settle(50);
+  ASSERT_TRUE(IsZoomed(child->Handle()));
+  HMENU bar = GetMenu(form->Handle());
+  HMENU windowMenu = GetSubMenu(bar, 0);
+  ASSERT_NE(windowMenu, nullptr);
+  HMENU tools = childItems[1]->Handle();
+  kw::Free(frameBar);
+  EXPECT_FALSE(IsMenu(bar));
+  EXPECT_TRUE(IsMenu(windowMenu));
+  EXPECT_TRUE(IsMenu(tools));
+  EXPECT_EQ(GetMenuItemID(tools, 0), run->Command());
+}
