@@ -1680,7 +1680,8 @@ TEST_F(SkinProviderMDITest, TheLinesButtonsStayDownUntilTheChildHasItsCommand) {
     SCOPED_TRACE(code);
     Maximize();
     provider->RepaintFrameNow();
-    const POINT at = Center(provider->ButtonOf(code)->Rect);
+    const TRect place = provider->ButtonOf(code)->Rect;
+    const POINT at = Center(place);
     PostButton(WM_NCLBUTTONDOWN, code, at);
     hitAtCommand = -1;
     PostButton(WM_NCLBUTTONUP, code, at);
@@ -1689,6 +1690,7 @@ TEST_F(SkinProviderMDITest, TheLinesButtonsStayDownUntilTheChildHasItsCommand) {
     EXPECT_EQ(hitAtCommand, code);
     EXPECT_EQ(provider->HitCode(), 0);
     EXPECT_FALSE(provider->ChildIsMaximized());
+    EXPECT_EQ(WindowPixels(place), CachePixels(place)) << "nothing of the button is left over the line";
   }
   EXPECT_EQ(form->MDIChildCount(), 0);
 }
