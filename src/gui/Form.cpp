@@ -5,6 +5,7 @@
 #include "gui/Application.h"
 #include "gui/ControlTypes.h"
 #include "gui/ExceptionGuard.h"
+#include "gui/Menus.h"
 #include "gui/Screen.h"
 
 namespace kw {
@@ -68,6 +69,8 @@ void TCustomForm::AfterConstruction() {
 }
 
 void TCustomForm::BeforeDestruction() {
+  // A child's items leave its frame's bar before they go.
+  MergeMenu(false);
   Guarded(this, [this] { Fire(OnDestroy, this); });
   TWinControl::BeforeDestruction();
 }
@@ -153,6 +156,7 @@ void TCustomForm::Dispatch(TMessage& message) {
     }
     case WM_ACTIVATE: return WMActivate(message);
     case WM_CLOSE: return WMClose(message);
+    case WM_MDIACTIVATE: return WMMDIActivate(message);
     case WM_GETMINMAXINFO: return WMGetMinMaxInfo(message);
     case WM_SIZE:
       WMSizeState(message);
@@ -387,6 +391,33 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
+
+// The child that loses the activation hears of it first, then the one that gains it.
+void TCustomForm::WMMDIActivate(TMessage& message) {
+  TWinControl::Dispatch(message);
+  if (form_style_ != fsMDIChild || !HandleAllocated()) return;
+  if (reinterpret_cast<HWND>(message.LParam) == Handle())
+    MergeMenu(true);
+  else if (reinterpret_cast<HWND>(message.WParam) == Handle())
+    MergeMenu(false);
+}
+
+TCustomForm* TCustomForm::MDIFrame() {
+  if (form_style_ != fsMDIChild || !HandleAllocated()) return nullptr;
+  HWND client = GetParent(Handle());
+  return client ? dynamic_cast<TCustomForm*>(FindControl(GetParent(client))) : nullptr;
+}
+
+void TCustomForm::MergeMenu(bool merge) {
+  TCustomForm* frame = MDIFrame();
+  TMainMenu* own = MainMenuOf(this);
+  TMainMenu* bar = frame ? MainMenuOf(frame) : nullptr;
+  if (!own || !bar) return;
+  if (merge)
+    bar->Merge(own);
+  else
+    bar->Unmerge(own);
+}
 
 void TCustomForm::Release() {
   if (HandleAllocated()) PostMessageA(Handle(), CM_RELEASE, 0, 0);

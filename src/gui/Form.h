@@ -96,11 +96,15 @@ class TCustomForm : public TWinControl {
   // The bars follow where the controls reach now.
   void UpdateScrollRange();
 
-  // MDI: the frame's client window, its children and the active one.
+  // MDI: the frame's client window, its children and the active one; a child's frame.
   HWND ClientHandle() const { return client_handle_; }
   int MDIChildCount();
   TCustomForm* MDIChildren(int index);
   TCustomForm* ActiveMDIChild();
+  TCustomForm* MDIFrame();
+  // An MDI child's menu bar shown in its frame's bar (merged by GroupIndex) or taken out of it:
+  // shown while the child is active.
+  void MergeMenu(bool merge);
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -131,6 +135,7 @@ class TCustomForm : public TWinControl {
   void CMIconChanged(TMessage& message);
   void WMActivate(TMessage& message);
   void WMClose(TMessage& message);
+  void WMMDIActivate(TMessage& message);
   void WMGetMinMaxInfo(TMessage& message);
   void WMSizeState(TMessage& message);
   void WMSysCommand(TMessage& message);

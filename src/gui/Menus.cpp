@@ -69,6 +69,26 @@ std::string ItemText(const TMenuItem& item) {
   return text;
 }
 
+// The item a native menu's entry stands for, or nullptr for an entry the system put in.
+TMenuItem* ItemOfEntry(const MENUITEMINFOA& info) {
+  TMenuItem* item = TMenuItem::FromCommand(info.wID);
+  return item && info.dwItemData == reinterpret_cast<ULONG_PTR>(item) ? item : nullptr;
+}
+
+bool IsItemEntry(HMENU menu, int pos) {
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_ID | MIIM_DATA;
+  return GetMenuItemInfoA(menu, static_cast<UINT>(pos), TRUE, &info) && ItemOfEntry(info);
+}
+
+// Destroying a menu destroys the submenus of its entries: these belong to items (or, for a
+// maximized MDI child's icon, to the child's window), so the entries are taken out first.
+void DestroyNativeMenu(HMENU menu) {
+  while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
+  DestroyMenu(menu);
+}
+
 }  // namespace
 
 std::string ShortCutToText(TShortCut shortcut) {
@@ -103,7 +123,7 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) { command_ = Allocat
 TMenuItem::~TMenuItem() {
   Clear();
   if (parent_) parent_->Remove(this);
-  if (handle_) DestroyMenu(handle_);
+  if (handle_) DestroyNativeMenu(handle_);
   CommandTable().erase(command_);
 }
 
@@ -258,16 +278,21 @@ HMENU TMenuItem::Handle() {
 void TMenuItem::RebuildHandle() {
   HMENU menu = menu_ ? menu_->handle_ : handle_;
   if (!menu) return;
-  // Entries are removed, not destroyed: their submenus belong to the child items.
-  while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
+  // Entries are removed, not destroyed: their submenus belong to the items. Entries the system
+  // put in (a maximized MDI child's icon before the items, its buttons after them) stay; the
+  // system keeps the buttons after whatever is put in behind them.
+  int pos = 0;
+  while (pos < GetMenuItemCount(menu) && !IsItemEntry(menu, pos)) ++pos;
+  for (int i = GetMenuItemCount(menu); i-- > pos;)
+    if (IsItemEntry(menu, i)) RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
   const TMenu* parentMenu = GetParentMenu();
   const bool ownerDraw = parentMenu && parentMenu->OwnerDraw();
   const bool topLevel = menu_ && dynamic_cast<TMainMenu*>(menu_);
-  for (TMenuItem* item : items_)
-    if (item->visible_) item->AppendTo(menu, ownerDraw, topLevel);
+  for (TMenuItem* item : menu_ ? menu_->NativeItems() : items_)
+    if (item->visible_) item->InsertInto(menu, pos++, ownerDraw, topLevel);
 }
 
-void TMenuItem::AppendTo(HMENU menu, bool ownerDraw, bool topLevel) {
+void TMenuItem::InsertInto(HMENU menu, int pos, bool ownerDraw, bool topLevel) {
   const std::string text = ItemText(*this);
   MENUITEMINFOA info{};
   info.cbSize = sizeof info;
@@ -295,7 +320,7 @@ void TMenuItem::AppendTo(HMENU menu, bool ownerDraw, bool topLevel) {
     info.fMask |= MIIM_SUBMENU;
     info.hSubMenu = handle_;
   }
-  InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info);
+  InsertMenuItemA(menu, static_cast<UINT>(pos), TRUE, &info);
 }
 
 void TMenuItem::Click() {
@@ -394,7 +419,7 @@ TMenu::~TMenu() {
   items_->Clear();
   items_->handle_ = nullptr;  // the menu's own handle, destroyed below
   Free(items_);
-  if (handle_) DestroyMenu(handle_);
+  if (handle_) DestroyNativeMenu(handle_);
 }
 
 void TMenu::SetOwnerDraw(bool ownerDraw) {
@@ -437,6 +462,8 @@ void TMenu::MenuChanged() {
   RebuildNow();
 }
 
+std::vector<TMenuItem*> TMenu::NativeItems() const { return items_->items_; }
+
 void TMenu::RebuildNow() {
   stale_ = false;
   if (handle_) items_->RebuildHandle();
@@ -456,8 +483,8 @@ LRESULT MenuCharResult(HMENU menu, unsigned key) {
     info.fMask = MIIM_ID | MIIM_DATA | MIIM_STATE;
     if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
     if (info.fState & MFS_HILITE) lit = i;
-    TMenuItem* item = TMenuItem::FromCommand(info.wID);
-    if (!item || info.dwItemData != reinterpret_cast<ULONG_PTR>(item)) continue;  // not one of ours
+    TMenuItem* item = ItemOfEntry(info);
+    if (!item) continue;  // not one of ours
     if (item->Enabled() && IsAccel(key, item->Caption())) matches.push_back(i);
   }
   if (matches.empty()) return MAKELRESULT(0, MNC_IGNORE);
@@ -536,7 +563,10 @@ TMainMenu* MainMenuOf(const TCustomForm* form) {
 
 HMENU TMainMenu::CreateNativeMenu() { return CreateMenu(); }
 
-TMainMenu::~TMainMenu() { SetForm(nullptr); }
+TMainMenu::~TMainMenu() {
+  UnmergeAll();
+  SetForm(nullptr);
+}
 
 void TMainMenu::SetForm(TCustomForm* form) {
   if (form_ == form) return;
@@ -547,12 +577,19 @@ void TMainMenu::SetForm(TCustomForm* form) {
   FormMenus()[form_] = this;
   form_->FreeNotification(this);
   hook_.Hook(form_, TWndMethod(this, &TMainMenu::FormWndProc));
-  if (form_->HandleAllocated()) SetMenu(form_->Handle(), Handle());
+  // An MDI child has no bar of its own: its menu shows in the frame's.
+  if (form_->HandleAllocated() && form_->FormStyle() != fsMDIChild) SetMenu(form_->Handle(), Handle());
   form_->Perform(CM_MENUCHANGED);
+  if (form_->FormStyle() == fsMDIForm) {
+    if (TCustomForm* child = form_->ActiveMDIChild()) child->MergeMenu(true);
+  } else if (form_->FormStyle() == fsMDIChild) {
+    if (form_->MDIFrame() && form_->MDIFrame()->ActiveMDIChild() == form_) form_->MergeMenu(true);
+  }
 }
 
 void TMainMenu::Unhook() {
   if (!form_) return;
+  UnmergeAll();
   hook_.Remove();
   TCustomForm* form = std::exchange(form_, nullptr);
   if (form->HandleAllocated() && GetMenu(form->Handle()) == handle_) SetMenu(form->Handle(), nullptr);
@@ -564,6 +601,7 @@ void TMainMenu::Unhook() {
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
   TMenu::Notification(component, operation);
   if (operation == opRemove && component == form_) {
+    UnmergeAll();
     FormMenus().erase(form_);
     form_ = nullptr;
   }
@@ -573,11 +611,58 @@ void TMainMenu::FormWndProc(TMessage& message) {
   if (DispatchMenuMessage(message)) return;
   hook_.CallPrevious(message);
   // A form whose window is made again gets its menu bar again.
-  if (message.Msg == WM_CREATE && form_ && form_->HandleAllocated()) SetMenu(form_->Handle(), Handle());
+  if (message.Msg == WM_CREATE && form_ && form_->HandleAllocated() && form_->FormStyle() != fsMDIChild)
+    SetMenu(form_->Handle(), Handle());
+}
+
+void TMainMenu::Merge(TMainMenu* menu) {
+  if (!menu || menu == this || merged_ == menu) return;
+  if (merged_) Unmerge(merged_);
+  if (menu->merged_into_) menu->merged_into_->Unmerge(menu);
+  merged_ = menu;
+  menu->merged_into_ = this;
+  MenuChanged();
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu) {
+  if (!menu || merged_ != menu) return;
+  merged_ = nullptr;
+  menu->merged_into_ = nullptr;
+  MenuChanged();
+}
+
+// This bar shows no other menu, and this menu is shown in no other bar.
+void TMainMenu::UnmergeAll() {
+  Unmerge(merged_);
+  if (merged_into_) merged_into_->Unmerge(this);
+}
+
+bool TMainMenu::ShowsItem(const TMenuItem* item) const {
+  const TMenu* menu = item ? item->GetParentMenu() : nullptr;
+  return menu && item->Parent() == menu->Items() && (menu == this || (merged_ && menu == merged_));
+}
+
+std::vector<TMenuItem*> TMainMenu::NativeItems() const {
+  std::vector<TMenuItem*> items = TMenu::NativeItems();
+  if (!merged_) return items;
+  const std::vector<TMenuItem*> others = merged_->TMenu::NativeItems();
+  std::erase_if(items, [&](const TMenuItem* own) {
+    return std::any_of(others.begin(), others.end(),
+                       [&](const TMenuItem* other) { return other->GroupIndex() == own->GroupIndex(); });
+  });
+  for (TMenuItem* other : others) {
+    const auto higher = std::find_if(items.begin(), items.end(),
+                                     [&](const TMenuItem* item) { return item->GroupIndex() > other->GroupIndex(); });
+    items.insert(higher, other);
+  }
+  return items;
 }
 
 void TMainMenu::MenuChanged() {
   TMenu::MenuChanged();
+  // The bar this menu shows in follows it (even while this menu goes: its items must leave
+  // that bar before their submenus are destroyed).
+  if (merged_into_) merged_into_->MenuChanged();
   if (!form_ || ChangesWait()) return;  // told once, at EndUpdate
   if (form_->HandleAllocated() && handle_ && GetMenu(form_->Handle()) == handle_) DrawMenuBar(form_->Handle());
   form_->Perform(CM_MENUCHANGED);

@@ -124,7 +124,7 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TMenu;
-  void AppendTo(HMENU menu, bool ownerDraw, bool topLevel);
+  void InsertInto(HMENU menu, int pos, bool ownerDraw, bool topLevel);
   void RebuildHandle();
   void TurnSiblingsOff();
   bool IsTopLevel() const;
@@ -181,6 +181,8 @@ class TMenu : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
   void RebuildNow();
   virtual HMENU CreateNativeMenu() = 0;
+  // The items the native menu shows, in order (the visible ones are put in).
+  virtual std::vector<TMenuItem*> NativeItems() const;
 
   HMENU handle_ = nullptr;
 
@@ -199,21 +201,36 @@ class TMainMenu : public TMenu {
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
   ~TMainMenu() override;
 
-  // Shows the menu bar on `form` (nullptr takes it off).
+  // Shows the menu bar on `form` (nullptr takes it off). An MDI child's menu shows in its
+  // frame's bar while the child is active.
   void SetForm(TCustomForm* form);
   TCustomForm* Form() const { return form_; }
+
+  // MDI: another menu's items shown in this bar (an active child's in its frame's). Each takes
+  // its place by GroupIndex: a bar item of a group the other menu uses gives way to that menu's
+  // items, and the other items stand before the first bar item of a higher group (after the
+  // last one when there is none). Unmerge brings the bar's own items back.
+  void Merge(TMainMenu* menu);
+  void Unmerge(TMainMenu* menu);
+  TMainMenu* MergedMenu() const { return merged_; }
+  // Whether the bar shows the item as one of its own: the bar's or the merged menu's top item.
+  bool ShowsItem(const TMenuItem* item) const;
 
  protected:
   void MenuChanged() override;
   HMENU CreateNativeMenu() override;
+  std::vector<TMenuItem*> NativeItems() const override;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   void FormWndProc(TMessage& message);
   void Unhook();
+  void UnmergeAll();
 
   TCustomForm* form_ = nullptr;
   TMessageHook hook_;
+  TMainMenu* merged_ = nullptr;       // the menu shown in this bar
+  TMainMenu* merged_into_ = nullptr;  // the bar this menu is shown in
 };
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };

@@ -1528,29 +1528,171 @@ TEST_F(SkinProviderMDITest, TheChildsMaximizeButtonAndTheLinesMinimizeButtonHold
   watch.Remove();
 }
 
-TEST_F(SkinProviderMDITest, WithAMaximizedChildTheLineDrawsOnlyWhatTheSystemsBarHolds) {
-  // The child has a menu of its own, in the group of the parent's last item.
+// An icon of one colour, owned by the caller.
+HICON SolidIcon(TColor color) {
+  auto picture = NewBitmap24(16, 16);
+  FillDCRect(picture->Canvas()->Handle(), {0, 0, 16, 16}, color);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+  HDC maskDC = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(maskDC, mask);
+  PatBlt(maskDC, 0, 0, 16, 16, BLACKNESS);  // every pixel opaque
+  SelectObject(maskDC, old);
+  DeleteDC(maskDC);
+  ICONINFO info{TRUE, 0, 0, mask, picture->Handle()};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  return icon;
+}
+
+// The frame's bar: File (group 0), Edit (1), Help (9); the child's: its own Edit (1) and Tools
+// (5, with a Run item). With the child active the bar holds File, the child's Edit, Tools, Help.
+TEST_F(SkinProviderMDITest, WithAMaximizedChildTheLineDrawsItsIconAndTheMergedBarWhereTheSystemHasIt) {
+  TMenuItem* frameEdit = bar->Items()->Items(1);
+  TMenuItem* help = bar->Items()->Items(2);
+  frameEdit->SetGroupIndex(1);
+  help->SetGroupIndex(9);
+  help->SetEnabled(true);
   auto* childBar = new TMainMenu(child);
+  TMenuItem* childEdit = AddItem(childBar->Items(), "&Edit");
+  childEdit->SetGroupIndex(1);
   TMenuItem* tools = AddItem(childBar->Items(), "&Tools");
   tools->SetGroupIndex(5);
+  TMenuItem* run = AddItem(tools, "&Run");
+  int runs = 0;
+  run->OnClick = TNotifyEvent([&](TObject*) { ++runs; });
   childBar->SetForm(child);
-  bar->Items()->Items(2)->SetGroupIndex(5);
+  const TColor iconColor = RGB(200, 30, 40);
+  child->Icon()->SetHandle(SolidIcon(iconColor));
   Maximize();
+  kwtest::PumpUntilIdle();
+  const std::vector<TMenuItem*> merged{file, childEdit, tools, help};
+
+  // What the window shows, without any repaint asked for: the merged items in the skin's text
+  // colour (the child's too), each where the system's bar has it.
+  const TColor textColor = manager->Sections[manager->GetSkinIndex("MENULINE")].FontColor;
+  HMENU systemBar = GetMenu(form->Handle());
+  std::vector<std::pair<TMenuItem*, TRect>> inBar;
+  for (int pos = 0; pos < GetMenuItemCount(systemBar); ++pos) {
+    TRect at{};
+    TMenuItem* item = provider->MenuItemAt(Screen(Center(ItemRect(pos))), at);
+    if (item) inBar.push_back({item, ItemRect(pos)});
+  }
+  ASSERT_EQ(inBar.size(), merged.size());
+  for (size_t i = 0; i < merged.size(); ++i) {
+    EXPECT_EQ(inBar[i].first, merged[i]) << i;
+    const std::vector<TColor> pixels = WindowPixels(inBar[i].second);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), textColor), 0) << merged[i]->Caption();
+  }
+  // The child's icon first, in the place the system's bar keeps for it, before the items.
+  const int top = provider->MenuLineTop(), size = provider->MenuHeight() - 2;
+  const TRect icon{provider->SysBorderWidth() + 1, top + 1, provider->SysBorderWidth() + 1 + size, top + 1 + size};
+  const std::vector<TColor> iconPixels = WindowPixels(icon);
+  EXPECT_GT(std::count(iconPixels.begin(), iconPixels.end(), iconColor), static_cast<long>(iconPixels.size() / 2));
+  EXPECT_LT(icon.left, inBar[0].second.left) << "the icon stands before the first item";
+  kwtest::SaveScreenshot(form->Handle(), "skin-provider-mdi-merged-menu-line");
+
+  // The line draws each item of the bar once, in the bar's order, in the bar's rectangle.
   std::vector<std::pair<TMenuItem*, TRect>> drawn;
-  auto record = [&](TMenuItem* item) {
+  for (TMenuItem* item : {file, frameEdit, help, childEdit, tools})
     item->OnAdvancedDrawItem = [&](TObject* sender, TCanvas*, const RECT& r, TOwnerDrawState) {
       drawn.push_back({static_cast<TMenuItem*>(sender), TRect{r.left, r.top, r.right, r.bottom}});
     };
-  };
-  for (int i = 0; i < bar->Items()->Count(); ++i) record(bar->Items()->Items(i));
-  record(tools);
   provider->RepaintFrameNow();
-  ASSERT_FALSE(drawn.empty());
-  // A click on what the line shows opens what the system's bar holds there: the same item.
-  for (const auto& [item, rect] : drawn) {
-    TRect at{};
-    EXPECT_EQ(provider->MenuItemAt(Screen(Center(rect)), at), item) << item->Caption();
+  ASSERT_EQ(drawn.size(), merged.size());
+  for (size_t i = 0; i < merged.size(); ++i) {
+    EXPECT_EQ(drawn[i].first, merged[i]) << i;
+    EXPECT_TRUE(EqualRect(&drawn[i].second, &inBar[i].second)) << merged[i]->Caption();
   }
+  // The line counts the child's menu: with no item of its own shown, the frame still has it.
+  for (TMenuItem* item : {file, frameEdit, help}) item->SetVisible(false);
+  EXPECT_TRUE(provider->HasMenuLine());
+  for (TMenuItem* item : {file, frameEdit, help}) item->SetVisible(true);
+  for (TMenuItem* item : {file, frameEdit, help, childEdit, tools}) manager->SkinableMenus()->HookItem(item, true);
+  provider->RepaintFrameNow();
+
+  // The child's item turns hot under the mouse as the frame's own do.
+  const TRect toolsRect = inBar[2].second;
+  const std::vector<TColor> normal = WindowPixels(toolsRect);
+  NCMouseMove(HTMENU, Center(toolsRect));
+  EXPECT_EQ(provider->HotMenuItem(), tools);
+  EXPECT_NE(WindowPixels(toolsRect), normal);
+  NCMouseMove(HTCAPTION, {provider->FormWidth() / 2, provider->CaptionHeight() / 2});
+  EXPECT_EQ(WindowPixels(toolsRect), normal);
+
+  // The mouse and the keyboard open the child's item from the frame's line.
+  kwtest::MenuProbe clicked;
+  kwtest::ProbeNextMenu(clicked, run->Command(), "skin-provider-mdi-merged-item-open", form->Handle());
+  SetForegroundWindow(form->Handle());
+  kwtest::ClickAt(Screen(Center(toolsRect)));
+  ASSERT_TRUE(kwtest::RunUntil([&] { return clicked.seen && !FindWindowA("#32768", nullptr); }, 5000));
+  EXPECT_TRUE(clicked.Shows(run->Command()));
+  EXPECT_TRUE(kwtest::RunUntil([&] { return runs == 1; }, 2000)) << "the child's item was chosen";
+  kwtest::MenuProbe typed;
+  kwtest::ProbeNextMenu(typed, run->Command());
+  ASSERT_EQ(GetFocus(), child->Handle()) << "the keys go to the child";
+  kwtest::PressWithAlt('T');
+  ASSERT_TRUE(kwtest::RunUntil([&] { return typed.seen && !FindWindowA("#32768", nullptr); }, 5000));
+  EXPECT_TRUE(typed.Shows(run->Command()));
+  EXPECT_TRUE(kwtest::RunUntil([&] { return runs == 2; }, 2000));
+
+  // Once the child goes, the frame's own items are back in the line.
+  drawn.clear();
+  for (TMenuItem* item : {file, frameEdit, help})
+    item->OnAdvancedDrawItem = [&](TObject* sender, TCanvas*, const RECT& r, TOwnerDrawState) {
+      drawn.push_back({static_cast<TMenuItem*>(sender), TRect{r.left, r.top, r.right, r.bottom}});
+    };
+  Free(child);
+  kwtest::PumpUntilIdle();
+  drawn.clear();
+  provider->RepaintFrameNow();
+  ASSERT_EQ(drawn.size(), 3u);
+  for (int pos = 0; pos < 3; ++pos) EXPECT_EQ(drawn[pos].first, bar->Items()->Items(pos));
+}
+
+TEST_F(SkinProviderMDITest, TheLinesRestoreButtonGoesDownOnlyForAChildThatMayBeMaximized) {
+  child->SetBorderIcons({biSystemMenu, biMinimize});
+  Maximize();
+  provider->RepaintFrameNow();
+  ASSERT_FALSE(IsRectEmpty(&provider->ButtonOf(HTMDIMAX)->Rect));
+  provider->SetPressedHT(HTMDIMAX);
+  EXPECT_EQ(provider->ButtonOf(HTMDIMAX)->State, ButtonStateNormal);
+  EXPECT_TRUE(TsSkinProvider::CaptionButtonPressed()) << "the press itself is taken";
+  // The other buttons of the line go down as ever.
+  provider->SetPressedHT(HTMDICLOSE);
+  EXPECT_EQ(provider->ButtonOf(HTMDICLOSE)->State, ButtonStatePressed);
+  provider->SetHotHT(0, true);
+}
+
+// The line's buttons act on the maximized child while they are still down, then turn back.
+TEST_F(SkinProviderMDITest, TheLinesButtonsStayDownUntilTheChildHasItsCommand) {
+  int hitAtCommand = -1;
+  UINT commandSeen = 0;
+  TMessageHook watch;
+  watch.Hook(child, TWndMethod([&](TMessage& m) {
+    if (m.Msg == WM_SYSCOMMAND && hitAtCommand < 0) {
+      hitAtCommand = provider->HitCode();
+      commandSeen = m.WParam & SysCommandMask;
+    }
+    watch.CallPrevious(m);
+  }));
+  const std::pair<int, UINT> cases[] = {{HTMDIMIN, SC_MINIMIZE}, {HTMDIMAX, SC_RESTORE}, {HTMDICLOSE, SC_CLOSE}};
+  for (const auto& [code, command] : cases) {
+    SCOPED_TRACE(code);
+    Maximize();
+    provider->RepaintFrameNow();
+    const TRect place = provider->ButtonOf(code)->Rect;
+    const POINT at = Center(place);
+    PostButton(WM_NCLBUTTONDOWN, code, at);
+    hitAtCommand = -1;
+    PostButton(WM_NCLBUTTONUP, code, at);
+    kwtest::PumpUntilIdle();
+    EXPECT_EQ(commandSeen, command);
+    EXPECT_EQ(hitAtCommand, code);
+    EXPECT_EQ(provider->HitCode(), 0);
+    EXPECT_FALSE(provider->ChildIsMaximized());
+    EXPECT_EQ(WindowPixels(place), CachePixels(place)) << "nothing of the button is left over the line";
+  }
+  EXPECT_EQ(form->MDIChildCount(), 0);
 }
 
 TEST_F(SkinProviderMDITest, AMaximizedChildThatCannotBeMinimizedKeepsItsMinimizeButtonsPicture) {

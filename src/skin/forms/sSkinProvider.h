@@ -149,8 +149,9 @@ class TsSkinProvider : public TacFormSkin {
   bool IsMDIChild() const;
   int MenuLines() const { return menu_lines_; }
 
-  // The menu line: shown for a form with a visible item on its menu bar (not for dialogs and
-  // MDI children); its background picture, which the skinned top-line items paint over.
+  // The menu line: shown for a form with a visible item on its menu bar, or an MDI parent whose
+  // active child's menu has one (not for dialogs and MDI children); its background picture,
+  // which the skinned top-line items paint over.
   bool HasMenuLine() const;
   int MenuLineCount();
   TBitmap* MenuLineBmp() const { return menu_line_bmp_.get(); }
@@ -303,6 +304,7 @@ class TsSkinProvider : public TacFormSkin {
   int CaptionHitCode(POINT p);
   bool InGripCorner(POINT p) const;
   bool PressCaptionButton(int code);
+  bool PressAllowed(int hitCode);
   void IconButtonDown(TMessage& message);
   void TitleButtonDown(int code, const TMessage& message);
   bool ReleaseCaptionButton(int code, TMessage& message);
@@ -501,7 +503,7 @@ class TsSkinProvider : public TacFormSkin {
 
 // The provider of the form a component belongs to (through the Owner chain), or nullptr.
 TsSkinProvider* GetFormProvider(TComponent* component);
-// Snaps Pos so that Pos + Size lies on Edge when it lies within Buffer of it.
+// Snaps `pos` so that pos + size lies on `edge` when it lies within `buffer` of it.
 void SnapCoord(int& pos, int edge, int size, int buffer);
 
 }  // namespace kw

@@ -163,12 +163,18 @@ void TsSkinProvider::SetPressedHT(int hitCode) {
     RepaintButton(hit_code_);
   }
   hit_code_ = hitCode;
-  if (int* state = ButtonStateOf(hitCode)) {
-    const bool allowed = hitCode != HTMAXBUTTON || MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
-    if (allowed) *state = ButtonStatePressed;
-  }
+  if (int* state = ButtonStateOf(hitCode); state && PressAllowed(hitCode)) *state = ButtonStatePressed;
   shared_.buttonPressed = true;
   RepaintButton(hitCode);
+}
+
+// Maximize shows pressed only where it can act (as maximize or restore), the maximized MDI
+// child's restore only when that child may be maximized.
+bool TsSkinProvider::PressAllowed(int hitCode) {
+  if (hitCode == HTMAXBUTTON) return MaximizeEnabled() || (IsMaximized() && RestoreEnabled());
+  if (hitCode != HTMDIMAX) return true;
+  TCustomForm* child = form_->ActiveMDIChild();
+  return child && TsSystemMenu::AllowsMaximize(child->BorderIcons(), child->BorderStyle());
 }
 
 void TsSkinProvider::WMNCLButtonDown(TMessage& message) {
@@ -314,9 +320,10 @@ void TsSkinProvider::MDIButtonUp(int code) {
   TCustomForm* child = form_->ActiveMDIChild();
   if (!child || !shared_.buttonPressed) return;
   const WPARAM command = code == HTMDICLOSE ? SC_CLOSE : code == HTMDIMAX ? SC_RESTORE : SC_MINIMIZE;
-  SetHotHT(0, code == HTMDIMIN);
   if (code == HTMDIMIN && shared_.mdiParent) shared_.mdiParent->skin_data_->BeginUpdate();
   SendMessageA(child->Handle(), WM_SYSCOMMAND, command, 0);
+  // The button stays down until the child has acted.
+  SetHotHT(0, code == HTMDIMIN);
 }
 
 void TsSkinProvider::TitleButtonUp(TsTitleButton& button, const TMessage& message) {

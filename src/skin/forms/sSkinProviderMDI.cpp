@@ -145,7 +145,11 @@ void TsSkinProvider::WMMDIChildSysCommand(TMessage& message) {
     case SC_RESTORE: return MDIChildRestore(message, busy);
     case SC_MINIMIZE: return MDIChildMinimize(message, busy);
     case SC_MAXIMIZE: return MDIChildMaximize(message);
-    case SC_KEYMENU: break;
+    case SC_KEYMENU:
+      // The child's own window menu (Alt+minus) is not the system's; a letter or F10 opens the
+      // frame's menu bar, which the system looks for above the child.
+      if (message.LParam != VK_SPACE) OldWndProc(message);
+      break;
     default: OldWndProc(message); break;
   }
   if (busy && parent) parent->skin_data_->EndUpdate();
@@ -153,9 +157,12 @@ void TsSkinProvider::WMMDIChildSysCommand(TMessage& message) {
 
 void TsSkinProvider::MDIChildClose(TMessage& message, bool busy) {
   shared_.activeChild = nullptr;
-  // The parent shows itself without the maximized child before the child goes, and again after.
-  if (busy) RepaintMDIParent();
-  if (TsSkinProvider* parent = ParentProvider()) {
+  TsSkinProvider* parent = ParentProvider();
+  // A parent with MDI support shows itself without the maximized child before the child goes,
+  // and again after.
+  const bool repaintParent = busy && parent && parent->mdi_form_;
+  if (repaintParent) RepaintMDIParent();
+  if (parent) {
     // The parent's menu line is not touched while the child goes.
     const bool inLoop = std::exchange(parent->in_menu_loop_, true);
     OldWndProc(message);
@@ -164,7 +171,7 @@ void TsSkinProvider::MDIChildClose(TMessage& message, bool busy) {
     OldWndProc(message);
   }
   SetHotHT(0, false);
-  if (busy) RepaintMDIParent();
+  if (repaintParent && ParentProvider() == parent && parent->mdi_form_) RepaintMDIParent();
 }
 
 void TsSkinProvider::MDIChildRestore(TMessage& message, bool busy) {

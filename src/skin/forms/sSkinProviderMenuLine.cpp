@@ -111,7 +111,7 @@ TMenuItem* TsSkinProvider::MenuItemAt(POINT screen, TRect& rect) const {
 
 void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state) {
   TMainMenu* menu = form_ ? MainMenuOf(form_) : nullptr;
-  if (!item || !menu || !HasMenuLine() || item->GetParentMenu() != menu || !item->OnAdvancedDrawItem ||
+  if (!item || !menu || !HasMenuLine() || !menu->ShowsItem(item) || !item->OnAdvancedDrawItem ||
       !form_->HandleAllocated() || FrameCache()->Width() != FormWidth())
     return;
   item->OnAdvancedDrawItem(item, FrameCache()->Canvas(), rect, state);
@@ -202,6 +202,11 @@ void TsSkinProvider::WMMeasureItem(TMessage& message) {
 void TsSkinProvider::CMMenuChanged(TMessage& message) {
   if (Showing() && !BeingCreated()) menu_changed_ = true;
   OldWndProc(message);
+  // The items an MDI child's menu brings into the bar are skinned as the bar's own are.
+  TMainMenu* bar = form_ ? MainMenuOf(form_) : nullptr;
+  TsSkinManager* manager = Manager();
+  if (bar && bar->MergedMenu() && manager && manager->SkinableMenus()->Active())
+    manager->SkinableMenus()->HookMainMenu(bar->MergedMenu(), skin_data_->Skinned());
 }
 
 }  // namespace kw

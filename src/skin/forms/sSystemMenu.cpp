@@ -69,9 +69,12 @@ void TsSystemMenu::UpdateItems() {
   ItemMove->SetEnabled(state != wsMaximized);
   ItemSize->SetEnabled(style != bsSingle && !iconic);
   ItemMinimize->SetEnabled(icons.Contains(biMinimize) && state != wsMinimized);
-  ItemMaximize->SetEnabled(icons.Contains(biMaximize) && state != wsMaximized &&
-                           (style == bsSingle || style == bsSizeable || style == bsSizeToolWin));
+  ItemMaximize->SetEnabled(AllowsMaximize(icons, style) && state != wsMaximized);
   ItemClose->SetEnabled(true);
+}
+
+bool TsSystemMenu::AllowsMaximize(TBorderIcons icons, TFormBorderStyle style) {
+  return icons.Contains(biMaximize) && (style == bsSingle || style == bsSizeable || style == bsSizeToolWin);
 }
 
 void TsSystemMenu::MakeSkinItems() {

@@ -10,11 +10,11 @@
 #include "base/Collection.h"
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
+#include "gui/Form.h"
 #include "gui/Menus.h"
 
 namespace kw {
 
-class TCustomForm;
 class TsSkinProvider;
 
 class TsSystemMenu : public TPopupMenu {
@@ -39,6 +39,8 @@ class TsSystemMenu : public TPopupMenu {
   bool EnabledMinimize() const { return ItemMinimize->Visible() && ItemMinimize->Enabled(); }
   bool EnabledMaximize() const { return ItemMaximize->Visible() && ItemMaximize->Enabled(); }
   bool EnabledRestore() const { return ItemRestore->Visible() && ItemRestore->Enabled(); }
+  // Whether a form of these icons and border style may be maximized at all (whatever its state).
+  static bool AllowsMaximize(TBorderIcons icons, TFormBorderStyle style);
 
  private:
   TMenuItem* MakeItem(const std::string& name, const std::string& caption, void (TsSystemMenu::*click)(TObject*));

@@ -1,6 +1,9 @@
 // Menus: shortcut texts, owner-drawn popup items measured and drawn, a choice made with the
-// keyboard, radio items, and a form's menu bar.
+// keyboard, radio items, a form's menu bar, and an MDI child's menu merged into its frame's.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlsTestSupport.h"
@@ -220,3 +223,172 @@ TEST_F(Menus, AFormShowsItsMenuBarAndRoutesItsCommands) {
 }
 
 }  // namespace
+
+// ---- MDI: the active child's menu in its frame's bar ----------------------------------------
+
+// An MDI frame with a bar of File (group 0), Edit (1), Window (5) and Help (9); a child whose
+// bar has its own Edit (1), Tools (7, with a Run item) and Extra (12).
+class MDIMenus : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    before = kw::Application->MainForm();
+    form->SetFormStyle(kw::fsMDIForm);
+    kw::Application->SetMainForm(form.get());
+    frameBar = kw::Create<kw::TMainMenu>(form.get());
+    for (auto [caption, group] : {std::pair{"&File", 0}, {"&Edit", 1}, {"&Window", 5}, {"&Help", 9}})
+      frameItems.push_back(AddItem(frameBar->Items(), form.get(), caption, group));
+    frameBar->SetForm(form.get());
+    form->Show();
+    child = MakeChild("Child");
+    childBar = kw::Create<kw::TMainMenu>(child);
+    for (auto [caption, group] : {std::pair{"&Edit", 1}, {"&Tools", 7}, {"E&xtra", 12}})
+      childItems.push_back(AddItem(childBar->Items(), child, caption, group));
+    run = AddItem(childItems[1], child, "&Run", 0);
+    run->OnClick = kw::TNotifyEvent([this](kw::TObject*) { ++runs; });
+    childBar->SetForm(child);
+    kwtest::Settle(50);
+  }
+  void TearDown() override {
+    form.reset();
+    kw::Application->SetMainForm(before);
+  }
+
+  static kw::TMenuItem* AddItem(kw::TMenuItem* parent, kw::TComponent* owner, const char* caption, int group) {
+    auto* item = kw::Create<kw::TMenuItem>(owner);
+    item->SetCaption(caption);
+    item->SetGroupIndex(static_cast<std::uint8_t>(group));
+    parent->Add(item);
+    return item;
+  }
+
+  kw::TForm* MakeChild(const char* caption) {
+    auto* made = kw::Create<kw::TForm>(form.get());
+    made->SetBounds(10, 10, 200, 120);
+    made->SetCaption(caption);
+    made->SetFormStyle(kw::fsMDIChild);
+    kwtest::Settle(50);
+    return made;
+  }
+
+  void Activate(kw::TForm* which) {
+    SendMessageA(form->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(which->Handle()), 0);
+    kwtest::Settle(30);
+  }
+
+  // The program's items the frame's bar holds, left to right (the entries the system puts in
+  // for a maximized child are not the program's).
+  std::vector<kw::TMenuItem*> BarItems() {
+    std::vector<kw::TMenuItem*> items;
+    HMENU bar = GetMenu(form->Handle());
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_ID | MIIM_DATA;
+      GetMenuItemInfoA(bar, i, TRUE, &info);
+      kw::TMenuItem* item = kw::TMenuItem::FromCommand(info.wID);
+      if (item && info.dwItemData == reinterpret_cast<ULONG_PTR>(item)) items.push_back(item);
+    }
+    return items;
+  }
+
+  std::vector<kw::TMenuItem*> Merged() {
+    return {frameItems[0], childItems[0], frameItems[2], childItems[1], frameItems[3], childItems[2]};
+  }
+
+  kw::TCustomForm* before = nullptr;
+  kw::TMainMenu* frameBar = nullptr;
+  kw::TMainMenu* childBar = nullptr;
+  kw::TForm* child = nullptr;
+  std::vector<kw::TMenuItem*> frameItems, childItems;
+  kw::TMenuItem* run = nullptr;
+  int runs = 0;
+};
+
+TEST_F(MDIMenus, TheActiveChildsItemsStandInTheFramesBarByGroupAndGoWithIt) {
+  ASSERT_EQ(form->ActiveMDIChild(), child);
+  EXPECT_EQ(GetMenu(form->Handle()), frameBar->Handle()) << "one bar, the frame's";
+  // The child's Edit takes the place of the frame's; Tools stands between Window and Help, and
+  // Extra, of a group above all, at the end.
+  EXPECT_EQ(BarItems(), Merged());
+  EXPECT_EQ(frameBar->MergedMenu(), childBar);
+  // Its items work from the frame's bar.
+  SendMessageA(form->Handle(), WM_COMMAND, run->Command(), 0);
+  EXPECT_EQ(runs, 1);
+  HMENU tools = GetSubMenu(GetMenu(form->Handle()), 3);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(GetMenuItemID(tools, 0), run->Command());
+  // A change of the child's menu shows in the frame's bar.
+  childItems[2]->SetVisible(false);
+  std::vector<kw::TMenuItem*> withoutExtra = Merged();
+  withoutExtra.pop_back();
+  EXPECT_EQ(BarItems(), withoutExtra);
+  childItems[2]->SetVisible(true);
+
+  // Another child without a menu becomes active: the frame's own items are back.
+  const std::vector<kw::TMenuItem*> own = frameItems;
+  kw::TForm* other = MakeChild("Other");
+  Activate(other);
+  ASSERT_EQ(form->ActiveMDIChild(), other);
+  EXPECT_EQ(BarItems(), own);
+  EXPECT_EQ(frameBar->MergedMenu(), nullptr);
+  Activate(child);
+  EXPECT_EQ(BarItems(), Merged());
+
+  // Maximized, the child's icon and buttons that the system puts in the bar stay there while
+  // the merged items change.
+  child->SetWindowState(kw::wsMaximized);
+  kwtest::Settle(50);
+  ASSERT_TRUE(IsZoomed(child->Handle()));
+  HMENU bar = GetMenu(form->Handle());
+  const int entries = GetMenuItemCount(bar);
+  ASSERT_EQ(entries, static_cast<int>(Merged().size()) + 4) << "the icon before, three buttons after";
+  childItems[0]->SetCaption("&Edit child");
+  EXPECT_EQ(GetMenuItemCount(bar), entries);
+  std::vector<UINT> buttons;
+  for (int pos = entries - 3; pos < entries; ++pos) buttons.push_back(GetMenuItemID(bar, pos));
+  std::sort(buttons.begin(), buttons.end());
+  EXPECT_EQ(buttons, (std::vector<UINT>{SC_MINIMIZE, SC_CLOSE, SC_RESTORE}));
+  EXPECT_EQ(BarItems(), Merged());
+  // With none of the program's items left in the bar, one shown again stands between the icon
+  // and the buttons.
+  for (kw::TMenuItem* item : frameItems) item->SetVisible(false);
+  for (kw::TMenuItem* item : childItems) item->SetVisible(false);
+  ASSERT_EQ(GetMenuItemCount(bar), 4);
+  childItems[1]->SetVisible(true);
+  MENUITEMINFOA second{};
+  second.cbSize = sizeof second;
+  second.fMask = MIIM_DATA;
+  GetMenuItemInfoA(bar, 1, TRUE, &second);
+  EXPECT_EQ(second.dwItemData, reinterpret_cast<ULONG_PTR>(childItems[1]));
+  for (kw::TMenuItem* item : frameItems) item->SetVisible(true);
+  for (kw::TMenuItem* item : childItems) item->SetVisible(true);
+  EXPECT_EQ(BarItems(), Merged());
+  EXPECT_EQ(GetMenuItemCount(bar), entries);
+  kwtest::SaveScreenshot(form->Handle(), "mdi-merged-menu-maximized");
+
+  // The child goes: the frame's own bar is back, and nothing of the child is left in it.
+  const UINT runCommand = run->Command();
+  kw::Free(child);
+  kwtest::Settle(50);
+  EXPECT_EQ(BarItems(), own);
+  EXPECT_EQ(kw::TMenuItem::FromCommand(runCommand), nullptr);
+  EXPECT_EQ(frameBar->MergedMenu(), nullptr);
+}
+
+// A bar that goes takes none of the menus it shows with it: the child's items' menus and the
+// maximized child's window menu that the system put in the bar.
+TEST_F(MDIMenus, AFramesBarThatGoesLeavesTheMenusItShowedAlone) {
+  child->SetWindowState(kw::wsMaximized);
+  kwtest::Settle(50);
+  ASSERT_TRUE(IsZoomed(child->Handle()));
+  HMENU bar = GetMenu(form->Handle());
+  HMENU windowMenu = GetSubMenu(bar, 0);
+  ASSERT_NE(windowMenu, nullptr);
+  HMENU tools = childItems[1]->Handle();
+  kw::Free(frameBar);
+  EXPECT_FALSE(IsMenu(bar));
+  EXPECT_TRUE(IsMenu(windowMenu));
+  EXPECT_TRUE(IsMenu(tools));
+  EXPECT_EQ(GetMenuItemID(tools, 0), run->Command());
+}
