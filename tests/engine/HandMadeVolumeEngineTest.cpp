@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -562,6 +563,36 @@ TEST_F(HandMadeVolumeEngine, ALiveFolderOutsideTheVolumeIsAnErrorOfTheVolume) {
       disk + "KEPT\\ runs outside the volume: its cluster 30 leads to cluster 160, the volume has 100"};
   ASSERT_EQ(unread[0].Lines, lines);
   for (const std::string& line : lines) EXPECT_TRUE(Logged(line)) << line;
+}
+
+// A used FAT32 volume: the clusters of its deleted folders were taken since by a file of random
+// bytes (a photo). What reads as a folder in them is no folder of the volume: the scan reads the
+// volume whole and still lists the deleted file beside them.
+TEST_F(HandMadeVolumeEngine, ADeletedFolderTakenByALaterFileLeavesTheVolumeReadWhole) {
+  FatImageWriter image({.FatBits = 32, .ReservedSectors = 32, .ClusterCount = 70000});
+  const std::vector<uint32_t> rootClusters = {2, 3, 4};
+  image.Chain(rootClusters);
+  FatImageWriter::Dir root = image.Folder(rootClusters);
+  constexpr uint32_t kPhoto = 100, kFolders = 32;
+  std::vector<uint8_t> photo(kFolders * image.BytesPerCluster());
+  std::mt19937 random(47);  // the same bytes on every platform
+  for (uint8_t& byte : photo) byte = uint8_t(random());
+  std::vector<uint32_t> photoClusters;
+  for (uint32_t i = 0; i < kFolders; ++i) {
+    const std::string name = "DIR" + std::to_string(10 + i);
+    root.Entry({.Name83 = name + std::string(11 - name.size(), ' '), .Attributes = 0x10, .FirstCluster = kPhoto + i,
+                .Deleted = true});
+    photoClusters.push_back(kPhoto + i);
+  }
+  root.Entry({.Name83 = "PHOTO   JPG", .FirstCluster = kPhoto, .Size = uint32_t(photo.size())});
+  image.Chain(photoClusters);
+  image.WriteData(kPhoto, photo);
+  root.Entry({.Name83 = "GONE    TXT", .FirstCluster = 500, .Size = 10, .Deleted = true});
+  USE_IMAGE(image);
+  Scan();
+  EXPECT_TRUE(Find("$ONE.TXT"));
+  EXPECT_TRUE(UndeleteMaster->ScanReadErrors().empty());
+  for (const std::string& line : LogJournal->Lines()) EXPECT_EQ(line.find("outside the volume"), std::string::npos) << line;
 }
 
 }  // namespace
