@@ -21,6 +21,23 @@ SYSTEMTIME ToSystemTime(const TSystemTime& t) {
   return st;
 }
 
+using TZoneConversion = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+
+// Converts with the current zone's rule for that very date (its summer time or not), which the
+// file-time calls (LocalFileTimeToFileTime and back) do not: they apply today's offset to every
+// date. The calendar fields hold whole milliseconds; the rest is carried over as it was.
+bool ConvertByZoneRule(TFileTime from, TFileTime& to, TZoneConversion convert) {
+  constexpr TFileTime ticksPerMillisecond = 10000;
+  const FILETIME in = ToFileTime(from);
+  SYSTEMTIME given, converted;
+  FILETIME out;
+  if (!FileTimeToSystemTime(&in, &given) || !convert(nullptr, &given, &converted) ||
+      !SystemTimeToFileTime(&converted, &out))
+    return false;
+  to = FromFileTime(out) + from % ticksPerMillisecond;
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t TickCount() { return GetTickCount(); }
@@ -32,19 +49,11 @@ TFileTime NowFileTime() {
 }
 
 bool FileTimeToLocal(TFileTime utc, TFileTime& local) {
-  const FILETIME in = ToFileTime(utc);
-  FILETIME out;
-  if (!FileTimeToLocalFileTime(&in, &out)) return false;
-  local = FromFileTime(out);
-  return true;
+  return ConvertByZoneRule(utc, local, SystemTimeToTzSpecificLocalTime);
 }
 
 bool LocalToFileTime(TFileTime local, TFileTime& utc) {
-  const FILETIME in = ToFileTime(local);
-  FILETIME out;
-  if (!LocalFileTimeToFileTime(&in, &out)) return false;
-  utc = FromFileTime(out);
-  return true;
+  return ConvertByZoneRule(local, utc, TzSpecificLocalTimeToSystemTime);
 }
 
 std::string LocaleShortDate(const TSystemTime& time) {
