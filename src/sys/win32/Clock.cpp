@@ -23,7 +23,22 @@ SYSTEMTIME ToSystemTime(const TSystemTime& t) {
 
 using TZoneConversion = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
 
-// Converts with the current zone's rule for that very date (its summer time or not), which the
+// The local zone's rules, asked of the system again at most once a second: asking costs four
+// times the conversion itself, and a date filter converts two dates of every entry listed.
+// Nil when the system cannot say (the conversion then asks it itself).
+const TIME_ZONE_INFORMATION* CurrentZone() {
+  thread_local TIME_ZONE_INFORMATION zone;
+  thread_local bool known = false;
+  thread_local DWORD readAt = 0;
+  const DWORD now = GetTickCount();
+  if (!known || now - readAt >= 1000) {
+    known = GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
+    readAt = now;
+  }
+  return known ? &zone : nullptr;
+}
+
+// Converts with the local zone's rule for that very date (its summer time or not), which the
 // file-time calls (LocalFileTimeToFileTime and back) do not: they apply today's offset to every
 // date. The calendar fields hold whole milliseconds; the rest is carried over as it was.
 bool ConvertByZoneRule(TFileTime from, TFileTime& to, TZoneConversion convert) {
@@ -31,7 +46,7 @@ bool ConvertByZoneRule(TFileTime from, TFileTime& to, TZoneConversion convert) {
   const FILETIME in = ToFileTime(from);
   SYSTEMTIME given, converted;
   FILETIME out;
-  if (!FileTimeToSystemTime(&in, &given) || !convert(nullptr, &given, &converted) ||
+  if (!FileTimeToSystemTime(&in, &given) || !convert(CurrentZone(), &given, &converted) ||
       !SystemTimeToFileTime(&converted, &out))
     return false;
   to = FromFileTime(out) + from % ticksPerMillisecond;
