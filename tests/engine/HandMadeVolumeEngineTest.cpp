@@ -588,6 +588,9 @@ TEST_F(HandMadeVolumeEngine, ADeletedFolderTakenByALaterFileLeavesTheVolumeReadW
   root.Entry({.Name83 = "PHOTO   JPG", .FirstCluster = kPhoto, .Size = uint32_t(photo.size())});
   image.Chain(photoClusters);
   image.WriteData(kPhoto, photo);
+  // Among the photo's bytes, what reads as a live folder whose chain leads out of the volume.
+  image.Folder({kPhoto}).Entry({.Name83 = "NESTED     ", .Attributes = 0x10, .FirstCluster = 600});
+  image.SetFat(600, 80000);
   root.Entry({.Name83 = "GONE    TXT", .FirstCluster = 500, .Size = 10, .Deleted = true});
   USE_IMAGE(image);
   Scan();
