@@ -5,16 +5,42 @@
 #include <string>
 
 #include "engine/FilesMasterList.h"
+#include "engine/UndeleteClasses.h"
+#include "engine/UndeleteErr.h"
 #include "Timing.h"
+
+namespace {
+
+// Two volumes' scanners that never scan: the list asks each to release its entries as they go.
+class IdleScanner : private kw::TScannerHost, public kw::TScanner {
+ public:
+  explicit IdleScanner(kw::TFilesMasterList& list) : TScanner('A', *this), list_(list) {}
+  int32_t Scan() override { return kw::ERR_NO_ERROR; }
+  int32_t SecondPass() override { return kw::ERR_NO_ERROR; }
+  void FreeEntry(kw::PFileInfo) override {}
+
+ private:
+  kw::TFilesMasterList& ScanList() override { return list_; }
+  bool ScanFilterTest(const kw::TFileInfo&) override { return true; }
+  void ScanNextDisk(kw::TScanner*) override {}
+  void DoScanProgress(int64_t, int64_t) override {}
+  void ScanStarted(kw::TScanner&) override {}
+  void FileFound(const std::string&, kw::PFileInfo) override {}
+  bool ScanStopRequested() override { return false; }
+
+  kw::TFilesMasterList& list_;
+};
+
+}  // namespace
 
 int main() {
   using namespace kw;
   using bench::Time;
   constexpr int Entries = 400000;
-  alignas(8) static char tags[2];
-  auto* scannerA = reinterpret_cast<TScanner*>(&tags[0]);
-  auto* scannerB = reinterpret_cast<TScanner*>(&tags[1]);
   TFilesMasterList list;
+  IdleScanner idleA(list), idleB(list);
+  TScanner* scannerA = &idleA;
+  TScanner* scannerB = &idleB;
   std::vector<PFileInfo> added;
   added.reserve(Entries);
 

@@ -29,13 +29,17 @@ function(kw_library name)
   target_link_libraries(${name} PUBLIC ${KW_DEPS})
 endfunction()
 
-# kw_test(NAME SOURCES file... [LIBS lib...] [GUI] [THREADS] [TIMEOUT s])
+# kw_test(NAME SOURCES file... [LIBS lib...] [GUI] [THREADS] [SUMMER_TIME] [TIMEOUT s])
 # A GoogleTest executable run by ctest; under the cross build it runs through Wine.
 # THREADS marks tests that start threads: the ThreadSanitizer build runs those.
 # GUI tests share the one screen of the Wine session, so they never run in parallel
 # with each other, and their main has a watchdog so a stuck dialog fails the test.
+# SUMMER_TIME: the tests whose names hold "SummerTime" expect the local zone to be
+# KW_SUMMER_TIME_ZONE; ctest runs them once more, as NAME.summer_time, with TZ set to it
+# (Wine takes its zone from TZ too), and leaves them out of the ordinary run.
+set(KW_SUMMER_TIME_ZONE "CET-1CEST,M3.5.0,M10.5.0/3")  # Europe/Berlin's rules, no zone files needed
 function(kw_test name)
-  cmake_parse_arguments(KW "GUI;THREADS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KW "GUI;THREADS;SUMMER_TIME" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 120)
   endif()
@@ -52,9 +56,16 @@ function(kw_test name)
   endif()
   target_compile_definitions(${name} PRIVATE KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KW_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(filter)
+  if(KW_SUMMER_TIME)
+    set(filter TEST_FILTER "-*SummerTime*")
+    add_test(NAME ${name}.summer_time COMMAND ${name} --gtest_filter=*SummerTime*
+             WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${name}.summer_time PROPERTIES ${props} ENVIRONMENT "TZ=${KW_SUMMER_TIME_ZONE}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-                       PROPERTIES ${props})
+                       ${filter} PROPERTIES ${props})
 endfunction()
 
 # kw_fuzz(NAME SOURCES file... [LIBS lib...] CORPUS dir)

@@ -299,7 +299,7 @@ int32_t TFatScanner::Scan() {
     root_entry_ = added;
     TFatRecord* kept = KeepRecord(*record);
     if (kept && List().AddData(root_entry_, DATA_FAT_FOLDER, kept) == ERR_NO_ERROR) {
-      folder_states_[added].Record = kept;
+      folder_states_[added] = {.Record = kept, .Live = true};
       ++folder_clusters_[kept->FirstCluster];
     }
   }
@@ -373,11 +373,13 @@ TFatRecord* TFatScanner::FolderRecord(PFileInfo folder) const {
 
 void TFatScanner::ScanFolder(PFileInfo folder) {
   TFatRecord folderRecord;
+  bool live = false;
   {
     TEngineGuard guard(EngineLock());
-    const TFatRecord* record = this->FolderRecord(folder);
-    if (!record) return;
-    folderRecord = *record;
+    const auto state = folder_states_.find(folder);
+    if (state == folder_states_.end()) return;
+    folderRecord = *state->second.Record;
+    live = state->second.Live;
   }
   TClusChain chain;
   uint64_t length = 0;
@@ -388,7 +390,7 @@ void TFatScanner::ScanFolder(PFileInfo folder) {
   } else {
     BuildChain(folderRecord, chain, 0);
     length = chain.size() * uint64_t(geometry_->BytesPerCluster);
-    ReportChainOutside(folder, chain);
+    if (live) ReportChainOutside(folder, chain);
   }
 
   TDirWalk walk(*this, chain, length);
@@ -409,7 +411,9 @@ void TFatScanner::ScanFolder(PFileInfo folder) {
         position = walk.NextCluster(position);
         continue;
       case deInvalid:
-        if (IsLiveFolderOutside(entry)) ReportFolderOutside(folder, entry, longName);
+        // A deleted folder's clusters may hold anybody's data since: what reads as a folder
+        // there is no part of the volume's tree.
+        if (live && IsLiveFolderOutside(entry)) ReportFolderOutside(folder, entry, longName);
         longName.clear();
         break;
       case deLongName:
@@ -444,12 +448,13 @@ void TFatScanner::TakeEntry(PFileInfo folder, const TFatDirEntry& entry, const s
 
   if (record->IsFolder) {
     if (IsAncestorCluster(folder, record->FirstCluster)) return;
-    int32_t depth = 0;
+    TFolderState parent;
     {
       TEngineGuard guard(EngineLock());
       const auto state = folder_states_.find(folder);
-      depth = (state == folder_states_.end() ? 1 : state->second.Depth) + 1;
+      if (state != folder_states_.end()) parent = state->second;
     }
+    const int32_t depth = parent.Depth + 1;
     // A file in a deeper folder would have a path longer than a path can be.
     if (depth >= MaxPathDepth) {
       ++too_deep_folders_;
@@ -462,7 +467,8 @@ void TFatScanner::TakeEntry(PFileInfo folder, const TFatDirEntry& entry, const s
       folder_limit_reached_ = true;
       return;
     }
-    AddFolder(info, std::move(record), depth);
+    const bool live = parent.Live && !record->Deleted;
+    AddFolder(info, std::move(record), {.Depth = depth, .Live = live});
     return;
   }
   info.Condition = static_cast<int16_t>(GetCondition(record.get(), entry.Size));
@@ -494,7 +500,7 @@ void TFatScanner::ReleasePending(PFileInfo folder) {
   }
 }
 
-void TFatScanner::AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record, int32_t depth) {
+void TFatScanner::AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record, TFolderState state) {
   info.IsFolder = true;
   info.Scanner = this;
   record->IsFolder = true;
@@ -507,7 +513,9 @@ void TFatScanner::AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record,
     List().RemoveEntry(added);  // a folder without its record could not be walked
     return;
   }
-  folder_states_[added] = {kept, folders_.size(), depth};
+  state.Record = kept;
+  state.Slot = folders_.size();
+  folder_states_[added] = state;
   ++folder_clusters_[kept->FirstCluster];
   folders_.push_back(added);
 }

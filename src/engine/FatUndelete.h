@@ -94,20 +94,31 @@ class TFatScanner : public TScanner {
 
  private:
   class TDirWalk;
+  struct TFolderState {
+    TFatRecord* Record = nullptr;
+    size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
+    int32_t Depth = 1;       // names in its path, the root's included
+    // Reached from the root through folders that were not deleted: a folder of the volume's
+    // tree. A deleted folder's clusters, and so whatever reads as a folder in them, may be
+    // some later file's data.
+    bool Live = false;
+  };
 
   void ScanFolder(PFileInfo folder);
   void TakeEntry(PFileInfo folder, const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName,
                  uint64_t entryOffset);
   void ReportUnreadCluster(PFileInfo folder, uint64_t offset);
-  // A live folder entry whose first cluster is no cluster of the volume.
+  // A live folder entry whose first cluster is no cluster of the volume. Only the walk of a live
+  // folder asks: its damage is the volume's.
   bool IsLiveFolderOutside(const TFatDirEntry& entry) const;
   void ReportFolderOutside(PFileInfo folder, const TFatDirEntry& entry, const std::vector<TLongNameEntry>& longName);
-  // A live folder whose chain leads on to a cluster the volume does not have.
+  // A live folder whose chain leads on to a cluster the volume does not have (asked of live
+  // folders only).
   void ReportChainOutside(PFileInfo folder, const TClusChain& chain);
   bool IsAncestorCluster(PFileInfo folder, uint32_t cluster);
   void ReleasePending(PFileInfo folder);
   TFatRecord* FolderRecord(PFileInfo folder) const;
-  void AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record, int32_t depth);
+  void AddFolder(TFileInfo& info, std::unique_ptr<TFatRecord> record, TFolderState state);
   void AddFile(TFileInfo& info, std::unique_ptr<TFatRecord> record);
   void PruneFolders();
   // Keeps a record for the list (which holds it as kept data) until the next Reset; nil when
@@ -125,11 +136,6 @@ class TFatScanner : public TScanner {
   // The folders of this walk with their records (owned by the master list) and queue slots.
   // The walk looks records up here: the list's data table is sorted on demand, and a lookup
   // after every addition would sort it again each time.
-  struct TFolderState {
-    TFatRecord* Record = nullptr;
-    size_t Slot = SIZE_MAX;  // SIZE_MAX: not in the queue (the root, or no longer pending)
-    int32_t Depth = 1;       // names in its path, the root's included
-  };
   std::unordered_map<PFileInfo, TFolderState> folder_states_;
   // How many folders of this walk start at each cluster: a cluster no folder starts at can
   // be no ancestor's, which settles the loop guard at once for every folder of a sound tree.

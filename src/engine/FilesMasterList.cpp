@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/TextUtils.h"
+#include "engine/UndeleteClasses.h"
 #include "engine/UndeleteErr.h"
 
 namespace kw {
@@ -574,6 +575,7 @@ void TFilesMasterList::RemoveScannerEntries(const TScanner* scanner) {
       std::count_if(entries_.begin(), entries_.end(), [&](uint32_t e) { return At(e)->Scanner == scanner; });
   if (static_cast<size_t>(count) == entries_.size()) {
     // Every entry goes (one volume scanned, or the engine freed): no set of them is needed.
+    for (const uint32_t slot : entries_) FreeScannerData(At(slot));
     list_filter_.ClearRows();
     std::vector<TDataRecord>().swap(data_);
     data_sorted_ = true;
@@ -589,8 +591,13 @@ void TFilesMasterList::RemoveScannerEntries(const TScanner* scanner) {
   RemoveWhere(TEntrySet(std::move(gone)));
 }
 
+void TFilesMasterList::FreeScannerData(PFileInfo entry) {
+  if (entry->Scanner) entry->Scanner->FreeEntry(entry);
+}
+
 void TFilesMasterList::RemoveWhere(const TEntrySet& gone) {
   if (gone.empty()) return;
+  for (PFileInfo entry : gone.Items()) FreeScannerData(entry);
   list_filter_.DropRows(gone);
   std::erase_if(data_, [&](const TDataRecord& r) { return gone.contains(pool_.EntryAt(r.Slot)); });
   for (const uint32_t slot : entries_) {

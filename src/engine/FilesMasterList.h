@@ -164,8 +164,9 @@ class TFilesMasterList {
   // group), at their size: a folder's children are one run of it.
   std::vector<uint32_t> SlotsByParent() const;
 
-  // Removing an entry removes its data records and its row in the view. An entry whose parent
-  // goes is moved up to the nearest ancestor that stays.
+  // Removing an entry removes its data records and its row in the view. Its scanner releases
+  // what it keeps for the entry first (TScanner::FreeEntry), while the entry and its records
+  // are still there. An entry whose parent goes is moved up to the nearest ancestor that stays.
   void RemoveEntry(PFileInfo entry);
   // Removes a batch of entries in one pass.
   void RemoveEntries(std::span<const PFileInfo> entries);
@@ -218,6 +219,8 @@ class TFilesMasterList {
   void* FindData(PFileInfo entry, uint32_t kind, const std::type_info& type);
   void SortData();
   void RemoveWhere(const TEntrySet& gone);
+  // Lets the entry's scanner release what it keeps for the entry.
+  static void FreeScannerData(PFileInfo entry);
 
   // Entry blocks, made in chunks: a block keeps its address until it is removed, and a chunk
   // stays until the list goes, so telling a live block from any other pointer reads only

@@ -14,7 +14,8 @@ std::uint32_t TickCount();
 // The current time as a UTC file time.
 TFileTime NowFileTime();
 
-// UTC <-> local file time, as FileTimeToLocalFileTime / LocalFileTimeToFileTime.
+// UTC <-> local file time, each date by the rule of the local zone in force on that date: a
+// summer date takes the summer offset whatever the date today.
 bool FileTimeToLocal(TFileTime utc, TFileTime& local);
 bool LocalToFileTime(TFileTime local, TFileTime& utc);
 

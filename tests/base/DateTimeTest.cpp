@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
@@ -124,6 +125,37 @@ TEST(DateTime, LocalTimeRoundTripsAndTextHasDateAndTime) {
   EXPECT_NE(text.find("09"), std::string::npos) << text;
   EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 7)), DateToStr(EncodeDate(2024, 3, 7)) + " " + TimeToStr(0));
   EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+// Run by ctest in a zone with summer time (Central European rules: kw_test's SUMMER_TIME). Each
+// date takes the offset in force on it, whatever the date today; a time that is no whole
+// millisecond keeps its rest both ways.
+TEST(DateTime, EachDateTakesTheSummerTimeOffsetInForceOnIt) {
+  ASSERT_TRUE(std::getenv("TZ")) << "ctest runs this test with the zone in TZ (the .summer_time test)";
+  struct Case {
+    const char* what;
+    TSystemTime local, utc;
+  };
+  const Case cases[] = {
+      {"summer", {2024, 7, 0, 15, 4, 4, 4, 0}, {2024, 7, 0, 15, 2, 4, 4, 0}},
+      {"winter", {2024, 1, 0, 15, 4, 4, 4, 0}, {2024, 1, 0, 15, 3, 4, 4, 0}},
+      {"the last day of summer time", {2024, 10, 0, 26, 23, 30, 0, 0}, {2024, 10, 0, 26, 21, 30, 0, 0}},
+      {"the first day of winter time", {2024, 10, 0, 27, 12, 0, 0, 0}, {2024, 10, 0, 27, 11, 0, 0, 0}},
+      {"the first DOS day", {1980, 1, 0, 1, 0, 30, 0, 0}, {1979, 12, 0, 31, 23, 30, 0, 0}},
+      {"the last DOS summer", {2107, 8, 0, 1, 12, 0, 0, 0}, {2107, 8, 0, 1, 10, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFileTime local = 0, utc = 0, converted = 0;
+    ASSERT_TRUE(SystemTimeToFileTime(c.local, local));
+    ASSERT_TRUE(SystemTimeToFileTime(c.utc, utc));
+    for (const TFileTime rest : {TFileTime{0}, TFileTime{1234}}) {
+      ASSERT_TRUE(LocalFileTimeToFileTime(local + rest, converted));
+      EXPECT_EQ(converted, utc + rest) << "to UTC";
+      ASSERT_TRUE(FileTimeToLocalFileTime(utc + rest, converted));
+      EXPECT_EQ(converted, local + rest) << "to local time";
+    }
+  }
 }
 
 }  // namespace

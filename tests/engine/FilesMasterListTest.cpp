@@ -4,18 +4,50 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 #include <thread>
 
+#include "engine/UndeleteClasses.h"
 #include "engine/UndeleteErr.h"
+#include "support/TestScanHost.h"
 
 namespace kw {
 namespace {
 
-// Scanners are only compared by address here.
-alignas(8) char ScannerTags[2];
-TScanner* const ScannerA = reinterpret_cast<TScanner*>(&ScannerTags[0]);
-TScanner* const ScannerB = reinterpret_cast<TScanner*>(&ScannerTags[1]);
+// A scanner that never scans and notes each entry it is asked to release, with what the list
+// still held of the entry at that moment.
+class NotingScanner : public TScanner {
+ public:
+  struct Freed {
+    std::string Name;
+    bool Listed = false;   // the entry was still one of the list's
+    bool HadData = false;  // its DATA_FAT_FILE record was still there
+    bool operator==(const Freed&) const = default;
+  };
+
+  explicit NotingScanner(char letter) : TScanner(letter, Host()) {}
+  int32_t Scan() override { return ERR_NO_ERROR; }
+  int32_t SecondPass() override { return ERR_NO_ERROR; }
+  void FreeEntry(PFileInfo entry) override {
+    if (!Watched) return;
+    const bool listed = Watched->CheckEntry(entry) == entry;
+    FreedEntries.push_back({entry->Name, listed, listed && Watched->GetData<int>(entry, DATA_FAT_FILE)});
+  }
+
+  TFilesMasterList* Watched = nullptr;
+  std::vector<Freed> FreedEntries;
+
+ private:
+  static test::TestScanHost& Host() {
+    static test::TestScanHost host;
+    return host;
+  }
+};
+
+NotingScanner ScannerAObject('A'), ScannerBObject('B');
+TScanner* const ScannerA = &ScannerAObject;
+TScanner* const ScannerB = &ScannerBObject;
 
 TFileInfo Info(const std::string& Name, PFileInfo Parent = nullptr, bool IsFolder = false,
                TScanner* Scanner = ScannerA) {
@@ -175,6 +207,49 @@ TEST(FilesMasterList, RemovesAScannersEntriesWithTheirRowsAndRecords) {
   for (int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list.GetEntry(i)->Scanner, ScannerB);
   EXPECT_EQ(list.ListFilter().GetRow(0)->Name, "1");
   EXPECT_EQ(list.GetData<Counted>(list.GetEntry(1), DATA_FAT_FILE)->Tag, 1);
+}
+
+// Each way an entry leaves the list first lets its own scanner release what it keeps for it,
+// while the entry and its records are still there; an entry without a scanner just goes.
+TEST(FilesMasterList, AnEntryGoesAfterItsScannerReleasedIt) {
+  using Freed = NotingScanner::Freed;
+  struct Case {
+    const char* how;
+    std::function<void(TFilesMasterList&, const std::vector<PFileInfo>&)> remove;
+    std::vector<Freed> freedByA, freedByB;
+  };
+  const Case cases[] = {
+      {"one entry", [](auto& list, auto& e) { list.RemoveEntry(e[1]); }, {{"a.txt", true, true}}, {}},
+      {"a batch", [](auto& list, auto& e) { list.RemoveEntries(std::vector<PFileInfo>{e[2], e[3], e[4]}); },
+       {{"b.txt", true, true}}, {{"c.txt", true, true}}},
+      {"one scanner's of two", [](auto& list, auto&) { list.RemoveScannerEntries(ScannerB); }, {},
+       {{"c.txt", true, true}}},
+      {"every entry of the one scanner",
+       [](auto& list, auto& e) {
+         list.RemoveEntries(std::vector<PFileInfo>{e[3], e[4]});
+         ScannerBObject.FreedEntries.clear();
+         list.RemoveScannerEntries(ScannerA);
+       },
+       {{"C:", true, false}, {"a.txt", true, true}, {"b.txt", true, true}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TFilesMasterList list;
+    const PFileInfo root = list.AddEntry(Info("C:", nullptr, true));
+    std::vector<PFileInfo> entries = {root, list.AddEntry(Info("a.txt", root)), list.AddEntry(Info("b.txt", root)),
+                                      list.AddEntry(Info("c.txt", root, false, ScannerB)),
+                                      list.AddEntry(Info("d.txt", root, false, nullptr))};
+    for (PFileInfo entry : entries)
+      if (!entry->IsFolder) list.AddData(entry, DATA_FAT_FILE, std::make_unique<int>(1));
+    for (NotingScanner* scanner : {&ScannerAObject, &ScannerBObject}) {
+      scanner->Watched = &list;
+      scanner->FreedEntries.clear();
+    }
+    c.remove(list, entries);
+    EXPECT_EQ(ScannerAObject.FreedEntries, c.freedByA);
+    EXPECT_EQ(ScannerBObject.FreedEntries, c.freedByB);
+    for (NotingScanner* scanner : {&ScannerAObject, &ScannerBObject}) scanner->Watched = nullptr;
+  }
 }
 
 TEST(FilesMasterList, AnEntryWhoseFolderGoesMovesUpToTheNearestAncestor) {

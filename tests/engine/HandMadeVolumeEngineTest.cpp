@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -562,6 +564,89 @@ TEST_F(HandMadeVolumeEngine, ALiveFolderOutsideTheVolumeIsAnErrorOfTheVolume) {
       disk + "KEPT\\ runs outside the volume: its cluster 30 leads to cluster 160, the volume has 100"};
   ASSERT_EQ(unread[0].Lines, lines);
   for (const std::string& line : lines) EXPECT_TRUE(Logged(line)) << line;
+}
+
+// A used FAT32 volume: the clusters of its deleted folders were taken since by a file of random
+// bytes (a photo). What reads as a folder in them is no folder of the volume: the scan reads the
+// volume whole and still lists the deleted file beside them.
+TEST_F(HandMadeVolumeEngine, ADeletedFolderTakenByALaterFileLeavesTheVolumeReadWhole) {
+  FatImageWriter image({.FatBits = 32, .ReservedSectors = 32, .ClusterCount = 70000});
+  const std::vector<uint32_t> rootClusters = {2, 3, 4};
+  image.Chain(rootClusters);
+  FatImageWriter::Dir root = image.Folder(rootClusters);
+  constexpr uint32_t kPhoto = 100, kFolders = 32;
+  std::vector<uint8_t> photo(kFolders * image.BytesPerCluster());
+  std::mt19937 random(47);  // the same bytes on every platform
+  for (uint8_t& byte : photo) byte = uint8_t(random());
+  std::vector<uint32_t> photoClusters;
+  for (uint32_t i = 0; i < kFolders; ++i) {
+    const std::string name = "DIR" + std::to_string(10 + i);
+    root.Entry({.Name83 = name + std::string(11 - name.size(), ' '), .Attributes = 0x10, .FirstCluster = kPhoto + i,
+                .Deleted = true});
+    photoClusters.push_back(kPhoto + i);
+  }
+  root.Entry({.Name83 = "PHOTO   JPG", .FirstCluster = kPhoto, .Size = uint32_t(photo.size())});
+  image.Chain(photoClusters);
+  image.WriteData(kPhoto, photo);
+  // Among the photo's bytes, what reads as a live folder whose chain leads out of the volume.
+  image.Folder({kPhoto}).Entry({.Name83 = "NESTED     ", .Attributes = 0x10, .FirstCluster = 600});
+  image.SetFat(600, 80000);
+  root.Entry({.Name83 = "GONE    TXT", .FirstCluster = 500, .Size = 10, .Deleted = true});
+  USE_IMAGE(image);
+  Scan();
+  EXPECT_TRUE(Find("$ONE.TXT"));
+  EXPECT_TRUE(UndeleteMaster->ScanReadErrors().empty());
+  for (const std::string& line : LogJournal->Lines()) EXPECT_EQ(line.find("outside the volume"), std::string::npos) << line;
+}
+
+// Run by ctest in a zone with summer time (Central European rules: kw_test's SUMMER_TIME). FAT
+// keeps local wall-clock times: a file stored at 04:04:04 on a summer date and one on a winter
+// date each take the offset of their own date, whatever the date today. The list, the date
+// filter and the recovered file all show 04:04:04.
+TEST_F(HandMadeVolumeEngine, ASummerTimeDateKeepsItsWallClockTimeOnTheRecoveredFile) {
+  ASSERT_TRUE(std::getenv("TZ")) << "ctest runs this test with the zone in TZ (the .summer_time test)";
+  struct Case {
+    const char* name83;
+    const char* name;
+    int month;    // the 15th of it, 2024
+    int utcHour;  // of 04:04:04 local time that day
+  };
+  const Case cases[] = {{"SUMMER  TXT", "$UMMER.TXT", 7, 2}, {"WINTER  TXT", "$INTER.TXT", 1, 3}};
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  FatImageWriter::Dir root = image.Root();
+  for (const Case& c : cases) {
+    const uint32_t cluster = uint32_t(10 + c.month);
+    const uint16_t dosDate = uint16_t((2024 - 1980) << 9 | c.month << 5 | 15), dosTime = 4 << 11 | 4 << 5 | 4 / 2;
+    root.Entry({.Name83 = c.name83, .FirstCluster = cluster, .Size = 100, .Deleted = true, .Time = dosTime,
+                .Date = dosDate});
+    image.WriteData(cluster, Pattern(100, uint8_t(c.month)));
+  }
+  USE_IMAGE(image);
+  Scan();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PFileInfo entry = Find(c.name);
+    ASSERT_TRUE(entry);
+    TFileTime utc = 0;
+    ASSERT_TRUE(SystemTimeToFileTime(TSystemTime{2024, uint16_t(c.month), 0, 15, uint16_t(c.utcHour), 4, 4, 0}, utc));
+    EXPECT_EQ(entry->LastWriteTime, utc);
+    EXPECT_EQ(entry->CreationTime, utc);
+    const TDateTime wallClock = EncodeDate(2024, c.month, 15) + EncodeTime(4, 4, 4, 0);
+    EXPECT_EQ(FileTimeToText(entry->LastWriteTime), DateTimeToStr(wallClock)) << "the list's column";
+
+    TFileFilter filter;
+    filter.Flags = FILTER_DATE | FILTER_DATE_BETWEEN;
+    filter.DateFrom = filter.DateTo = wallClock;
+    MasterList->ListFilter().SetFilter(filter);
+    ASSERT_EQ(MasterList->ListFilter().Count(), 1) << "the date filter";
+    EXPECT_EQ(MasterList->ListFilter().GetRow(0), entry);
+
+    EXPECT_EQ(Recover(std::vector<PFileInfo>{entry}), std::vector<TFileOutcome>{foWritten});
+    sys::DirSearch search;
+    sys::FindData written;
+    ASSERT_TRUE(search.First((dir_ / c.name).string(), written));
+    EXPECT_EQ(written.LastWriteTime, utc) << "the recovered file";
+  }
 }
 
 }  // namespace

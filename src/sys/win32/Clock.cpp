@@ -21,6 +21,38 @@ SYSTEMTIME ToSystemTime(const TSystemTime& t) {
   return st;
 }
 
+using TZoneConversion = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+
+// The local zone's rules, asked of the system again at most once a second: asking costs four
+// times the conversion itself, and a date filter converts two dates of every entry listed.
+// Nil when the system cannot say (the conversion then asks it itself).
+const TIME_ZONE_INFORMATION* CurrentZone() {
+  thread_local TIME_ZONE_INFORMATION zone;
+  thread_local bool known = false;
+  thread_local DWORD readAt = 0;
+  const DWORD now = GetTickCount();
+  if (!known || now - readAt >= 1000) {
+    known = GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
+    readAt = now;
+  }
+  return known ? &zone : nullptr;
+}
+
+// Converts with the local zone's rule for that very date (its summer time or not), which the
+// file-time calls (LocalFileTimeToFileTime and back) do not: they apply today's offset to every
+// date. The calendar fields hold whole milliseconds; the rest is carried over as it was.
+bool ConvertByZoneRule(TFileTime from, TFileTime& to, TZoneConversion convert) {
+  constexpr TFileTime ticksPerMillisecond = 10000;
+  const FILETIME in = ToFileTime(from);
+  SYSTEMTIME given, converted;
+  FILETIME out;
+  if (!FileTimeToSystemTime(&in, &given) || !convert(CurrentZone(), &given, &converted) ||
+      !SystemTimeToFileTime(&converted, &out))
+    return false;
+  to = FromFileTime(out) + from % ticksPerMillisecond;
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t TickCount() { return GetTickCount(); }
@@ -32,19 +64,11 @@ TFileTime NowFileTime() {
 }
 
 bool FileTimeToLocal(TFileTime utc, TFileTime& local) {
-  const FILETIME in = ToFileTime(utc);
-  FILETIME out;
-  if (!FileTimeToLocalFileTime(&in, &out)) return false;
-  local = FromFileTime(out);
-  return true;
+  return ConvertByZoneRule(utc, local, SystemTimeToTzSpecificLocalTime);
 }
 
 bool LocalToFileTime(TFileTime local, TFileTime& utc) {
-  const FILETIME in = ToFileTime(local);
-  FILETIME out;
-  if (!LocalFileTimeToFileTime(&in, &out)) return false;
-  utc = FromFileTime(out);
-  return true;
+  return ConvertByZoneRule(local, utc, TzSpecificLocalTimeToSystemTime);
 }
 
 std::string LocaleShortDate(const TSystemTime& time) {
