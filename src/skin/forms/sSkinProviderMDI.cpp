@@ -219,9 +219,11 @@ void TsSkinProvider::MDIChildMaximize(TMessage& message) {
   OldWndProc(message);
   EndFormUpdate(true);
   RedrawWindow(form_->Handle(), nullptr, nullptr, RedrawFrameNoErase);
-  if (!parent) return;
-  parent->menu_lines_ = -1;
-  if (parent->mdi_form_) RepaintMDIParent();
+  if (parent) {
+    parent->menu_lines_ = -1;
+    if (parent->mdi_form_) RepaintMDIParent();
+  }
+  UpdateSystemMenu();
 }
 
 }  // namespace kw
