@@ -240,8 +240,9 @@ void TRegExCalc::Compile(const std::string& pattern) {
 // A match is a search over points, "item i is matched from position p". From each point the
 // item's repetitions lead to the points where the next item may begin, each character serving
 // one item; the subject matches when some way reaches past the last item. Every point is searched
-// once at most, so a way that failed is never walked again and the work stays within
-// items x positions whatever the pattern: "*0*0*0*0*0*0*0*0*" over a long name cannot blow up.
+// once at most, so a way that failed is never walked again: whatever the pattern, the search
+// visits at most items x positions x 2 points, so a mask like "*0*0*0*0*0*0*0*0*" over a long
+// name costs in the order of its items times the name's length.
 
 namespace {
 

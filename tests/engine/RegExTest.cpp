@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <random>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace kw {
@@ -171,12 +173,30 @@ TEST(WildcardToRegEx, RewritesWildcardsDotsAndBlanks) {
   }
 }
 
+struct MaskCase {
+  std::string Mask;
+  std::string Name;
+  bool Matches;
+};
+
+// Whether the mask, rewritten as the filters rewrite it, matches the name.
+bool MaskMatches(TRegExCalc& regex, std::string mask, const std::string& name) {
+  WildcardToRegEx(mask);
+  regex.Compile(mask);
+  return regex.Match(name);
+}
+
+void ExpectMaskAnswers(std::span<const MaskCase> cases, bool ignoreCase) {
+  TRegExCalc regex;
+  regex.IgnoreCase = ignoreCase;
+  for (const MaskCase& c : cases) {
+    const std::string name = c.Name.size() <= 40 ? c.Name : std::to_string(c.Name.size()) + " characters";
+    EXPECT_EQ(MaskMatches(regex, c.Mask, c.Name), c.Matches) << c.Mask << " on " << name;
+  }
+}
+
 TEST(WildcardToRegEx, RewrittenMasksMatchAsAUserExpects) {
-  struct Case {
-    const char* Mask;
-    const char* Name;
-    bool Matches;
-  } cases[] = {
+  const MaskCase cases[] = {
       {"file.*", "file.doc", true},
       {"file.*", "filename.doc", false},
       {"*.txt", "notes.txt", true},
@@ -187,23 +207,12 @@ TEST(WildcardToRegEx, RewrittenMasksMatchAsAUserExpects) {
       {"my file*", "my file.txt", true},
       {"my file*", "myfile.txt", false},
   };
-  TRegExCalc regex;
-  regex.IgnoreCase = true;
-  for (const Case& c : cases) {
-    std::string pattern = c.Mask;
-    WildcardToRegEx(pattern);
-    regex.Compile(pattern);
-    EXPECT_EQ(regex.Match(c.Name), c.Matches) << c.Mask << " on " << c.Name;
-  }
+  ExpectMaskAnswers(cases, true);
 }
 
 // A user's mask shows a name only when the mask's characters stand in it in that order.
 TEST(WildcardToRegEx, MaskLiteralsMatchInOrderEachCharacterOnce) {
-  struct Case {
-    const char* Mask;
-    const char* Name;
-    bool Matches;
-  } cases[] = {
+  const MaskCase cases[] = {
       {"*1*2*3*4*", "$001234V.TXT", true},
       {"*1*2*3*4*", "$001243V.TXT", false},
       {"*1*2*3*4*", "$002134C.TXT", false},
@@ -216,36 +225,19 @@ TEST(WildcardToRegEx, MaskLiteralsMatchInOrderEachCharacterOnce) {
       {"*1*1*", "1", false},
       {"*a?b", "xab", true},
   };
-  TRegExCalc regex;
-  regex.IgnoreCase = true;
-  for (const Case& c : cases) {
-    std::string pattern = c.Mask;
-    WildcardToRegEx(pattern);
-    regex.Compile(pattern);
-    EXPECT_EQ(regex.Match(c.Name), c.Matches) << c.Mask << " on " << c.Name;
-  }
+  ExpectMaskAnswers(cases, true);
 }
 
 // Masks full of stars against long names that almost match: each ends at once.
 TEST(WildcardToRegEx, StarHeavyMasksEndOnLongNames) {
   const std::string zeros(250, '0');
-  struct Case {
-    std::string Mask;
-    std::string Name;
-    bool Matches;
-  } cases[] = {
+  const MaskCase cases[] = {
       {"*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*1", zeros, false},
       {"*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*1", zeros + "1", true},
       {"*0?0?0?0?0?0?0?0?0?0?0?0?0?0?0?0?1", zeros, false},
       {"*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*", std::string(15, '0'), false},
   };
-  TRegExCalc regex;
-  for (const Case& c : cases) {
-    std::string pattern = c.Mask;
-    WildcardToRegEx(pattern);
-    regex.Compile(pattern);
-    EXPECT_EQ(regex.Match(c.Name), c.Matches) << c.Mask << " on " << c.Name.size() << " characters";
-  }
+  ExpectMaskAnswers(cases, false);
 }
 
 // An independent answer for wildcard masks: "*" any run, "?" one character or none, anything
@@ -282,12 +274,9 @@ TEST(WildcardToRegEx, RandomMasksAnswerAsTheirGlob) {
     const std::string mask = pick("**??abA1.", 1, 8);
     const std::string name = pick("abAB1.", 1, 10);
     regex.IgnoreCase = round % 2 == 1;
-    std::string pattern = mask;
-    WildcardToRegEx(pattern);
-    regex.Compile(pattern);
     const bool expected = GlobMatchesPrefix(mask, name, regex.IgnoreCase);
     matched += expected;
-    ASSERT_EQ(regex.Match(name), expected) << mask << " on " << name << " ignore case " << regex.IgnoreCase;
+    ASSERT_EQ(MaskMatches(regex, mask, name), expected) << mask << " on " << name << " ignore case " << regex.IgnoreCase;
   }
   // Both answers come up often enough to mean something.
   EXPECT_GT(matched, 2000);
