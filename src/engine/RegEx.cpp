@@ -330,6 +330,9 @@ class TMatchState {
     }
     Reach(point);
   }
+  // It points into itself.
+  TMatchState(const TMatchState&) = delete;
+  TMatchState& operator=(const TMatchState&) = delete;
 
   TMatchPoint point{0, 1, false};
 
