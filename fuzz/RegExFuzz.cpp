@@ -1,8 +1,10 @@
 // Fuzzes the name matcher: compiling any pattern and matching it, alone and as masks, must stay
-// in bounds and end. Input: one flag byte (bit 0 ignore case, bit 1 rewrite the pattern as a
-// wildcard mask first), the pattern, a newline, then subjects separated by newlines.
+// in bounds and end, and a subject that matches must still match with more characters after it.
+// Input: one flag byte (bit 0 ignore case, bit 1 rewrite the pattern as a wildcard mask first),
+// the pattern, a newline, then subjects separated by newlines.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     size_t stop = subjects.find('\n', start);
     if (stop == std::string_view::npos) stop = subjects.size();
     const std::string subject(subjects.substr(start, stop - start));
-    regex.Match(subject);
+    if (regex.Match(subject) && !regex.Match(subject + '\n')) std::abort();
     regex.Masks.Clear();
     regex.Masks.Add(pattern);
     regex.Masks.Add(subject);

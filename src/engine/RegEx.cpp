@@ -1,6 +1,9 @@
 #include "engine/RegEx.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -233,6 +236,13 @@ void TRegExCalc::Compile(const std::string& pattern) {
 }
 
 // ---- matching ----
+//
+// A match is a search over points, "item i is matched from position p". From each point the
+// item's repetitions lead to the points where the next item may begin, each character serving
+// one item; the subject matches when some way reaches past the last item. Every point is searched
+// once at most, so a way that failed is never walked again: whatever the pattern, the search
+// visits at most items x positions x 2 points, so a mask like "*0*0*0*0*0*0*0*0*" over a long
+// name costs in the order of its items times the name's length.
 
 namespace {
 
@@ -242,26 +252,6 @@ struct TMatchSubject {
   int32_t length;  // the characters matched against: positions are 32-bit
   bool ignoreCase;
 };
-
-// A repeated item hands over to the next item as soon as that one matches. When the match fails
-// further on, the most recent such hand-over is taken back and the repeated item gets one more
-// repetition: "*.txt" must find the ".txt" of "a.b.txt", not stop at its first dot.
-struct THandOver {
-  bool set = false;
-  size_t item = 0;  // the repeated item
-  int32_t pos = 0;  // where it handed over
-};
-
-// Where a match stands: the item to match next, the 1-based position of the subject's next
-// character, and the hand-over that may be taken back.
-struct TMatchState {
-  size_t item = 0;
-  int32_t pos = 1;
-  THandOver handOver;
-};
-
-// What a step leaves to do: go on with state.item, or the match is decided.
-enum class TMatchStep { Continue, Matched, Failed };
 
 bool TryLiteral(const TMatchSubject& subject, const std::string& literal, int32_t& pos) {
   const std::string_view piece = subject.text.substr(pos - 1, literal.size());
@@ -287,102 +277,150 @@ inline bool TryItem(const TMatchSubject& subject, const TRegExItem& item, int32_
   return false;
 }
 
-bool IsLastItem(std::span<const TRegExItem> items, const TMatchState& state) {
-  return state.item + 1 == items.size();
+// How often an item may match in a row: at least Min times, at most Max, or without bound.
+struct TRepetitions {
+  int32_t Min;
+  int32_t Max;
+  bool Bounded() const { return Max != REGEX_ONE_OR_MORE; }
+};
+
+TRepetitions RepetitionsOf(const TRegExItem& item) {
+  switch (item.Mode) {
+    case REGEX_ZERO_OR_MORE: return {0, REGEX_ONE_OR_MORE};
+    case REGEX_OPTIONAL: return {0, 1};
+    case REGEX_ONE_OR_MORE: return {1, REGEX_ONE_OR_MORE};
+    default: return {item.Mode, std::max(item.Mode, item.Max)};  // once, or counted
+  }
 }
 
-// The repeated item at state.item hands over to the next item when that one matches at
-// state.pos; otherwise the state stays as it was.
-bool HandOverToNext(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
-  int32_t pos = state.pos;
-  if (!TryItem(subject, items[state.item + 1], pos)) return false;
-  state.handOver = {true, state.item, state.pos};
-  state.item += 2;
-  state.pos = pos;
+// Makes `count` repetitions of the item from pos; false when one of them does not match. Every
+// repetition reads at least one character, so a count past the subject's end fails there.
+bool Repeat(const TMatchSubject& subject, const TRegExItem& item, int32_t count, int32_t& pos) {
+  for (int32_t k = 0; k < count; ++k)
+    if (!TryItem(subject, item, pos)) return false;
   return true;
 }
 
-// Goes back to the latest hand-over, if any, so that its repeated item repeats once more.
-TMatchStep TakeBackHandOver(TMatchState& state) {
-  if (!state.handOver.set) return TMatchStep::Failed;
-  state.handOver.set = false;
-  state.item = state.handOver.item;
-  state.pos = state.handOver.pos;
-  return TMatchStep::Continue;
-}
+// A point of the search: item `item` is matched from the 1-based position `pos`. A repeating
+// point is one of an item without upper bound that has made the repetitions it needs and may
+// make more.
+struct TMatchPoint {
+  uint32_t item;
+  int32_t pos;
+  bool repeating;
+};
 
-// A once or counted item that does not match here: when the item before it may have taken one
-// character too many, the item is tried again a character earlier; otherwise the latest hand-over
-// is taken back.
-TMatchStep StepBack(std::span<const TRegExItem> items, TMatchState& state) {
-  const TRegExItem* previous = state.item > 0 ? &items[state.item - 1] : nullptr;
-  const bool canStepBack = previous && (previous->Mode == REGEX_OPTIONAL ||
-                                        previous->Mode == REGEX_ZERO_OR_MORE || previous->Max > previous->Mode);
-  if (!canStepBack || state.pos - 1 < 1) return TakeBackHandOver(state);
-  --state.pos;
-  return TMatchStep::Continue;
-}
-
-// Zero or more, lazily: after every repetition the next item is tried first.
-TMatchStep MatchZeroOrMore(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
-  int32_t pos = state.pos;
-  if (!TryItem(subject, items[state.item], pos)) {
-    ++state.item;
-    return TMatchStep::Continue;
-  }
-  if (IsLastItem(items, state)) return TMatchStep::Matched;
-  state.pos = pos;
-  HandOverToNext(subject, items, state);  // else this item again
-  return TMatchStep::Continue;
-}
-
-TMatchStep MatchOptional(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
-  int32_t pos = state.pos;
-  if (TryItem(subject, items[state.item], pos)) state.pos = pos;
-  ++state.item;
-  return TMatchStep::Continue;
-}
-
-// One or more: after the first repetition, as lazily as zero or more.
-TMatchStep MatchOneOrMore(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
-  const TRegExItem& item = items[state.item];
-  int32_t pos = state.pos;
-  if (!TryItem(subject, item, pos)) return TakeBackHandOver(state);
-  if (IsLastItem(items, state)) return TMatchStep::Matched;
-  state.pos = pos;
-  while (!HandOverToNext(subject, items, state)) {
-    pos = state.pos;
-    if (!TryItem(subject, item, pos)) {
-      ++state.item;
-      break;
+// Where a match stands: the point being searched, the points kept to search should it fail (the
+// latest first), and every point ever reached, which is not searched again. A file name's match
+// keeps all of it in the state itself; only a long subject or pattern takes heap memory.
+class TMatchState {
+ public:
+  TMatchState(size_t itemCount, int32_t length) : positions_(static_cast<size_t>(length) + 2) {
+    // Every point must have an index; in a 32-bit program only an absurd pattern and subject
+    // together could have more points than that, and they get what a failed allocation gets.
+    const uint64_t points = (uint64_t{itemCount} + 1) * positions_ * 2;
+    if (points > std::numeric_limits<size_t>::max()) throw std::bad_alloc();
+    const size_t words = static_cast<size_t>((points + 63) / 64);
+    if (words <= inline_reached_.size()) {
+      reached_ = inline_reached_.data();
+      std::fill_n(reached_, words, 0);
+    } else {
+      more_reached_.assign(words, 0);
+      reached_ = more_reached_.data();
     }
-    state.pos = pos;
+    Reach(point);
   }
-  return TMatchStep::Continue;
+  // It points into itself.
+  TMatchState(const TMatchState&) = delete;
+  TMatchState& operator=(const TMatchState&) = delete;
+
+  TMatchPoint point{0, 1, false};
+
+  // Goes on from `at`; false when it was reached before.
+  bool GoTo(TMatchPoint at) {
+    if (!Reach(at)) return false;
+    point = at;
+    return true;
+  }
+
+  // Keeps a point to search should the way taken now fail.
+  void Keep(TMatchPoint at) {
+    if (!Reach(at)) return;
+    if (inline_kept_count_ < inline_kept_.size())
+      inline_kept_[inline_kept_count_++] = at;
+    else
+      more_kept_.push_back(at);
+  }
+
+  // Goes on from the latest point kept; false when none is left.
+  bool TakeKept() {
+    if (!more_kept_.empty()) {
+      point = more_kept_.back();
+      more_kept_.pop_back();
+      return true;
+    }
+    if (inline_kept_count_ == 0) return false;
+    point = inline_kept_[--inline_kept_count_];
+    return true;
+  }
+
+  // Marks a point reached; false when it was reached before.
+  bool Reach(TMatchPoint at) {
+    const size_t index = (at.item * positions_ + static_cast<size_t>(at.pos)) * 2 + at.repeating;
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    uint64_t& word = reached_[index / 64];
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  size_t positions_;
+  uint64_t* reached_ = nullptr;
+  std::array<uint64_t, 64> inline_reached_;
+  std::vector<uint64_t> more_reached_;
+  std::array<TMatchPoint, 32> inline_kept_;
+  size_t inline_kept_count_ = 0;
+  std::vector<TMatchPoint> more_kept_;  // the latest kept points once the state's own are taken
+};
+
+// An item begins: first the repetitions it needs. An item without upper bound goes on as a
+// repeating point; a bounded one goes on to the next item after as many further repetitions as
+// it may make, and keeps the points after fewer (counted and optional items are greedy).
+bool BeginItem(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  const TMatchPoint at = state.point;
+  const TRegExItem& item = items[at.item];
+  const TRepetitions repetitions = RepetitionsOf(item);
+  int32_t pos = at.pos;
+  if (!Repeat(subject, item, repetitions.Min, pos)) return false;
+  if (!repetitions.Bounded()) return state.GoTo({at.item, pos, true});
+  int32_t last = pos;
+  for (int32_t made = repetitions.Min; made < repetitions.Max && TryItem(subject, item, pos); ++made) {
+    state.Keep({at.item + 1u, last, false});
+    last = pos;
+  }
+  return state.GoTo({at.item + 1u, last, false});
 }
 
-// Once, or Mode times and then as many more as match up to Max; the position stays where the
-// first extra try that failed left it.
-TMatchStep MatchCounted(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
-  const TRegExItem& item = items[state.item];
-  int32_t pos = state.pos;
-  if (!TryItem(subject, item, pos)) return StepBack(items, state);
-  int32_t tries = 1;
-  for (; tries < item.Mode; ++tries)
-    if (!TryItem(subject, item, pos)) return TakeBackHandOver(state);
-  for (; tries < item.Max; ++tries)
-    if (!TryItem(subject, item, pos)) break;
-  state.pos = pos;
-  ++state.item;
-  return TMatchStep::Continue;
-}
-
-TMatchStep MatchItem(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
-  switch (items[state.item].Mode) {
-    case REGEX_ZERO_OR_MORE: return MatchZeroOrMore(subject, items, state);
-    case REGEX_OPTIONAL: return MatchOptional(subject, items, state);
-    case REGEX_ONE_OR_MORE: return MatchOneOrMore(subject, items, state);
-    default: return MatchCounted(subject, items, state);
+// A repeating item lazily hands over to the next item at the first position where that one can
+// begin, and keeps one more repetition from there as the way to search should the rest fail.
+// Positions where the next item cannot begin it passes by repeating, each reached once.
+bool RepeatItem(const TMatchSubject& subject, std::span<const TRegExItem> items, TMatchState& state) {
+  const TMatchPoint at = state.point;
+  const TRegExItem& item = items[at.item];
+  const uint32_t next = at.item + 1;
+  // Past the last item, or before one that may match zero times, the next item begins anywhere.
+  const bool nextBeginsAnywhere = next == items.size() || RepetitionsOf(items[next]).Min == 0;
+  for (int32_t pos = at.pos;;) {
+    int32_t after = pos;
+    const bool repeats = TryItem(subject, item, after);
+    int32_t nextPos = pos;
+    if (nextBeginsAnywhere || TryItem(subject, items[next], nextPos)) {
+      if (repeats) state.Keep({at.item, after, true});
+      return state.GoTo({next, pos, false});
+    }
+    if (!repeats || !state.Reach({at.item, after, true})) return false;
+    pos = after;
   }
 }
 
@@ -395,12 +433,12 @@ bool TRegExCalc::MatchItems(const std::vector<TRegExItem>& givenItems, const std
                               IgnoreCase};
   if (subject.length == 0) return false;
   const std::span<const TRegExItem> items(givenItems);
-  TMatchState state;
-  while (state.item < items.size()) {
-    const TMatchStep step = MatchItem(subject, items, state);
-    if (step != TMatchStep::Continue) return step == TMatchStep::Matched;
+  TMatchState state(items.size(), subject.length);
+  for (;;) {
+    if (state.point.item == items.size()) return true;  // what follows the last item is not looked at
+    const bool wentOn = state.point.repeating ? RepeatItem(subject, items, state) : BeginItem(subject, items, state);
+    if (!wentOn && !state.TakeKept()) return false;
   }
-  return true;
 }
 
 bool TRegExCalc::MatchAny(const std::string& subject) {

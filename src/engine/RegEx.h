@@ -1,8 +1,8 @@
 // The small pattern matcher behind the found-files name filter and the scan's name masks.
-// A pattern compiles to a flat list of items; matching runs from the subject's first character,
-// item by item, greedily with a one-character step back instead of general backtracking. The
-// rest of the subject after the last item is not looked at: a pattern matches every subject
-// that begins with something it matches.
+// A pattern compiles to a flat list of items; a subject matches when, from its first character,
+// the items can be matched in order, each character serving one item. The rest of the subject
+// after the last item is not looked at: a pattern matches every subject that begins with
+// something it matches.
 #pragma once
 
 #include <bitset>

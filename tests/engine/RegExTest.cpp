@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+
 namespace kw {
 namespace {
 
@@ -83,6 +89,14 @@ const MatchCase MatchCases[] = {
     {"a{x}", "a{x}", true},
     {"a{}", "a{}", true},
     {"a}", "a}", true},
+    // Each character serves one item: a repeated run is never split, and items
+    // after several variable ones still find their characters.
+    {"ab*bc", "abc", false},
+    {"ab*bc", "abbc", true},
+    {".?.?ab", "ab", true},
+    {"a+[ab]c", "aabc", true},
+    {"x.{1,3}yz", "xyyyz", true},
+    {"x.{1,3}yz", "xyz", false},
 };
 
 TEST(RegExCalc, MatchesPatternsFromTheStartOfTheSubject) {
@@ -159,12 +173,30 @@ TEST(WildcardToRegEx, RewritesWildcardsDotsAndBlanks) {
   }
 }
 
+struct MaskCase {
+  std::string Mask;
+  std::string Name;
+  bool Matches;
+};
+
+// Whether the mask, rewritten as the filters rewrite it, matches the name.
+bool MaskMatches(TRegExCalc& regex, std::string mask, const std::string& name) {
+  WildcardToRegEx(mask);
+  regex.Compile(mask);
+  return regex.Match(name);
+}
+
+void ExpectMaskAnswers(std::span<const MaskCase> cases, bool ignoreCase) {
+  TRegExCalc regex;
+  regex.IgnoreCase = ignoreCase;
+  for (const MaskCase& c : cases) {
+    const std::string name = c.Name.size() <= 40 ? c.Name : std::to_string(c.Name.size()) + " characters";
+    EXPECT_EQ(MaskMatches(regex, c.Mask, c.Name), c.Matches) << c.Mask << " on " << name;
+  }
+}
+
 TEST(WildcardToRegEx, RewrittenMasksMatchAsAUserExpects) {
-  struct Case {
-    const char* Mask;
-    const char* Name;
-    bool Matches;
-  } cases[] = {
+  const MaskCase cases[] = {
       {"file.*", "file.doc", true},
       {"file.*", "filename.doc", false},
       {"*.txt", "notes.txt", true},
@@ -175,14 +207,80 @@ TEST(WildcardToRegEx, RewrittenMasksMatchAsAUserExpects) {
       {"my file*", "my file.txt", true},
       {"my file*", "myfile.txt", false},
   };
-  TRegExCalc regex;
-  regex.IgnoreCase = true;
-  for (const Case& c : cases) {
-    std::string pattern = c.Mask;
-    WildcardToRegEx(pattern);
-    regex.Compile(pattern);
-    EXPECT_EQ(regex.Match(c.Name), c.Matches) << c.Mask << " on " << c.Name;
+  ExpectMaskAnswers(cases, true);
+}
+
+// A user's mask shows a name only when the mask's characters stand in it in that order.
+TEST(WildcardToRegEx, MaskLiteralsMatchInOrderEachCharacterOnce) {
+  const MaskCase cases[] = {
+      {"*1*2*3*4*", "$001234V.TXT", true},
+      {"*1*2*3*4*", "$001243V.TXT", false},
+      {"*1*2*3*4*", "$002134C.TXT", false},
+      {"*1*2*3*4*", "$004321A.TXT", false},
+      {"*9*9*", "$001239V.TXT", false},
+      {"*9*9*", "$009239V.TXT", true},
+      {"*0*0*0*0*0*0*0*0*", "$000012V.TXT", false},
+      {"*0*0*0*0*", "$000012V.TXT", true},
+      {"*1*1*", "11", true},
+      {"*1*1*", "1", false},
+      {"*a?b", "xab", true},
+  };
+  ExpectMaskAnswers(cases, true);
+}
+
+// Masks full of stars against long names that almost match: each ends at once.
+TEST(WildcardToRegEx, StarHeavyMasksEndOnLongNames) {
+  const std::string zeros(250, '0');
+  const MaskCase cases[] = {
+      {"*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*1", zeros, false},
+      {"*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*1", zeros + "1", true},
+      {"*0?0?0?0?0?0?0?0?0?0?0?0?0?0?0?0?1", zeros, false},
+      {"*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*0*", std::string(15, '0'), false},
+  };
+  ExpectMaskAnswers(cases, false);
+}
+
+// An independent answer for wildcard masks: "*" any run, "?" one character or none, anything
+// else itself; the mask must match some beginning of a name that is not empty.
+bool GlobMatchesPrefix(std::string_view mask, std::string_view name, bool ignoreCase) {
+  if (mask.empty()) return true;
+  const std::string_view rest = mask.substr(1);
+  switch (mask[0]) {
+    case '*':
+      for (size_t k = 0; k <= name.size(); ++k)
+        if (GlobMatchesPrefix(rest, name.substr(k), ignoreCase)) return true;
+      return false;
+    case '?':
+      return GlobMatchesPrefix(rest, name, ignoreCase) ||
+             (!name.empty() && GlobMatchesPrefix(rest, name.substr(1), ignoreCase));
+    default: {
+      if (name.empty()) return false;
+      const auto fold = [&](char c) { return ignoreCase ? std::tolower(static_cast<unsigned char>(c)) : c; };
+      return fold(mask[0]) == fold(name[0]) && GlobMatchesPrefix(rest, name.substr(1), ignoreCase);
+    }
   }
+}
+
+TEST(WildcardToRegEx, RandomMasksAnswerAsTheirGlob) {
+  std::mt19937 random(47);
+  const auto pick = [&](std::string_view from, int minLength, int maxLength) {
+    std::string text(std::uniform_int_distribution<int>(minLength, maxLength)(random), ' ');
+    for (char& c : text) c = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+    return text;
+  };
+  TRegExCalc regex;
+  int matched = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string mask = pick("**??abA1.", 1, 8);
+    const std::string name = pick("abAB1.", 1, 10);
+    regex.IgnoreCase = round % 2 == 1;
+    const bool expected = GlobMatchesPrefix(mask, name, regex.IgnoreCase);
+    matched += expected;
+    ASSERT_EQ(MaskMatches(regex, mask, name), expected) << mask << " on " << name << " ignore case " << regex.IgnoreCase;
+  }
+  // Both answers come up often enough to mean something.
+  EXPECT_GT(matched, 2000);
+  EXPECT_LT(matched, 18000);
 }
 
 }  // namespace
