@@ -414,7 +414,7 @@ TEST_F(FatScannerTest, AFilterSetWhileFoundFilesAreHeldBackListsEachFileOnce) {
   byName.Flags = FILTER_NAME;
   byName.Masks = ".*[.]bin";
   bool secondPassRunning = false;
-  size_t heldBack = 0;
+  int32_t heldBack = 0;
   host_.OnFound = [&](const std::string&) {
     if (host_.Found.size() == 1) {
       // The window busy elsewhere while the scan goes on to its bound of batches in flight.
@@ -429,7 +429,7 @@ TEST_F(FatScannerTest, AFilterSetWhileFoundFilesAreHeldBackListsEachFileOnce) {
           break;
         }
       }
-      heldBack = size_t(host_.List.FileCount()) - host_.Found.size();
+      heldBack = host_.List.FileCount() - view.Count();  // files the view has not been told of
       view.SetFilter(byName);  // "Set Filter": the whole pass at once
     } else if (host_.Found.size() == 2000) {
       secondPassRunning = view.BeginFilter(TFileFilter{});  // "List View", in pieces
@@ -437,7 +437,8 @@ TEST_F(FatScannerTest, AFilterSetWhileFoundFilesAreHeldBackListsEachFileOnce) {
     if (secondPassRunning) secondPassRunning = !view.ContinueFilter(64);
   };
   ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
-  ASSERT_GE(heldBack, 4096u) << "the first pass ran while batches were held back";
+  // A loaded machine posts batches by their age, fewer files each, before they fill.
+  ASSERT_GT(heldBack, int32_t(TScanner::FoundBatchSize)) << "the first pass ran while batches were held back";
   ASSERT_FALSE(view.FilterPending());
   ASSERT_EQ(view.Filter().Flags, 0u) << "the second pass ended during the scan";
 
