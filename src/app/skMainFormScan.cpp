@@ -165,8 +165,9 @@ void TfrmMainFormSk::EngineFileFound(const std::string& fullPath, PFileInfo entr
   PFileInfo folder = nullptr;
   {
     TEngineGuard guard(EngineLock());
+    // The tick is left alone: a new entry starts unticked, and a filter set meanwhile may have
+    // listed the file, and the user ticked it, before this call came.
     if (!(entry = MasterList->CheckEntry(entry))) return;
-    entry->Tick = 0;
     folder = entry->Parent;
   }
   if (!folder || folder_nodes_.contains(folder)) return;

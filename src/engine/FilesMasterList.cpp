@@ -160,7 +160,7 @@ bool TListFilter::ContinueFilter(int32_t maxEntries) {
       pass.Rows.push_back(entries[pass.Next]);
   }
   if (pass.Next < entries.size()) return false;
-  rows_ = std::move(pass.Rows);
+  ReplaceRows(std::move(pass.Rows));
   filter_ = std::move(pass.Filter);
   CompileMasks(filter_, regex_);
   pending_.reset();
@@ -205,9 +205,37 @@ bool TListFilter::MatchesFilter(const TFileFilter& filter, TRegExCalc& regex, PF
 
 bool TListFilter::Append(PFileInfo entry) {
   const size_t slot = owner_.pool_.SlotOf(entry);
-  if (slot == SIZE_MAX || !GrowWhenFull(rows_)) return false;
+  if (slot == SIZE_MAX || listed_[slot] || !GrowWhenFull(rows_)) return false;
   rows_.push_back(static_cast<uint32_t>(slot));
+  listed_[slot] = true;
   return true;
+}
+
+bool TListFilter::TrackSlot(size_t slot) {
+  if (slot < listed_.size()) return true;
+  try {
+    listed_.resize(slot + 1);  // grows its room by doubling
+    return true;
+  } catch (const std::bad_alloc&) {
+    SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
+    return false;
+  }
+}
+
+void TListFilter::ReplaceRows(std::vector<uint32_t> rows) {
+  for (const uint32_t slot : rows_) listed_[slot] = false;
+  rows_ = std::move(rows);
+  for (const uint32_t slot : rows_) listed_[slot] = true;
+}
+
+template <class TGone>
+void TListFilter::EraseRows(TGone gone) {
+  std::erase_if(rows_, [&](uint32_t row) {
+    if (!gone(row)) return false;
+    listed_[row] = false;
+    return true;
+  });
+  if (pending_) std::erase_if(pending_->Rows, gone);
 }
 
 bool TListFilter::AddIfMatches(PFileInfo entry) {
@@ -236,21 +264,19 @@ int32_t TListFilter::Capacity() const {
 void TListFilter::DeleteRow(int32_t index) {
   TEngineGuard guard(EngineLock());
   if (index < 0 || static_cast<size_t>(index) >= rows_.size()) return;
+  listed_[rows_[index]] = false;
   rows_.erase(rows_.begin() + index);
 }
 
 void TListFilter::DeleteScannerRows(const TScanner* scanner) {
   TEngineGuard guard(EngineLock());
-  auto ofScanner = [&](uint32_t row) { return owner_.At(row)->Scanner == scanner; };
-  std::erase_if(rows_, ofScanner);
-  if (pending_) std::erase_if(pending_->Rows, ofScanner);
+  EraseRows([&](uint32_t row) { return owner_.At(row)->Scanner == scanner; });
 }
 
 void TListFilter::DropRows(const TEntrySet& givenEntries) {
   auto gone = [&](uint32_t row) { return givenEntries.contains(owner_.At(row)); };
-  std::erase_if(rows_, gone);
+  EraseRows(gone);
   if (!pending_) return;
-  std::erase_if(pending_->Rows, gone);
   // The entries are still in the master list: the pass's place moves back by those before it.
   const std::vector<uint32_t>& entries = owner_.entries_;
   pending_->Next -= static_cast<size_t>(
@@ -259,7 +285,7 @@ void TListFilter::DropRows(const TEntrySet& givenEntries) {
 
 void TListFilter::ClearRows() {
   TEngineGuard guard(EngineLock());
-  std::vector<uint32_t>().swap(rows_);
+  ReplaceRows({});
   if (!pending_) return;
   // A pass under way starts again over what the list holds now.
   std::vector<uint32_t>().swap(pending_->Rows);
@@ -481,6 +507,10 @@ PFileInfo TFilesMasterList::AddEntry(const TFileInfo& info) {
     SetEngineError(ERR_COULD_NOT_ALLOCATE_MEMORY);
     return ENTRY_ADD_FAILED;
   }
+  if (!list_filter_.TrackSlot(slot)) {
+    pool_.Free(entry);
+    return ENTRY_ADD_FAILED;
+  }
   entries_.push_back(slot);  // room was made above
   if (!entry->IsFolder) ++file_count_;
   return entry;
@@ -581,6 +611,7 @@ void TFilesMasterList::RemoveScannerEntries(const TScanner* scanner) {
     data_sorted_ = true;
     std::vector<uint32_t>().swap(entries_);
     pool_.Clear();
+    std::vector<bool>().swap(list_filter_.listed_);  // the slots are numbered afresh
     file_count_ = 0;
     return;
   }

@@ -77,6 +77,8 @@ class TListFilter {
   void CancelFilter();
   bool FilterPending() const;
   bool Matches(PFileInfo entry);
+  // Appends `entry` when it matches and has no row yet (a pass may have listed it before its
+  // scanner told the view of it); the test's result.
   bool AddIfMatches(PFileInfo entry);
 
   PFileInfo GetRow(int32_t index) const;
@@ -100,6 +102,13 @@ class TListFilter {
   bool MatchesLocked(PFileInfo entry);
   bool Append(PFileInfo entry);
   void DropRows(const TEntrySet& entries);
+  // Makes room for the row mark of a new entry's slot; false when memory runs out.
+  bool TrackSlot(size_t slot);
+  // Replaces the rows, their marks with them.
+  void ReplaceRows(std::vector<uint32_t> rows);
+  // Erases the rows, and those of the pass under way, whose slot `gone` holds for.
+  template <class TGone>
+  void EraseRows(TGone gone);
 
   // Compiles the name masks of `filter` into `regex`.
   static void CompileMasks(const TFileFilter& filter, TRegExCalc& regex);
@@ -108,6 +117,9 @@ class TListFilter {
 
   TFilesMasterList& owner_;
   std::vector<uint32_t> rows_;  // the rows' entries by slot: half a pointer each
+  // By slot, whether the entry has a row: one bit an entry, so that a file is listed once
+  // without a search of the rows. Room is made when an entry is added.
+  std::vector<bool> listed_;
   TCustiomDataFormat columns_;
   TRegExCalc regex_;
   TFileFilter filter_;

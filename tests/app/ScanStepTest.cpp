@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -572,6 +573,50 @@ TEST_F(ScanStep, FilesFoundTogetherSetTheListRowCountOnceNotOncePerFile) {
   EXPECT_GT(counts, 0);
   EXPECT_LE(counts, rows / 64) << rows << " rows";
   hook.Remove();
+}
+
+// "List View" while the scan runs ahead of the window, then "Invert Selection" at once: the files
+// the window had not been told of yet are listed once when they reach it, and keep their ticks.
+TEST_F(ScanStep, AFilterDuringAScanListsEachFileOnceAndInvertSelectionTicksEachRow) {
+  TickRow("j:");
+  Click(form->btnStartScan);
+  // Nothing found reaches the window while this thread takes no messages: the scan goes on to
+  // its bound of found files on their way (or stands still for 2 s).
+  constexpr int32_t bound = (kw::TScanner::MaxBatchesInFlight + 1) * kw::TScanner::FoundBatchSize;
+  for (int32_t seen = 0, still = 0; seen < bound && still < 2000; ++still) {
+    Sleep(1);
+    if (const int32_t now = kw::MasterList->FileCount(); now != seen) {
+      seen = now;
+      still = 0;
+    }
+  }
+  form->ViewFilterRun().SetSliceLimits(INT32_MAX, INT32_MAX);  // the whole pass inside the click
+  form->acListView->Execute();
+  const int shown = kwtest::ListRows(form->lvFiles);
+  // A loaded machine posts batches by their age, fewer files each, before they fill.
+  ASSERT_GT(shown, int(kw::TScanner::FoundBatchSize)) << "files listed before the window was told of them";
+  form->acInvertSel->Execute();
+  ASSERT_TRUE(kwtest::RunUntil([&] { return !boxes.empty(); })) << "the scan completes";
+  kwtest::PumpUntilIdle();
+  kwtest::SaveScreenshot(form->Handle(), "scan-step2-inverted-during-scan");
+
+  kw::TEngineGuard guard(kw::EngineLock());
+  const kw::TListFilter& view = kw::MasterList->ListFilter();
+  std::set<kw::PFileInfo> rows;
+  for (int32_t i = 0; i < view.Count(); ++i) rows.insert(view.GetRow(i));
+  EXPECT_EQ(view.Count(), kLargeFiles);
+  EXPECT_EQ(kwtest::ListRows(form->lvFiles), kLargeFiles);
+  EXPECT_EQ(rows.size(), size_t(kLargeFiles)) << "each file once";
+  int ticked = 0;
+  int64_t tickedBytes = 0;
+  for (int32_t i = 0; i < kw::MasterList->Count(); ++i) {
+    const kw::PFileInfo entry = kw::MasterList->GetEntry(i);
+    if (entry->Tick != 1) continue;
+    ++ticked;
+    tickedBytes += entry->Size;
+  }
+  EXPECT_EQ(ticked, shown) << "the rows shown when the selection was inverted, each ticked";
+  EXPECT_EQ(Selection(), kw::SelectionText(tickedBytes, ticked));
 }
 
 // Runs the message loop one message at a time until `done`: never a drain of every waiting

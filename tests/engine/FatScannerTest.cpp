@@ -403,6 +403,59 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
   EXPECT_GE(mostAhead, 4096u);
 }
 
+// A filter set while the scan runs ahead of the window: the list holds files whose batches have
+// not reached the view yet. One pass runs whole while they are held back, a second in pieces
+// between the batches; each file is still one row, and "Invert Selection" over the rows ticks
+// every file.
+TEST_F(FatScannerTest, AFilterSetWhileFoundFilesAreHeldBackListsEachFileOnce) {
+  USE_IMAGE(ManyDeletedFiles());
+  TListFilter& view = host_.List.ListFilter();
+  TFileFilter byName;
+  byName.Flags = FILTER_NAME;
+  byName.Masks = ".*[.]bin";
+  bool secondPassRunning = false;
+  int32_t heldBack = 0;
+  host_.OnFound = [&](const std::string&) {
+    if (host_.Found.size() == 1) {
+      // The window busy elsewhere while the scan goes on to its bound of batches in flight.
+      constexpr int32_t bound = (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize;
+      auto lastChange = std::chrono::steady_clock::now();
+      for (int32_t seen = host_.List.FileCount(); seen < bound;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (host_.List.FileCount() != seen) {
+          seen = host_.List.FileCount();
+          lastChange = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastChange > std::chrono::seconds(2)) {
+          break;
+        }
+      }
+      heldBack = host_.List.FileCount() - view.Count();  // files the view has not been told of
+      view.SetFilter(byName);  // "Set Filter": the whole pass at once
+    } else if (host_.Found.size() == 2000) {
+      secondPassRunning = view.BeginFilter(TFileFilter{});  // "List View", in pieces
+    }
+    if (secondPassRunning) secondPassRunning = !view.ContinueFilter(64);
+  };
+  ASSERT_EQ(host_.RunPass(*scanner_), ERR_NO_ERROR);
+  // A loaded machine posts batches by their age, fewer files each, before they fill.
+  ASSERT_GT(heldBack, int32_t(TScanner::FoundBatchSize)) << "the first pass ran while batches were held back";
+  ASSERT_FALSE(view.FilterPending());
+  ASSERT_EQ(view.Filter().Flags, 0u) << "the second pass ended during the scan";
+
+  TEngineGuard guard(EngineLock());
+  std::set<PFileInfo> rows;
+  for (int32_t i = 0; i < view.Count(); ++i) {
+    const PFileInfo entry = view.GetRow(i);
+    rows.insert(entry);
+    entry->Tick ^= 1;  // "Invert Selection" over the visible rows
+  }
+  EXPECT_EQ(view.Count(), 6000);
+  EXPECT_EQ(rows.size(), 6000u);
+  int32_t ticked = 0;
+  for (int32_t i = 0; i < host_.List.Count(); ++i) ticked += host_.List.GetEntry(i)->Tick;
+  EXPECT_EQ(ticked, 6000);
+}
+
 TEST_F(FatScannerTest, AScannerFreedMidScanLeavesNoCallBehind) {
   USE_IMAGE(ManyDeletedFiles());
   host_.OnFound = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };

@@ -227,6 +227,34 @@ TEST_F(ListFilterTest, ANewFilterOrACancelEndsThePassUnderWay) {
   EXPECT_EQ(Rows(), "new.txt");
 }
 
+// A file already listed is not listed again when it is added once more (a pass listed it before
+// its scanner told the view of it); one whose row went can be listed again, and so can a new
+// entry in the place of a removed one.
+TEST_F(ListFilterTest, AFileHasOneRowHoweverOftenItIsAdded) {
+  view().SetFilter(TFileFilter{.Masks = {}, .Flags = FILTER_SIZE});
+  ASSERT_EQ(Rows(), "a.txt b.doc c.TXT archive.tar.gz README");
+  const PFileInfo a = list.GetEntry(2), b = list.GetEntry(3), c = list.GetEntry(4);
+  EXPECT_TRUE(view().AddIfMatches(a)) << "it matches";
+  EXPECT_EQ(Rows(), "a.txt b.doc c.TXT archive.tar.gz README");
+
+  view().DeleteRow(0);
+  view().AddIfMatches(a);
+  EXPECT_EQ(Rows(), "b.doc c.TXT archive.tar.gz README a.txt");
+
+  list.RemoveEntry(b);
+  const PFileInfo late = Add("late.txt", root);
+  view().AddIfMatches(late);
+  view().AddIfMatches(late);
+  EXPECT_EQ(Rows(), "c.TXT archive.tar.gz README a.txt late.txt");
+
+  view().DeleteScannerRows(nullptr);
+  view().AddIfMatches(c);
+  EXPECT_EQ(Rows(), "c.TXT");
+  view().ClearRows();
+  view().AddIfMatches(c);
+  EXPECT_EQ(Rows(), "c.TXT");
+}
+
 TEST_F(ListFilterTest, RowsAreDeletedAndCleared) {
   view().SetFilter(TFileFilter{.Masks = {}, .Flags = FILTER_SIZE});
   ASSERT_EQ(view().Count(), 5);
