@@ -371,9 +371,10 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
   size_t mostAhead = 0;
   host_.OnFound = [&](const std::string&) {
     if (host_.Found.size() == 1) {
-      // A window busy painting its scan step: the scan goes on meanwhile, to 4 096 files ahead
-      // of it and on to its bound. Waited for until it gets there or stands still for 2 s, held
-      // by its bound: a slow build on a loaded machine may take long, but it does not stop.
+      // A window busy painting its scan step: the scan goes on meanwhile, up to 4 096 files
+      // ahead of it, or less where it reaches its bound of batches in flight first. Waited for
+      // until it gets there or stands still for 2 s, held by its bound: a slow build on a
+      // loaded machine may take long, but it does not stop.
       auto lastChange = std::chrono::steady_clock::now();
       for (int32_t seen = host_.List.Count(); size_t(seen) < 4096 + host_.Found.size();) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -398,9 +399,11 @@ TEST_F(FatScannerTest, FoundFilesReachTheGuiThreadInOrderAndTheScanWaitsForAGuiT
     if (!host_.List.GetEntry(i)->IsFolder) files.push_back(GetEntryFullPath(host_.List.GetEntry(i)));
   }
   EXPECT_EQ(host_.Found, files);
-  // The worker ran ahead by the batches in flight and the one it fills, plus the folders.
+  // The worker ran ahead by the batches in flight and the one it fills, plus the folders. How
+  // full those batches are depends on the machine's pace (a batch also leaves when it is
+  // FoundBatchMs old), so the lower bound says only that the scan went on past one batch.
   EXPECT_LE(mostAhead, (TScanner::MaxBatchesInFlight + 1) * TScanner::FoundBatchSize + 61);
-  EXPECT_GE(mostAhead, 4096u);
+  EXPECT_GT(mostAhead, TScanner::FoundBatchSize);
 }
 
 // A filter set while the scan runs ahead of the window: the list holds files whose batches have
