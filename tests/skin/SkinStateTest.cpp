@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ class TProbe : public TCustomControl {
   std::vector<int> codes;
   std::vector<int> frames;  // the first pixel's blue byte of every fade frame offered
   bool throwOnFrame = false;
+  std::function<void(int)> onCommand;  // told of every command as it comes
 
   int Count(int code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
   // The commands received, the broadcasts' "are you skinned" questions aside.
@@ -52,6 +54,7 @@ class TProbe : public TCustomControl {
   void WndProc(TMessage& m) override {
     if (m.Msg == SM_ALPHACMD) {
       codes.push_back(SkinCmdCode(m));
+      if (onCommand) onCommand(SkinCmdCode(m));
       if (SkinCmdCode(m) == SKC_REBUILDCACHE) {
         Fill(skin.CacheBmp(), 0xFFFFFF);
         return;
@@ -238,8 +241,10 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
 }
 
 TEST_F(SkinState, ALoadThatSwitchesTheManagerOffStillEndsTheChange) {
-  // No folder and no stored skin: the load switches the manager off, and the change still ends.
+  // No folder and no stored skin: the load switches the manager off (the removal), and the
+  // change still ends as every change does: the new skin, empty, is announced and repainted.
   auto lone = CreateOwned<TsSkinManager>(nullptr);
+  lone->ExtraForms().push_back(form.get());
   lone->SetSkinDirectory("Q:\\no such folder");
   int before = 0, after = 0;
   lone->OnBeforeChange = TNotifyEvent([&](TObject*) { ++before; });
@@ -247,9 +252,32 @@ TEST_F(SkinState, ALoadThatSwitchesTheManagerOffStillEndsTheChange) {
     EXPECT_EQ(after, before - 1) << "after its own start";
     ++after;
   });
+  ClearCodes();
   lone->SetSkinName("Nowhere");
   EXPECT_FALSE(lone->Active());
   EXPECT_EQ((std::array{before, after}), (std::array{1, 1}));
+  EXPECT_EQ(nested->Commands(),
+            (std::vector<int>{SKC_SKINREMOVED, SKC_SKINLOADED, SKC_HALTFADE, SKC_SKINUPDATED}));
+  EXPECT_EQ(lone->SkinInfo(), "0") << "a skin of no version";
+  EXPECT_TRUE(lone->Sections.empty());
+  EXPECT_EQ(lone->CachedIndexes.GlobalInfo, -1);
+  EXPECT_FALSE(lone->SkinLoading());
+}
+
+TEST_F(SkinState, ALoadCalledOnItsOwnHoldsTheFadesBackWhileItRuns) {
+  auto lone = CreateOwned<TsSkinManager>(nullptr);
+  lone->ExtraForms().push_back(form.get());
+  lone->SetSkinDirectory("Q:\\no such folder");
+  ASSERT_TRUE(lone->Active());
+  std::vector<bool> loadingWhenTold;
+  direct->onCommand = [&](int code) {
+    if (code == SKC_SKINREMOVED) loadingWhenTold.push_back(lone->SkinLoading());
+  };
+  lone->LoadSkin();  // finds nothing and switches the manager off from inside the load
+  direct->onCommand = nullptr;
+  EXPECT_FALSE(lone->Active());
+  EXPECT_EQ(loadingWhenTold, (std::vector<bool>{true}));
+  EXPECT_FALSE(lone->SkinLoading()) << "and not after it";
 }
 
 TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
