@@ -1,7 +1,7 @@
 // The skin command message and the per-control skin state, driven through probe controls on a
 // hidden form: what the manager announces on activation, removal, a new name and a new default;
 // broadcasts through plain panels; the colour query; categories and hot looks; the cache copy
-// around children; hover fades stepped by hand and the change fade's clean-up.
+// around children; hover fades stepped by hand, the change fade's frames and its clean-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -602,6 +603,34 @@ TEST_F(Fades, NoFadeWhileLoadingOrWhenTheSectionDoesNotFade) {
   direct->skin.SetSkinManager(second.get());
   EXPECT_FALSE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}, direct->skin.GetSkinManager()));
   direct->skin.SetSkinManager(nullptr);
+}
+
+// The frames a change fade puts on its output window, from the old look (black) to the new one
+// (white); a long fade, past 255 frames, steps too.
+TEST_F(Fades, TheChangeFadeDrawsEachFrameNearerTheNewLook) {
+  form->SetColor(0x000000);
+  form->Show();
+  kwtest::PumpUntilIdle();
+  // A point of the form's own face in the window, as in the new picture (from the client's
+  // origin): children stand left of and above it.
+  const POINT at{form->Width() - 40, form->Height() - 40};
+  PrepareForAnimation(form.get());  // the old look: the screen as it is now
+  form->SetColor(0xFFFFFF);
+  std::vector<int> shown;
+  SetChangeFadeFrameHookForTesting([&](int, int, HWND output) {
+    HDC dc = GetDC(output);
+    shown.push_back(GetBValue(GetPixel(dc, at.x, at.y)));
+    ReleaseDC(output, dc);
+  });
+  PlayChangeFade(form.get(), 2400);
+  SetChangeFadeFrameHookForTesting(nullptr);
+  ASSERT_EQ(shown.size(), 301u) << "300 steps of 8 ms, and the first frame";
+  // Each frame is ((old - new) * alpha + new * 256) >> 8, old black and new white.
+  auto frame = [](int alpha) { return (255 * 256 - 255 * alpha) >> 8; };
+  EXPECT_EQ((std::array{shown[0], shown[75], shown[150], shown[300]}),
+            (std::array{frame(255), frame(ChangeFadeAlpha(75, 300)), frame(ChangeFadeAlpha(150, 300)), frame(0)}));
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "every frame nearer the new look";
+  EXPECT_FALSE(OutputWindowExists());
 }
 
 TEST_F(Fades, TheChangeFadeLeavesNoWindowBehind) {
