@@ -535,10 +535,13 @@ TEST_F(SkinnedPageControl, APageChangeWithTheSameTabsDropsAPendingBodyRebuild) {
   pages->SkinData()->BGChanged = true;
   pages->ActivePageChanged();
   kwtest::PumpUntilIdle();
-  EXPECT_EQ(ScreenPixel(sheet, inSheet), Marker) << "the page shows the kept picture, not a rebuilt one";
+  EXPECT_EQ(ScreenPixel(sheet, inSheet), Marker) << "the page shows the kept picture";
   EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, inStrip), PixelAt(picture, inStrip.x, inStrip.y)))
       << "the strip is drawn anew";
-  EXPECT_FALSE(pages->SkinData()->BGChanged);
+  // The rebuild asked for before is gone: the next paint of the whole control keeps the picture.
+  RedrawWindow(pages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kwtest::PumpUntilIdle();
+  EXPECT_EQ(ScreenPixel(sheet, inSheet), Marker) << "not a rebuilt one";
 }
 
 // The body's own paint paints the active page too, which shows its piece of the new picture:
