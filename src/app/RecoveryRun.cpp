@@ -31,8 +31,8 @@ std::string ResolvedDrive(const std::string& givenPath) {
 
 }  // namespace
 
-std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& sourcePaths) {
-  const std::string destDrive = ResolvedDrive(DestFolder);
+std::string FindSameDrive(const std::string& destFolder, const std::vector<std::string>& sourcePaths) {
+  const std::string destDrive = ResolvedDrive(destFolder);
   if (destDrive.empty()) return {};
   for (const std::string& path : sourcePaths)
     if (path.size() >= 2 && SameText(std::string_view(path).substr(0, 2), destDrive)) return path.substr(0, 3);
@@ -46,8 +46,8 @@ std::string SameDriveWarningText(const std::string& drive) {
          Format("Are you sure you wish to continue restoring to drive \"%s\"?", drive);
 }
 
-TRecoveryRun::TRecoveryRun(std::string DestFolder, bool keepFolders, TExistsPolicy policy)
-    : dest_folder_(std::move(DestFolder)), keep_folders_(keepFolders), policy_(policy) {}
+TRecoveryRun::TRecoveryRun(std::string destFolder, bool keepFolders, TExistsPolicy policy)
+    : dest_folder_(std::move(destFolder)), keep_folders_(keepFolders), policy_(policy) {}
 
 void TRecoveryRun::AddSource(std::vector<std::string> names) {
   std::string path;

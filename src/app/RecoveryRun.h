@@ -19,16 +19,16 @@ namespace kw {
 // What to do when a target exists: the radio buttons of step 3.
 enum class TExistsPolicy : uint8_t { Rename, Overwrite, Skip, Prompt };
 
-// The first three characters ("e:\") of the first source path on the drive DestFolder lies on,
+// The first three characters ("e:\") of the first source path on the drive `destFolder` lies on,
 // compared without regard to case; empty when none is.
-std::string FindSameDrive(const std::string& DestFolder, const std::vector<std::string>& sourcePaths);
+std::string FindSameDrive(const std::string& destFolder, const std::vector<std::string>& sourcePaths);
 // The question asked before restoring to that drive.
 std::string SameDriveWarningText(const std::string& drive);
 
 class TRecoveryRun {
  public:
-  // DestFolder is a full path ending in "\".
-  TRecoveryRun(std::string DestFolder, bool keepFolders, TExistsPolicy policy);
+  // `destFolder` is a full path ending in "\".
+  TRecoveryRun(std::string destFolder, bool keepFolders, TExistsPolicy policy);
 
   const std::string& DestFolder() const { return dest_folder_; }
 

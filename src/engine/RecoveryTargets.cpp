@@ -41,10 +41,10 @@ std::string SanitizeNameComponent(std::string_view name) {
   return clean;
 }
 
-TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::string& DestFolder, bool keepFolders) {
+TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::string& destFolder, bool keepFolders) {
   TTargetPlan plan;
-  if (sourceNames.empty() || DestFolder.empty() || DestFolder.back() != '\\') return plan;
-  std::string folder = DestFolder;
+  if (sourceNames.empty() || destFolder.empty() || destFolder.back() != '\\') return plan;
+  std::string folder = destFolder;
   // The first name is the volume level ("e:"); the last is the file's own.
   if (keepFolders) {
     for (size_t i = 1; i + 1 < sourceNames.size(); ++i) {
@@ -55,7 +55,7 @@ TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::s
   std::string target = folder + SanitizeNameComponent(sourceNames.back());
   // Every component is clean, so this holds by construction; it is checked all the same, since
   // a target outside the destination would write wherever the volume's names point.
-  if (target.starts_with(DestFolder) && IsSafeTargetPath(target)) plan.FileName = std::move(target);
+  if (target.starts_with(destFolder) && IsSafeTargetPath(target)) plan.FileName = std::move(target);
   else plan.Folders.clear();
   return plan;
 }

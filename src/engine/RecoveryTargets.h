@@ -25,9 +25,9 @@ struct TTargetPlan {
 };
 
 // The target of a file whose names on its volume are `sourceNames` (the volume level "e:", its
-// folders, its own name). DestFolder ends in "\". With `keepFolders` the folders below the volume
-// level are recreated under DestFolder; without, the file goes straight into it.
-TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::string& DestFolder, bool keepFolders);
+// folders, its own name). `destFolder` ends in "\". With `keepFolders` the folders below the volume
+// level are recreated under `destFolder`; without, the file goes straight into it.
+TTargetPlan PlanTarget(const std::vector<std::string>& sourceNames, const std::string& destFolder, bool keepFolders);
 // Makes the plan's folders that do not exist yet. One that cannot be made shows when the file
 // in it cannot be created.
 void MakeTargetFolders(const TTargetPlan& plan);

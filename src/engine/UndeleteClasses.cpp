@@ -211,7 +211,7 @@ void TScanner::PostFoundBatch() {
     }
     ++batches_in_flight_;
   }
-  TThread::Queue(pass_thread_, [this, Batch = std::move(found_batch_)] { DeliverFound(Batch); });
+  TThread::Queue(pass_thread_, [this, batch = std::move(found_batch_)] { DeliverFound(batch); });
   found_batch_.clear();
 }
 

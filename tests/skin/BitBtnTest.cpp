@@ -211,7 +211,8 @@ TEST_F(SkinnedBitBtn, APaintLeavesAStoppedFadeTimerAlone) {
   EXPECT_TRUE(stoppedThenPainted(button));
 }
 
-// A glyph whose caption is not shown stands in the middle: the hidden caption takes no room.
+// A glyph whose caption is not shown keeps the place it has beside the caption: the hidden
+// caption is still measured and keeps its room, only the spacing goes.
 TEST_F(SkinnedBitBtn, AHiddenCaptionIsStillMeasuredAndKeepsTheGlyphsPlace) {
   button->SetCaption("Recover");
   Rebuild();

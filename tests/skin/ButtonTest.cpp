@@ -1,13 +1,16 @@
 // The skinned push button on a test form under the program's own skin: its looks by state
 // against the skin's cells, presses by mouse and keyboard (one press, one click), the default
-// look, hints held back during a press, hover fades stepped frame by frame, the window region,
-// and the skin taken off and put back at run time.
+// look, hints held back during a press, hover fades stepped frame by frame (by the effects of
+// the control's own manager), the window region, and the skin taken off and put back at run time.
 #include <gtest/gtest.h>
 
 #include "gui/Application.h"
 #include "gui/Edit.h"
 #include "skin/SkinControlsSupport.h"
+#include "app/ProgramSkin.h"
 #include "skin/controls/sButton.h"
+#include "skin/controls/sCheckBox.h"
+#include "skin/core/win32/sFade.h"
 #include "support/TimerMessageCount.h"
 
 namespace {
@@ -67,7 +70,7 @@ TEST_F(SkinnedButton, EachStateIsPaintedFromItsCellOfTheSkin) {
   kwtest::PumpUntilIdle();
   EXPECT_EQ(button->CurrentState(), 0);
   const TColor face = SkinFace(0), parent = ColorToRGB(form->Color());
-  // Disabled: 40 % of the button's own look over 60 % of the parent's colour.
+  // Disabled over a parent without a picture: half the button's own look, half the parent's colour.
   EXPECT_FALSE(kwtest::Near(Face(), face, 1));
   EXPECT_TRUE(kwtest::Near(Face(), MixColors(face, parent, 0.5), 3)) << std::hex << Face();
   kwtest::SaveScreenshot(form->Handle(), "skinned-button-states");
@@ -190,6 +193,40 @@ TEST_F(SkinnedButton, AFadeStepsFrameByFrameToTheNewLook) {
   ASSERT_NE(button->FadeTimer, nullptr);
   button->Perform(SM_ALPHACMD, SkinCmdWParam(SKC_HALTFADE));
   EXPECT_EQ(button->FadeTimer, nullptr);
+}
+
+// A control of a second manager fades by that manager's button effects, not by the default
+// manager's: here the default one fades nothing when the mouse enters, the second one does.
+TEST_F(SkinnedButton, ButtonsAndCheckBoxesFadeByTheEffectsOfTheirOwnManager) {
+  auto second = CreateOwned<TsSkinManager>(nullptr);
+  AddProgramSkin(*second->InternalSkins());
+  second->SetSkinName(kProgramSkinName);
+  ASSERT_FALSE(second->IsDefault());
+  manager->AnimEffects()->Buttons()->SetEvents(TSet<TacBtnEvent>{beMouseLeave, beMouseDown, beMouseUp});
+  auto* box = Add<TsCheckBox>(160, 20, 140, 24, "Check me");
+  kwtest::PumpUntilIdle();
+  other->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(other->FadeTimer, nullptr) << "a button of the default manager does not fade";
+
+  struct Case {
+    const char* what;
+    TControl* control;
+    TsCommonData* skin;
+    TsFadeTimerOwner* timer;
+  } cases[] = {{"button", button, button->SkinData(), &button->FadeTimer},
+               {"check box", box, box->SkinData(), &box->FadeTimer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.skin->SetSkinManager(second.get());
+    c.skin->BGChanged = true;
+    c.control->Repaint();
+    ASSERT_TRUE(c.skin->Skinned(true));
+    ASSERT_FALSE(c.skin->BGChanged);
+    c.control->Perform(CM_MOUSEENTER);
+    EXPECT_NE(*c.timer, nullptr) << "its own manager's effects fade the mouse's entering";
+    FreeFadeTimer(*c.timer);
+    c.skin->SetSkinManager(nullptr);
+  }
 }
 
 TEST_F(SkinnedButton, NoTimerRunsOnceTheHoverFadesHavePlayedOut) {

@@ -16,6 +16,7 @@
 #include "skin/controls/sCheckBox.h"
 #include "skin/controls/sEdit.h"
 #include "skin/controls/sPageControl.h"
+#include "skin/core/sSkinFormat.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSystemMenu.h"
 #include "support/CaptionButtonClick.h"
@@ -171,9 +172,10 @@ TEST_F(FormCommands, AltSpaceDropsTheSkinnedSystemMenuThatTheKeyboardDrives) {
   EXPECT_EQ(startScanClicks, 0);
 }
 
-// A disabled item differs from the others only by its faded caption: beside the caption, where
-// an enabled item shows its face (over the popup's icon column), the disabled one shows the same.
-TEST_F(FormCommands, ADisabledSystemMenuItemKeepsTheFaceOfTheOthersBesideItsCaption) {
+// A disabled item fades into the popup's picture under it: beside its caption, where an enabled
+// item's face covers the picture's icon column, the disabled one lets six parts of the column
+// through to four of its face.
+TEST_F(FormCommands, ADisabledSystemMenuItemFadesIntoThePopupsPicture) {
   ShowForm();
   TsSystemMenu* sys = provider->SystemMenu();
   ASSERT_TRUE(AltSpaceThen({VK_ESCAPE}, "form-system-menu-disabled-item"));
@@ -185,14 +187,17 @@ TEST_F(FormCommands, ADisabledSystemMenuItemKeepsTheFaceOfTheOthersBesideItsCapt
   ASSERT_FALSE(menu.Grayed(sys->ItemMove->Command()));
   const RECT disabled = placeOf(sys->ItemRestore), enabled = placeOf(sys->ItemMove);
   ASSERT_FALSE(IsRectEmpty(&disabled) || IsRectEmpty(&enabled));
-  const int width = disabled.right - disabled.left, height = disabled.bottom - disabled.top;
-  int differing = 0, compared = 0;
-  for (int y = 1; y < height - 1; ++y)
-    for (int x : {2, 6, 10, 14, 18, 22, width - 20, width - 12, width - 4}) {
-      ++compared;
-      differing += menu.PixelAt({disabled.left + x, disabled.top + y}) != menu.PixelAt({enabled.left + x, enabled.top + y});
+  const int iconLine = manager->GetSkinIndex(skinfile::IcoLine);
+  ASSERT_TRUE(manager->IsValidSkinIndex(iconLine));
+  const TColor column = ColorToRGB(manager->Sections[iconLine].Color);
+  const int height = disabled.bottom - disabled.top;
+  for (int y = 2; y < height - 2; ++y)
+    for (int x : {8, 12, 16, 20}) {
+      const TColor face = menu.PixelAt({enabled.left + x, enabled.top + y});
+      ASSERT_FALSE(kwtest::Near(face, column, 8)) << "the enabled item's face covers the column";
+      const TColor shown = menu.PixelAt({disabled.left + x, disabled.top + y});
+      ASSERT_TRUE(kwtest::Near(shown, MixColors(face, column, 0.4), 2)) << x << "," << y << " " << std::hex << shown;
     }
-  EXPECT_EQ(differing, 0) << "of " << compared << " pixels left and right of the captions";
 }
 
 TEST_F(FormCommands, AltF4AndTheSystemMenusCloseItemBothCloseTheWindow) {

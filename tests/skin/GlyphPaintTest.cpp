@@ -81,7 +81,9 @@ TEST(DrawSkinGlyph, AlphaGlyphsAreLighterUnlessOpaqueAndDamagedOnesDrawNothing) 
 }
 
 TEST(DrawGlyphBitmap, TheBottomLeftColourIsTransparentAndGreyKeepsIt) {
-  auto glyph = FilledBitmap(4, 4, 0xFFFFFF);
+  // A key colour that greying would change: turned grey with the rest, it would no longer be
+  // the key and the glyph's background would show as a grey box.
+  auto glyph = FilledBitmap(4, 4, clFuchsia);
   SetPixelOf(glyph.get(), 1, 1, Rgb(200, 0, 0));
   for (bool enabled : {true, false}) {
     auto bmp = FilledBitmap(10, 10, Old);

@@ -1,6 +1,6 @@
 // The skinned list view: an owner-data report list of 100 000 rows with check boxes and
-// custom-draw colours, its header painted from the skin (hot, pressed, the empty rest), and its
-// rows scrolled by the skinned scroll bar.
+// custom-draw colours, its header painted from the skin over the list's picture (hot, pressed,
+// the empty rest), and its rows scrolled by the skinned scroll bar.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -107,6 +107,31 @@ TEST_F(SkinnedListView, HeaderItemsPaintFromTheSkinWithPressedAndHotColumns) {
   list->SetHighlightHeaders(false);
   SendMessageA(list->HeaderHandle(), WM_NCHITTEST, 0, MAKELPARAM(over.x, over.y));
   EXPECT_EQ(list->HotColumn(), -2);
+}
+
+// Without a horizontal bar the header's items stand over the list's own picture: where the
+// header's image is see-through (here its top-left pixel, made so for the test), the list's
+// picture shows.
+TEST_F(SkinnedListView, HeaderItemsStandOverTheListsPicture) {
+  ASSERT_NE(list->ScrollWnd(), nullptr);
+  ASSERT_FALSE(list->ScrollWnd()->HorzBar->Visible) << "the columns fit";
+  EXPECT_EQ(list->TotalColumnWidth(), 3 * 150);
+  const int mask = manager->GetMaskIndex(manager->GetSkinIndex("COLHEADER"), "COLHEADER", "BORDERSMASK");
+  ASSERT_GE(mask, 0);
+  const TsMaskData& image = manager->Masks[mask];
+  ASSERT_EQ(image.MaskType, 0) << "key-coloured pixels are its see-through ones";
+  TCanvas* source = (image.Bmp ? image.Bmp.get() : manager->MasterBitmap())->Canvas();
+  const TColor corner = source->Pixel(image.R.left, image.R.top);
+  source->SetPixel(image.R.left, image.R.top, clFuchsia);
+  RedrawWindow(list->HeaderHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const TColor under = PixelAt(list->SkinData()->CacheBmp(), 0, 0);
+  const TColor shown = HeaderPixel(0, 0);
+  source->SetPixel(image.R.left, image.R.top, corner);
+  ASSERT_FALSE(kwtest::Near(under, ColorToRGB(manager->Sections[manager->GetSkinIndex("COLHEADER")].Color), 8))
+      << "the list's picture differs from the header's own colour there";
+  EXPECT_TRUE(kwtest::Near(shown, under)) << std::hex << shown << " " << under;
+  EXPECT_TRUE(kwtest::Near(HeaderPixel(1, 1), kwtest::CellPixel(manager.get(), mask, 0, 1, 1)))
+      << "the rest of the image as it is";
 }
 
 TEST_F(SkinnedListView, TheSkinnedScrollBarPagesThroughTheRows) {

@@ -211,6 +211,29 @@ TEST(TileGraphic, AJpegPictureIsRepeatedInsideTheRectangleOnly) {
   EXPECT_EQ(PixelOf(bmp.get(), 1, 1), 0x0000FF);
 }
 
+// Mode 0 tiles the whole area: whole cells, then a last column and a last row cut to the area's
+// edges, so no strip at the right or at the bottom keeps what lay there before.
+TEST(PaintMaskedTexture, Mode0CoversTheAreaToItsLastColumnAndRow) {
+  test::TestSkin skin = MakeSkin();
+  std::shared_ptr<TBitmap> image = FilledBitmap(10, 20, 0);  // 10×10 cell, alpha black below
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) SetPixelOf(image.get(), x, y, Rgb(x * 20, y * 20, 7));
+  const TsMaskData& mask = skin.Manager()->Masks[skin.AddOwnMask("S", "PATTERN", image, 1, 1)];
+  // 25 pixels: two cells and a cut one; 20: two cells, the second ending at the edge.
+  for (const TRect area : {TRect{2, 3, 27, 28}, TRect{2, 3, 22, 23}}) {
+    auto bmp = FilledBitmap(30, 30, Old);
+    TRect r = area;
+    PaintMaskedTexture(bmp.get(), r, EmptyCacheSource, 0, mask);
+    EXPECT_EQ(r.left, -1);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        ASSERT_EQ(PixelOf(bmp.get(), x, y), inside ? Rgb((x - 2) % 10 * 20, (y - 3) % 10 * 20, 7) : Old)
+            << x << "," << y << " of an area " << area.right - area.left << " wide";
+      }
+  }
+}
+
 TEST(PaintMaskedTexture, Mode10ShowsTheParentBesideAndBelowTheWholeCells) {
   test::TestSkin skin = MakeSkin();
   std::shared_ptr<TBitmap> image = FilledBitmap(10, 20, 0);  // 10×10 cell, alpha black below

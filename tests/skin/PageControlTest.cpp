@@ -15,6 +15,7 @@
 #include "skin/controls/sPanel.h"
 #include "skin/controls/sUpDown.h"
 #include "skin/core/win32/sFade.h"
+#include "skin/core/win32/sGlyphPaint.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "support/SentMessageCount.h"
 #include "support/ThreadHook.h"
@@ -495,8 +496,19 @@ class TStripPages : public TsPageControl {
   void ActivePageChanged() { UpdateActivePage(); }
 };
 
+// Marks a few pixels of a window on the screen, as a stale picture would show there, without
+// asking it for a paint.
+void MarkOnScreen(TWinControl* control, POINT p, TColor color) {
+  HDC dc = GetDC(control->Handle());
+  FillDCRect(dc, {p.x - 2, p.y - 2, p.x + 3, p.y + 3}, color);
+  ReleaseDC(control->Handle(), dc);
+}
+
+constexpr TColor Marker = 0x00FF00;  // a colour the skin has nowhere
+
 // Another page behind the same tabs repaints the strip, the active tab and the page, and drops a
-// rebuild of the body asked for before (tabs that came or went repaint the whole control).
+// rebuild of the body asked for before (tabs that came or went repaint the whole control): the
+// page shows the picture the control keeps, and the strip is drawn anew.
 TEST_F(SkinnedPageControl, APageChangeWithTheSameTabsDropsAPendingBodyRebuild) {
   auto* pages = Add<TStripPages>(10, 10, 360, 240);
   for (int i = 0; i < 3; ++i) {
@@ -506,9 +518,30 @@ TEST_F(SkinnedPageControl, APageChangeWithTheSameTabsDropsAPendingBodyRebuild) {
   }
   pages->SetActivePageIndex(0);
   ShowForm();
+  TTabSheet* sheet = pages->ActivePage();
+  TBitmap* picture = pages->SkinData()->CacheBmp();
+  // The kept picture, marked where the page stands; the screen, marked in the strip right of the
+  // tabs.
+  const POINT inSheet{sheet->Width() / 2, sheet->Height() / 2};
+  FillDCRect(picture->Canvas()->Handle(),
+             {sheet->Left() + inSheet.x - 2, sheet->Top() + inSheet.y - 2, sheet->Left() + inSheet.x + 3,
+              sheet->Top() + inSheet.y + 3},
+             Marker);
+  const POINT inStrip{pages->Width() - 30, 6};
+  ASSERT_FALSE(kwtest::Near(PixelAt(picture, inStrip.x, inStrip.y), Marker, 8));
+  MarkOnScreen(pages, inStrip, Marker);
+  ASSERT_EQ(ScreenPixel(pages, inStrip), Marker);
+
   pages->SkinData()->BGChanged = true;
   pages->ActivePageChanged();
-  EXPECT_FALSE(pages->SkinData()->BGChanged);
+  kwtest::PumpUntilIdle();
+  EXPECT_EQ(ScreenPixel(sheet, inSheet), Marker) << "the page shows the kept picture";
+  EXPECT_TRUE(kwtest::Near(ScreenPixel(pages, inStrip), PixelAt(picture, inStrip.x, inStrip.y)))
+      << "the strip is drawn anew";
+  // The rebuild asked for before is gone: the next paint of the whole control keeps the picture.
+  RedrawWindow(pages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kwtest::PumpUntilIdle();
+  EXPECT_EQ(ScreenPixel(sheet, inSheet), Marker) << "not a rebuilt one";
 }
 
 // The body's own paint paints the active page too, which shows its piece of the new picture:
@@ -518,12 +551,15 @@ TEST_F(SkinnedPageControl, TheBodysPaintPaintsTheActivePage) {
   ShowForm();
   TTabSheet* sheet = pages->ActivePage();
   ASSERT_FALSE(pages->SkinData()->BGChanged);
+  const POINT inSheet{sheet->Width() - 10, sheet->Height() - 10};
+  MarkOnScreen(sheet, inSheet, Marker);
+  ASSERT_EQ(ScreenPixel(sheet, inSheet), Marker);
   kwtest::TSentMessageCount paints(sheet->Handle(), WM_PAINT);
   RedrawWindow(pages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(paints.Count(), 1);
-  const POINT inSheet{sheet->Width() - 10, sheet->Height() - 10};
   EXPECT_TRUE(kwtest::Near(ScreenPixel(sheet, inSheet),
-                           PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + inSheet.x, sheet->Top() + inSheet.y)));
+                           PixelAt(pages->SkinData()->CacheBmp(), sheet->Left() + inSheet.x, sheet->Top() + inSheet.y)))
+      << "the page is painted over its stale pixels";
 }
 
 // A caption of a tab above or below is written as lines: its line break ends the line in view.

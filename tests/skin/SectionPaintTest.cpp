@@ -93,6 +93,17 @@ TEST_F(SectionPaint, AGradientWeightMixesTheGradientWithTheColour) {
       }
     }
   }
+  // Into a part of a larger picture: the same mix up to the rectangle's last column and row,
+  // and not a pixel right of or below it.
+  auto larger = FilledBitmap(24, 30, Old);
+  const TRect part{3, 4, 19, 28};
+  PaintSectionBg(index, gd.Name, EmptyCacheSource, 0, part, {0, 0}, larger.get(), skin.Manager());
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool inside = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+      ASSERT_EQ(PixelOf(larger.get(), x, y), inside ? PixelOf(bmp.get(), x - part.left, y - part.top) : Old)
+          << x << "," << y;
+    }
 }
 
 TEST_F(SectionPaint, FullTransparencyShowsTheParentOrItsColour) {

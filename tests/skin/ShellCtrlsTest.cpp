@@ -60,7 +60,7 @@ TEST(ShellDesktop, MadeAtStartUpWithOle) {
   const HRESULT again = CoInitialize(nullptr);
   EXPECT_EQ(again, S_FALSE);
   if (SUCCEEDED(again)) CoUninitialize();
-  // A folder under the desktop is one level down.
+  // A folder right under the desktop has no ancestor above its parent: level 0.
   TacShellFolder child(desktop, desktop->ShellFolder(), desktop->RelativeID());
   EXPECT_EQ(child.Parent(), desktop);
   EXPECT_EQ(child.Level(), 0);

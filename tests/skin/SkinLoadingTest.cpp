@@ -352,7 +352,7 @@ TEST_F(SkinLoading, ABrokenSkinFallsBackToTheStoredSkinOrSwitchesTheManagerOff) 
     EXPECT_FALSE(alone->Active()) << "no stored skin to fall back to";
     EXPECT_TRUE(alone->Sections.empty());
     EXPECT_TRUE(alone->Masks.empty());
-    EXPECT_EQ(alone->SkinInfo(), "N/A");
+    EXPECT_EQ(alone->SkinInfo(), "0") << "the change ends with an empty skin of no version";
     EXPECT_EQ(alone->CachedIndexes.GlobalInfo, -1);
   }
   // Still usable: a good folder loads afterwards.

@@ -212,21 +212,29 @@ TEST_F(SkinMenusTest, AnItemIsTheSkinsItemFaceWithItsCheckGlyphAndADisabledOneIs
     EXPECT_EQ(differing, 0);
   }
 
-  // A disabled item is four parts its own picture to six parts the popup's picture under it.
+  // A disabled item is four parts its own picture to six parts the popup's picture under it,
+  // not its own face: seen in the icon column, where the item's face covers the popup's
+  // picture with another colour.
+  const POINT inIconColumn{4, 6};
+  const auto faceOnly = PaintItem(menus, plain);
+  ASSERT_NE(menus.PopupPicture(), nullptr);
+  ASSERT_LT(inIconColumn.x, menus.Margin + 16 + menus.Spacing) << "left of the caption";
+  const TColor under = kwtest::PixelAt(menus.PopupPicture(), inIconColumn.x + menus.BorderWidth,
+                                       inIconColumn.y + menus.BorderWidth);
+  ASSERT_FALSE(kwtest::Near(kwtest::PixelAt(faceOnly.get(), inIconColumn.x, inIconColumn.y), under, 8))
+      << "the face and the popup's picture differ there";
   const TColor red = RGB(255, 0, 0);
   TMenuItem* disabled = AddItem(popup->Items(), "Disabled");
   disabled->SetEnabled(false);
   menus.OnDrawItem = [&](TObject*, TCanvas* canvas, const RECT&, TOwnerDrawState, TsMenuItemType) {
-    FillDCRect(canvas->Handle(), {100, 4, 110, 10}, red);
+    FillDCRect(canvas->Handle(), {2, 4, 8, 10}, red);
   };
-  EXPECT_EQ(kwtest::PixelAt(PaintItem(menus, plain).get(), 104, 6), red);
+  EXPECT_EQ(kwtest::PixelAt(PaintItem(menus, plain).get(), inIconColumn.x, inIconColumn.y), red);
   const auto bmp = PaintItem(menus, disabled);
-  ASSERT_NE(menus.PopupPicture(), nullptr);
-  const TColor under = kwtest::PixelAt(menus.PopupPicture(), 104 + menus.BorderWidth, 6 + menus.BorderWidth);
   const TColor blended = RGB(std::lround(0.4 * 255 + 0.6 * GetRValue(under)), std::lround(0.6 * GetGValue(under)),
                              std::lround(0.6 * GetBValue(under)));
-  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(bmp.get(), 104, 6), blended, 1))
-      << std::hex << kwtest::PixelAt(bmp.get(), 104, 6) << " " << blended;
+  EXPECT_TRUE(kwtest::Near(kwtest::PixelAt(bmp.get(), inIconColumn.x, inIconColumn.y), blended, 1))
+      << std::hex << kwtest::PixelAt(bmp.get(), inIconColumn.x, inIconColumn.y) << " " << blended;
   menus.OnDrawItem = nullptr;
   DropPostedItems();
 }

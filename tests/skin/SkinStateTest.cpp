@@ -1,12 +1,13 @@
 // The skin command message and the per-control skin state, driven through probe controls on a
 // hidden form: what the manager announces on activation, removal, a new name and a new default;
 // broadcasts through plain panels; the colour query; categories and hot looks; the cache copy
-// around children; hover fades stepped by hand and the change fade's clean-up.
+// around children; hover fades stepped by hand, the change fade's frames and its clean-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "skin/core/win32/sMessages.h"
 #include "skin/core/win32/sSkinManager.h"
 #include "skin/core/sVclUtils.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ class TProbe : public TCustomControl {
   std::vector<int> codes;
   std::vector<int> frames;  // the first pixel's blue byte of every fade frame offered
   bool throwOnFrame = false;
+  std::function<void(int)> onCommand;  // told of every command as it comes
 
   int Count(int code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
   // The commands received, the broadcasts' "are you skinned" questions aside.
@@ -52,6 +55,7 @@ class TProbe : public TCustomControl {
   void WndProc(TMessage& m) override {
     if (m.Msg == SM_ALPHACMD) {
       codes.push_back(SkinCmdCode(m));
+      if (onCommand) onCommand(SkinCmdCode(m));
       if (SkinCmdCode(m) == SKC_REBUILDCACHE) {
         Fill(skin.CacheBmp(), 0xFFFFFF);
         return;
@@ -238,8 +242,10 @@ TEST_F(SkinState, TheManagerAnnouncesNewChangedAndRemovedSkins) {
 }
 
 TEST_F(SkinState, ALoadThatSwitchesTheManagerOffStillEndsTheChange) {
-  // No folder and no stored skin: the load switches the manager off, and the change still ends.
+  // No folder and no stored skin: the load switches the manager off (the removal), and the
+  // change still ends as every change does: the new skin, empty, is announced and repainted.
   auto lone = CreateOwned<TsSkinManager>(nullptr);
+  lone->ExtraForms().push_back(form.get());
   lone->SetSkinDirectory("Q:\\no such folder");
   int before = 0, after = 0;
   lone->OnBeforeChange = TNotifyEvent([&](TObject*) { ++before; });
@@ -247,9 +253,32 @@ TEST_F(SkinState, ALoadThatSwitchesTheManagerOffStillEndsTheChange) {
     EXPECT_EQ(after, before - 1) << "after its own start";
     ++after;
   });
+  ClearCodes();
   lone->SetSkinName("Nowhere");
   EXPECT_FALSE(lone->Active());
   EXPECT_EQ((std::array{before, after}), (std::array{1, 1}));
+  EXPECT_EQ(nested->Commands(),
+            (std::vector<int>{SKC_SKINREMOVED, SKC_SKINLOADED, SKC_HALTFADE, SKC_SKINUPDATED}));
+  EXPECT_EQ(lone->SkinInfo(), "0") << "a skin of no version";
+  EXPECT_TRUE(lone->Sections.empty());
+  EXPECT_EQ(lone->CachedIndexes.GlobalInfo, -1);
+  EXPECT_FALSE(lone->SkinLoading());
+}
+
+TEST_F(SkinState, ALoadCalledOnItsOwnHoldsTheFadesBackWhileItRuns) {
+  auto lone = CreateOwned<TsSkinManager>(nullptr);
+  lone->ExtraForms().push_back(form.get());
+  lone->SetSkinDirectory("Q:\\no such folder");
+  ASSERT_TRUE(lone->Active());
+  std::vector<bool> loadingWhenTold;
+  direct->onCommand = [&](int code) {
+    if (code == SKC_SKINREMOVED) loadingWhenTold.push_back(lone->SkinLoading());
+  };
+  lone->LoadSkin();  // finds nothing and switches the manager off from inside the load
+  direct->onCommand = nullptr;
+  EXPECT_FALSE(lone->Active());
+  EXPECT_EQ(loadingWhenTold, (std::vector<bool>{true}));
+  EXPECT_FALSE(lone->SkinLoading()) << "and not after it";
 }
 
 TEST_F(SkinState, TheManagerPublishesItsSettingsByName) {
@@ -574,6 +603,34 @@ TEST_F(Fades, NoFadeWhileLoadingOrWhenTheSectionDoesNotFade) {
   direct->skin.SetSkinManager(second.get());
   EXPECT_FALSE(EventEnabled(aeMouseDown, TacAnimatEvents{aeGlobalDef}, direct->skin.GetSkinManager()));
   direct->skin.SetSkinManager(nullptr);
+}
+
+// The frames a change fade puts on its output window, from the old look (black) to the new one
+// (white); a long fade, past 255 frames, steps too.
+TEST_F(Fades, TheChangeFadeDrawsEachFrameNearerTheNewLook) {
+  form->SetColor(0x000000);
+  form->Show();
+  kwtest::PumpUntilIdle();
+  // A point of the form's own face in the window, as in the new picture (from the client's
+  // origin): children stand left of and above it.
+  const POINT at{form->Width() - 40, form->Height() - 40};
+  PrepareForAnimation(form.get());  // the old look: the screen as it is now
+  form->SetColor(0xFFFFFF);
+  std::vector<int> shown;
+  SetChangeFadeFrameHookForTesting([&](int, int, HWND output) {
+    HDC dc = GetDC(output);
+    shown.push_back(GetBValue(GetPixel(dc, at.x, at.y)));
+    ReleaseDC(output, dc);
+  });
+  PlayChangeFade(form.get(), 2400);
+  SetChangeFadeFrameHookForTesting(nullptr);
+  ASSERT_EQ(shown.size(), 301u) << "300 steps of 8 ms, and the first frame";
+  // Each frame is ((old - new) * alpha + new * 256) >> 8, old black and new white.
+  auto frame = [](int alpha) { return (255 * 256 - 255 * alpha) >> 8; };
+  EXPECT_EQ((std::array{shown[0], shown[75], shown[150], shown[300]}),
+            (std::array{frame(255), frame(ChangeFadeAlpha(75, 300)), frame(ChangeFadeAlpha(150, 300)), frame(0)}));
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "every frame nearer the new look";
+  EXPECT_FALSE(OutputWindowExists());
 }
 
 TEST_F(Fades, TheChangeFadeLeavesNoWindowBehind) {

@@ -1,6 +1,7 @@
 #include "skin/controls/sListView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,17 @@ void TsCustomListView::Loaded() {
   skin_data_->Loaded();
   TakeSkinColors();
   loading_ = false;
+}
+
+int TsCustomListView::TotalColumnWidth() {
+  if (!HandleAllocated()) return 0;
+  int total = 0;
+  for (int i = 0; i < Columns()->Count(); ++i) {
+    const int width = static_cast<int>(SendMessageA(Handle(), LVM_GETCOLUMNWIDTH, i, 0));
+    if (std::abs(width) > 999999) break;
+    total += width;
+  }
+  return total;
 }
 
 // ---- The header ---------------------------------------------------------------------------------
@@ -206,13 +218,14 @@ void TsCustomListView::PaintHeaderItem(HDC dc, const RECT& rect, int index) {
   std::string name = skinfile::ColHeader;
   int section = manager->GetSkinIndex(name);
   if (section < 0) section = manager->GetSkinIndex(name = skinfile::Button);
-  TsCacheSource source = EmptyCacheSource;
+  // The items stand over the list's picture, moved with the list when it is scrolled sideways.
+  TsCacheSource source = MakeCacheSource(skin_data_->CacheBmp(), 0, 0);
   if (scroll_wnd_ && scroll_wnd_->HorzBar->Visible) {
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(Handle(), SB_HORZ, &info);
-    source = MakeCacheSource(skin_data_->CacheBmp(), -info.nPos, 0);
+    source.X = -info.nPos;
   }
   PaintSection(section, name, source, true, state, {0, 0, w, h}, {rect.left, rect.top}, bmp.get(), manager);
   if (index >= 0 && index < Columns()->Count()) {

@@ -32,6 +32,9 @@ class TsCustomListView : public TCustomListView, private TsSkinChangeSteps {
   HWND HeaderHandle() const { return header_; }
   int HotColumn() const { return hot_column_; }
   int PressedColumn() const { return pressed_column_; }
+  // The sum of the column widths; a width past 999 999 either way, which no real column has,
+  // ends the sum.
+  int TotalColumnWidth();
   // Paints the header's items (and the empty area right of them) into the DC.
   void PaintHeader(HDC dc);
 

@@ -46,7 +46,7 @@ class TacFast24 {
 
   // False (and Width 0) for a bitmap smaller than 2 x 2.
   bool Attach(const TacPixelRows& rows);
-  // The pixel as a colour value (red in the low byte). No bounds check: callers check X and Y.
+  // The pixel as a colour value (red in the low byte). No bounds check: callers check `x` and `y`.
   TColor Pixel(std::int32_t x, std::int32_t y) const {
     const std::uint8_t* p = Row0 + static_cast<std::ptrdiff_t>(y) * Stride + 3 * static_cast<std::ptrdiff_t>(x);
     return static_cast<TColor>(p[2] | (p[1] << 8) | (p[0] << 16));
@@ -90,36 +90,37 @@ inline constexpr TColor NoKeyColor = static_cast<TColor>(0xFF000000u);
 
 // The colour with its top byte cleared.
 inline TColor ColorToPixel24(TColor color) { return color & 0xFFFFFF; }
-// Per channel round((c1 - c2) * K + c2); the top byte of Color1 stays.
+// Per channel round((c1 - c2) * `k` + c2); the top byte of `color1` stays.
 TColor MixColors(TColor color1, TColor color2, double k);
 
-// Mixes every pixel of R (Right and Bottom inclusive after clamping to the bitmap) with the
-// colour: c := round(c * p + colour * (1 - p)), p = Percent / 100 (clamped to 100).
+// Mixes every pixel of `r` (right and bottom inclusive after clamping to the bitmap) with the
+// colour: c := round(c * p + colour * (1 - p)), p = `percent` / 100 (clamped to 100).
 void BlendColorRect(const TacPixelRows& bmp, TRect r, std::uint8_t percent, TColor color);
-// Copies SrcRect of Src (inclusive) to (X, Y) of Dst as round(src - (src - dst) * K), skipping
-// pixels of TransColor unless its top byte is 255. K is the old destination's share.
+// Copies `srcRect` of `src` (inclusive) to (`x`, `y`) of `dst` as round(src - (src - dst) * `k`),
+// skipping pixels of `transColor` unless its top byte is 255. `k` is the old destination's share.
 void BlendBitmapRect(const TacPixelRows& dst, std::int32_t x, std::int32_t y, const TacPixelRows& src,
                      TRect srcRect, double k, TColor transColor);
 // Pulls each channel toward the colour by the mask's channel: 255 keeps the pixel, 0 gives the
 // colour. Nothing happens when the two differ in size.
 void BlendToColorByMask(const TacPixelRows& bmp, const TacPixelRows& mask, TColor color);
-// Blends Src onto Dst (Alpha weighs Dst); nothing happens when the two differ in size.
+// Blends `src` onto `dst` (`alpha` weighs `dst`); nothing happens when the two differ in size.
 void BlendBitmaps(const TacPixelRows& dst, const TacPixelRows& src, std::uint8_t alpha);
-// Blends SrcRect of Src onto Dst at DstPoint (Alpha weighs Dst). A negative SrcRect origin
-// moves the destination point back by as much.
+// Blends `srcRect` of `src` onto `dst` at `dstPoint` (`alpha` weighs `dst`). A negative
+// `srcRect` origin moves the destination point back by as much.
 void BlendBitmapFast(const TacPixelRows& dst, const TacPixelRows& src, std::uint8_t alpha, TPoint dstPoint,
                      TRect srcRect);
-// Writes the blend of A and B, ((a - b) * Alpha + b * 256) >> 8 per channel (the mask's
-// channel in place of Alpha where a mask is given), into the first three bytes of each 32-bit
-// pixel of Dst32. Works over the size the bitmaps have in common.
+// Writes the blend of `a` and `b`, ((a - b) * `alpha` + b * 256) >> 8 per channel (the mask's
+// channel in place of `alpha` where a mask is given), into the first three bytes of each 32-bit
+// pixel of `dst32`. Works over the size the bitmaps have in common.
 void BlendIntoBitmap32(const TacPixelRows& dst32, const TacPixelRows& a, const TacPixelRows& b,
                        const TacPixelRows* mask, std::uint16_t alpha);
-// Copies all of Src to (X, Y) of Dst, skipping pixels of TransColor.
+// Copies all of `src` to (`x`, `y`) of `dst`, skipping pixels of `transColor`.
 void CopyTransparent24(const TacPixelRows& dst, const TacPixelRows& src, std::int32_t x, std::int32_t y,
                        TColor transColor);
-// Copies SrcRect of Src (Right and Bottom inclusive) to (X, Y) of Dst. Key-coloured pixels are
-// skipped or, when a parent picture is given, take the parent's pixel at the target plus the
-// parent offset; a row ends at the first such pixel whose parent column lies past the parent.
+// Copies `srcRect` of `src` (right and bottom inclusive) to (`x`, `y`) of `dst`. Key-coloured
+// pixels are skipped or, when a parent picture is given, take the parent's pixel at the target
+// plus the parent offset; a row ends at the first such pixel whose parent column lies past the
+// parent.
 void CopyTransparentRect(const TacPixelRows& dst, const TacPixelRows& src, std::int32_t x, std::int32_t y,
                          TRect srcRect, TColor keyColor, const TacPixelRows* parent, std::int32_t parentX,
                          std::int32_t parentY);
@@ -149,15 +150,15 @@ void BlendBitmaps(TBitmap* dst, TBitmap* src, std::uint8_t alpha);
 void BlendBitmapFast(TBitmap* dst, TBitmap* src, std::uint8_t alpha, TPoint dstPoint, TRect srcRect);
 void BlendIntoBitmap32(TBitmap* dst32, TBitmap* a, TBitmap* b, TBitmap* mask, std::uint16_t alpha);
 void CopyTransparent24(TBitmap* dst, TBitmap* src, std::int32_t x, std::int32_t y, TColor transColor);
-// The parent picture is Source's when UseParent is set and Source is ready.
+// The parent picture is `source`'s when `useParent` is set and `source` is ready.
 void CopyTransparentRect(TBitmap* dst, TBitmap* src, std::int32_t x, std::int32_t y, TRect srcRect,
                          TColor keyColor, const TsCacheSource& source, bool useParent);
 void CopyRectSkipColor(TBitmap* dst, TBitmap* src, std::int32_t x, std::int32_t y, TRect srcRect,
                        TColor keyColor, const TsCacheSource& source = EmptyCacheSource);
 void GrayscaleBitmap(TBitmap* bmp);
 void GrayscaleExceptColor(TBitmap* bmp, TColor color);
-// A soft rounded shadow of Color in R: full strength (less Transparency percent) inside,
-// fading out over Blur pixels toward R's edges, corners rounded by Radius.
+// A soft rounded shadow of `color` in `r`: full strength (less `transparency` percent) inside,
+// fading out over `blur` pixels toward `r`'s edges, corners rounded by `radius`.
 void PaintShadow(TBitmap* bmp, TRect r, std::int32_t transparency, TColor color, std::int32_t blur,
                  std::int32_t radius);
 

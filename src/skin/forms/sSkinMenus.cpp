@@ -548,18 +548,14 @@ void TsSkinableMenus::DrawNormalItem(TMenuItem* item, HDC dc, const RECT& rect, 
   if (manager_->IsValidSkinIndex(menuItem))
     PaintSection(menuItem, skinfile::MenuItem, source, true, enabled && selected ? 1 : 0, {0, 0, w, h}, {0, 0},
                  bmp.get(), manager_);
-  // A disabled item fades into its own face: the popup picture under the face (its icon column)
-  // would show through as a grey patch beside the caption.
-  std::unique_ptr<TBitmap> face;
-  if (!enabled) {
-    face = NewBitmap24(w, h);
-    BitBlt(face->Canvas()->Handle(), 0, 0, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-  }
   if (item->Checked()) PaintCheckMark(manager_, bmp.get(), item, Margin, enabled && selected);
   PaintItemGlyph(bmp.get(), item);
   PaintItemText(bmp->Canvas(), item, state, menuItem, {w, h});
   if (OnDrawItem) OnDrawItem(item, bmp->Canvas(), RECT{0, 0, w, h}, state, smNormal);
-  if (face) BlendBitmapRect(bmp.get(), 0, 0, face.get(), {0, 0, w - 1, h - 1}, 0.4, clNoColor);
+  // A disabled item fades into the popup's picture under it, the picture's key pixels left out.
+  if (!enabled)
+    BlendBitmapRect(bmp.get(), 0, 0, pic, {source.X, source.Y, source.X + w - 1, source.Y + h - 1}, 0.4,
+                    TransparentColor);
   BitBlt(dc, rect.left + extra, rect.top, w, h, bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
   if (!wnd && extra > 0)
     BitBlt(dc, rect.left, rect.top, extra, h, pic->Canvas()->Handle(), rect.left + at.x, rect.top + at.y, SRCCOPY);

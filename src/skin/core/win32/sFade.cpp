@@ -1,6 +1,7 @@
 #include "skin/core/win32/sFade.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/Exceptions.h"
 #include "gui/Application.h"
@@ -296,6 +297,13 @@ int ChangeFadeAlpha(int k, int steps) {
 
 bool OutputWindowExists() { return CurrentFade().window != nullptr; }
 
+static TChangeFadeFrameHook& FrameHook() {
+  static TChangeFadeFrameHook hook;
+  return hook;
+}
+
+void SetChangeFadeFrameHookForTesting(TChangeFadeFrameHook hook) { FrameHook() = std::move(hook); }
+
 // A skinned form's output window takes the form's skin region, so the corners the skin leaves
 // open show what lies behind during the fade, as they will on the form itself.
 static void ShapeOutputWindow(TWinControl* control) {
@@ -328,6 +336,7 @@ void PlayChangeFade(TWinControl* control, int timeMs) {
       TWindowDC dc(out);
       BitBlt(dc.Get(), 0, 0, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
+    if (FrameHook()) FrameHook()(k, steps, out);
     if (k < steps) Sleep(8);
   }
   {

@@ -4,6 +4,8 @@
 // old look and blends it into the new look in a blocking loop of 8 ms frames.
 #pragma once
 
+#include <functional>
+
 #include "gui/Bitmap.h"
 #include "gui/Timer.h"
 #include "gui/WinControl.h"
@@ -69,6 +71,10 @@ int ChangeFadeAlpha(int k, int steps);
 bool OutputWindowExists();
 // Puts the output window right after the control in its parent's child order.
 void SetOutputWindowOrder(TWinControl* output, TWinControl* control);
+// Tests watch the change fade's frames: the hook is called once frame k of `steps` is on the
+// output window (an empty hook: nobody watches).
+using TChangeFadeFrameHook = std::function<void(int k, int steps, HWND output)>;
+void SetChangeFadeFrameHookForTesting(TChangeFadeFrameHook hook);
 // Paints the control and its children as they look now into the bitmap.
 void PaintControlToBmp(TBitmap* bmp, TControl* control);
 // Whether PaintControlToBmp is capturing controls into a picture now.

@@ -85,7 +85,7 @@ constexpr int StretchModeTable[15] = {
 
 int TableMode(int storedMode) { return StretchModeTable[std::clamp(storedMode, 0, 14)]; }
 
-// Paints the texture into A; false when there is none to paint.
+// Paints the texture into `a`; false when there is none to paint.
 bool PaintTextureLayer(TBitmap* b, const TRect& a, const TLayers& l, const TsCacheSource& source) {
   TRect left = a;
   if (l.Pattern) {
@@ -101,7 +101,7 @@ bool PaintTextureLayer(TBitmap* b, const TRect& a, const TLayers& l, const TsCac
   return true;
 }
 
-// The layers of one state into A of B.
+// The layers of one state into `a` of `b`.
 void PaintSectionLayers(TBitmap* b, const TRect& a, const TLayers& l, const TsCacheSource& source, TBgKind kind) {
   bool textured = false;
   if (l.TextureWeight > 0) {

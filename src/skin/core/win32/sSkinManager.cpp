@@ -36,16 +36,21 @@ std::string& AppFolderOverride() {
   return folder;
 }
 
-// The manager's SkinLoading for the length of a load, cleared however the load ends.
+// The manager's SkinLoading for the length of a load (or a change around one), given back as
+// it was however the load ends: a change that loads keeps it set until the change is over, and
+// a load called on its own does not leave the fades held back after it.
 class TLoadingFlag {
  public:
-  explicit TLoadingFlag(TsSkinManager& manager) : manager_(manager) { manager_.SetSkinLoading(true); }
-  ~TLoadingFlag() { manager_.SetSkinLoading(false); }
+  explicit TLoadingFlag(TsSkinManager& manager) : manager_(manager), was_(manager.SkinLoading()) {
+    manager_.SetSkinLoading(true);
+  }
+  ~TLoadingFlag() { manager_.SetSkinLoading(was_); }
   TLoadingFlag(const TLoadingFlag&) = delete;
   TLoadingFlag& operator=(const TLoadingFlag&) = delete;
 
  private:
   TsSkinManager& manager_;
+  bool was_;
 };
 
 constexpr std::pair<TacBtnEvent, TacAnimatEvent> kButtonEvents[] = {
@@ -238,9 +243,9 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     TLoadingFlag loading(*this);
     skin_data_.Active = false;
     LoadSkin();
-    // A load that found no skin at all switched the manager off: nothing new to announce, but
-    // whoever heard of the change before it hears that it is over.
-    if (active_) SendNewSkin();
+    // Announced even when the load found no skin at all and switched the manager off: the
+    // receivers then read no sections and stay unskinned.
+    SendNewSkin();
   }
   if (OnAfterChange) OnAfterChange(this);
 }
@@ -405,6 +410,7 @@ bool TsSkinManager::TryLoad(const std::string& folder) {
 
 void TsSkinManager::LoadSkin() {
   if (!active_) return;
+  TLoadingFlag loading(*this);
   ini_.reset();
   last_load_error_.clear();
   const std::string folder = GetFullSkinDirectory() + skin_name_;

@@ -161,7 +161,8 @@ class TsSkinManager : public TComponent, public TsSkinTables, public IPublished 
   // Loads the skin named SkinName: from its folder, else from the stored skin of that name. A
   // skin that fails to load for any reason (a malformed value, one of the bounds of what a skin
   // may cost, memory) leaves the tables empty, falls back to a stored skin (or switches the
-  // manager off) and is logged; nothing of the failure reaches the caller.
+  // manager off) and is logged; nothing of the failure reaches the caller. SkinLoading is set
+  // while it runs.
   void LoadSkin();
   std::string GetFullSkinDirectory() const;
   void FreeMasks();
