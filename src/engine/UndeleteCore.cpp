@@ -886,7 +886,7 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryIt
       Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, item.FullPath);
       continue;
     }
-    // Said by the name it was to have: Written is a copy beside the target when overwriting.
+    // Said by the name it was to have: `written` is a copy beside the target when overwriting.
     const std::string shown = name + ":" + stream.Name;
     const std::string target = written + ":" + stream.Name;
     sys::OsFile file;

@@ -162,8 +162,10 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Queues entries (files, and folders with everything below them) for recovery on the
   // master's thread. 0; 12 for an empty list; 9 while a scan runs.
   int32_t RecoverFiles(std::span<const PFileInfo> files);
-  // Ends the running recovery after the current block; its partial file is deleted, and a file
-  // it was to overwrite stays as it was.
+  // Ends the running recovery after the current block. A stop while a file's data are copied
+  // deletes its partial copy, and a file it was to overwrite stays as it was; a stop while its
+  // named streams are copied keeps its data whole, without the streams not copied yet, and
+  // they replace the file it was to overwrite.
   void StopRecovery();
 
   // These two are refused while a scan runs; the scan-complete event may change at any time.
