@@ -717,6 +717,23 @@ std::string CreateBeside(const std::string& name, sys::OsFile& file) {
 
 std::string LastErrorText() { return sys::SysErrorMessage(sys::LastError()); }
 
+// A finished copy carries the entry's attributes already, read-only perhaps.
+bool RemoveEvenReadOnly(const std::string& path) {
+  return sys::RemoveFile(path) || (sys::SetFileAttrs(path, NormalAttribute) && sys::RemoveFile(path));
+}
+
+// Where a folder keeps a file's named streams as files of their own, replacing the file leaves
+// the old file's streams, which would read as the new file's: they go before the new ones come.
+void DropReplacedStreams(const std::string& name) {
+  for (const std::string& stream : sys::NamedStreamFiles(name)) {
+    const std::string path = name + ":" + stream;
+    if (RemoveEvenReadOnly(path)) continue;
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "File %s keeps the stream %s of the file it replaced: it could not be deleted: %s", name, path,
+        LastErrorText());
+  }
+}
+
 }  // namespace
 
 void SetCopyBufferFails(bool fails) { copyBufferFails = fails; }
@@ -793,6 +810,7 @@ TFileOutcome TUndeleteMaster::KeepWhole(const TRecoveryItem& item, sys::OsFile& 
       sys::RemoveNamedStreams(written, streams);
       return DropPartial(target, written, foNotWritten);
     }
+    DropReplacedStreams(name);
     sys::MoveNamedStreams(written, name, streams);
     Log(mtWarning, "File %s was overwritten", name);
   }
@@ -814,9 +832,7 @@ std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem
 
 TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome) {
   target.Close();
-  // A finished copy carries the entry's attributes already, read-only perhaps.
-  if (sys::RemoveFile(written) || (sys::SetFileAttrs(written, NormalAttribute) && sys::RemoveFile(written)))
-    return outcome;
+  if (RemoveEvenReadOnly(written)) return outcome;
   SetEngineError(ERR_FILEIO_ERROR);
   Log(mtError, "File %s is incomplete: it could not be deleted: %s", written, LastErrorText());
   return foIncomplete;

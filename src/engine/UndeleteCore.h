@@ -262,7 +262,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // incomplete.
   TFileOutcome DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome);
   // The file's data are whole in `written`: copies its streams, finishes it and, to overwrite,
-  // replaces `name` with it.
+  // replaces `name` with it, and the streams `name` had with its own.
   TFileOutcome KeepWhole(const TRecoveryItem& item, sys::OsFile& target, const std::string& written,
                          const std::string& name, bool overwrite, bool cut);
   // The run's reader of the scanner's volume, opened on first use: one per volume and run.

@@ -333,7 +333,9 @@ TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
 
 // A file's data, once whole, are kept and finished, whatever becomes of its named streams: a
 // stream that cannot be written, or a stop while streams are copied, costs the stream alone,
-// whose own partial target goes. With "overwrite" the whole data replace the existing file.
+// whose own partial target goes. With "overwrite" the whole data replace the existing file, and
+// the file then has the recovered file's streams only: none of those the replaced file had
+// (one of them named like a new one) is left to read as the recovered file's.
 TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
   const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, more = {'m', 'o', 'r', 'e'};
   USE_IMAGE(StreamsVolume(main, {{u"good", good}, {u"more", more}}));
@@ -371,7 +373,11 @@ TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.overwrite) std::ofstream(name, std::ios::binary) << "the file that was there";
+    if (c.overwrite) {
+      std::ofstream(name, std::ios::binary) << "the file that was there";
+      std::ofstream(name + ":good", std::ios::binary) << "its stream";
+      std::ofstream(name + ":gone", std::ios::binary) << "a stream the recovered file has not";
+    }
     progress = 0;
     const int32_t lines = LogJournal->LineCount();
     c.arrange();
