@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Format.h"
@@ -72,7 +73,9 @@ class TLogJournal {
 // The stage of a recovery's question about a target name.
 enum TRecoveryQuery : uint8_t {
   rqTargetName = 0,    // the name holds the entry's full source path; answer the target path
-  rqTargetExists = 1,  // the name holds a target that exists: the same name overwrites it
+  rqTargetExists = 1,  // the name holds a target that existed before the run: the same name
+                       // overwrites it (one the run wrote itself takes the next numbered name
+                       // without a question)
   rqCreateFailed = 2,  // the target could not be created; the file is skipped
 };
 
@@ -295,6 +298,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // list is made that large at once rather than grown, which holds the old array and the new.
   std::atomic<size_t> work_hint_{0};
   std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> readers_;  // per run, recovery thread only
+  // Per run, recovery thread only: the targets the run created or replaced, by TargetKey.
+  std::unordered_set<uint64_t> run_targets_;
   std::vector<uint8_t> copy_buffer_;                                      // per run, recovery thread only
   size_t next_ = 0;     // the work-list entry handled next
   size_t trimmed_ = 0;  // handled entries taken off the front of the work list, for progress
