@@ -97,6 +97,15 @@ std::string ErrorName(int32_t code) {
 
 int32_t Percent(int64_t done, int64_t total) { return static_cast<int32_t>(done * 100 / total); }
 
+// A target's name in one case, hashed (FNV-1a): eight bytes a file, for runs of a million files.
+// A name that shares its key with one the run wrote (one chance in about 2^64) only sends its
+// file to a numbered name.
+uint64_t TargetKey(const std::string& name) {
+  uint64_t key = 14695981039346656037ull;
+  for (const char c : AnsiLowerCase(name)) key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return key;
+}
+
 // The attribute bits a written file can be given; the others (folder, compressed, encrypted,
 // sparse, reparse point) describe how the volume stored the entry.
 constexpr uint32_t SettableAttributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x100 | 0x1000 | 0x2000;
@@ -572,6 +581,7 @@ void TUndeleteMaster::Execute() {
         children_built_ = false;
         work_hint_ = 0;
         readers_.clear();
+        std::unordered_set<uint64_t>().swap(run_targets_);
         std::vector<uint8_t>().swap(copy_buffer_);
       }
     }
@@ -662,6 +672,14 @@ bool TUndeleteMaster::AskTarget(const TRecoveryItem& item, std::string& name, bo
       return false;
     }
     if (!FileExists(name) || Terminated()) return !Terminated();
+    if (run_targets_.contains(TargetKey(name))) {
+      // The policies for an existing target are about the files that were there before the
+      // run: one this run wrote stays, and the next file of its name takes a number.
+      const std::string taken = name;
+      name = FirstFreeName(taken, TargetNameTaken);
+      Log(mtInformation, "File %s was written by this run: %s goes to %s", taken, item.FullPath, name);
+      continue;
+    }
     const std::string previous = name;
     OnRecoveryQuery(rqTargetExists, name);
     if (!name.empty() && sys::CompareAnsi(name, previous, true) == 0) {
@@ -717,6 +735,23 @@ std::string CreateBeside(const std::string& name, sys::OsFile& file) {
 
 std::string LastErrorText() { return sys::SysErrorMessage(sys::LastError()); }
 
+// A finished copy carries the entry's attributes already, read-only perhaps.
+bool RemoveEvenReadOnly(const std::string& path) {
+  return sys::RemoveFile(path) || (sys::SetFileAttrs(path, NormalAttribute) && sys::RemoveFile(path));
+}
+
+// Where a folder keeps a file's named streams as files of their own, replacing the file leaves
+// the old file's streams, which would read as the new file's: they go before the new ones come.
+void DropReplacedStreams(const std::string& name) {
+  for (const std::string& stream : sys::NamedStreamFiles(name)) {
+    const std::string path = name + ":" + stream;
+    if (RemoveEvenReadOnly(path)) continue;
+    SetEngineError(ERR_FILEIO_ERROR);
+    Log(mtError, "File %s keeps the stream %s of the file it replaced: it could not be deleted: %s", name, path,
+        LastErrorText());
+  }
+}
+
 }  // namespace
 
 void SetCopyBufferFails(bool fails) { copyBufferFails = fails; }
@@ -734,6 +769,7 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& item, const std::
     OnRecoveryQuery(rqCreateFailed, failed);
     return foNotWritten;
   }
+  if (!overwrite) run_targets_.insert(TargetKey(name));
   // Said once it is so: where the partial file cannot be deleted, the drop says that instead.
   auto stopped = [&] {
     const TFileOutcome outcome = DropPartial(target, written, foStopped);
@@ -793,6 +829,8 @@ TFileOutcome TUndeleteMaster::KeepWhole(const TRecoveryItem& item, sys::OsFile& 
       sys::RemoveNamedStreams(written, streams);
       return DropPartial(target, written, foNotWritten);
     }
+    run_targets_.insert(TargetKey(name));
+    DropReplacedStreams(name);
     sys::MoveNamedStreams(written, name, streams);
     Log(mtWarning, "File %s was overwritten", name);
   }
@@ -814,9 +852,7 @@ std::unique_ptr<TRecoveryStream> TUndeleteMaster::OpenSource(const TRecoveryItem
 
 TFileOutcome TUndeleteMaster::DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome) {
   target.Close();
-  // A finished copy carries the entry's attributes already, read-only perhaps.
-  if (sys::RemoveFile(written) || (sys::SetFileAttrs(written, NormalAttribute) && sys::RemoveFile(written)))
-    return outcome;
+  if (RemoveEvenReadOnly(written)) return outcome;
   SetEngineError(ERR_FILEIO_ERROR);
   Log(mtError, "File %s is incomplete: it could not be deleted: %s", written, LastErrorText());
   return foIncomplete;
@@ -886,7 +922,7 @@ TUndeleteMaster::TCopyResult TUndeleteMaster::CopyNamedStreams(const TRecoveryIt
       Log(mtWarning, "Stream %s of %s skipped: the name cannot follow a file name", stream.Name, item.FullPath);
       continue;
     }
-    // Said by the name it was to have: Written is a copy beside the target when overwriting.
+    // Said by the name it was to have: `written` is a copy beside the target when overwriting.
     const std::string shown = name + ":" + stream.Name;
     const std::string target = written + ":" + stream.Name;
     sys::OsFile file;

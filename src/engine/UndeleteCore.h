@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Format.h"
@@ -72,7 +73,9 @@ class TLogJournal {
 // The stage of a recovery's question about a target name.
 enum TRecoveryQuery : uint8_t {
   rqTargetName = 0,    // the name holds the entry's full source path; answer the target path
-  rqTargetExists = 1,  // the name holds a target that exists: the same name overwrites it
+  rqTargetExists = 1,  // the name holds a target that existed before the run: the same name
+                       // overwrites it (one the run wrote itself takes the next numbered name
+                       // without a question)
   rqCreateFailed = 2,  // the target could not be created; the file is skipped
 };
 
@@ -162,8 +165,10 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // Queues entries (files, and folders with everything below them) for recovery on the
   // master's thread. 0; 12 for an empty list; 9 while a scan runs.
   int32_t RecoverFiles(std::span<const PFileInfo> files);
-  // Ends the running recovery after the current block; its partial file is deleted, and a file
-  // it was to overwrite stays as it was.
+  // Ends the running recovery after the current block. A stop while a file's data are copied
+  // deletes its partial copy, and a file it was to overwrite stays as it was; a stop while its
+  // named streams are copied keeps its data whole, without the streams not copied yet, and
+  // they replace the file it was to overwrite.
   void StopRecovery();
 
   // These two are refused while a scan runs; the scan-complete event may change at any time.
@@ -260,7 +265,7 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // incomplete.
   TFileOutcome DropPartial(sys::OsFile& target, const std::string& written, TFileOutcome outcome);
   // The file's data are whole in `written`: copies its streams, finishes it and, to overwrite,
-  // replaces `name` with it.
+  // replaces `name` with it, and the streams `name` had with its own.
   TFileOutcome KeepWhole(const TRecoveryItem& item, sys::OsFile& target, const std::string& written,
                          const std::string& name, bool overwrite, bool cut);
   // The run's reader of the scanner's volume, opened on first use: one per volume and run.
@@ -293,6 +298,8 @@ class TUndeleteMaster : public TThread, public TScannerHost {
   // list is made that large at once rather than grown, which holds the old array and the new.
   std::atomic<size_t> work_hint_{0};
   std::unordered_map<TScanner*, std::unique_ptr<TDiskBuffer>> readers_;  // per run, recovery thread only
+  // Per run, recovery thread only: the targets the run created or replaced, by TargetKey.
+  std::unordered_set<uint64_t> run_targets_;
   std::vector<uint8_t> copy_buffer_;                                      // per run, recovery thread only
   size_t next_ = 0;     // the work-list entry handled next
   size_t trimmed_ = 0;  // handled entries taken off the front of the work list, for progress

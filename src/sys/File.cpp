@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "sys/Text.h"
+
 namespace kw::sys {
 
 namespace {
@@ -20,6 +22,22 @@ std::uint32_t TakeWriteQuota(std::uint32_t count) {
     granted = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, count));
   } while (!writeQuota.compare_exchange_weak(left, left - granted) && left != kNoWriteQuota);
   return left == kNoWriteQuota ? count : granted;
+}
+
+std::vector<std::string> NamedStreamFiles(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ":";
+  std::vector<std::string> names;
+  DirSearch search;
+  FindData found;
+  for (bool more = search.First(path + ":*", found); more; more = search.Next(found)) {
+    // The pattern is the system's to match: only the file's own name followed by ":" counts.
+    if (found.Attributes & kDirectoryAttribute || found.Name.size() <= prefix.size() ||
+        !SameAnsi(std::string_view(found.Name).substr(0, prefix.size()), prefix, true))
+      continue;
+    names.push_back(found.Name.substr(prefix.size()));
+  }
+  return names;
 }
 
 OsFile::~OsFile() { Close(); }

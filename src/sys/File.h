@@ -68,6 +68,7 @@ class OsFile {
 // Attribute bits are Win32's (read-only 0x01, hidden 0x02, system 0x04, directory 0x10,
 // archive 0x20, normal 0x80). kNoFileAttributes means the path does not exist.
 inline constexpr std::uint32_t kNoFileAttributes = 0xFFFFFFFF;
+inline constexpr std::uint32_t kDirectoryAttribute = 0x10;
 std::uint32_t FileAttrs(const std::string& path);
 // POSIX keeps only the read-only bit (as the owner's write permission).
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes);
@@ -83,6 +84,10 @@ bool MoveFileReplacing(const std::string& path, const std::string& newPath);
 // with its file) is no failure.
 void MoveNamedStreams(const std::string& path, const std::string& newPath, const std::vector<std::string>& names);
 void RemoveNamedStreams(const std::string& path, const std::vector<std::string>& names);
+// The names of the streams kept as files of their own beside the file at path (POSIX, a Unix
+// folder under Wine): the files of its folder whose names are the file's name, ":" and more.
+// None on NTFS, where a folder lists no name with a ":".
+std::vector<std::string> NamedStreamFiles(const std::string& path);
 bool MakeDir(const std::string& path);
 bool RemoveDir(const std::string& path);
 

@@ -638,7 +638,25 @@ TEST_F(RecoveryWindow, TheProgressOfManyLargeFilesWaitsAsOneCallAtMost) {
 }
 
 // Four deleted files of 4 MB on M:, a volume made for the test.
-class RecoveryWindowWithLargeFiles : public RecoveryWindow {
+// The step with M: holding a hand-made volume.
+class RecoveryWindowOnAVolume : public RecoveryWindow {
+ protected:
+  void SetUpWith(const kw::test::FatImageWriter& image, const std::string& scratch) {
+    const std::string path = (kw::test::ScratchDir(scratch) / "volume.img").string();
+    image.Save(path);
+    // Before the window makes its engine, which takes the drive for FAT by its boot sector.
+    volume = std::make_unique<kw::test::MappedImage>(kw::test::kFatImageLetter, path);
+    if (!volume->Mapped()) GTEST_SKIP() << kw::test::kNotMapped;
+    RecoveryWindow::SetUp();
+  }
+  void TearDown() override {
+    RecoveryWindow::TearDown();
+    volume.reset();
+  }
+  std::unique_ptr<kw::test::MappedImage> volume;
+};
+
+class RecoveryWindowWithLargeFiles : public RecoveryWindowOnAVolume {
  protected:
   static constexpr int kFiles = 4;
   static constexpr uint32_t kFileBytes = 4u << 20;
@@ -652,18 +670,8 @@ class RecoveryWindowWithLargeFiles : public RecoveryWindow {
                   .Deleted = true});
       image.WriteData(first, kw::test::PatternBytes(kFileBytes, static_cast<uint8_t>(i)));
     }
-    const std::string path = (kw::test::ScratchDir("recovery-large-files") / "volume.img").string();
-    image.Save(path);
-    // Before the window makes its engine, which takes the drive for FAT by its boot sector.
-    volume = std::make_unique<kw::test::MappedImage>(kw::test::kFatImageLetter, path);
-    if (!volume->Mapped()) GTEST_SKIP() << kw::test::kNotMapped;
-    RecoveryWindow::SetUp();
+    SetUpWith(image, "recovery-large-files");
   }
-  void TearDown() override {
-    RecoveryWindow::TearDown();
-    volume.reset();
-  }
-  std::unique_ptr<kw::test::MappedImage> volume;
 };
 
 // Stop, clicked with the mouse while a large file is copied from a source that keeps reporting
@@ -731,6 +739,114 @@ TEST_F(RecoveryWindowWithLargeFiles, StopOrClosingTheWindowEndsTheRunInTheFileBe
     }
     EXPECT_TRUE(stopHeard);
     EXPECT_TRUE(Tree(dest).empty()) << "the file being copied was dropped, and no other was started";
+  }
+}
+
+// The step with M: holding two deleted files of one name in two folders, DIR1\$AME.TXT and
+// DIR2\$AME.TXT, each with bytes of its own.
+class RecoveryWindowWithSameNames : public RecoveryWindowOnAVolume {
+ protected:
+  void SetUp() override {
+    kw::test::FatImageWriter image{{.FatBits = 12, .ClusterCount = 100}};
+    kw::test::FatImageWriter::Dir root = image.Root();
+    root.Entry({.Name83 = "DIR1       ", .Attributes = 0x10, .FirstCluster = 10});
+    root.Entry({.Name83 = "DIR2       ", .Attributes = 0x10, .FirstCluster = 11});
+    image.SetFat(10, image.EndOfChain());
+    image.SetFat(11, image.EndOfChain());
+    const std::pair<uint32_t, const std::string*> files[] = {{10, &first}, {11, &second}};
+    for (const auto& [folder, bytes] : files) {
+      image.Folder({folder}).Entry(
+          {.Name83 = "SAME    TXT", .FirstCluster = folder + 10, .Size = uint32_t(bytes->size()), .Deleted = true});
+      image.WriteData(folder + 10, std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    }
+    SetUpWith(image, "recovery-same-names");
+  }
+  const std::string first = "DIR1's file", second = "the file of DIR2";
+};
+
+// Every ticked file of a run is written though two of them go to one target: with the folders
+// not kept, two files of one name from two folders; with them kept, one path on two drives.
+// Whatever the policy, the later file takes the next free numbered name: the policies are for
+// the files that were in the destination before the run, which they still decide.
+TEST_F(RecoveryWindowWithSameNames, EveryTickedFileIsWrittenThoughTwoShareATarget) {
+  ASSERT_TRUE(DriveExists('E') && DriveExists('F'));
+  Scan({"M:\\", "E:\\", "F:\\"});
+  const std::string letter = "Documents\\Old Letters\\$etter to Anna.txt";
+  struct Layout {
+    const char* what;
+    bool keep;
+    std::vector<std::string> ticked;
+    std::string target, numbered;  // below the destination
+  };
+  const Layout layouts[] = {
+      {"one name in two folders", false, {"M:\\DIR1\\$AME.TXT", "M:\\DIR2\\$AME.TXT"}, "$AME.TXT", "$AME_1.TXT"},
+      {"one path on two drives", true, {"E:\\" + letter, "F:\\" + letter}, letter,
+       "Documents\\Old Letters\\$etter to Anna_1.txt"},
+  };
+  struct Policy {
+    const char* what;
+    kw::TsRadioButton* TfrmMainFormSk::*button;
+  };
+  const Policy policies[] = {{"rename", &TfrmMainFormSk::rbRename},
+                             {"overwrite", &TfrmMainFormSk::rbOverwrite},
+                             {"skip", &TfrmMainFormSk::rbSkip},
+                             {"prompt", &TfrmMainFormSk::rbPrompt}};
+  int run = 0;
+  for (const Layout& layout : layouts) {
+    for (const Policy& policy : policies) {
+      SCOPED_TRACE(std::string(layout.what) + ", " + policy.what);
+      const fs::path dest = dir.Path("same" + std::to_string(++run));
+      fs::create_directories(dest);
+      Tick(layout.ticked);
+      (form.get()->*policy.button)->SetChecked(true);
+      form->cbxCreateFolders->SetChecked(layout.keep);
+      boxes.clear();
+      Recover(dest.string());
+      EXPECT_EQ(boxes, std::vector<Box>{kDone}) << "nobody is asked about a file of the run";
+      if (layout.keep) {
+        EXPECT_EQ(Bytes(dest / layout.target).size(), 10u);
+        EXPECT_EQ(Bytes(dest / layout.numbered), Bytes(dest / layout.target));
+        EXPECT_EQ(Tree(dest).size(), 4u) << "the two files and their two folders";
+      } else {
+        EXPECT_EQ(Bytes(dest / layout.target), first);
+        EXPECT_EQ(Bytes(dest / layout.numbered), second);
+        EXPECT_EQ(Tree(dest).size(), 2u);
+      }
+    }
+  }
+
+  // A file that was there before the run is still the policy's: overwritten by the first file
+  // or kept by skipping both, or asked about once.
+  struct There {
+    kw::TsRadioButton* TfrmMainFormSk::*button;
+    std::string target, numbered;  // "" where no file is
+    size_t questions;
+  };
+  const There cases[] = {
+      {&TfrmMainFormSk::rbOverwrite, first, second, 0},
+      {&TfrmMainFormSk::rbSkip, "old", "", 0},
+      {&TfrmMainFormSk::rbPrompt, first, second, 1},
+  };
+  for (const There& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const fs::path dest = dir.Path("there" + std::to_string(&c - cases));
+    fs::create_directories(dest);
+    Write(dest / "$AME.TXT", "old");
+    Tick({"M:\\DIR1\\$AME.TXT", "M:\\DIR2\\$AME.TXT"});
+    (form.get()->*c.button)->SetChecked(true);
+    form->cbxCreateFolders->SetChecked(false);
+    boxes.clear();
+    answers = {IDYES};
+    Recover(dest.string());
+    answers.clear();
+    ASSERT_EQ(boxes.size(), c.questions + 1);
+    if (c.questions) {
+      EXPECT_EQ(boxes[0], (Box{"File $AME.TXT already exists. Overwrite?", "Confirmation", MB_YESNOCANCEL}));
+    }
+    EXPECT_EQ(boxes.back(), kDone);
+    EXPECT_EQ(Bytes(dest / "$AME.TXT"), c.target);
+    EXPECT_EQ(fs::exists(dest / "$AME_1.TXT") ? Bytes(dest / "$AME_1.TXT") : "", c.numbered);
+    EXPECT_EQ(Tree(dest).size(), c.numbered.empty() ? 1u : 2u);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/FilesMasterList.h"
+#include "engine/RecoveryTargets.h"
 #include "engine/UndeleteCore.h"
 #include "engine/UndeleteErr.h"
 #include "support/FatImageWriter.h"
@@ -282,6 +283,74 @@ TEST_F(HandMadeVolumeEngine, AnExistingFileIsReplacedOnlyByAWholeCopy) {
   }
 }
 
+// Two files of one name, DIR1\SAME.TXT and DIR2\SAME.TXT, both sent to one target: the answer to
+// an existing target (overwrite, skip, another name) is for the files that were there before
+// the run. A target the run wrote itself is never asked about: the later file takes the next
+// free numbered name, and both files are kept.
+TEST_F(HandMadeVolumeEngine, AFileThisRunWroteIsNeitherOverwrittenNorSkipped) {
+  FatImageWriter image({.FatBits = 12, .ClusterCount = 100});
+  FatImageWriter::Dir root = image.Root();
+  root.Entry({.Name83 = "DIR1       ", .Attributes = 0x10, .FirstCluster = 10});
+  root.Entry({.Name83 = "DIR2       ", .Attributes = 0x10, .FirstCluster = 11});
+  image.SetFat(10, image.EndOfChain());
+  image.SetFat(11, image.EndOfChain());
+  const std::string first = "the first file", second = "the second one";
+  const std::pair<uint32_t, const std::string*> files[] = {{10, &first}, {11, &second}};
+  for (const auto& [folder, bytes] : files) {
+    image.Folder({folder}).Entry(
+        {.Name83 = "SAME    TXT", .FirstCluster = folder + 10, .Size = uint32_t(bytes->size()), .Deleted = true});
+    image.WriteData(folder + 10, std::vector<uint8_t>(bytes->begin(), bytes->end()));
+  }
+  USE_IMAGE(image);
+  Scan();
+  std::vector<PFileInfo> same;
+  {
+    TEngineGuard guard(EngineLock());
+    for (int32_t i = 0; i < MasterList->Count(); ++i)
+      if (MasterList->GetEntry(i)->Name == "$AME.TXT") same.push_back(MasterList->GetEntry(i));
+  }
+  ASSERT_EQ(same.size(), 2u);
+  ASSERT_EQ(GetEntryFullPath(same[0]), std::string(1, kLetter) + ":\\DIR1\\$AME.TXT");
+
+  const std::string target = (dir_ / "$AME.TXT").string(), numbered = (dir_ / "$AME_1.TXT").string();
+  const auto text = [](const std::string& path) {
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    return fs::exists(path) ? std::string(bytes.begin(), bytes.end()) : std::string("(none)");
+  };
+  enum Answer { kOverwrite, kSkip, kRename };
+  struct Case {
+    const char* what;
+    Answer answer;
+    bool there;  // a file of the name was in the destination before the run
+    std::string atTarget, atNumbered;
+    int asked;  // questions about an existing target
+  };
+  const Case cases[] = {
+      {"overwrite", kOverwrite, false, first, second, 0},
+      {"skip", kSkip, false, first, second, 0},
+      {"rename", kRename, false, first, second, 0},
+      {"overwrite, over a file that was there", kOverwrite, true, first, second, 1},
+      {"skip, a file that was there", kSkip, true, "old", "(none)", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.there) std::ofstream(target, std::ios::binary) << "old";
+    std::atomic<int> asked{0};
+    UndeleteMaster->OnRecoveryQuery = [&](TRecoveryQuery stage, std::string& name) {
+      if (stage == rqTargetName) name = target;
+      if (stage != rqTargetExists) return;
+      ++asked;
+      if (c.answer == kSkip) name.clear();
+      if (c.answer == kRename) name = FirstFreeName(name, TargetNameTaken);
+    };
+    Recover(same);
+    EXPECT_EQ(text(target), c.atTarget);
+    EXPECT_EQ(text(numbered), c.atNumbered);
+    EXPECT_EQ(asked, c.asked);
+    for (const std::string& file : Written()) fs::remove(dir_ / file);
+  }
+}
+
 // A scan would free entries the recovery thread is working on, and the disk list holds the
 // scanners it reads through: both wait for the recovery's end.
 TEST_F(HandMadeVolumeEngine, ScansAndRefreshesAreRefusedWhileARecoveryRuns) {
@@ -335,7 +404,9 @@ TEST_F(HandMadeVolumeEngine, StreamsWithNamesThatLeaveTheFileAreSkipped) {
 
 // A file's data, once whole, are kept and finished, whatever becomes of its named streams: a
 // stream that cannot be written, or a stop while streams are copied, costs the stream alone,
-// whose own partial target goes. With "overwrite" the whole data replace the existing file.
+// whose own partial target goes. With "overwrite" the whole data replace the existing file, and
+// the file then has the recovered file's streams only: none of those the replaced file had
+// (one of them named like a new one) is left to read as the recovered file's.
 TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
   const std::vector<uint8_t> main = {'m', 'a', 'i', 'n'}, good = {'g', 'o', 'o', 'd'}, more = {'m', 'o', 'r', 'e'};
   USE_IMAGE(StreamsVolume(main, {{u"good", good}, {u"more", more}}));
@@ -373,7 +444,11 @@ TEST_F(HandMadeVolumeEngine, AFileWhoseStreamFailsOrIsStoppedKeepsItsData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.overwrite) std::ofstream(name, std::ios::binary) << "the file that was there";
+    if (c.overwrite) {
+      std::ofstream(name, std::ios::binary) << "the file that was there";
+      std::ofstream(name + ":good", std::ios::binary) << "its stream";
+      std::ofstream(name + ":gone", std::ios::binary) << "a stream the recovered file has not";
+    }
     progress = 0;
     const int32_t lines = LogJournal->LineCount();
     c.arrange();

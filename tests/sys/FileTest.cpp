@@ -1,7 +1,9 @@
 // Files through the seam: the same results and the same Win32 error codes on both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "sys/File.h"
 #include "sys/LastError.h"
@@ -91,6 +93,28 @@ TEST(OsFile, CreateNewKeepsAnExistingFileAMoveReplacesOneAFullDiskFailsAWrite) {
   char bytes[8] = {};
   ASSERT_TRUE(file.Read(bytes, sizeof bytes, done));
   EXPECT_EQ(std::string(bytes, done), "newfi!");
+}
+
+// A file's streams kept as files of their own ("x.txt:a" natively and in a Unix folder under
+// Wine) are found by the file's name, in any case, and nothing else is: not the streams of a file
+// whose name merely begins like it, nor a folder.
+TEST(NamedStreams, TheFilesOfAFilesStreamsAreListedByItsName) {
+  test::TempDir dir;
+  for (const char* name : {"x.txt", "x.txt:a", "X.TXT:b", "x.txt.bak:c", "x.txtx:d", "y.txt:e", "ax.txt:f"}) {
+    OsFile file;
+    ASSERT_TRUE(file.Create(dir.Path(name))) << name;
+  }
+  ASSERT_TRUE(MakeDir(dir.Path("x.txt:folder")));
+  std::vector<std::string> names = NamedStreamFiles(dir.Path("x.txt"));
+  std::sort(names.begin(), names.end());
+  // On NTFS a stream is part of its file, and a folder lists no name with a ":".
+  bool streamsAreFiles = false;
+  DirSearch search;
+  FindData found;
+  for (bool more = search.First(dir.Path("*"), found); more; more = search.Next(found))
+    streamsAreFiles = streamsAreFiles || found.Name == "y.txt:e";
+  EXPECT_EQ(names, streamsAreFiles ? (std::vector<std::string>{"a", "b"}) : std::vector<std::string>{});
+  EXPECT_TRUE(NamedStreamFiles(dir.Path("missing.txt")).empty());
 }
 
 TEST(OsFile, TimesAndAttributesOfAWrittenFile) {
