@@ -73,7 +73,8 @@ class TLogJournal {
 enum TRecoveryQuery : uint8_t {
   rqTargetName = 0,    // the name holds the entry's full source path; answer the target path
   rqTargetExists = 1,  // the name holds a target that exists: the same name overwrites it
-  rqCreateFailed = 2,  // the target could not be created; the file is skipped
+  rqCreateFailed = 2,  // the target could not be created; the file is skipped. The handler
+                       // is called with the system's reason as the thread's last error
 };
 
 // How the recovery of a file that was given a target ended.

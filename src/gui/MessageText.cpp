@@ -24,35 +24,55 @@ std::vector<size_t> CharacterStarts(std::string_view line, UINT codePage) {
   return starts;
 }
 
-// The length in bytes of the first line that a line wider than layout.MaxWidth is broken into:
-// the characters that fit (one at least), up to the last "\\", "/" or space among them past the
-// first, when there is one.
-size_t FirstPieceLength(std::string_view line, const TBoxTextLayout& layout) {
-  const std::vector<size_t> starts = CharacterStarts(line, layout.CodePage);
+// The length in bytes of the first piece that a word wider than layout.MaxWidth is broken into:
+// the characters that fit (one at least), up to the last "\\" or "/" among them past the first,
+// when there is one.
+size_t FirstPieceLength(std::string_view word, const TBoxTextLayout& layout) {
+  const std::vector<size_t> starts = CharacterStarts(word, layout.CodePage);
   size_t low = 1, high = starts.size() - 2;
   while (low < high) {
     const size_t middle = (low + high + 1) / 2;
-    if (layout.WidthOf(line.substr(0, starts[middle])) <= layout.MaxWidth) low = middle;
+    if (layout.WidthOf(word.substr(0, starts[middle])) <= layout.MaxWidth) low = middle;
     else high = middle - 1;
   }
-  constexpr std::string_view kSeparators = "\\/ ";
+  constexpr std::string_view kSeparators = "\\/";
   for (size_t i = low - 1; i > 0; --i)
-    if (starts[i + 1] - starts[i] == 1 && kSeparators.find(line[starts[i]]) != std::string_view::npos)
+    if (starts[i + 1] - starts[i] == 1 && kSeparators.find(word[starts[i]]) != std::string_view::npos)
       return starts[i + 1];
   return starts[low];
 }
 
-// The lines a line of text (without its line break) is shown as.
-std::vector<std::string_view> LinePieces(std::string_view line, const TBoxTextLayout& layout) {
-  std::vector<std::string_view> pieces;
-  while (line.size() > 1 && layout.WidthOf(line) > layout.MaxWidth) {
-    const size_t length = FirstPieceLength(line, layout);
-    if (length >= line.size()) break;  // a single double-byte character
-    pieces.push_back(line.substr(0, length));
-    line.remove_prefix(length);
+// One line of a box, and what ends it: a line break added to the text, or the box's own wrap.
+struct TShownLine {
+  std::string_view Text;
+  bool BreakAdded;
+};
+
+// The lines a line of text (without its line break) is shown as. The box wraps words at spaces
+// itself, where the next word would reach past MaxWidth; a word wider than that it cannot wrap,
+// and it is broken here.
+std::vector<TShownLine> ShownLines(std::string_view line, const TBoxTextLayout& layout) {
+  std::vector<TShownLine> shown;
+  size_t start = 0;  // of the line being filled
+  for (size_t at = 0; at < line.size();) {
+    // The next word, and the spaces after it.
+    const size_t wordEnd = std::min(line.find(' ', at), line.size());
+    const size_t next = std::min(line.find_first_not_of(' ', wordEnd), line.size());
+    if (at > start && layout.WidthOf(line.substr(start, wordEnd - start)) > layout.MaxWidth) {
+      shown.push_back({line.substr(start, at - start), false});
+      start = at;
+    }
+    while (start == at && wordEnd - start > 1 && layout.WidthOf(line.substr(start, wordEnd - start)) > layout.MaxWidth) {
+      const size_t length = FirstPieceLength(line.substr(start, wordEnd - start), layout);
+      if (start + length >= wordEnd) break;  // a single double-byte character
+      shown.push_back({line.substr(start, length), true});
+      start += length;
+      at = start;
+    }
+    at = next;
   }
-  pieces.push_back(line);
-  return pieces;
+  shown.push_back({line.substr(start), false});
+  return shown;
 }
 
 }  // namespace
@@ -71,19 +91,19 @@ std::string LayOutText(const std::string& text, const TBoxTextLayout& layout) {
     std::string_view line = lines[i];
     const bool endsInCr = line.ends_with('\r');
     if (endsInCr) line.remove_suffix(1);
-    const std::vector<std::string_view> pieces = LinePieces(line, layout);
+    const std::vector<TShownLine> shown = ShownLines(line, layout);
     // A line for the count of those left out, unless this is the last.
     const bool last = i + 1 == lines.size();
-    if (used + pieces.size() + (last ? 0 : 1) > layout.MaxLines) {
+    if (used + shown.size() + (last ? 0 : 1) > layout.MaxLines) {
       // A first line too long for the box shows as much of it as there is room for, and
       // counts as left out.
       if (i == 0)
-        for (size_t p = 0; p + 1 < std::max<size_t>(layout.MaxLines, 1); ++p) fitted.append(pieces[p]).append("\r\n");
+        for (size_t s = 0; s + 1 < std::max<size_t>(layout.MaxLines, 1); ++s) fitted.append(shown[s].Text).append("\r\n");
       fitted += Format("... and %d more line(s)", static_cast<int32_t>(lines.size() - i));
       break;
     }
-    used += pieces.size();
-    for (size_t p = 0; p < pieces.size(); ++p) fitted.append(pieces[p]).append(p + 1 < pieces.size() ? "\r\n" : "");
+    used += shown.size();
+    for (const TShownLine& piece : shown) fitted.append(piece.Text).append(piece.BreakAdded ? "\r\n" : "");
     if (endsInCr) fitted += '\r';
     if (!last) fitted += '\n';
   }

@@ -14,9 +14,11 @@ namespace kw {
 // The width of a line of text as the box draws it.
 using TTextWidth = std::function<int(std::string_view line)>;
 
-// How a box lays out text: each line wider than MaxWidth is broken after the last "\\", "/" or
-// space that fits, or where it reaches MaxWidth when none does, always between two characters
-// of CodePage, never inside a double-byte one; MaxLines bounds the lines of the whole text.
+// How a box lays out text: it wraps the words of a line at spaces itself, where the next word
+// would reach past MaxWidth, but cannot wrap a word wider than that. Such a word is broken after
+// its last "\\" or "/" that fits, or where it reaches MaxWidth when none does, always between
+// two characters of CodePage, never inside a double-byte one. MaxLines bounds the lines of the
+// whole text as the box shows it.
 struct TBoxTextLayout {
   int MaxWidth = 0;
   size_t MaxLines = static_cast<size_t>(-1);
@@ -24,13 +26,13 @@ struct TBoxTextLayout {
   UINT CodePage = CP_ACP;
 };
 
-// The text with its lines broken as the layout says, the line breaks of the text kept; every
-// character stays, in its order. Where the broken text has more than MaxLines lines, only its
-// first lines that fit whole are kept, and a last line counts those left out ("... and 5 more
-// line(s)").
+// The text with line breaks added where the layout breaks a word; every character stays, in its
+// order, and so do the text's own line breaks. Where the box would show more than MaxLines
+// lines, only the text's first lines that fit whole are kept, and a last line counts those left
+// out ("... and 5 more line(s)").
 std::string LayOutText(const std::string& text, const TBoxTextLayout& layout);
 
-// Breaks every line of text wider than maxWidth (as widthOf measures it) as a box lays it out
+// Breaks every word of text wider than maxWidth (as widthOf measures it) as a box lays it out
 // (LayOutText with no bound on the lines).
 std::string BreakLongLines(const std::string& text, int maxWidth, const TTextWidth& widthOf, UINT codePage = CP_ACP);
 

@@ -17,6 +17,7 @@
 #include "gui/Screen.h"
 #include "gui/Timer.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
@@ -40,6 +41,38 @@ std::string Unbroken(std::string text) {
   return text;
 }
 
+// A folder path of about 250 characters, as a deep destination has.
+std::string DeepFolder() {
+  std::string path = "D:\\Recovered";
+  for (int i = 0; path.size() < 250; ++i) path += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + i);
+  return path;
+}
+
+// What a person sees of a box the application shows, seen from another thread: where the box
+// and its first button are on the screen, and its text. A picture of it is saved.
+struct TShownBox {
+  RECT box{}, button{};
+  std::string text;
+};
+TShownBox ShowAndRead(const std::string& text, const char* caption, UINT flags, const std::string& picture) {
+  TShownBox shown;
+  std::thread person([&] {
+    HWND dlg = FindDialog(caption);
+    if (!dlg) return;
+    Sleep(100);  // let it paint
+    GetWindowRect(dlg, &shown.box);
+    GetWindowRect(GetDlgItem(dlg, IDOK), &shown.button);
+    char buffer[16384] = {};
+    GetDlgItemTextA(dlg, 0xFFFF, buffer, sizeof buffer);
+    shown.text = buffer;
+    kwtest::SaveScreenshot(dlg, picture);
+    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  });
+  kw::Application->MessageBox(text, caption, flags);
+  person.join();
+  return shown;
+}
+
 TEST(Application, SynchronizeRunsWhileASystemMessageBoxIsUp) {
   std::atomic<bool> ranOnGuiThread{false};
   std::atomic<bool> dialogFound{false};
@@ -56,9 +89,10 @@ TEST(Application, SynchronizeRunsWhileASystemMessageBoxIsUp) {
   EXPECT_TRUE(ranOnGuiThread) << "the call ran on the GUI thread while the dialog's own loop ran";
 }
 
-// Lines are broken where they grow wider than the limit: after the last separator that fits,
-// else at the limit; every character stays in its order, and lines that fit are left alone.
-TEST(MessageText, LongLinesBreakAfterTheirLastSeparatorThatFits) {
+// A box wraps words itself; a word wider than the limit is broken after its last separator
+// that fits, else at the limit. Every character stays in its order, and words that fit are
+// left alone.
+TEST(MessageText, WordsWiderThanTheBoxBreakAfterTheirLastSeparatorThatFits) {
   const auto chars = [](std::string_view line) { return static_cast<int>(line.size()); };
   struct Case {
     std::string text, fitted;
@@ -68,8 +102,9 @@ TEST(MessageText, LongLinesBreakAfterTheirLastSeparatorThatFits) {
       {"C:\\dest\\folder\\file.txt", "C:\\dest\\\r\nfolder\\\r\nfile.txt"},
       {"a/b/c/d/e/f/g/h", "a/b/c/d/e/\r\nf/g/h"},
       {"abcdefghijklmnopqrstuvw", "abcdefghij\r\nklmnopqrst\r\nuvw"},
-      {"head\r\n\r\nCouldn't write C:\\d\\x.txt", "head\r\n\r\nCouldn't \r\nwrite C:\\\r\nd\\x.txt"},
-      {"ends in a line break\r\n", "ends in a \r\nline break\r\n"},
+      {"head\r\n\r\nCouldn't write C:\\d\\x.txt", "head\r\n\r\nCouldn't write C:\\d\\x.txt"},
+      {"see C:\\dest\\folder\\file.txt now", "see C:\\dest\\\r\nfolder\\\r\nfile.txt now"},
+      {"ends in a line break\r\n", "ends in a line break\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(kw::BreakLongLines(c.text, 10, chars), c.fitted) << c.text;
 }
@@ -118,25 +153,12 @@ TEST(MessageText, LongLinesOfDoubleByteCharactersBreakBetweenCharacters) {
 // A box naming a long path, as a recovery into a deep destination shows, lies on the screen
 // whole: its icon and the start of every line included, and the whole text is in it.
 TEST(Application, ABoxWithALongPathFitsOnTheScreen) {
-  std::string path = "D:\\Recovered";
-  for (int i = 0; path.size() < 250; ++i) path += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + i);
+  const std::string path = DeepFolder();
   const std::string text = "Recovery ended: no file could be written.\r\n\r\n[12:00:00] Couldn't create file " +
                            path + "\\IMG_0001.JPG";
-  RECT box{};
-  std::string shown;
-  std::thread person([&] {
-    HWND dlg = FindDialog("Long path probe");
-    if (!dlg) return;
-    Sleep(100);  // let it paint
-    GetWindowRect(dlg, &box);
-    char buffer[2048] = {};
-    GetDlgItemTextA(dlg, 0xFFFF, buffer, sizeof buffer);
-    shown = buffer;
-    kwtest::SaveScreenshot(dlg, "message-box-long-path");
-    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
-  });
-  kw::Application->MessageBox(text, "Long path probe", MB_ICONERROR);
-  person.join();
+  const TShownBox seen = ShowAndRead(text, "Long path probe", MB_ICONERROR, "message-box-long-path");
+  const RECT& box = seen.box;
+  const std::string& shown = seen.text;
   ASSERT_FALSE(shown.empty()) << "no box";
   EXPECT_GE(box.left, 0);
   EXPECT_LE(box.right, GetSystemMetrics(SM_CXSCREEN));
@@ -151,38 +173,18 @@ TEST(Application, ABoxWithALongPathFitsOnTheScreen) {
 // caption, its first lines and its button can be seen and reached, and its last line counts the
 // lines it leaves out.
 TEST(Application, ABoxOfVeryManyLongLinesStaysInTheWorkArea) {
-  std::string path = "D:\\Recovered";
-  for (int i = 0; path.size() < 250; ++i) path += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + i);
+  const std::string path = DeepFolder();
   const std::string head = "Recovery ended: not every file could be recovered whole.\r\n\r\n3 of 90 files recovered.";
   std::string text = head + "\r\n\r\n87 file(s) could not be written:";
   for (int i = 0; i < 87; ++i)
     text += "\r\n[12:00:00] Couldn't create file " + path + "\\IMG_" + std::to_string(1000 + i) +
             ".JPG: The filename or extension is too long";
-  RECT box{}, button{};
-  std::string shown;
-  std::thread person([&] {
-    HWND dlg = FindDialog("Many lines probe");
-    if (!dlg) return;
-    Sleep(100);  // let it paint
-    GetWindowRect(dlg, &box);
-    GetWindowRect(GetDlgItem(dlg, IDOK), &button);
-    char buffer[16384] = {};
-    GetDlgItemTextA(dlg, 0xFFFF, buffer, sizeof buffer);
-    shown = buffer;
-    kwtest::SaveScreenshot(dlg, "message-box-many-lines");
-    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
-  });
-  kw::Application->MessageBox(text, "Many lines probe", MB_ICONWARNING);
-  person.join();
+  const TShownBox seen = ShowAndRead(text, "Many lines probe", MB_ICONWARNING, "message-box-many-lines");
+  const std::string& shown = seen.text;
   ASSERT_FALSE(shown.empty()) << "no box";
-  RECT work{};
-  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
-  for (const RECT& r : {box, button}) {
-    EXPECT_GE(r.left, work.left);
-    EXPECT_GE(r.top, work.top);
-    EXPECT_LE(r.right, work.right);
-    EXPECT_LE(r.bottom, work.bottom);
-  }
+  EXPECT_TRUE(kwtest::InWorkArea(seen.box)) << seen.box.left << "," << seen.box.top << " " << seen.box.right << ","
+                                              << seen.box.bottom;
+  EXPECT_TRUE(kwtest::InWorkArea(seen.button)) << "the OK button";
   EXPECT_TRUE(Unbroken(shown).starts_with(head)) << shown.substr(0, 200);
   const size_t note = shown.rfind("\r\n... and ");
   ASSERT_NE(note, std::string::npos) << "the box counts the lines it leaves out";
