@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/TextUtils.h"
 #include "engine/RecoveryTargets.h"
+#include "sys/LastError.h"
 
 namespace kw {
 
@@ -56,7 +57,7 @@ void TRecoveryRun::AddSource(std::vector<std::string> names) {
   sources_.emplace(std::move(path), std::move(names));
 }
 
-void TRecoveryRun::Answer(TRecoveryQuery stage, std::string& name) {
+void TRecoveryRun::Answer(TRecoveryQuery stage, std::string& name, uint32_t systemError) {
   switch (stage) {
     case rqTargetName:
       AnswerTargetName(name);
@@ -69,7 +70,11 @@ void TRecoveryRun::Answer(TRecoveryQuery stage, std::string& name) {
         std::lock_guard guard(lock_);
         failed_files_.insert(current_file_);
       }
-      if (LogJournal) LogJournal->LogFmt(mtError, "Couldn't create file %s", name);
+      if (!LogJournal) break;
+      if (systemError != ERROR_SUCCESS)
+        LogJournal->LogFmt(mtError, "Couldn't create file %s: %s", name, sys::SysErrorMessage(systemError));
+      else
+        LogJournal->LogFmt(mtError, "Couldn't create file %s", name);
       break;
   }
 }
@@ -181,7 +186,20 @@ int32_t TRecoveryRun::FailedCount() const {
   return static_cast<int32_t>(failed_files_.size());
 }
 
-TRecoveryRun::TEnd TRecoveryRun::End() const {
+namespace {
+
+// A part of the end's text: its header line, the error lines of its files, and how many of them
+// are shown.
+struct TListedPart {
+  std::string Header;  // empty when the part has no files
+  const std::vector<std::string>& Lines;
+  size_t Shown = 0;
+};
+
+}  // namespace
+
+TRecoveryRun::TEnd TRecoveryRun::End(const std::function<bool(const std::string& Text)>& fits,
+                                     const std::string& logPath) const {
   std::lock_guard guard(lock_);
   // Files the volume no longer holds whole are told apart from files that could not be written.
   std::unordered_set<int32_t> cut;
@@ -196,7 +214,7 @@ TRecoveryRun::TEnd TRecoveryRun::End() const {
       std::count_if(failed_files_.begin(), failed_files_.end(), [&](int32_t file) { return !cut.contains(file); }));
   const bool troubled = failed > 0 || !cut.empty();
   TEnd end{TOutcome::Completed, recovered, total_, 100, "Recovery completed!", "Infromation",
-           troubled ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK)};
+           troubled ? static_cast<unsigned>(MB_ICONWARNING) : static_cast<unsigned>(MB_OK), 0};
   if (stopped_ && (cut_by_stop_ > 0 || stoppedInFile || current_file_ < total_)) {
     end.Outcome = TOutcome::Stopped;
     end.Caption = "Recovery stopped";
@@ -218,26 +236,35 @@ TRecoveryRun::TEnd TRecoveryRun::End() const {
     end.Text += Format("\r\n\r\n%d of %d files recovered.", recovered, total);
     end.OverallPercent = total > 0 ? recovered * 100 / total : 0;
   }
-  // Each part lists the first error lines of its files.
-  auto listLines = [&](bool ofCutFiles) {
-    size_t listed = 0;
-    for (const auto& [file, line] : error_lines_) {
-      if (cut.contains(file) != ofCutFiles) continue;
-      if (++listed > MaxListedErrors) {
-        end.Text += "\r\n...";
-        return;
-      }
-      end.Text += "\r\n" + line;
-    }
+  // Each part lists the first error lines of its files; as many as the box has room for.
+  std::vector<std::string> notWritten, readInPart;
+  for (const auto& [file, line] : error_lines_) (cut.contains(file) ? readInPart : notWritten).push_back(line);
+  TListedPart parts[] = {
+      {failed > 0 ? Format("%d file(s) could not be written:", failed) : std::string(), notWritten},
+      {cut.empty() ? std::string()
+                   : Format("%d file(s) could be read only in part: the volume no longer holds all their data:",
+                            static_cast<int32_t>(cut.size())),
+       readInPart},
   };
-  if (failed > 0) {
-    end.Text += Format("\r\n\r\n%d file(s) could not be written:", failed);
-    listLines(false);
-  }
-  if (!cut.empty()) {
-    end.Text += Format("\r\n\r\n%d file(s) could be read only in part: the volume no longer holds all their data:",
-                       static_cast<int32_t>(cut.size()));
-    listLines(true);
+  for (TListedPart& part : parts) part.Shown = std::min(part.Lines.size(), MaxListedErrors);
+  const std::string head = end.Text;
+  for (;;) {
+    end.Text = head;
+    end.LinesLeftOut = 0;
+    for (const TListedPart& part : parts) {
+      if (part.Header.empty()) continue;
+      end.Text += "\r\n\r\n" + part.Header;
+      for (size_t i = 0; i < part.Shown; ++i) end.Text += "\r\n" + part.Lines[i];
+      if (const size_t more = part.Lines.size() - part.Shown; more > 0) {
+        end.Text += Format("\r\n... and %d more", static_cast<int32_t>(more));
+        end.LinesLeftOut += static_cast<int32_t>(more);
+      }
+    }
+    if (end.LinesLeftOut > 0 && !logPath.empty()) end.Text += "\r\n\r\nThe whole list is in the log: " + logPath;
+    // The longer list gives up a line first.
+    TListedPart& longer = parts[0].Shown >= parts[1].Shown ? parts[0] : parts[1];
+    if (!fits || longer.Shown == 0 || fits(end.Text)) break;
+    --longer.Shown;
   }
   return end;
 }

@@ -39,8 +39,9 @@ class TRecoveryRun {
 
   // Answers the engine's question, on the engine's thread (the hooks ask the user). Names come
   // from the volume, so the target always lies under the destination; an empty answer skips the
-  // file.
-  void Answer(TRecoveryQuery stage, std::string& name);
+  // file. A target that could not be created is logged with systemError's text, the system's
+  // reason, when it is not ERROR_SUCCESS.
+  void Answer(TRecoveryQuery stage, std::string& name, uint32_t systemError = 0);
   // A line of the engine's log, from any thread: an error counts against the file in progress.
   void Logged(TMessageType level, const std::string& line);
   // The user stopped the recovery: the questions still coming are answered with skip.
@@ -60,8 +61,12 @@ class TRecoveryRun {
     int32_t OverallPercent;  // what the overall bar shows: the share actually done
     std::string Text, Caption;
     unsigned Flags;
+    int32_t LinesLeftOut;  // error lines the text counts but does not list
   };
-  TEnd End() const;
+  // The text lists at most MaxListedErrors error lines in each part, and no more than let
+  // `fits` accept it (when given); it counts those left out and, when logPath is given, says
+  // that the whole list is in the log there.
+  TEnd End(const std::function<bool(const std::string& Text)>& fits = nullptr, const std::string& logPath = {}) const;
 
   int32_t FailedCount() const;
   // The text of End(): "Recovery completed!" for a run that recovered every file whole; for a

@@ -9,6 +9,7 @@
 #include "engine/DebugLog.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
+#include "gui/MessageText.h"
 #include "skin/controls/acResourceGlyphs.h"
 #include "skin/controls/acShellCtrls.h"
 #include "app/IconList.h"

@@ -10,11 +10,15 @@
 
 #include "app/RecoveryRun.h"
 #include "app/skMainForm.h"
+#include "base/Exceptions.h"
 #include "base/FileUtils.h"
+#include "base/StringList.h"
 #include "base/Thread.h"
+#include "engine/DebugLog.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteErr.h"
 #include "gui/Application.h"
+#include "gui/MessageText.h"
 
 namespace kw {
 
@@ -34,6 +38,20 @@ BOOL CALLBACK CancelDialog(HWND wnd, LPARAM) {
   GetClassNameA(wnd, cls, sizeof cls);
   if (IsWindowVisible(wnd) && lstrcmpA(cls, "#32770") == 0) PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
+}
+
+// Writes every line of the log to the file at path; false when there is no path or the file
+// cannot be written.
+bool SaveLog(const std::string& path) {
+  if (path.empty() || !LogJournal) return false;
+  TStringList lines;
+  for (const std::string& line : LogJournal->Lines()) lines.Add(line);
+  try {
+    lines.SaveToFile(path);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -126,6 +144,9 @@ void TfrmMainFormSk::btnStopRecoveryClick(TObject*) {
 }
 
 void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery stage, std::string& fileName) {
+  // A target that could not be created comes with the system's reason as the last error: taken
+  // before anything here can change it.
+  const DWORD systemError = stage == rqCreateFailed ? GetLastError() : ERROR_SUCCESS;
   // Answered here, on the engine's thread, without a call into the GUI thread per file: the
   // run's choices were read when it started. A question with no run behind it is answered with
   // skip: there is no destination.
@@ -134,7 +155,7 @@ void TfrmMainFormSk::EngineRecoveryQuery(TRecoveryQuery stage, std::string& file
     std::lock_guard guard(engine_run_lock_);
     run = engine_run_;
   }
-  if (run) run->Answer(stage, fileName);
+  if (run) run->Answer(stage, fileName, systemError);
   else fileName.clear();
 }
 
@@ -231,7 +252,11 @@ void TfrmMainFormSk::FinishRecovery() {
     Close();
     return;
   }
-  const TRecoveryRun::TEnd end = run->End();
+  // The end lists as many error lines as the box has room for; where it leaves some out, the
+  // log, saved to the debug-log file, has them all.
+  const std::string logPath = DebugLogPath();
+  TRecoveryRun::TEnd end = run->End(MessageTextFits, logPath);
+  if (end.LinesLeftOut > 0 && !SaveLog(logPath)) end = run->End(MessageTextFits);
   if (end.Outcome == TRecoveryRun::TOutcome::Completed) pbFileProgress->SetPosition(100);
   pbEntireProgress->SetPosition(end.OverallPercent);
   if (LogJournal)

@@ -668,6 +668,7 @@ bool TUndeleteMaster::AskTarget(const TRecoveryItem& item, std::string& name, bo
     if (!IsSafeTargetPath(name)) {
       Log(mtError, "Target name %s refused: it leaves the destination folder or names a stream", name);
       SetEngineError(ERR_FILEIO_ERROR);
+      sys::SetLastError(sys::kErrorInvalidName);
       OnRecoveryQuery(rqCreateFailed, name);
       return false;
     }
@@ -764,8 +765,10 @@ TFileOutcome TUndeleteMaster::WriteTarget(const TRecoveryItem& item, const std::
   const std::string written = overwrite ? CreateBeside(name, target)
                                         : (target.CreateNew(name, sys::FileShare::ReadWrite) ? name : std::string());
   if (written.empty()) {
+    const uint32_t reason = sys::LastError();
     SetEngineError(ERR_FILEIO_ERROR);
     std::string failed = name;
+    sys::SetLastError(reason);
     OnRecoveryQuery(rqCreateFailed, failed);
     return foNotWritten;
   }

@@ -76,7 +76,8 @@ enum TRecoveryQuery : uint8_t {
   rqTargetExists = 1,  // the name holds a target that existed before the run: the same name
                        // overwrites it (one the run wrote itself takes the next numbered name
                        // without a question)
-  rqCreateFailed = 2,  // the target could not be created; the file is skipped
+  rqCreateFailed = 2,  // the target could not be created; the file is skipped. The handler
+                       // is called with the system's reason as the thread's last error
 };
 
 // How the recovery of a file that was given a target ended.

@@ -1,13 +1,12 @@
 #include "gui/Application.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "base/Thread.h"
 #include "gui/BasicAction.h"
 #include "gui/Canvas.h"
 #include "gui/ExceptionGuard.h"
-#include "gui/GdiHandle.h"
+#include "gui/MessageText.h"
 #include "gui/Screen.h"
 #include "gui/UtilityWindow.h"
 
@@ -296,60 +295,6 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   else if (main_form_ && main_form_->HandleAllocated() && IsWindowVisible(main_form_->Handle()))
     owner = main_form_->Handle();
   return ::MessageBoxA(owner, FitMessageText(text).c_str(), caption.c_str(), flags);
-}
-
-std::string BreakLongLines(const std::string& text, int maxWidth,
-                           const std::function<int(std::string_view line)>& widthOf) {
-  std::string fitted;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = std::string_view(text).substr(start, end - start);
-    const bool endsInCr = line.ends_with('\r');
-    if (endsInCr) line.remove_suffix(1);
-    while (line.size() > 1 && widthOf(line) > maxWidth) {
-      // The longest start of the line that fits, one character at least.
-      size_t low = 1, high = line.size() - 1;
-      while (low < high) {
-        const size_t middle = (low + high + 1) / 2;
-        if (widthOf(line.substr(0, middle)) <= maxWidth) low = middle;
-        else high = middle - 1;
-      }
-      size_t cut = low;
-      if (const size_t separator = line.substr(0, low).find_last_of("\\/ ");
-          separator != std::string_view::npos && separator > 0)
-        cut = separator + 1;
-      fitted.append(line.substr(0, cut));
-      fitted += "\r\n";
-      line.remove_prefix(cut);
-    }
-    fitted.append(line);
-    if (endsInCr) fitted += '\r';
-    if (end == text.size()) break;
-    fitted += '\n';
-    start = end + 1;
-  }
-  return fitted;
-}
-
-std::string FitMessageText(const std::string& text) {
-  NONCLIENTMETRICSA metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return text;
-  RECT work{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
-    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  // Half the screen leaves room for the box's icon, margins and frame, and reads well.
-  const int maxWidth = std::max<int>((work.right - work.left) / 2, 200);
-  const TWindowDC screen(nullptr);
-  const TFontHandle font(CreateFontIndirectA(&metrics.lfMessageFont));
-  if (!screen.Get() || !font) return text;
-  const TSelectedObject selected(screen.Get(), font.Get());
-  return BreakLongLines(text, maxWidth, [dc = screen.Get()](std::string_view line) {
-    SIZE size{};
-    GetTextExtentPoint32A(dc, line.data(), static_cast<int>(line.size()), &size);
-    return static_cast<int>(size.cx);
-  });
 }
 
 bool TApplication::HelpContext(int context, const std::string& helpFile) {

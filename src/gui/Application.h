@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/Exceptions.h"
@@ -30,15 +29,6 @@ using TMessageBoxHook = TDelegate<int(const std::string& Text, const std::string
 // Asked before help is shown: Command is the WinHelp command; CallHelp false keeps the help
 // file closed. The answer tells whether the handler gave the help.
 using THelpEvent = TDelegate<bool(WORD Command, std::intptr_t Data, bool& CallHelp)>;
-
-// Breaks every line of text wider than maxWidth (as widthOf measures it) into lines that fit:
-// after the last "\\", "/" or space that fits, or where the line reaches maxWidth when none
-// does. Only line breaks are added: every character stays, in its order.
-std::string BreakLongLines(const std::string& text, int maxWidth,
-                           const std::function<int(std::string_view line)>& widthOf);
-// The text of a message box with its lines broken to fit the screen the box shows on, in the
-// font the system gives message boxes.
-std::string FitMessageText(const std::string& text);
 
 class TApplication : public TComponent {
  public:
@@ -95,8 +85,8 @@ class TApplication : public TComponent {
   // else a message box.
   void HandleException(TObject* sender);
   void ShowException(const Exception& e);
-  // A message box owned by the active form; MessageBoxHook answers instead when set. Lines too
-  // wide for the screen are broken (FitMessageText), so the box never runs off it.
+  // A message box owned by the active form; MessageBoxHook answers instead when set. Its text is
+  // laid out for the work area (FitMessageText), so the box never runs off the screen.
   int MessageBox(const std::string& text, const std::string& caption, UINT flags = MB_OK);
 
   TExceptionEvent OnException;

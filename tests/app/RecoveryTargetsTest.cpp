@@ -229,7 +229,42 @@ TEST_F(RecoveryRunTest, FilesThatCouldNotBeWrittenAreCountedWithTheirErrors) {
   for (int i = 0; i < 20; ++i) kw::LogJournal->LogFmt(kw::mtError, "Couldn't write to five.txt (%d)", i);
   const std::string longer = run.DoneText();
   EXPECT_EQ(run.FailedCount(), 3);
-  EXPECT_TRUE(longer.ends_with("(8)\r\n...")) << longer;
+  EXPECT_TRUE(longer.ends_with("(8)\r\n... and 11 more")) << longer;
+  kw::FreeEngine();
+}
+
+// Where the box has no room for every error line, the longer list gives up lines first; each
+// list counts those it leaves out, and the end names the log that has them all.
+TEST_F(RecoveryRunTest, TheEndListsWhatTheBoxHasRoomForAndNamesTheLogForTheRest) {
+  kw::CreateEngine();
+  TRecoveryRun run(Dest(), true, TExistsPolicy::Rename);
+  kw::LogJournal->AddListener([&](kw::TMessageType level, const std::string& line) { run.Logged(level, line); });
+  Ask(run, kw::rqTargetName, "e:\\one.txt");
+  for (int i = 0; i < 6; ++i) kw::LogJournal->LogFmt(kw::mtError, "Couldn't write to one.txt (a%d)", i);
+  run.FileDone(kw::foNotWritten);
+  WriteFile(Ask(run, kw::rqTargetName, "e:\\two.txt"));
+  for (int i = 0; i < 3; ++i) kw::LogJournal->LogFmt(kw::mtError, "File two.txt was cut (c%d)", i);
+  run.FileDone(kw::foCut);
+
+  const TRecoveryRun::TEnd whole = run.End(nullptr, "C:\\kw\\debug.log");
+  EXPECT_EQ(whole.LinesLeftOut, 0);
+  EXPECT_NE(whole.Text.find("(a5)"), std::string::npos) << whole.Text;
+  EXPECT_EQ(whole.Text.find("log"), std::string::npos) << "nothing left out, no log named: " << whole.Text;
+
+  // Room for 15 lines: two of the six, and all three of the other part.
+  const auto fifteenLines = [](const std::string& text) {
+    size_t breaks = 0;
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++breaks;
+    return breaks < 15;
+  };
+  const TRecoveryRun::TEnd fitted = run.End(fifteenLines, "C:\\kw\\debug.log");
+  EXPECT_TRUE(fifteenLines(fitted.Text)) << fitted.Text;
+  EXPECT_EQ(fitted.LinesLeftOut, 4);
+  EXPECT_NE(fitted.Text.find("(a1)\r\n... and 4 more\r\n\r\n1 file(s) could be read only in part"), std::string::npos)
+      << fitted.Text;
+  EXPECT_TRUE(fitted.Text.ends_with("(c2)\r\n\r\nThe whole list is in the log: C:\\kw\\debug.log")) << fitted.Text;
+  EXPECT_EQ(fitted.Text.substr(0, fitted.Text.find("\r\n[")), whole.Text.substr(0, whole.Text.find("\r\n[")))
+      << "the headline and counts stay";
   kw::FreeEngine();
 }
 

@@ -24,8 +24,10 @@
 #include "app/IconList.h"
 #include "app/skMainForm.h"
 #include "base/FileUtils.h"
+#include "base/Format.h"
 #include "base/StringList.h"
 #include "base/Thread.h"
+#include "engine/DebugLog.h"
 #include "engine/FilesMasterList.h"
 #include "engine/UndeleteCore.h"
 #include "gui/Application.h"
@@ -107,11 +109,13 @@ class TScriptedSaveDialog : public kw::TSaveDialog {
   }
 };
 
-// A box's text without the line breaks that fit its long lines to the screen (they follow a
-// separator of a path or a space).
+// A box's text without the line breaks that fit its long lines to the box. The text's own
+// breaks end a paragraph (two in a row), or come before a log line ("[") or a count of lines
+// left out ("...").
 std::string Unbroken(std::string text) {
   for (size_t at = 1; (at = text.find("\r\n", at)) != std::string::npos;) {
-    if (text[at - 1] == '\\' || text[at - 1] == '/' || text[at - 1] == ' ')
+    const char next = at + 2 < text.size() ? text[at + 2] : '\r';
+    if (text[at - 1] != '\n' && next != '\r' && next != '[' && next != '.')
       text.erase(at, 2);
     else
       at += 2;
@@ -128,6 +132,7 @@ class TBoxAnswerer {
   struct Seen {
     std::string text;
     DWORD thread = 0;
+    RECT box{}, button{};  // on the screen; the button is the box's first (OK, Yes)
   };
   TBoxAnswerer(std::vector<std::pair<std::string, int>> script, HWND closeInstead = nullptr)
       : script_(std::move(script)), closeInstead_(closeInstead) {
@@ -146,9 +151,12 @@ class TBoxAnswerer {
       }
       if (!box) return;
       Sleep(100);  // let it paint
-      char text[2048] = {};
+      char text[16384] = {};
       GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      seen.push_back({Unbroken(text), GetWindowThreadProcessId(box, nullptr)});
+      Seen shown{Unbroken(text), GetWindowThreadProcessId(box, nullptr)};
+      GetWindowRect(box, &shown.box);
+      GetWindowRect(GetDlgItem(box, IDOK) ? GetDlgItem(box, IDOK) : GetDlgItem(box, IDYES), &shown.button);
+      seen.push_back(shown);
       static int pictures = 0;
       kwtest::SaveScreenshot(box, "recovery-box-" + std::to_string(++pictures));
       if (button == 0)
@@ -908,6 +916,84 @@ TEST_F(RecoveryWindow, FilesThatDoNotFitTheDestinationAreDeletedAndNamedWithTheR
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   CloseHandle(holder);
   EXPECT_EQ(fs::file_size(target), uint64_t(kw::TUndeleteMaster::CopyBlockSize));
+}
+
+// The system's reason why a file cannot be created at path.
+std::string CreateFailure(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kw::sys::SysErrorMessage(GetLastError());
+  CloseHandle(file);
+  DeleteFileA(path.c_str());
+  return "(created)";
+}
+
+// Targets too long for the system, and a destination where nothing can be made: each file is
+// named with the system's reason.
+TEST_F(RecoveryWindow, FilesThatCannotBeCreatedAreNamedWithTheSystemsReason) {
+  Scan({"I:\\"});
+  form->cbxCreateFolders->SetChecked(false);
+  // The destination's own path fits; its targets do not.
+  std::string deep = dir.Path("deep");
+  while (deep.size() < 252) deep += "\\folder_of_a_long_path";
+  deep.resize(252);
+  ASSERT_TRUE(fs::create_directories(deep));
+  EXPECT_EQ(CreateFailure(deep + "\\" + three[1]), kw::sys::SysErrorMessage(ERROR_FILENAME_EXCED_RANGE));
+  for (const std::string& dest : {deep + "\\", std::string("Z:\\proc\\self\\")}) {
+    Tick({"I:\\" + three[0], "I:\\" + three[1]});
+    boxes.clear();
+    Recover(dest);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Recovery failed") << boxes[0].text;
+    for (const std::string& name : {three[0], three[1]}) {
+      const std::string reason = CreateFailure(dest + name);
+      EXPECT_NE(reason, "(created)");
+      EXPECT_NE(boxes[0].text.find("] Couldn't create file " + dest + name + ": " + reason), std::string::npos)
+          << name << " in " << boxes[0].text;
+    }
+  }
+}
+
+// A run whose every file fails with a long path: its box stays in the work area with its
+// caption, counts and button, lists what there is room for, counts the rest and names the
+// log that has them all.
+TEST_F(RecoveryWindow, TheEndOfManyFailedLongPathsFitsTheScreenAndNamesTheLog) {
+  ASSERT_TRUE(DriveExists('J'));
+  kw::InitDebugLog();
+  kw::Application->MessageBoxHook = nullptr;
+  Scan({"J:\\"});
+  std::vector<kw::PFileInfo> files = AllFiles();
+  ASSERT_GE(files.size(), 40u);
+  files.resize(40);
+  for (kw::PFileInfo file : files) file->Tick = 1;
+  std::string dest = dir.Path("Recovered");
+  while (dest.size() < 240) dest += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + dest.size() % 7);
+  ASSERT_TRUE(fs::create_directories(dest));
+  form->edDestFolder->SetText(dest);
+  {
+    TBoxAnswerer person({{"Recovery failed", IDOK}});
+    Click(form->btnStartRecovery);
+    ASSERT_TRUE(RunUntil([&] { return person.seen.size() == 1 && Idle(); }));
+    const TBoxAnswerer::Seen& box = person.seen[0];
+    EXPECT_TRUE(kwtest::InWorkArea(box.box)) << box.box.left << "," << box.box.top << " " << box.box.right << ","
+                                             << box.box.bottom;
+    EXPECT_TRUE(kwtest::InWorkArea(box.button)) << "the OK button";
+    EXPECT_TRUE(box.text.starts_with("Recovery ended: no file could be written.\r\n\r\n0 of 40 files recovered."
+                                     "\r\n\r\n40 file(s) could not be written:\r\n["))
+        << box.text;
+    int listed = 0;
+    for (size_t at = 0; (at = box.text.find("] Couldn't create file ", at)) != std::string::npos; ++at) ++listed;
+    EXPECT_GT(listed, 0);
+    EXPECT_TRUE(box.text.ends_with(kw::Format("\r\n... and %d more\r\n\r\nThe whole list is in the log: %s", 40 - listed,
+                                              kw::DebugLogPath())))
+        << box.text;
+  }
+  kw::TStringList log;
+  log.LoadFromFile(kw::DebugLogPath());
+  int logged = 0;
+  for (int i = 0; i < log.Count(); ++i) logged += log[i].find("] Couldn't create file " + dest) != std::string::npos;
+  EXPECT_EQ(logged, 40) << "the log lists every file";
+  DeleteFileA(kw::DebugLogPath().c_str());
+  kw::DoneDebugLog();
 }
 
 // A destination is checked as the folder it names, however it is spelt: relative to the current

@@ -12,10 +12,12 @@
 #include "base/Thread.h"
 #include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/MessageText.h"
 #include "gui/Messages.h"
 #include "gui/Screen.h"
 #include "gui/Timer.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 
 namespace {
 
@@ -25,6 +27,50 @@ HWND FindDialog(const char* caption) {
     Sleep(10);
   }
   return nullptr;
+}
+
+// A box's text without the line breaks that fit its long lines to the box (they follow a
+// separator of a path or a space).
+std::string Unbroken(std::string text) {
+  for (size_t at = 1; (at = text.find("\r\n", at)) != std::string::npos;) {
+    if (text[at - 1] == '\\' || text[at - 1] == '/' || text[at - 1] == ' ')
+      text.erase(at, 2);
+    else
+      at += 2;
+  }
+  return text;
+}
+
+// A folder path of about 250 characters, as a deep destination has.
+std::string DeepFolder() {
+  std::string path = "D:\\Recovered";
+  for (int i = 0; path.size() < 250; ++i) path += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + i);
+  return path;
+}
+
+// What a person sees of a box the application shows, seen from another thread: where the box
+// and its first button are on the screen, and its text. A picture of it is saved.
+struct TShownBox {
+  RECT box{}, button{};
+  std::string text;
+};
+TShownBox ShowAndRead(const std::string& text, const char* caption, UINT flags, const std::string& picture) {
+  TShownBox shown;
+  std::thread person([&] {
+    HWND dlg = FindDialog(caption);
+    if (!dlg) return;
+    Sleep(100);  // let it paint
+    GetWindowRect(dlg, &shown.box);
+    GetWindowRect(GetDlgItem(dlg, IDOK), &shown.button);
+    char buffer[16384] = {};
+    GetDlgItemTextA(dlg, 0xFFFF, buffer, sizeof buffer);
+    shown.text = buffer;
+    kwtest::SaveScreenshot(dlg, picture);
+    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  });
+  kw::Application->MessageBox(text, caption, flags);
+  person.join();
+  return shown;
 }
 
 TEST(Application, SynchronizeRunsWhileASystemMessageBoxIsUp) {
@@ -43,9 +89,10 @@ TEST(Application, SynchronizeRunsWhileASystemMessageBoxIsUp) {
   EXPECT_TRUE(ranOnGuiThread) << "the call ran on the GUI thread while the dialog's own loop ran";
 }
 
-// Lines are broken where they grow wider than the limit: after the last separator that fits,
-// else at the limit; every character stays in its order, and lines that fit are left alone.
-TEST(MessageText, LongLinesBreakAfterTheirLastSeparatorThatFits) {
+// A box wraps words itself; a word wider than the limit is broken after its last separator
+// that fits, else at the limit. Every character stays in its order, and words that fit are
+// left alone.
+TEST(MessageText, WordsWiderThanTheBoxBreakAfterTheirLastSeparatorThatFits) {
   const auto chars = [](std::string_view line) { return static_cast<int>(line.size()); };
   struct Case {
     std::string text, fitted;
@@ -55,34 +102,63 @@ TEST(MessageText, LongLinesBreakAfterTheirLastSeparatorThatFits) {
       {"C:\\dest\\folder\\file.txt", "C:\\dest\\\r\nfolder\\\r\nfile.txt"},
       {"a/b/c/d/e/f/g/h", "a/b/c/d/e/\r\nf/g/h"},
       {"abcdefghijklmnopqrstuvw", "abcdefghij\r\nklmnopqrst\r\nuvw"},
-      {"head\r\n\r\nCouldn't write C:\\d\\x.txt", "head\r\n\r\nCouldn't \r\nwrite C:\\\r\nd\\x.txt"},
-      {"ends in a line break\r\n", "ends in a \r\nline break\r\n"},
+      {"head\r\n\r\nCouldn't write C:\\d\\x.txt", "head\r\n\r\nCouldn't write C:\\d\\x.txt"},
+      {"see C:\\dest\\folder\\file.txt now", "see C:\\dest\\\r\nfolder\\\r\nfile.txt now"},
+      {"ends in a line break\r\n", "ends in a line break\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(kw::BreakLongLines(c.text, 10, chars), c.fitted) << c.text;
+}
+
+// A text with more lines than the box has room for keeps its first lines that fit whole and
+// counts the lines of the text left out on a last line of its own.
+TEST(MessageText, ATextTallerThanTheBoxKeepsItsFirstLinesAndCountsTheRest) {
+  const auto chars = [](std::string_view line) { return static_cast<int>(line.size()); };
+  struct Case {
+    std::string text;
+    size_t maxLines;
+    std::string fitted;
+  };
+  const Case cases[] = {
+      {"head\r\n\r\na\r\nb\r\nc", 5, "head\r\n\r\na\r\nb\r\nc"},
+      {"head\r\n\r\na\r\nb\r\nc", 4, "head\r\n\r\na\r\n... and 2 more line(s)"},
+      {"head\r\nabcdefghijklmnopqrst\r\nc", 3, "head\r\n... and 2 more line(s)"},
+      {"head\r\nabcdefghijklmnopqrst", 3, "head\r\nabcdefghij\r\nklmnopqrst"},
+      {"abcdefghijklmnopqrstuvwxyz\r\nc", 2, "abcdefghij\r\n... and 2 more line(s)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kw::LayOutText(c.text, {10, c.maxLines, chars}), c.fitted) << c.text << " in " << c.maxLines;
+}
+
+// In a double-byte code page (932 here, whatever the system's own) a line is broken between
+// characters only, and the second byte of a character is never taken for a separator.
+TEST(MessageText, LongLinesOfDoubleByteCharactersBreakBetweenCharacters) {
+  ASSERT_TRUE(IsDBCSLeadByteEx(932, 0x82)) << "the system knows code page 932";
+  const auto bytes = [](std::string_view line) { return static_cast<int>(line.size()); };
+  struct Case {
+    std::string text;
+    int width;
+    std::string fitted;
+  };
+  // "\x82\xA0" ... "\x82\xA8" are five kana; "\x95\x5C" is a character whose second byte is "\\".
+  const Case cases[] = {
+      {"\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8", 5, "\x82\xA0\x82\xA2\r\n\x82\xA4\x82\xA6\r\n\x82\xA8"},
+      {"ab\x95\x5C" "cdefgh", 8, "ab\x95\x5C" "cdef\r\ngh"},
+      {"a\\\x82\xA0\x82\xA2\x82\xA4", 5, "a\\\r\n\x82\xA0\x82\xA2\r\n\x82\xA4"},
+      {"\x82\xA0\x82\xA2", 1, "\x82\xA0\r\n\x82\xA2"},
+      {"abcdefghijklmnopqrstuvw", 10, "abcdefghij\r\nklmnopqrst\r\nuvw"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kw::BreakLongLines(c.text, c.width, bytes, 932), c.fitted) << c.text;
 }
 
 // A box naming a long path, as a recovery into a deep destination shows, lies on the screen
 // whole: its icon and the start of every line included, and the whole text is in it.
 TEST(Application, ABoxWithALongPathFitsOnTheScreen) {
-  std::string path = "D:\\Recovered";
-  for (int i = 0; path.size() < 250; ++i) path += "\\Holiday_pictures_of_the_year_" + std::to_string(2000 + i);
+  const std::string path = DeepFolder();
   const std::string text = "Recovery ended: no file could be written.\r\n\r\n[12:00:00] Couldn't create file " +
                            path + "\\IMG_0001.JPG";
-  RECT box{};
-  std::string shown;
-  std::thread person([&] {
-    HWND dlg = FindDialog("Long path probe");
-    if (!dlg) return;
-    Sleep(100);  // let it paint
-    GetWindowRect(dlg, &box);
-    char buffer[2048] = {};
-    GetDlgItemTextA(dlg, 0xFFFF, buffer, sizeof buffer);
-    shown = buffer;
-    kwtest::SaveScreenshot(dlg, "message-box-long-path");
-    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
-  });
-  kw::Application->MessageBox(text, "Long path probe", MB_ICONERROR);
-  person.join();
+  const TShownBox seen = ShowAndRead(text, "Long path probe", MB_ICONERROR, "message-box-long-path");
+  const RECT& box = seen.box;
+  const std::string& shown = seen.text;
   ASSERT_FALSE(shown.empty()) << "no box";
   EXPECT_GE(box.left, 0);
   EXPECT_LE(box.right, GetSystemMetrics(SM_CXSCREEN));
@@ -91,6 +167,31 @@ TEST(Application, ABoxWithALongPathFitsOnTheScreen) {
   std::string joined = shown;
   for (size_t at; (at = joined.find("\r\n", 45)) != std::string::npos;) joined.erase(at, 2);
   EXPECT_EQ(joined, text) << "every character of the text is in the box";
+}
+
+// A box of far more long lines than the screen has room for stays inside the work area: its
+// caption, its first lines and its button can be seen and reached, and its last line counts the
+// lines it leaves out.
+TEST(Application, ABoxOfVeryManyLongLinesStaysInTheWorkArea) {
+  const std::string path = DeepFolder();
+  const std::string head = "Recovery ended: not every file could be recovered whole.\r\n\r\n3 of 90 files recovered.";
+  std::string text = head + "\r\n\r\n87 file(s) could not be written:";
+  for (int i = 0; i < 87; ++i)
+    text += "\r\n[12:00:00] Couldn't create file " + path + "\\IMG_" + std::to_string(1000 + i) +
+            ".JPG: The filename or extension is too long";
+  const TShownBox seen = ShowAndRead(text, "Many lines probe", MB_ICONWARNING, "message-box-many-lines");
+  const std::string& shown = seen.text;
+  ASSERT_FALSE(shown.empty()) << "no box";
+  EXPECT_TRUE(kwtest::InWorkArea(seen.box)) << seen.box.left << "," << seen.box.top << " " << seen.box.right << ","
+                                              << seen.box.bottom;
+  EXPECT_TRUE(kwtest::InWorkArea(seen.button)) << "the OK button";
+  EXPECT_TRUE(Unbroken(shown).starts_with(head)) << shown.substr(0, 200);
+  const size_t note = shown.rfind("\r\n... and ");
+  ASSERT_NE(note, std::string::npos) << "the box counts the lines it leaves out";
+  int listed = 0;
+  for (size_t at = 0; (at = shown.find("Couldn't create file", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_GT(listed, 0);
+  EXPECT_EQ(shown.substr(note), "\r\n... and " + std::to_string(87 - listed) + " more line(s)");
 }
 
 TEST(Application, QueuedCallsRunInOrderFromTheMessageLoop) {

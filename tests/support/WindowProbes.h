@@ -25,6 +25,14 @@ bool RunUntil(F&& done, DWORD ms = 20000) {
   return true;
 }
 
+// Whether a rectangle of the screen lies whole inside the work area, where a window can be seen
+// and reached.
+inline bool InWorkArea(const RECT& rect) {
+  RECT work{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return false;
+  return rect.left >= work.left && rect.top >= work.top && rect.right <= work.right && rect.bottom <= work.bottom;
+}
+
 // Like RunUntil, but tests done() after every message: for a state that a burst of messages
 // would run past, such as a scan still running while its found files keep arriving.
 template <class F>
