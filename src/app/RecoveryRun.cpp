@@ -57,6 +57,13 @@ void TRecoveryRun::AddSource(std::vector<std::string> names) {
   sources_.emplace(std::move(path), std::move(names));
 }
 
+bool TRecoveryRun::OnASourceDrive(const std::string& path) const {
+  std::vector<std::string> paths;
+  paths.reserve(sources_.size());
+  for (const auto& source : sources_) paths.push_back(source.first);
+  return !FindSameDrive(path, paths).empty();
+}
+
 void TRecoveryRun::Answer(TRecoveryQuery stage, std::string& name, uint32_t systemError) {
   switch (stage) {
     case rqTargetName:

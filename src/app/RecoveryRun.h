@@ -31,6 +31,9 @@ class TRecoveryRun {
   TRecoveryRun(std::string destFolder, bool keepFolders, TExistsPolicy policy);
 
   const std::string& DestFolder() const { return dest_folder_; }
+  // Whether `path` lies on a drive this run recovers from: a file written there could take the
+  // clusters of the very files being recovered.
+  bool OnASourceDrive(const std::string& path) const;
 
   // An entry to recover, by its names on the volume (GetEntryPathNames): a name holding "\"
   // stays one component. The engine asks about the entry by those names joined with "\".

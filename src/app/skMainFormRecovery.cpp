@@ -16,6 +16,7 @@
 #include "base/Thread.h"
 #include "engine/DebugLog.h"
 #include "engine/FilesMasterList.h"
+#include "engine/RecoveryTargets.h"
 #include "engine/UndeleteErr.h"
 #include "gui/Application.h"
 #include "gui/MessageText.h"
@@ -52,6 +53,17 @@ bool SaveLog(const std::string& path) {
   } catch (const Exception&) {
     return false;
   }
+}
+
+// The whole log, for an end box that cannot list every error line: in the debug-log file of the
+// program's folder, or where that lies on a drive being recovered from, in a new file of the
+// destination, where the user chose to write. The path, or "" when neither could be written.
+std::string SaveRunLog(const TRecoveryRun& run) {
+  std::string inDest = run.DestFolder() + "debug.log";
+  if (TargetNameTaken(inDest)) inDest = FirstFreeName(inDest, TargetNameTaken);
+  for (const std::string& path : {DebugLogPath(), inDest})
+    if (!run.OnASourceDrive(path) && SaveLog(path)) return path;
+  return {};
 }
 
 }  // namespace
@@ -253,10 +265,11 @@ void TfrmMainFormSk::FinishRecovery() {
     return;
   }
   // The end lists as many error lines as the box has room for; where it leaves some out, the
-  // log, saved to the debug-log file, has them all.
-  const std::string logPath = DebugLogPath();
-  TRecoveryRun::TEnd end = run->End(MessageTextFits, logPath);
-  if (end.LinesLeftOut > 0 && !SaveLog(logPath)) end = run->End(MessageTextFits);
+  // saved log has them all.
+  TRecoveryRun::TEnd end = run->End(MessageTextFits);
+  if (end.LinesLeftOut > 0) {
+    if (const std::string logPath = SaveRunLog(*run); !logPath.empty()) end = run->End(MessageTextFits, logPath);
+  }
   if (end.Outcome == TRecoveryRun::TOutcome::Completed) pbFileProgress->SetPosition(100);
   pbEntireProgress->SetPosition(end.OverallPercent);
   if (LogJournal)

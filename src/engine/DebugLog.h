@@ -1,6 +1,6 @@
 // The "debug.log" path in the program's folder. A copy left by an earlier run is deleted at
 // start-up; the window saves the log there when the box that ends a recovery cannot list every
-// error line.
+// error line, unless the folder lies on a drive being recovered from.
 #pragma once
 
 #include <string>

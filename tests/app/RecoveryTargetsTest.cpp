@@ -136,6 +136,15 @@ TEST_F(RecoveryRunTest, TargetNameMakesTheFoldersAndShowsTheSource) {
   EXPECT_EQ(shown, (Names{"e:\\Docs\\a\\b\\$eport.doc", "e:\\Docs\\..\\x.txt"}));
 }
 
+TEST_F(RecoveryRunTest, KnowsTheDrivesItRecoversFromSoItsLogIsWrittenElsewhere) {
+  TRecoveryRun run(Dest(), false, TExistsPolicy::Rename);
+  run.AddSource({"e:", "Docs", "a.txt"});
+  run.AddSource({"F:", "b.txt"});
+  EXPECT_TRUE(run.OnASourceDrive("E:\\Program\\debug.log"));
+  EXPECT_TRUE(run.OnASourceDrive("f:\\debug.log"));
+  EXPECT_FALSE(run.OnASourceDrive("G:\\Program\\debug.log"));
+}
+
 TEST_F(RecoveryRunTest, AnExistingTargetIsRenamedOverwrittenOrSkippedByThePolicy) {
   WriteFile(Dest() + "a.txt");
   WriteFile(Dest() + "note");
