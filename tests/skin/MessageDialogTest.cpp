@@ -17,6 +17,7 @@
 #include "skin/forms/sDialogs.h"
 #include "skin/forms/sSkinProvider.h"
 #include "support/Screenshot.h"
+#include "support/WindowProbes.h"
 #include "RectCompare.h"
 
 namespace {
@@ -133,6 +134,28 @@ TEST_F(MessageDialog, ALongMessageWrapsAtHalfTheScreen) {
   EXPECT_EQ(no.left - yes.right, MulDiv(4, u.x, 4));
   EXPECT_EQ(yes.left, form->ClientWidth() - no.right);
   EXPECT_GE(yes.top, label->Top() + label->Height());
+}
+
+// However long its message, the dialog keeps its caption, text and button inside the work area:
+// a path without spaces is broken, and the lines there is no room for are counted.
+TEST_F(MessageDialog, AMessageTallerAndWiderThanTheScreenStaysInTheWorkArea) {
+  std::string msg = "The skin could not be read:";
+  for (int i = 0; i < 200; ++i) msg += "\r\nC:\\Skins\\" + std::string(300, 'x') + "\\Options.dat";
+  TOwned<TsMessageForm> form = BuildMessageForm("", msg, TMsgDlgType::mtError, {mbOK});
+  form->Show();
+  kwtest::PumpUntilIdle();
+  kwtest::SaveScreenshot(form->Handle(), "skin-message-dialog-too-long");
+  RECT window{}, ok{};
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_TRUE(kwtest::InWorkArea(window)) << window.left << "," << window.top << " " << window.right << ","
+                                          << window.bottom;
+  GetWindowRect(ButtonOf(form.get(), "OK")->Handle(), &ok);
+  EXPECT_TRUE(kwtest::InWorkArea(ok)) << "the OK button";
+  EXPECT_LE(ok.bottom, window.bottom);
+  auto* label = dynamic_cast<TsLabel*>(form->FindComponent("Message"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->Caption().starts_with("The skin could not be read:\r\nC:\\Skins\\")) << label->Caption();
+  EXPECT_TRUE(label->Caption().ends_with(" more line(s)")) << label->Caption();
 }
 
 TEST_F(MessageDialog, WithoutButtonsTheTextAloneGivesTheWidth) {

@@ -6,6 +6,7 @@
 #include "gui/Application.h"
 #include "gui/GdiHandle.h"
 #include "gui/Image.h"
+#include "gui/MessageText.h"
 #include "gui/Screen.h"
 #include "skin/controls/sBitBtn.h"
 #include "skin/controls/sLabel.h"
@@ -136,6 +137,26 @@ void MeasureButtons(HDC dc, UINT reading, TMsgDlgButtons buttons, TDialogLayout&
   layout.buttonSpacing = MulDiv(4, unitX, 4);
 }
 
+// The message as the dialog shows it: wrapped at half the screen's width, a word wider than that
+// broken, and no more lines than leave the dialog with its caption and buttons inside the work
+// area (a last line counts those left out).
+std::string FitMessage(HDC dc, const std::string& msg, const TDialogLayout& layout, int frameHeight) {
+  RECT work{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) work = RECT{0, 0, Screen->Width(), Screen->Height()};
+  TEXTMETRICA font{};
+  GetTextMetricsA(dc, &font);
+  const int room = (work.bottom - work.top) - frameHeight - layout.buttonHeight - layout.vertSpacing - 2 * layout.vertMargin;
+  TBoxTextLayout box;
+  box.MaxWidth = Screen->Width() / 2;
+  box.MaxLines = static_cast<size_t>(std::max(1, room / std::max<int>(1, font.tmHeight)));
+  box.WidthOf = [dc](std::string_view line) {
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, line.data(), static_cast<int>(line.size()), &extent);
+    return static_cast<int>(extent.cx);
+  };
+  return LayOutText(msg, box);
+}
+
 // The text wrapped at half the screen's width, beside the icon when the kind has one.
 void MeasureText(HDC dc, UINT reading, const std::string& msg, bool withIcon, TDialogLayout& layout) {
   RECT text{0, 0, Screen->Width() / 2, 0};
@@ -206,11 +227,13 @@ TOwned<TsMessageForm> BuildMessageForm(const std::string& title, const std::stri
   form->SetBorderStyle(bsDialog);
   const TDialogKind& kind = DialogKinds.at(static_cast<std::size_t>(dlgType));
   TDialogLayout layout;
+  std::string shown;
   {
     TMeasure measure(form.get());
     const UINT reading = form->DrawTextBiDiModeFlagsReadingOnly();
     MeasureButtons(measure.DC(), reading, buttons, layout);
-    MeasureText(measure.DC(), reading, msg, kind.icon != nullptr, layout);
+    shown = FitMessage(measure.DC(), msg, layout, form->Height() - form->ClientHeight());
+    MeasureText(measure.DC(), reading, shown, kind.icon != nullptr, layout);
   }
   form->SetClientWidth(std::max(layout.iconTextWidth, layout.GroupWidth()) + 2 * layout.horzMargin);
   form->SetClientHeight(layout.iconTextHeight + layout.buttonHeight + layout.vertSpacing + 2 * layout.vertMargin);
@@ -218,7 +241,7 @@ TOwned<TsMessageForm> BuildMessageForm(const std::string& title, const std::stri
   form->SetTop(Screen->Height() / 2 - form->Height() / 2);
   form->SetCaption(!title.empty() ? title : kind.caption ? kind.caption : Application->Title());
   if (kind.icon) AddIcon(form.get(), kind, layout);
-  AddMessageLabel(form.get(), msg, layout);
+  AddMessageLabel(form.get(), shown, layout);
   AddButtons(form.get(), buttons, layout);
   return form;
 }
